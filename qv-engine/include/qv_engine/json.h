@@ -61,6 +61,7 @@ class Json {
   bool operator==(const Json& o) const;
 
  private:
+  friend class JsonReader;
   struct NumberText {
     std::string text;
     bool operator==(const NumberText&) const = default;
@@ -86,7 +87,10 @@ struct JsonParse {
 };
 JsonParse json_parse(std::string_view text);
 
-// Compact writer: no white space, number text verbatim, strings escaped.
+// Compact writer: no white space, number text verbatim, strings escaped
+// ('"', '\\' and control characters; other UTF-8 as it is). A value nested
+// deeper than kJsonMaxDepth is a program fault, so that whatever is written
+// reads back.
 std::string json_write(const Json& v);
 // Is the text a JSON number (RFC 8259 grammar)?
 bool json_is_number_text(std::string_view text);
