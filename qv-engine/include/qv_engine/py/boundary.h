@@ -36,6 +36,10 @@ struct ArgValue {
 };
 
 PyValue value_from_arg(const ArgValue& arg);
+// More nested containers than this in a result (a container that holds
+// itself) is a program fault; it is also the deepest the JSON reader accepts,
+// so every converted result writes and reads back.
+inline constexpr size_t kMaxJsonValueDepth = kJsonMaxDepth;
 Json value_to_json(const PyValue& v);
 // The JSON number text of a double by the engine's float rule (null for NaN
 // and the infinities is the caller's business: this is for finite x).
