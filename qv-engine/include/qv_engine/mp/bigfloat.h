@@ -12,11 +12,18 @@ namespace qv {
 
 // Working precision in bits, per thread, 53 when the thread starts.
 uint64_t mp_precision();
+// Stores bits earlier returned by mp_set_precision (kept within 1 and
+// kMaxPrecisionBits, which such bits always are).
 void mp_restore_precision(uint64_t bits);
 bool mp_high_precision();
+// Largest working precision; asking for more is the Value error
+// "working precision too high (at most 100000 bits)" and changes nothing.
+inline constexpr uint64_t kMaxPrecisionBits = 100000;
 // "workdps", "extradps", "workprec" (others add bits); returns the previous
 // bits. A value that does not convert leaves the precision unchanged.
 PyResult<uint64_t> mp_set_precision(std::string_view keyword, const PyValue& value);
+// Bits for d decimal digits: max(1, round((trunc(d) + 1) * log2(10))).
+uint64_t mp_dps_bits(double d);
 
 // Restores the working precision on every path out of a scope.
 class PrecisionGuard {
