@@ -1,0 +1,209 @@
+// Float text as Python's float() reads it (ASCII numerals only), correctly
+// rounded through std::from_chars.
+#include "qv_engine/num/parse_float.h"
+
+#include <unicode/uchar.h>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the bytes
+// there are not a valid sequence.
+size_t utf8_decode(std::string_view s, size_t i, UChar32& cp) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  size_t len;
+  UChar32 c;
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < len) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    unsigned char b = byte(i + k);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF.
+  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return 0;
+  cp = c;
+  return len;
+}
+
+bool is_white_space(UChar32 c) { return u_isUWhiteSpace(c) != 0; }
+
+// The exponent digits as a number saturated far beyond any double's range,
+// so that "1e99999999999999999999" cannot overflow the count.
+int64_t saturating_exponent(std::string_view digits, bool negative) {
+  int64_t e = 0;
+  for (char c : digits) {
+    if (e < 1000000000) e = e * 10 + (c - '0');
+  }
+  return negative ? -e : e;
+}
+
+// Reads a decimal numeral (digits with an optional point, at least one
+// mantissa digit, an optional exponent with an optional sign) that makes up
+// the whole text; nullopt when it has another form.
+std::optional<double> read_decimal(std::string_view s) {
+  size_t i = 0, n = s.size();
+  size_t mantissa_digits = 0;
+  // Position of the first non-zero mantissa digit relative to the point:
+  // the value lies in [10^lead, 10^(lead+1)) before the exponent applies.
+  int64_t lead = 0;
+  bool seen_nonzero = false;
+  int64_t int_digits = 0;
+  while (i < n && is_digit(s[i])) {
+    if (!seen_nonzero && s[i] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++int_digits;
+    ++mantissa_digits;
+    ++i;
+  }
+  int64_t frac_zeros = 0;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && is_digit(s[i])) {
+      if (!seen_nonzero) {
+        if (s[i] != '0') {
+          seen_nonzero = true;
+          lead = -(frac_zeros + 1);
+        } else {
+          ++frac_zeros;
+        }
+      }
+      ++mantissa_digits;
+      ++i;
+    }
+  }
+  if (mantissa_digits == 0) return std::nullopt;
+  if (int_digits > 0) lead = int_digits - 1;
+  int64_t exponent = 0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+      negative = s[i] == '-';
+      ++i;
+    }
+    size_t start = i;
+    while (i < n && is_digit(s[i])) ++i;
+    if (i == start) return std::nullopt;
+    exponent = saturating_exponent(s.substr(start, i - start), negative);
+  }
+  if (i != n) return std::nullopt;
+
+  double v = 0.0;
+  auto r = std::from_chars(s.data(), s.data() + n, v, std::chars_format::general);
+  if (r.ec == std::errc() && r.ptr == s.data() + n) return v;
+  if (r.ec == std::errc::result_out_of_range && r.ptr == s.data() + n && seen_nonzero) {
+    // Beyond the double range on one side or the other: the decimal
+    // exponent of the leading digit tells which.
+    return lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return std::nullopt;
+}
+
+bool ascii_equal_ignore_case(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    UChar32 c;
+    size_t len = utf8_decode(text, begin, c);
+    if (len == 0 || !is_white_space(c)) break;
+    begin += len;
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    // Step back over continuation bytes to the start of the last character.
+    size_t start = end - 1;
+    while (start > begin && end - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
+    UChar32 c;
+    size_t len = utf8_decode(text, start, c);
+    if (len != end - start || !is_white_space(c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::optional<double> parse_float_text(std::string_view text) {
+  std::string_view t = trim_white_space(text);
+  if (t.empty()) return std::nullopt;
+  bool negative = false;
+  if (t[0] == '+' || t[0] == '-') {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty()) return std::nullopt;
+
+  if (ascii_equal_ignore_case(t, "inf") || ascii_equal_ignore_case(t, "infinity"))
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  if (ascii_equal_ignore_case(t, "nan")) return std::numeric_limits<double>::quiet_NaN();
+
+  // An underscore stands only between two ASCII digits, and is dropped.
+  std::string cleaned;
+  std::string_view body = t;
+  if (t.find('_') != std::string_view::npos) {
+    cleaned.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != '_') {
+        cleaned.push_back(t[i]);
+        continue;
+      }
+      if (i == 0 || i + 1 >= t.size() || !is_digit(t[i - 1]) || !is_digit(t[i + 1])) return std::nullopt;
+    }
+    body = cleaned;
+  }
+
+  bool has_digit = false;
+  for (char c : body) {
+    if (is_digit(c)) {
+      has_digit = true;
+    } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
+      return std::nullopt;
+    }
+  }
+  if (body.empty() || !has_digit) return std::nullopt;
+  char first = body[0];
+  if (first == 'e' || first == 'E' || first == '+' || first == '-') return std::nullopt;
+
+  std::optional<double> v = read_decimal(body);
+  if (!v) return std::nullopt;
+  return negative ? -*v : *v;
+}
+
+}  // namespace qv
