@@ -2,6 +2,8 @@
 #include <cmath>
 #include <limits>
 
+#include <mpfr.h>
+
 #include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/convert.h"
 
@@ -9,8 +11,18 @@ namespace qv {
 
 namespace {
 
-// Created with 53 bits on the thread's first use; never 0.
-thread_local uint64_t t_precision = 53;
+// Created with 53 bits on the thread's first use; never 0. Its end also
+// frees the big-float package's per-thread caches (constants such as pi and
+// log 2, and its memory pool), which would otherwise be lost with every
+// worker thread that computed at a high precision.
+struct PrecisionSlot {
+  uint64_t bits = 53;
+  PrecisionSlot() = default;
+  PrecisionSlot(const PrecisionSlot&) = delete;
+  PrecisionSlot& operator=(const PrecisionSlot&) = delete;
+  ~PrecisionSlot() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+thread_local PrecisionSlot t_slot;
 
 constexpr uint64_t kMaxCount = std::numeric_limits<uint64_t>::max();
 
@@ -26,15 +38,15 @@ uint64_t add_saturating(uint64_t a, uint64_t b) { return a > kMaxCount - b ? kMa
 
 }  // namespace
 
-uint64_t mp_precision() { return t_precision; }
+uint64_t mp_precision() { return t_slot.bits; }
 
 void mp_restore_precision(uint64_t bits) {
   if (bits < 1) bits = 1;
   if (bits > kMaxPrecisionBits) bits = kMaxPrecisionBits;
-  t_precision = bits;
+  t_slot.bits = bits;
 }
 
-bool mp_high_precision() { return t_precision > 53; }
+bool mp_high_precision() { return t_slot.bits > 53; }
 
 uint64_t mp_dps_bits(double d) {
   const double log2_10 = 3.3219280948873626;
@@ -45,7 +57,7 @@ uint64_t mp_dps_bits(double d) {
 
 PyResult<uint64_t> mp_set_precision(std::string_view keyword, const PyValue& value) {
   QV_TRY(double d, value_to_f64(value));
-  const uint64_t current = t_precision;
+  const uint64_t current = t_slot.bits;
   uint64_t next;
   if (keyword == "workdps") {
     next = mp_dps_bits(d);
@@ -61,7 +73,7 @@ PyResult<uint64_t> mp_set_precision(std::string_view keyword, const PyValue& val
   // Beyond this the big-float arithmetic would only exhaust memory and time.
   if (next > kMaxPrecisionBits)
     return PyError::value("working precision too high (at most 100000 bits)");
-  t_precision = next;
+  t_slot.bits = next;
   return current;
 }
 

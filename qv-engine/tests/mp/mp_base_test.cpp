@@ -25,6 +25,10 @@ class Mp : public ::testing::Test {
 
 PyValue num(double d) { return PyValue::from_float(d); }
 
+PyValue mpf_at(const char* text, uint64_t prec) {
+  return value_from_bigfloat_box(bigfloat_from_decimal(text, prec));
+}
+
 uint64_t set_ok(std::string_view kw, const PyValue& v) {
   auto r = mp_set_precision(kw, v);
   EXPECT_TRUE(r.ok()) << kw;
@@ -137,14 +141,22 @@ TEST_F(Mp, GuardRestoresOnEveryPath) {
 TEST_F(Mp, PrecisionIsPerThread) {
   set_ok("workdps", PyValue::from_int(30));
   uint64_t seen = 0, after = 0;
+  bool computed = false;
+  // The thread also fills the package's per-thread caches (a general power
+  // and a constant); they go with the thread (the sanitizer build checks).
   std::thread t([&] {
     seen = mp_precision();
     (void)mp_set_precision("workprec", PyValue::from_int(500));
     after = mp_precision();
+    auto r = mpf_binary_op(mpf_at("2", 500), num(0.5), "**");
+    BigFloat pi(600);
+    mpfr_const_pi(pi.get(), MPFR_RNDN);
+    computed = r && r->ok() && r->value().is(PyKind::Mpf);
   });
   t.join();
   EXPECT_EQ(seen, 53u);
   EXPECT_EQ(after, 500u);
+  EXPECT_TRUE(computed);
   EXPECT_EQ(mp_precision(), 103u);
   EXPECT_TRUE(mp_high_precision());
 }
@@ -261,10 +273,6 @@ TEST_F(Mp, FromDecimal) {
 }
 
 // ------------------------------------------------------------ values
-
-PyValue mpf_at(const char* text, uint64_t prec) {
-  return value_from_bigfloat_box(bigfloat_from_decimal(text, prec));
-}
 
 TEST_F(Mp, ToValueFollowsWorkingPrecision) {
   PyValue f = bigfloat_to_value(bigfloat_from_decimal("0.1", 200));
