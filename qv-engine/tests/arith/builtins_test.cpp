@@ -305,6 +305,10 @@ TEST(Builtins, IntOfText) {
       // Only ASCII digits are read.
       {"arabic-indic digits", S("\u0661\u0662\u0663"), invalid_int("'\u0661\u0662\u0663'")},
       {"fullwidth digits", S("\uff11\uff12"), invalid_int("'\uff11\uff12'")},
+      // The literal is checked before its length.
+      {"4301 digits and a letter", S((d4301 + "x").c_str()), invalid_int("'" + d4301 + "x'")},
+      {"4300 digits with underscores", S(("1_" + std::string(4299, '0')).c_str()),
+       value_from_bigint(BigInt("1" + std::string(4299, '0')))},
       {"4301 digits", S(d4301.c_str()),
        PyError::value("Exceeds the limit (4300 digits) for integer string conversion: value has 4301 digits; "
                       "use sys.set_int_max_str_digits() to increase the limit")},
