@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "qv_engine/fault.h"
 #include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/convert.h"
 
@@ -10,10 +11,14 @@ namespace qv {
 
 namespace {
 
+// Far above any working precision plus guard bits; a request beyond it is a
+// broken invariant, not something to try to allocate.
+constexpr uint64_t kMaxInternalBits = uint64_t(1) << 24;
+
 // A precision the big-float package accepts.
 mpfr_prec_t clamp_prec(uint64_t p) {
+  if (p > kMaxInternalBits) throw ProgramFault("big-float precision out of range");
   if (p < static_cast<uint64_t>(MPFR_PREC_MIN)) return MPFR_PREC_MIN;
-  if (p > static_cast<uint64_t>(MPFR_PREC_MAX)) return MPFR_PREC_MAX;
   return static_cast<mpfr_prec_t>(p);
 }
 

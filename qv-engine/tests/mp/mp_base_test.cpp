@@ -270,6 +270,12 @@ TEST_F(Mp, FromDecimal) {
       ADD_FAILURE() << c.text << " read as NaN";
     }
   }
+  // Precisions outside the package's range: 0 reads at 1 bit; an absurd one
+  // is a program fault rather than an attempt to allocate it.
+  BigFloat one_bit = bigfloat_from_decimal("3", 0);
+  EXPECT_EQ(one_bit.precision(), 1);
+  EXPECT_EQ(mpfr_cmp_ui(one_bit.get(), 4), 0);
+  EXPECT_THROW(bigfloat_from_decimal("1", uint64_t(1) << 40), ProgramFault);
 }
 
 // ------------------------------------------------------------ values
