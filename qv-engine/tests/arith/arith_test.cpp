@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <fstream>
+#include <string>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -241,6 +244,39 @@ TEST(Arith, ComplexAbsEdges) {
   EXPECT_NEAR(complex_abs(1e308, 1e308) / 1e308, std::sqrt(2.0), 1e-15);
   EXPECT_EQ(complex_abs(1.5e308, 1.5e308), kInf);
   EXPECT_EQ(complex_abs(5e-324, 0), 5e-324);
+}
+
+// Bit for bit where the magnitude is a normal double. Where it is subnormal
+// the final scaling rounds a second time, and CPython's math.hypot settles
+// some exact ties of that rounding the other way: there one unit of 2^-1074
+// is allowed.
+TEST(Arith, ComplexAbsMatchesCPythonHypot) {
+  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/arith/hypot_fixture.txt");
+  ASSERT_TRUE(in) << "missing fixture";
+  std::string line;
+  int rows = 0, wrong = 0, subnormal_ties = 0;
+  while (std::getline(in, line)) {
+    uint64_t re = 0, im = 0, want = 0;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    auto a = std::from_chars(p, end, re, 16);
+    auto b = std::from_chars(a.ptr + 1, end, im, 16);
+    auto c = std::from_chars(b.ptr + 1, end, want, 16);
+    ASSERT_TRUE(a.ec == std::errc() && b.ec == std::errc() && c.ec == std::errc()) << line;
+    ++rows;
+    const uint64_t got =
+        std::bit_cast<uint64_t>(complex_abs(std::bit_cast<double>(re), std::bit_cast<double>(im)));
+    if (got == want) continue;
+    const bool subnormal = want < (uint64_t(1) << 52);
+    if (subnormal && (got - want == 1 || want - got == 1)) {
+      ++subnormal_ties;
+      continue;
+    }
+    if (++wrong <= 5) ADD_FAILURE() << "hypot of " << line << " gave " << std::hex << got;
+  }
+  EXPECT_GT(rows, 3000);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(subnormal_ties, 3);
 }
 
 TEST(Arith, ValueToBigint) {
