@@ -92,6 +92,24 @@ Uniform uniform_kind(const std::vector<PyValue>& items) {
 
 int64_t small_int(const PyValue& x) { return x.is(PyKind::Bool) ? (x.as_bool() ? 1 : 0) : x.as_int(); }
 
+// Sorts items by a number drawn from each: the numbers and the items'
+// positions are sorted together (small, trivially moved records), then the
+// items are put in that order.
+template <class Num, class Get>
+void sort_by_number(std::vector<PyValue>& items, Get get) {
+  struct Rec {
+    Num key;
+    size_t at;
+  };
+  std::vector<Rec> recs(items.size());
+  for (size_t i = 0; i < items.size(); ++i) recs[i] = {get(items[i]), i};
+  merge_sort(recs, [](const Rec& a, const Rec& b) { return a.key < b.key; });
+  std::vector<PyValue> out;
+  out.reserve(items.size());
+  for (const Rec& r : recs) out.push_back(std::move(items[r.at]));
+  items.swap(out);
+}
+
 // Sorts items ascending; the failure of a comparison, if any, is returned.
 std::optional<PyError> sort_values(std::vector<PyValue>& items) {
   std::optional<PyError> failure;
@@ -102,10 +120,10 @@ std::optional<PyError> sort_values(std::vector<PyValue>& items) {
       // NaN fails the same way.
       for (const PyValue& x : items)
         if (std::isnan(x.as_float())) return PyError::unsupported("nan");
-      merge_sort(items, [](const PyValue& a, const PyValue& b) { return a.as_float() < b.as_float(); });
+      sort_by_number<double>(items, [](const PyValue& x) { return x.as_float(); });
       return failure;
     case Uniform::Ints:
-      merge_sort(items, [](const PyValue& a, const PyValue& b) { return small_int(a) < small_int(b); });
+      sort_by_number<int64_t>(items, small_int);
       return failure;
     case Uniform::Mixed:
       break;

@@ -201,38 +201,61 @@ PyResult<PyValue> replace_impl(std::string_view s, std::span<const PyValue> args
   return value_from_string(std::move(out));
 }
 
-PyResult<PyValue> split_impl(std::string_view s, std::span<const PyValue> args) {
+// The pieces of a split as (byte offset, byte length), gathered before any
+// value is made so that the result vector is allocated once.
+using Spans = std::vector<std::pair<size_t, size_t>>;
+
+PyValue values_of_spans(std::string_view s, const Spans& spans) {
   std::vector<PyValue> pieces;
+  pieces.reserve(spans.size());
+  for (const auto& [at, len] : spans) pieces.push_back(value_from_str(s.substr(at, len)));
+  return list_from_vec(std::move(pieces));
+}
+
+// ASCII white space: U+0009..U+000D and U+0020.
+constexpr uint64_t kAsciiSpaceBits = (uint64_t{1} << ' ') | (uint64_t{0x1F} << 9);
+
+// Is the code point starting at byte i white space? Sets *len to its length.
+inline bool space_at(std::string_view s, size_t i, size_t* len) {
+  auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    *len = 1;
+    return c < 64 && ((kAsciiSpaceBits >> c) & 1) != 0;
+  }
+  return is_space_cp(decode_at(s, i, len));
+}
+
+PyResult<PyValue> split_impl(std::string_view s, std::span<const PyValue> args) {
+  Spans spans;
   if (args.empty()) {
-    size_t i = 0;
+    size_t i = 0, len = 1;
     while (i < s.size()) {
-      size_t len;
-      while (i < s.size() && is_space_cp(decode_at(s, i, &len))) i += len;
+      while (i < s.size() && space_at(s, i, &len)) i += len;
       if (i >= s.size()) break;
       size_t begin = i;
-      while (i < s.size() && !is_space_cp(decode_at(s, i, &len))) i += len;
-      pieces.push_back(value_from_str(s.substr(begin, i - begin)));
+      while (i < s.size() && !space_at(s, i, &len)) i += len;
+      spans.emplace_back(begin, i - begin);
     }
-    return list_from_vec(std::move(pieces));
+    return values_of_spans(s, spans);
   }
   QV_TRY(std::string_view sep, text_arg(args, 0));
   if (sep.empty()) {
-    pieces.push_back(value_from_str(""));
+    spans.emplace_back(0, 0);
     for (size_t i = 0; i < s.size();) {
       size_t k = seq_len(s, i);
-      pieces.push_back(value_from_str(s.substr(i, k)));
+      spans.emplace_back(i, k);
       i += k;
     }
-    pieces.push_back(value_from_str(""));
-    return list_from_vec(std::move(pieces));
+    spans.emplace_back(s.size(), 0);
+    return values_of_spans(s, spans);
   }
   size_t from = 0;
   for (size_t at = s.find(sep); at != std::string_view::npos; at = s.find(sep, from)) {
-    pieces.push_back(value_from_str(s.substr(from, at - from)));
+    spans.emplace_back(from, at - from);
     from = at + sep.size();
   }
-  pieces.push_back(value_from_str(s.substr(from)));
-  return list_from_vec(std::move(pieces));
+  spans.emplace_back(from, s.size() - from);
+  return values_of_spans(s, spans);
 }
 
 PyValue splitlines_impl(std::string_view s) {
