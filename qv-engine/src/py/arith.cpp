@@ -77,8 +77,20 @@ inline double apply_f64(Op op, double x, double y) {
   return 0.0;
 }
 
+// The exact result of a machine-integer operation that overflowed.
+[[gnu::noinline, gnu::cold]] PyValue machine_int_op_big(Op op, int64_t x, int64_t y) {
+  BigInt big = bigint_from_i64(x);
+  BigInt other = bigint_from_i64(y);
+  switch (op) {
+    case Op::Add: big += other; break;
+    case Op::Sub: big -= other; break;
+    default: big *= other; break;
+  }
+  return value_from_bigint(std::move(big));
+}
+
 // Checked 64-bit sum, difference or product; past the range in big integers.
-PyValue machine_int_op(Op op, int64_t x, int64_t y) {
+inline PyResult<PyValue> machine_int_op(Op op, int64_t x, int64_t y) {
   int64_t r = 0;
   bool overflow = false;
   switch (op) {
@@ -88,14 +100,7 @@ PyValue machine_int_op(Op op, int64_t x, int64_t y) {
   }
   if (!overflow) [[likely]]
     return PyValue::from_int(r);
-  BigInt big = bigint_from_i64(x);
-  BigInt other = bigint_from_i64(y);
-  switch (op) {
-    case Op::Add: big += other; break;
-    case Op::Sub: big -= other; break;
-    default: big *= other; break;
-  }
-  return value_from_bigint(std::move(big));
+  return machine_int_op_big(op, x, y);
 }
 
 PyResult<PyValue> bigint_op(Op op, BigInt x, const BigInt& y) {
@@ -277,8 +282,11 @@ PyResult<PyValue> binary_slow(Op op, const PyValue& a, const PyValue& b) {
   if (ka == PyKind::Float && kb == PyKind::Float) {
     if (op != Op::Div || b.as_float() != 0.0)
       return PyValue::from_float(apply_f64(op, a.as_float(), b.as_float()));
-  } else if (ka == PyKind::Int && kb == PyKind::Int && op != Op::Div) {
-    return machine_int_op(op, a.as_int(), b.as_int());
+  } else if (ka == PyKind::Int && kb == PyKind::Int) {
+    if (op != Op::Div) return machine_int_op(op, a.as_int(), b.as_int());
+    // Two machine integers divide as doubles.
+    if (b.as_int() != 0)
+      return PyValue::from_float(static_cast<double>(a.as_int()) / static_cast<double>(b.as_int()));
   }
   return binary_slow(op, a, b);
 }

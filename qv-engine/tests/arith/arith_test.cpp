@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "arith_test_util.h"
+#include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/arith.h"
 
 namespace qv {
@@ -326,6 +327,44 @@ TEST(Arith, FailedOperatorLeavesOperandsUnchanged) {
   EXPECT_FALSE(py_mul(a, n).ok());
   EXPECT_EQ(a.seq().items.size(), 1u);
   EXPECT_EQ(a.seq().borrow, 0);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+using namespace arith_test;
+
+TEST(Arith, MpfConstructorAndOperands) {
+  // At the thread's starting precision mpf gives Floats and refuses text.
+  EXPECT_TRUE(matches(py_mpf(I(2)), F(2.0)));
+  EXPECT_TRUE(matches(py_mpf(S("1.5")), PyError::type("a number is required")));
+  PrecisionGuard restore;
+  mp_restore_precision(100);
+  auto two = py_mpf(S(" \t2\xc2\xa0"));
+  ASSERT_TRUE(two.ok());
+  ASSERT_TRUE(two.value().is(PyKind::Mpf));
+  EXPECT_EQ(mpfr_cmp_ui(two.value().mpf().get(), 2), 0);
+  EXPECT_TRUE(matches(py_mpf(S("abc")), PyError::value("cannot create mpf from 'abc'")));
+  EXPECT_TRUE(matches(py_mpf(N()), PyError::type("cannot create mpf from this value")));
+  EXPECT_TRUE(matches(py_mpf(C(1, 1)), PyError::type("cannot create mpf from this value")));
+
+  auto neg = py_unary_neg(two.value());
+  ASSERT_TRUE(neg.ok());
+  ASSERT_TRUE(neg.value().is(PyKind::Mpf));
+  EXPECT_EQ(mpfr_cmp_si(neg.value().mpf().get(), -2), 0);
+  // Floor division and modulo reduce an mpf to a double.
+  EXPECT_TRUE(matches(py_floordiv(two.value(), I(2)), F(1.0)));
+  EXPECT_TRUE(matches(py_mod(two.value(), F(0.75)), F(0.5)));
+  // The four operators hand mpf operands to the big-float service.
+  auto sum = py_add(two.value(), I(1));
+  ASSERT_TRUE(sum.ok());
+  ASSERT_TRUE(sum.value().is(PyKind::Mpf));
+  EXPECT_EQ(mpfr_cmp_ui(sum.value().mpf().get(), 3), 0);
+  // With a complex operand the service does not apply: the complex step does.
+  EXPECT_TRUE(matches(py_add(two.value(), C(0, 1)), C(2, 1)));
 }
 
 }  // namespace
