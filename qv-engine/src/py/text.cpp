@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "qv_engine/fault.h"
+#include "qv_engine/modules/re.h"
 #include "qv_engine/py/convert.h"
 
 namespace qv {
@@ -204,14 +205,27 @@ void append_repr(std::string& out, const PyValue& v) {
     case PyKind::Function:
       out += "<function>";
       return;
-    // The printers of compiled patterns, matches, symbolic expressions and
-    // polynomials come with those kinds; until then a fixed placeholder.
     case PyKind::Pattern:
-      out += "<re.Pattern object>";
+      out += "re.compile(";
+      out += repr_str(re_pattern_of(v).pattern);
+      out += ')';
       return;
-    case PyKind::Match:
-      out += "<re.Match object>";
+    case PyKind::Match: {
+      // The span of the whole match in characters, and its text.
+      const ReMatch& m = re_match_of(v);
+      std::string_view text = m.text_view();
+      const ReSpan& s = m.spans.at(0);
+      out += "<re.Match object; span=(";
+      out += repr_int(static_cast<int64_t>(char_offset(text, s.start)));
+      out += ", ";
+      out += repr_int(static_cast<int64_t>(char_offset(text, s.end)));
+      out += "), match=";
+      out += repr_str(text.substr(s.start, s.end - s.start));
+      out += '>';
       return;
+    }
+    // The printers of symbolic expressions and polynomials come with those
+    // kinds; until then a fixed placeholder.
     case PyKind::Expr:
       out += "<Expr>";
       return;
