@@ -42,7 +42,8 @@ struct ValueEntry {
 struct InputRow {
   std::string symbol;
   std::string unit;
-  double si_value = 0.0;
+  // The SI value ("si_value" is taken by a macro of <signal.h>).
+  double si = 0.0;
   std::string text;
 };
 
