@@ -1,7 +1,9 @@
 // Boxes, builders, truth values and item collection of dynamic values.
 #include "qv_engine/py/value.h"
 
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace qv {
 
@@ -36,7 +38,21 @@ void box_add_weak(BoxBase* box) {
 }
 
 void box_release_weak(BoxBase* box) noexcept {
-  if (--box->weak == 0) delete box;
+  if (--box->weak == 0) box->free_memory();
+}
+
+StrBox* StrBox::make(std::string_view text) {
+  void* mem = BoxBase::operator new(sizeof(StrBox) + text.size());
+  auto* box = ::new (mem) StrBox();
+  box->size = text.size();
+  if (!text.empty()) std::memcpy(box->bytes(), text.data(), text.size());
+  return box;
+}
+
+void StrBox::free_memory() noexcept {
+  size_t bytes = sizeof(StrBox) + size;
+  this->~StrBox();
+  BoxBase::operator delete(this, bytes);
 }
 
 SharedBorrow::SharedBorrow(int64_t& flag) : flag_(flag) {
@@ -61,12 +77,11 @@ int64_t& borrow_flag(const PyValue& v) {
   }
 }
 
-PyValue value_from_str(std::string_view text) { return value_from_string(std::string(text)); }
-
-PyValue value_from_string(std::string&& text) {
-  uint64_t len = text.size();
-  return PyValue::from_box(PyKind::Str, new Box<std::string>(std::move(text)), len);
+PyValue value_from_str(std::string_view text) {
+  return PyValue::from_box(PyKind::Str, StrBox::make(text), text.size());
 }
+
+PyValue value_from_string(std::string&& text) { return value_from_str(text); }
 
 PyValue list_from_vec(std::vector<PyValue> items) {
   return PyValue::from_box(PyKind::List, new Box<SeqData>(SeqData{0, std::move(items)}));

@@ -56,6 +56,13 @@ struct BoxBase {
   BoxBase& operator=(const BoxBase&) = delete;
   virtual ~BoxBase() = default;
   virtual void drop_payload() noexcept = 0;
+  // Gives the box's memory back; boxes with a variable size override it.
+  virtual void free_memory() noexcept { delete this; }
+
+  // Boxes come from a per-thread cache of small blocks: values are made and
+  // dropped at a high rate, and the general allocator is slow for that.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes) noexcept;
 };
 
 template <class T>
@@ -70,6 +77,16 @@ void box_add_owner(BoxBase* box);
 void box_release_owner(BoxBase* box) noexcept;
 void box_add_weak(BoxBase* box);
 void box_release_weak(BoxBase* box) noexcept;
+
+// A Str box: the header followed by the text's bytes in the same block.
+struct StrBox final : BoxBase {
+  uint64_t size = 0;
+  char* bytes() { return reinterpret_cast<char*>(this + 1); }
+  const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+  void drop_payload() noexcept override {}
+  void free_memory() noexcept override;
+  static StrBox* make(std::string_view text);
+};
 
 class PyValue;
 
@@ -186,8 +203,7 @@ class PyValue {
   const BigInt& bigint() const { return payload<BigInt>(); }
   const Rational& fraction() const { return payload<Rational>(); }
   std::string_view str() const {
-    const std::string& s = payload<std::string>();
-    return std::string_view(s.data(), u_.p.aux);
+    return std::string_view(static_cast<const StrBox*>(u_.p.box)->bytes(), u_.p.aux);
   }
   SeqData& seq() const { return payload<SeqData>(); }  // List or Set
   TupleData& tuple() const { return payload<TupleData>(); }
