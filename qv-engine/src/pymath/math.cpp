@@ -1,7 +1,6 @@
 // math_call: the functions of Python's math module by name on one value.
 // Exact paths first (big integers, fractions), then one float conversion and
 // a switch on the name packed into a 64-bit key (no allocation on that path).
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,20 +24,27 @@ constexpr uint64_t name_key(std::string_view s) {
   return k;
 }
 
-inline uint64_t load_key(std::string_view s) {
+// The key of a name of exactly N bytes, assembled in registers (a copy
+// through memory would stall on store forwarding).
+template <std::size_t N>
+inline uint64_t load_key(const char* p) {
+  static_assert(N >= 1 && N <= 8);
   uint64_t k = 0;
-  std::memcpy(&k, s.data(), s.size());  // caller checked 3 <= size <= 8
-  if constexpr (std::endian::native == std::endian::big) k = __builtin_bswap64(k) >> (64 - 8 * s.size());
+  for (std::size_t i = 0; i < N; ++i)
+    k |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   return k;
 }
 
-PyError unsupported_name(std::string_view name) {
+// The error paths stay out of line so the float path needs a small frame.
+[[gnu::noinline, gnu::cold]] PyResult<PyValue> unsupported_name(std::string_view name) {
   std::string m = "math.";
   m.append(name);
   return PyError::unsupported(std::move(m));
 }
 
-PyResult<PyValue> gamma_result(const GammaOutcome& g) {
+[[gnu::noinline, gnu::cold]] PyResult<PyValue> domain_result() { return math_domain_error(); }
+
+[[gnu::noinline]] PyResult<PyValue> gamma_result(const GammaOutcome& g) {
   if (!g.failed) return PyValue::from_float(g.value);
   if (g.overflow) return PyError::overflow();
   return math_domain_error();
@@ -47,7 +53,7 @@ PyResult<PyValue> gamma_result(const GammaOutcome& g) {
 enum class Rounding { Ceil, Floor, Trunc };
 
 // ceil, floor and trunc of a value that converted to the double x.
-PyResult<PyValue> round_to_int(const PyValue& original, double x, Rounding how) {
+[[gnu::noinline]] PyResult<PyValue> round_to_int(const PyValue& original, double x, Rounding how) {
   if (original.is(PyKind::Int)) return original;
   if (std::isnan(x)) return PyError::value("cannot convert float NaN to integer");
   if (std::isinf(x)) return PyError::overflow();
@@ -129,60 +135,48 @@ double math_log_base(std::string_view name, double x) {
   return fm_log2(x);
 }
 
-PyResult<PyValue> math_call(std::string_view name, const PyValue& x) {
-  double v;
-  if (x.is(PyKind::Float)) {
-    v = x.as_float();
-  } else {
-    if (x.is(PyKind::BigInt)) {
-      if (name == "ceil" || name == "floor" || name == "trunc") return value_clone(x);
-      if (is_log_name(name)) {
-        BigInt mag = abs(x.bigint());
-        if (std::isinf(bigint_to_f64_unchecked(mag))) return bigint_log(name, x.bigint());
-      }
-    } else if (x.is(PyKind::Fraction)) {
-      if (auto r = fraction_rounding(name, x.fraction())) return std::move(*r);
-    }
-    QV_TRY(v, value_to_f64(x));
-  }
+namespace {
 
-  if (name.size() < 3 || name.size() > 8) return unsupported_name(name);
-  const uint64_t key = load_key(name);
+// The name table on the float v that x converted to (x itself for the
+// rounding functions, which return an Int argument unchanged).
+[[gnu::noinline]] PyResult<PyValue> float_dispatch(std::string_view name, double v,
+                                                   const PyValue& x) {
   const bool finite = std::isfinite(v);
+  const char* p = name.data();
   switch (name.size()) {
     case 3:
-      switch (key) {
+      switch (load_key<3>(p)) {
         case name_key("exp"):
           return float_result_check(fm_exp(v), finite);
         case name_key("log"):
-          if (v <= 0.0) return math_domain_error();
+          if (v <= 0.0) return domain_result();
           return PyValue::from_float(fm_log(v));
         case name_key("sin"):
-          if (std::isinf(v)) return math_domain_error();
+          if (std::isinf(v)) return domain_result();
           return PyValue::from_float(std::sin(v));
         case name_key("cos"):
-          if (std::isinf(v)) return math_domain_error();
+          if (std::isinf(v)) return domain_result();
           return PyValue::from_float(std::cos(v));
         case name_key("tan"):
-          if (std::isinf(v)) return math_domain_error();
+          if (std::isinf(v)) return domain_result();
           return PyValue::from_float(std::tan(v));
         case name_key("erf"):
           return PyValue::from_float(std::erf(v));
       }
       break;
     case 4:
-      switch (key) {
+      switch (load_key<4>(p)) {
         case name_key("sqrt"):
-          if (v < 0.0) return math_domain_error();
+          if (v < 0.0) return domain_result();
           return PyValue::from_float(std::sqrt(v));
         case name_key("log2"):
-          if (v <= 0.0) return math_domain_error();
+          if (v <= 0.0) return domain_result();
           return PyValue::from_float(fm_log2(v));
         case name_key("asin"):
-          if (!(std::fabs(v) <= 1.0)) return math_domain_error();
+          if (!(std::fabs(v) <= 1.0)) return domain_result();
           return PyValue::from_float(std::asin(v));
         case name_key("acos"):
-          if (!(std::fabs(v) <= 1.0)) return math_domain_error();
+          if (!(std::fabs(v) <= 1.0)) return domain_result();
           return PyValue::from_float(std::acos(v));
         case name_key("atan"):
           return PyValue::from_float(std::atan(v));
@@ -201,22 +195,22 @@ PyResult<PyValue> math_call(std::string_view name, const PyValue& x) {
       }
       break;
     case 5:
-      switch (key) {
+      switch (load_key<5>(p)) {
         case name_key("expm1"):
           return float_result_check(fm_expm1(v), finite);
         case name_key("log10"):
-          if (v <= 0.0) return math_domain_error();
+          if (v <= 0.0) return domain_result();
           return PyValue::from_float(fm_log10(v));
         case name_key("log1p"):
-          if (v <= -1.0) return math_domain_error();
+          if (v <= -1.0) return domain_result();
           return PyValue::from_float(fm_log1p(v));
         case name_key("asinh"):
           return PyValue::from_float(std::asinh(v));
         case name_key("acosh"):
-          if (v < 1.0) return math_domain_error();
+          if (v < 1.0) return domain_result();
           return PyValue::from_float(std::acosh(v));
         case name_key("atanh"):
-          if (std::fabs(v) >= 1.0) return math_domain_error();
+          if (std::fabs(v) >= 1.0) return domain_result();
           return PyValue::from_float(std::atanh(v));
         case name_key("isnan"):
           return PyValue::from_bool(std::isnan(v));
@@ -231,17 +225,40 @@ PyResult<PyValue> math_call(std::string_view name, const PyValue& x) {
       }
       break;
     case 6:
-      if (key == name_key("lgamma")) return gamma_result(math_lgamma(v));
+      if (load_key<6>(p) == name_key("lgamma")) return gamma_result(math_lgamma(v));
       break;
     case 7:
-      if (key == name_key("radians")) return PyValue::from_float(v * 0.017453292519943295);
-      if (key == name_key("degrees")) return PyValue::from_float(v * 57.29577951308232);
+      if (load_key<7>(p) == name_key("radians")) return PyValue::from_float(v * 0.017453292519943295);
+      if (load_key<7>(p) == name_key("degrees")) return PyValue::from_float(v * 57.29577951308232);
       break;
     case 8:
-      if (key == name_key("isfinite")) return PyValue::from_bool(std::isfinite(v));
+      if (load_key<8>(p) == name_key("isfinite")) return PyValue::from_bool(std::isfinite(v));
       break;
   }
   return unsupported_name(name);
+}
+
+// Big integers and fractions keep their exact paths; every other kind goes
+// through one conversion to a float (its error returned before the name).
+[[gnu::noinline]] PyResult<PyValue> non_float_call(std::string_view name, const PyValue& x) {
+  if (x.is(PyKind::BigInt)) {
+    if (name == "ceil" || name == "floor" || name == "trunc") return value_clone(x);
+    if (is_log_name(name)) {
+      BigInt mag = abs(x.bigint());
+      if (std::isinf(bigint_to_f64_unchecked(mag))) return bigint_log(name, x.bigint());
+    }
+  } else if (x.is(PyKind::Fraction)) {
+    if (auto r = fraction_rounding(name, x.fraction())) return std::move(*r);
+  }
+  QV_TRY(double v, value_to_f64(x));
+  return float_dispatch(name, v, x);
+}
+
+}  // namespace
+
+PyResult<PyValue> math_call(std::string_view name, const PyValue& x) {
+  if (x.is(PyKind::Float)) return float_dispatch(name, x.as_float(), x);
+  return non_float_call(name, x);
 }
 
 }  // namespace qv
