@@ -190,7 +190,7 @@ PyValue re_cache_insert(std::string pattern, PyValue compiled) {
 PyResult<PyValue> re_compile(std::string_view pattern) {
   {
     ReCache& cache = re_cache_slot();
-    auto it = cache.find(std::string(pattern));
+    auto it = cache.find(pattern);
     if (it != cache.end()) return it->second;
   }
   QV_TRY(std::string t, translate_pattern(pattern));

@@ -192,6 +192,20 @@ TEST(RegexOps, CharacterPositions) {
   EXPECT_EQ(char_offset("ab", 99), 2u);
 }
 
+TEST(RegexOps, InvalidUtf8TextIsAnError) {
+  const RePattern& p = re_pattern_of(compiled("b"));
+  for (std::string_view text : {std::string_view("a\xff" "b"), std::string_view("ab\xe2\x82")}) {
+    auto found = re_match(p, "search", text, 0);
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().message.rfind("re.error: ", 0), 0u);
+    EXPECT_FALSE(re_findall(p, text, 0).ok());
+    EXPECT_FALSE(re_findall(p, text, 1).ok());
+    EXPECT_FALSE(re_split(p, text, 0).ok());
+  }
+  EXPECT_THROW(re_pattern_of(S("b")), ProgramFault);
+  EXPECT_THROW(match_call_method(compiled("b"), "group", {}), ProgramFault);
+}
+
 TEST(RegexOps, StringViewEntries) {
   const RePattern& p = re_pattern_of(compiled("(b+)"));
   EXPECT_EQ(show(re_match(p, "search", std::string_view("abbc"), 0)),

@@ -7,6 +7,7 @@
 // Positions that cross this interface (pos, start, end, span) count code
 // points; inside, every offset is a byte offset into the UTF-8 text.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,8 +65,13 @@ struct ReMatch {
   std::string_view text_view() const { return text.str(); }
 };
 
-// The per-thread compile cache, keyed by the pattern text. Unbounded.
-using ReCache = std::unordered_map<std::string, PyValue>;
+// The per-thread compile cache, keyed by the pattern text (looked up without
+// copying it). Unbounded.
+struct ReTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using ReCache = std::unordered_map<std::string, PyValue, ReTextHash, std::equal_to<>>;
 ReCache& re_cache_slot();
 // Inserts; gives the pattern that an equal key held before (None if none).
 PyValue re_cache_insert(std::string pattern, PyValue compiled);
@@ -83,9 +89,16 @@ PyResult<std::string> translate_pattern(std::string_view pattern);
 PyResult<ReCode> compile_form(std::string_view text);
 std::vector<ReGroupName> collect_group_names(const ReCode& search_form);
 
-// The RePattern of a Pattern value, the ReMatch of a Match value.
-inline const RePattern& re_pattern_of(const PyValue& v) { return v.payload<RePattern>(); }
-inline const ReMatch& re_match_of(const PyValue& v) { return v.payload<ReMatch>(); }
+// The RePattern of a Pattern value, the ReMatch of a Match value; any other
+// kind is a program fault.
+inline const RePattern& re_pattern_of(const PyValue& v) {
+  if (!v.is(PyKind::Pattern)) throw ProgramFault("not a compiled pattern");
+  return v.payload<RePattern>();
+}
+inline const ReMatch& re_match_of(const PyValue& v) {
+  if (!v.is(PyKind::Match)) throw ProgramFault("not a match");
+  return v.payload<ReMatch>();
+}
 
 // Other "re.error: {message}".
 PyError re_error(std::string_view message);
