@@ -61,6 +61,8 @@ TEST(ReadExpr, Failures) {
       {R"({"f":"LambertW","a":[{"n":1},{"n":0.5}]})", "unsupported LambertW branch 0.5"},
       {R"({"f":"sin","a":[{"x":1}]})", "unknown expression node"},
       {R"({"f":"sin"})", "unknown expression node"},
+      {R"({"f":"sin","a":5})", "bad list"},
+      {R"({"f":"cos","a":[{"n":1},{"s":2}]})", "bad symbol"},
       {R"({"a":[]})", "unknown expression node"},
       {R"({})", "unknown expression node"},
       // Sound behaviour for nodes evaluation could not use: no argument, or a
@@ -75,6 +77,16 @@ TEST(ReadExpr, Failures) {
     ASSERT_FALSE(t.ok()) << c.json;
     EXPECT_EQ(t.message(), c.message) << c.json;
   }
+}
+
+// A value built in memory can nest deeper than any parsed document; reading
+// it stops with a message instead of exhausting the stack.
+TEST(ReadExpr, NestingIsBounded) {
+  Json node = Json::object({{"n", Json::number("1")}});
+  for (int i = 0; i < 600; ++i) node = Json::object({{"+", Json::array({std::move(node)})}});
+  Outcome<ExprTree> t = read_expr(node);
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.message(), "an expression is nested too deeply");
 }
 
 TEST(ReadExpr, Nodes) {
