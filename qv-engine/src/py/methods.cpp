@@ -1,5 +1,6 @@
 // Method calls on values: dispatch by the receiver's kind, the number
 // methods, str.translate, and the hooks of the re module.
+#include "qv_engine/modules/re.h"
 #include "qv_engine/py/methods.h"
 
 #include <bit>
@@ -178,13 +179,13 @@ PyResult<PyValue> py_call_method(const PyValue& receiver, std::string_view name,
 // the two kinds. The module replaces the bodies of these two functions.
 // ---------------------------------------------------------------------------
 PyResult<PyValue> regex_value_method(const PyValue& receiver, std::string_view name,
-                                     std::span<const PyValue>) {
-  if (receiver.is(PyKind::Match)) return PyError::unsupported("Match." + std::string(name));
-  return PyError::unsupported("re." + std::string(name));
+                                     std::span<const PyValue> args) {
+  if (receiver.is(PyKind::Match)) return match_call_method(receiver, name, args);
+  return pattern_call_method(receiver, name, args);
 }
 
-PyResult<PyValue> regex_match_subscript(const PyValue&, const PyValue&) {
-  return PyError::unsupported("re.Match subscript");
+PyResult<PyValue> regex_match_subscript(const PyValue& match, const PyValue& key) {
+  return re_match_group(re_match_of(match), key);
 }
 
 }  // namespace qv
