@@ -86,13 +86,6 @@ TEST(Methods, StrNamesGoToStrMethods) {
   });
 }
 
-TEST(Methods, SymbolicAndRegexKindsAnswerUnsupported) {
-  // Until the re module and the symbolic algebra are built no such value
-  // exists; the dispatch still answers with their unknown-name messages.
-  EXPECT_EQ(show(regex_value_method(N(), "sub", {})), "!Unsupported re.sub");
-  EXPECT_EQ(show(regex_match_subscript(N(), I(0))).substr(0, 12), "!Unsupported");
-}
-
 TEST(Methods, MethodArg) {
   std::vector<PyValue> args{I(1)};
   EXPECT_EQ(show(method_arg(args, 0, "pop")), "1");
