@@ -3,6 +3,7 @@
 // fractions under ".Nf" exactly from the rational.
 #include "qv_engine/modules/format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -118,11 +119,73 @@ std::string with_buffer(size_t need, Fn&& fn) {
 // Room for the sign, 309 integer digits, the point and the exponent.
 constexpr size_t kFloatTextSlack = 330;
 
+constexpr uint64_t kPow10[10] = {1,      10,      100,      1000,      10000,
+                                 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Fixed text with p <= 9 decimals of a finite double whose scaled value
+// x * 10^p stays below 10^19, in exact integer arithmetic: x = m * 2^e, and
+// N = m * 10^p * 2^e rounded half to even. The text is written backwards so
+// that it ends at buf + kFastFixedRoom; returns its first byte, or nullptr
+// when x is outside that range (the caller then uses std::to_chars, which
+// gives the same text more slowly).
+constexpr size_t kFastFixedRoom = 32;
+const char* fast_fixed(double x, int p, char (&buf)[kFastFixedRoom]) {
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0x7FF) return nullptr;
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e;
+  if (biased == 0) {
+    e = -1074;  // subnormal or zero
+  } else {
+    m |= uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  using u128 = unsigned __int128;
+  const u128 prod = static_cast<u128>(m) * kPow10[p];  // below 2^83
+  u128 n;
+  if (e >= 0) {
+    if (e > 40) return nullptr;
+    n = prod << e;
+  } else if (-e >= 90) {
+    n = 0;  // below a half: prod < 2^83 <= 2^(-e-1)
+  } else {
+    const int shift = -e;
+    n = prod >> shift;
+    const u128 rem = prod & ((u128{1} << shift) - 1);
+    const u128 half = u128{1} << (shift - 1);
+    if (rem > half || (rem == half && (n & 1))) ++n;
+  }
+  if (n >= static_cast<u128>(10000000000000000000ull)) return nullptr;
+
+  uint64_t v = static_cast<uint64_t>(n);
+  char* q = buf + kFastFixedRoom;
+  for (int k = 0; k < p; ++k) {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  if (p > 0) *--q = '.';
+  do {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (bits >> 63) *--q = '-';
+  return q;
+}
+
 PyResult<std::string> fixed_text(double x, uint64_t decimals, char sep) {
   if (!std::isfinite(x)) return format_sig(x, 6);
   if (decimals > kMaxFloatPrecision) return precision_too_large();
   const int p = static_cast<int>(decimals);
   std::string out = with_buffer(kFloatTextSlack + decimals, [&](char* first, char* last) {
+    if (p <= 9) {
+      char fast[kFastFixedRoom];
+      if (const char* text = fast_fixed(x, p, fast)) {
+        const size_t len = static_cast<size_t>(fast + kFastFixedRoom - text);
+        std::memcpy(first, text, len);
+        return first + len;
+      }
+    }
     return std::to_chars(first, last, x, std::chars_format::fixed, p).ptr;
   });
   if (sep) return group_digits(out, sep);
@@ -210,7 +273,10 @@ PyResult<std::string> float_simple(double x, std::string_view spec) {
 
 PyResult<std::string> format_float_at(double x, std::string_view spec, int depth) {
   if (spec.empty()) return repr_float(x);
-  if (depth < 2) {
+  // A spec that starts with '.' and a digit has no fill, alignment, sign or
+  // width: it goes straight to the simple path.
+  const bool plain = spec.size() >= 2 && spec[0] == '.' && is_digit(spec[1]);
+  if (!plain && depth < 2) {
     if (auto ps = parse_format_spec(spec);
         ps && (ps->width > 0 || ps->align || ps->sign == U' ')) {
       std::string inner;
@@ -535,6 +601,12 @@ PyResult<PyValue> format_value(const PyValue& value, std::string_view spec) {
     }
     case PyKind::Float:
       if (spec.empty()) return value_from_string(repr_float(value.as_float()));
+      if (spec.size() == 3 && spec[0] == '.' && is_digit(spec[1]) && (spec[2] == 'f' || spec[2] == 'F')) {
+        // The common ".Nf": no detour through the spec reader.
+        char buf[kFastFixedRoom];
+        if (const char* text = fast_fixed(value.as_float(), spec[1] - '0', buf))
+          return value_from_string(std::string(text, static_cast<size_t>(buf + kFastFixedRoom - text)));
+      }
       return str_result(format_float(value.as_float(), spec));
     case PyKind::Complex: {
       if (spec.empty()) return value_from_string(str_value(value));

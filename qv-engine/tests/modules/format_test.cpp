@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <random>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -221,6 +223,40 @@ TEST(FormatValue, PrecisionLimits) {
   PyResult<PyValue> widest = format_value(F(0.5), "1048576");
   ASSERT_TRUE(widest.ok());
   EXPECT_EQ(widest.value().str().size(), 1048576u);
+}
+
+// The integer fast path of ".Nf" (N <= 9) against std::to_chars, which
+// gives the exact text for every double: random bit patterns, values of
+// moderate size, exact ties and the edges of the fast range.
+TEST(FormatValue, FixedFastPathMatchesToChars) {
+  std::mt19937_64 rng(20261214);
+  std::vector<double> xs = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.0625, 5e-324, 1e-10,
+                            9.999999999e9, 1e10, 1e18, 9.2e18, 1e19, 1.8446744073709552e19,
+                            4503599627370496.5, 9007199254740993.0, 1e300};
+  for (int i = 0; i < 20000; ++i) {
+    xs.push_back(std::bit_cast<double>(rng()));
+    const double mag = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 120));
+    xs.push_back((rng() & 1) ? -mag : mag);
+    xs.push_back(static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) /
+                 static_cast<double>(uint64_t{1} << (rng() % 14)));
+  }
+  size_t bad = 0;
+  for (double x : xs) {
+    if (!std::isfinite(x)) continue;
+    for (int p = 0; p <= 9; ++p) {
+      char buf[400];
+      const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, p);
+      const std::string want(buf, res.ptr);
+      const std::string spec = "." + std::to_string(p) + "f";
+      PyResult<PyValue> got = format_value(F(x), spec);
+      if (!(got.ok() && got.value().str() == want) && ++bad <= 10)
+        ADD_FAILURE() << repr_float(x) << " " << spec << ": got " << describe(got) << ", want " << want;
+      PyResult<std::string> fixed = format_fixed(x, static_cast<uint64_t>(p), false);
+      if (!(fixed.ok() && fixed.value() == want) && ++bad <= 10)
+        ADD_FAILURE() << "format_fixed " << repr_float(x) << " " << p << ": want " << want;
+    }
+  }
+  EXPECT_EQ(bad, 0u);
 }
 
 // ---- parse_format_spec ----
