@@ -18,6 +18,7 @@
 #include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/arith.h"
 #include "qv_engine/py/convert.h"
+#include "qv_engine/sym/poly.h"
 
 namespace qv {
 
@@ -29,14 +30,12 @@ using arith_detail::unsupported_operand;
 
 namespace arith_detail {
 
-// ==== Symbolic operands: not handled until the symbolic operators exist ====
-std::optional<PyResult<PyValue>> symbolic_binary_op(const PyValue&, const PyValue&,
-                                                    std::string_view) {
-  return std::nullopt;  // TODO: return sym_binary_op(a, b, op);
+// ==== Symbolic operands: the symbolic operator service ====
+std::optional<PyResult<PyValue>> symbolic_binary_op(const PyValue& a, const PyValue& b,
+                                                    std::string_view op) {
+  return sym_binary_op(a, b, op);
 }
-std::optional<PyResult<PyValue>> symbolic_negate(const PyValue&) {
-  return std::nullopt;  // TODO: expr_neg of an Expr, poly_neg of a Poly.
-}
+std::optional<PyResult<PyValue>> symbolic_negate(const PyValue& a) { return sym_negate(a); }
 
 }  // namespace arith_detail
 

@@ -9,6 +9,7 @@
 
 #include "qv_engine/py/convert.h"
 #include "qv_engine/py/text.h"
+#include "qv_engine/sym/poly.h"
 
 namespace qv {
 
@@ -81,12 +82,16 @@ Json to_json_at(const PyValue& v, size_t depth) {
       for (const DictPair& p : v.dict().pairs) obj.set(str_value(p.first), to_json_at(p.second, depth + 1));
       return obj;
     }
-    case PyKind::Expr:
+    case PyKind::Expr: {
+      // A number when it evaluates and has no symbols, otherwise its text.
+      const SymExpr& e = value_expr(v);
+      if (expr_has_no_symbols(e)) {
+        if (auto x = expr_eval_f64(e, SymbolLookup())) return float_json(*x);
+      }
+      return Json::string(expr_print(e));
+    }
     case PyKind::Poly:
-      // Expression and polynomial values have no evaluator or printer in this
-      // layer yet; they leave as their text. This is where the evaluation of
-      // an expression to a number goes.
-      return Json::string(str_value(v));
+      return Json::string(expr_print(poly_display_expr(value_poly(v))));
     case PyKind::Mpf:
       return float_json(bigfloat_to_f64(v.mpf()));
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "qv_engine/py/convert.h"
+#include "qv_engine/sym/poly.h"
 
 namespace qv {
 
@@ -66,15 +67,33 @@ bool dicts_eq(const PyValue& a, const PyValue& b, int depth) {
   return true;
 }
 
+// Equal generator bytes, rational coefficients and symbolic coefficients.
+bool polys_eq(const Poly& x, const Poly& y) {
+  if (!x.gen.same(y.gen) && *x.gen != *y.gen) return false;
+  if (x.coeffs != y.coeffs) return false;
+  if (static_cast<bool>(x.sym_coeffs) != static_cast<bool>(y.sym_coeffs)) return false;
+  if (!x.sym_coeffs || x.sym_coeffs.same(y.sym_coeffs)) return true;
+  const auto& sx = *x.sym_coeffs;
+  const auto& sy = *y.sym_coeffs;
+  if (sx.size() != sy.size()) return false;
+  for (size_t i = 0; i < sx.size(); ++i)
+    if (!expr_eq(sx[i], sy[i])) return false;
+  return true;
+}
+
 // The steps shared by every pair that the kind of a does not settle.
 bool general_eq(const PyValue& a, const PyValue& b, int depth) {
   PyKind ka = a.kind(), kb = b.kind();
   if (kb == PyKind::Mpf) return value_cmp_bigfloat(a, b) == Ordering::Equal;
-  // Polynomial values do not exist in this layer yet: nothing equals one.
+  // A polynomial equals only a polynomial (settled by the kind of a).
   if (ka == PyKind::Poly || kb == PyKind::Poly) return false;
-  // Expression values do not exist in this layer yet: nothing equals one.
-  // This is where their exact comparison goes.
-  if (ka == PyKind::Expr || kb == PyKind::Expr) return false;
+  // An expression equals a number or an expression with the same exact form.
+  if (ka == PyKind::Expr || kb == PyKind::Expr) {
+    auto ea = value_to_expr(a);
+    if (!ea) return false;
+    auto eb = value_to_expr(b);
+    return eb && expr_eq(*ea, *eb);
+  }
   if (ka == PyKind::Dict && kb == PyKind::Dict) return dicts_eq(a, b, depth);
   if (ka == PyKind::Complex || kb == PyKind::Complex) {
     auto ca = value_to_complex(a);
@@ -123,8 +142,7 @@ bool eq_at(const PyValue& a, const PyValue& b, int depth) {
       if (b.is(PyKind::Tuple)) return seq_items_eq(a.tuple().items, b.tuple().items, depth + 1);
       break;
     case PyKind::Poly:
-      // Polynomial values do not exist in this layer yet: nothing equals one.
-      return false;
+      return b.is(PyKind::Poly) && polys_eq(value_poly(a), value_poly(b));
     case PyKind::Mpf:
       return value_cmp_bigfloat(a, b) == Ordering::Equal;
     default:

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "qv_engine/mp/bigfloat.h"
+#include "qv_engine/sym/expr.h"
 
 namespace qv {
 
@@ -21,9 +22,13 @@ static_assert(GMP_NUMB_BITS == 64, "limb access assumes 64-bit limbs without nai
 
 namespace {
 
-// Expression values have no numeric evaluator in this layer yet: every
-// conversion that would evaluate one refuses it here, in one place.
-PyError expr_not_evaluable() { return PyError::type("Cannot convert expression to float"); }
+// An expression's double: its float evaluation with no symbol values. An
+// integer power that overflows passes on as an infinity.
+PyResult<double> expr_to_f64(const PyValue& v) {
+  auto r = expr_eval_f64(value_expr(v), SymbolLookup());
+  if (!r) return PyError::type("Cannot convert expression to float");
+  return *r;
+}
 
 // ldexp with an exponent clamped far outside the double range, so that huge
 // shifts neither overflow an int nor change the result (inf or 0 either way).
@@ -140,7 +145,7 @@ PyResult<double> value_to_f64(const PyValue& v) {
     case PyKind::Fraction:
       return rational_to_f64(v.fraction());
     case PyKind::Expr:
-      return expr_not_evaluable();
+      return expr_to_f64(v);
     case PyKind::Mpf:
       return bigfloat_to_f64(v.mpf());
     default:

@@ -10,6 +10,7 @@
 #include "qv_engine/fault.h"
 #include "qv_engine/modules/re.h"
 #include "qv_engine/py/convert.h"
+#include "qv_engine/sym/poly.h"
 
 namespace qv {
 
@@ -227,11 +228,17 @@ void append_repr(std::string& out, const PyValue& v) {
     // The printers of symbolic expressions and polynomials come with those
     // kinds; until then a fixed placeholder.
     case PyKind::Expr:
-      out += "<Expr>";
+      expr_print_to(value_expr(v), out);
       return;
-    case PyKind::Poly:
-      out += "<Poly>";
+    case PyKind::Poly: {
+      const Poly& p = value_poly(v);
+      out += "Poly(";
+      expr_print_to(poly_display_expr(p), out);
+      out += ", ";
+      out += *p.gen;
+      out += ", domain='QQ')";
       return;
+    }
     case PyKind::Mpf:
       out += "mpf('";
       out += repr_float(bigfloat_to_f64(v.mpf()));

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "qv_engine/sym/poly.h"
+
 namespace qv {
 
 namespace {
@@ -125,10 +127,13 @@ PyValue function_value(std::unique_ptr<PyCallable> object) {
 
 PyValue value_clone(const PyValue& v) { return v; }
 
-// Truth of an Expr or a Poly. Until symbolic values exist, none is made, so
-// these are never reached with a real payload.
-static bool expr_truthy(const PyValue&) { return true; }
-static bool poly_truthy(const PyValue&) { return true; }
+// Truth of an Expr: false only for the rational 0. Truth of a Poly: not the
+// zero polynomial (a symbolic-form Poly is never zero).
+static bool expr_truthy(const PyValue& v) { return !expr_is_zero(value_expr(v)); }
+static bool poly_truthy(const PyValue& v) {
+  const Poly& p = value_poly(v);
+  return !p.coeffs.empty() || (p.sym_coeffs && !p.sym_coeffs->empty());
+}
 
 bool value_truthy(const PyValue& v) {
   switch (v.kind()) {
