@@ -139,15 +139,14 @@ namespace {
 
 // The name table on the float v that x converted to (x itself for the
 // rounding functions, which return an Int argument unchanged).
-[[gnu::noinline]] PyResult<PyValue> float_dispatch(std::string_view name, double v,
+[[gnu::always_inline]] inline PyResult<PyValue> float_dispatch(std::string_view name, double v,
                                                    const PyValue& x) {
-  const bool finite = std::isfinite(v);
   const char* p = name.data();
   switch (name.size()) {
     case 3:
       switch (load_key<3>(p)) {
         case name_key("exp"):
-          return float_result_check(fm_exp(v), finite);
+          return float_result_check(fm_exp(v), std::isfinite(v));
         case name_key("log"):
           if (v <= 0.0) return domain_result();
           return PyValue::from_float(fm_log(v));
@@ -181,9 +180,9 @@ namespace {
         case name_key("atan"):
           return PyValue::from_float(std::atan(v));
         case name_key("sinh"):
-          return float_result_check(fm_sinh(v), finite);
+          return float_result_check(fm_sinh(v), std::isfinite(v));
         case name_key("cosh"):
-          return float_result_check(fm_cosh(v), finite);
+          return float_result_check(fm_cosh(v), std::isfinite(v));
         case name_key("tanh"):
           return PyValue::from_float(fm_tanh(v));
         case name_key("fabs"):
@@ -197,7 +196,7 @@ namespace {
     case 5:
       switch (load_key<5>(p)) {
         case name_key("expm1"):
-          return float_result_check(fm_expm1(v), finite);
+          return float_result_check(fm_expm1(v), std::isfinite(v));
         case name_key("log10"):
           if (v <= 0.0) return domain_result();
           return PyValue::from_float(fm_log10(v));
