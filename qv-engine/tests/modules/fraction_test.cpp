@@ -21,7 +21,7 @@ std::string show(const std::optional<Rational>& r) { return r ? r->get_str() : s
 TEST(FractionFromText, DocumentedEdges) {
   struct Case {
     double x;
-    const char* want;  // "n/d" as GMP prints it, or "none"
+    std::string want;  // "n/d" as GMP prints it, or "none"
   };
   const std::string max_text = "17976931348623157" + std::string(292, '0');
   const std::string tiny_den = "2" + std::string(323, '0');
@@ -34,8 +34,8 @@ TEST(FractionFromText, DocumentedEdges) {
       {1e16, "10000000000000000"},
       {1.5e-05, "3/200000"},
       {-2.5e-3, "-1/400"},
-      {std::numeric_limits<double>::max(), max_text.c_str()},
-      {5e-324, ("1/" + tiny_den).c_str()},
+      {std::numeric_limits<double>::max(), max_text},
+      {5e-324, "1/" + tiny_den},
       {std::numeric_limits<double>::infinity(), "none"},
       {-std::numeric_limits<double>::infinity(), "none"},
       {std::numeric_limits<double>::quiet_NaN(), "none"},
