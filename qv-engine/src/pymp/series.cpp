@@ -1,0 +1,261 @@
+// exp, sin and cos of big floats by fixed-point Taylor series on integers,
+// in a 256-bit form without heap use at moderate precisions. Outside the
+// ranges the series handle, the big-float package computes them.
+#include <cmath>
+#include <cstdlib>
+
+#include "pymp/mp_detail.h"
+#include "qv_engine/py/convert.h"
+
+namespace qv {
+
+using mp_detail::fixed256_div_small;
+using mp_detail::fixed256_is_zero;
+using mp_detail::fixed256_neg;
+using mp_detail::fixed256_one;
+using mp_detail::prec_bits;
+
+namespace {
+
+// Bounds of the series: precision, arguments, term count and the extra bits
+// the reduction of sin and cos may add.
+constexpr uint64_t kMaxSeriesBits = 1024;
+constexpr double kMaxExpArg = 1e6;
+constexpr double kMaxTrigArg = 1e15;
+constexpr uint64_t kExpFastBits = 203;
+constexpr uint64_t kTrigFastBits = 251;
+constexpr uint64_t kMaxCancelBits = 2048;
+
+// The package's exponential at p bits for what the series do not handle.
+BigFloat exp_fallback(const BigFloat& x, uint64_t p) {
+  BigFloat r(prec_bits(p));
+  mpfr_srcptr v = x.get();
+  if (mpfr_nan_p(v)) return r;  // NaN
+  if (mpfr_inf_p(v)) {
+    if (mpfr_sgn(v) > 0)
+      mpfr_set_inf(r.get(), 1);
+    else
+      mpfr_set_zero(r.get(), 1);
+    return r;
+  }
+  // Overflow gives +infinity, underflow +0, as the package rounds.
+  mpfr_exp(r.get(), v, MPFR_RNDN);
+  return r;
+}
+
+// Taylor series of e^(R'/2^h) and ten squarings, in the 256-bit form.
+std::optional<BigInt> exp_series_fast(const Fixed256& rr, uint64_t h) {
+  const Fixed256 one = fixed256_one(h);
+  Fixed256 s = one, t = one;
+  for (uint64_t i = 1;; ++i) {
+    std::optional<Fixed256> m = fixed256_mul(t, rr, h);
+    if (!m) return std::nullopt;
+    t = fixed256_div_small(*m, i);
+    if (fixed256_is_zero(t)) break;
+    if (i >= 399) return std::nullopt;
+    s = fixed256_add(s, t);
+  }
+  for (int j = 0; j < 10; ++j) {
+    std::optional<Fixed256> sq = fixed256_mul(s, s, h);
+    if (!sq) return std::nullopt;
+    s = *sq;
+  }
+  return fixed256_to_bigint(s);
+}
+
+// The same on big integers.
+std::optional<BigInt> exp_series_big(const BigInt& rr, uint64_t h) {
+  BigInt one;
+  mpz_setbit(one.get_mpz_t(), static_cast<mp_bitcnt_t>(h));
+  BigInt s = one, t = one;
+  for (uint64_t i = 1;; ++i) {
+    mpz_mul(t.get_mpz_t(), t.get_mpz_t(), rr.get_mpz_t());
+    mpz_fdiv_q_2exp(t.get_mpz_t(), t.get_mpz_t(), h);
+    mpz_tdiv_q_ui(t.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(i));
+    if (sgn(t) == 0) break;
+    if (i >= 399) return std::nullopt;
+    s += t;
+  }
+  for (int j = 0; j < 10; ++j) {
+    mpz_mul(s.get_mpz_t(), s.get_mpz_t(), s.get_mpz_t());
+    mpz_fdiv_q_2exp(s.get_mpz_t(), s.get_mpz_t(), h);
+  }
+  return s;
+}
+
+std::optional<BigFloat> exp_own(const BigFloat& x, uint64_t p, bool allow_fast) {
+  const double xf = bigfloat_to_f64(x);
+  if (!(p <= kMaxSeriesBits && std::fabs(xf) < kMaxExpArg) || mpfr_zero_p(x.get()))
+    return std::nullopt;
+  const uint64_t h = p + 48;
+  std::optional<BigInt> big_x = bigfloat_to_fixed(x, h);
+  if (!big_x) return std::nullopt;
+  // x = k ln 2 + r.
+  const int64_t k = mp_detail::round_away_saturating(xf / 0.6931471805599453);
+  const BigInt* ln2 = mp_detail::fixed_constant_ref(FixedKind::Ln2, h);
+  if (!ln2) return std::nullopt;
+  BigInt r = *big_x - bigint_shr_floor(bigint_mul_i64(*ln2, k), 32);
+  mpz_fdiv_q_2exp(r.get_mpz_t(), r.get_mpz_t(), 10);  // r / 1024
+
+  std::optional<BigInt> s;
+  std::optional<Fixed256> fast;
+  if (allow_fast && p < kExpFastBits) fast = fixed256_from_bigint(r);
+  if (fast)
+    s = exp_series_fast(*fast, h);
+  else
+    s = exp_series_big(r, h);
+  if (!s) return std::nullopt;
+  return fixed_to_bigfloat(*s, h, k, p);
+}
+
+// The sine (cos_series false) or cosine series of R / 2^l.
+std::optional<BigInt> sincos_series_fast(const Fixed256& r, uint64_t l, bool cos_series) {
+  std::optional<Fixed256> r2 = fixed256_mul(r, r, l);
+  if (!r2) return std::nullopt;
+  Fixed256 t = cos_series ? fixed256_one(l) : r;
+  Fixed256 s = t;
+  for (uint64_t i = 3;; i += 2) {
+    std::optional<Fixed256> m = fixed256_mul(t, *r2, l);
+    if (!m) return std::nullopt;
+    const uint64_t d = cos_series ? (i - 2) * (i - 1) : i * (i - 1);
+    t = fixed256_div_small(fixed256_neg(*m), d);
+    if (fixed256_is_zero(t)) break;
+    if (i >= 799) return std::nullopt;
+    s = fixed256_add(s, t);
+  }
+  return fixed256_to_bigint(s);
+}
+
+std::optional<BigInt> sincos_series_big(const BigInt& r, uint64_t l, bool cos_series) {
+  BigInt r2;
+  mpz_mul(r2.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
+  mpz_fdiv_q_2exp(r2.get_mpz_t(), r2.get_mpz_t(), l);
+  BigInt t;
+  if (cos_series)
+    mpz_setbit(t.get_mpz_t(), static_cast<mp_bitcnt_t>(l));
+  else
+    t = r;
+  BigInt s = t;
+  for (uint64_t i = 3;; i += 2) {
+    mpz_mul(t.get_mpz_t(), t.get_mpz_t(), r2.get_mpz_t());
+    mpz_fdiv_q_2exp(t.get_mpz_t(), t.get_mpz_t(), l);
+    mpz_neg(t.get_mpz_t(), t.get_mpz_t());
+    const uint64_t d = cos_series ? (i - 2) * (i - 1) : i * (i - 1);
+    mpz_tdiv_q_ui(t.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(d));
+    if (sgn(t) == 0) break;
+    if (i >= 799) return std::nullopt;
+    s += t;
+  }
+  return s;
+}
+
+uint64_t round_up_64(uint64_t v) { return (v + 63) / 64 * 64; }
+
+}  // namespace
+
+BigFloat mp_detail::mp_exp_with(const BigFloat& x, uint64_t p, bool allow_fast) {
+  if (std::optional<BigFloat> r = exp_own(x, p, allow_fast)) return std::move(*r);
+  return exp_fallback(x, p);
+}
+
+BigFloat mp_exp(const BigFloat& x, uint64_t p) { return mp_detail::mp_exp_with(x, p, true); }
+
+std::optional<BigInt> reduce_by_half_pi(const BigFloat& x, int64_t n, bool wide, uint64_t f) {
+  std::optional<BigInt> big_x = bigfloat_to_fixed(x, f);
+  if (!big_x) return std::nullopt;
+  const BigInt* c = mp_detail::fixed_constant_ref(wide ? FixedKind::HalfPiWide : FixedKind::HalfPi, f);
+  if (!c) return std::nullopt;
+  return *big_x - bigint_shr_floor(bigint_mul_i64(*c, n), wide ? 96 : 32);
+}
+
+std::optional<BigFloat> mp_detail::mp_sincos_series_with(const BigFloat& x, uint64_t p, int mode,
+                                                         bool allow_fast) {
+  const double xf = bigfloat_to_f64(x);
+  if (!(p <= kMaxSeriesBits && std::fabs(xf) < kMaxTrigArg) || mpfr_zero_p(x.get()))
+    return std::nullopt;
+  // x = n pi/2 + r with |r| <= pi/4 (about).
+  const int64_t n = round_away_saturating(xf / 1.5707963267948966);
+  const bool wide = n >= (int64_t(1) << 20) || n <= -(int64_t(1) << 20);
+  uint64_t l = p + 64;
+  std::optional<BigInt> r = reduce_by_half_pi(x, n, wide, l);
+  if (!r) return std::nullopt;
+  uint64_t bits = bigint_bit_length(*r);
+  if (bits + 24 < l) {
+    // x lies close to a multiple of pi/2: the reduction cancelled leading
+    // bits, so redo it with enough fractional bits to keep p + 64.
+    const uint64_t extra = sgn(*r) == 0 ? p + 72 : p + 72 - bits;
+    if (extra > kMaxCancelBits) return std::nullopt;
+    const uint64_t m = round_up_64(p + extra + 64);
+    r = reduce_by_half_pi(x, n, wide, m);
+    if (!r) return std::nullopt;
+    bits = bigint_bit_length(*r);
+    if (bits + 24 < p + 64 || sgn(*r) == 0) return std::nullopt;
+    l = m;
+  }
+  // Quadrant from the low two bits of n (two's complement), shifted by one
+  // for the cosine.
+  const uint64_t q = ((static_cast<uint64_t>(n) & 3) + static_cast<uint64_t>(mode)) & 3;
+  const bool cos_series = (q & 1) != 0;
+
+  std::optional<BigInt> s;
+  std::optional<Fixed256> fast;
+  if (allow_fast && l < kTrigFastBits) fast = fixed256_from_bigint(*r);
+  if (fast)
+    s = sincos_series_fast(*fast, l, cos_series);
+  else
+    s = sincos_series_big(*r, l, cos_series);
+  if (!s) return std::nullopt;
+  if (q >= 2) mpz_neg(s->get_mpz_t(), s->get_mpz_t());
+  return fixed_to_bigfloat(*s, l, 0, p);
+}
+
+std::optional<BigFloat> mp_sincos_series(const BigFloat& x, uint64_t p, int mode) {
+  return mp_detail::mp_sincos_series_with(x, p, mode, true);
+}
+
+BigFloat mp_sin(const BigFloat& x, uint64_t p) {
+  if (std::optional<BigFloat> r = mp_sincos_series(x, p, 0)) return std::move(*r);
+  BigFloat r(prec_bits(p));
+  mpfr_sin(r.get(), x.get(), MPFR_RNDN);
+  return r;
+}
+
+BigFloat mp_cos(const BigFloat& x, uint64_t p) {
+  if (std::optional<BigFloat> r = mp_sincos_series(x, p, 1)) return std::move(*r);
+  BigFloat r(prec_bits(p));
+  mpfr_cos(r.get(), x.get(), MPFR_RNDN);
+  return r;
+}
+
+void multi_indices(uint64_t n, uint64_t d, std::vector<uint64_t>& prefix,
+                   std::vector<std::vector<uint64_t>>& out) {
+  // Iterative walk in lexicographic order (no recursion depth to bound).
+  if (n == 0) {
+    if (d == 0) out.push_back(prefix);
+    return;
+  }
+  std::vector<uint64_t> c(n, 0);
+  c[n - 1] = d;
+  for (;;) {
+    std::vector<uint64_t> tuple = prefix;
+    tuple.insert(tuple.end(), c.begin(), c.end());
+    out.push_back(std::move(tuple));
+    // The next tuple: raise the rightmost free position that still has
+    // something to its right, zero what follows and put the rest last.
+    if (n == 1) return;
+    size_t j = n - 1;  // tail sum of c[j..n-1]
+    uint64_t tail = c[n - 1];
+    while (true) {
+      if (j == 0) return;
+      --j;
+      if (tail > 0) break;
+      tail += c[j];
+    }
+    // c[j+1..n-1] sums to tail > 0.
+    c[j] += 1;
+    for (size_t i = j + 1; i + 1 < n; ++i) c[i] = 0;
+    c[n - 1] = tail - 1;
+  }
+}
+
+}  // namespace qv
