@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "expr/expr_detail.h"
-#include "expr/math_bridge.h"
+#include "qv_engine/modules/math.h"
 #include "qv_engine/engine/expr_tree.h"
 
 namespace qv::expr {
@@ -30,7 +30,7 @@ std::optional<double> decimal_order(const ExprTree& t, const ValueTable& table) 
   if (!std::isfinite(z.re) || !std::isfinite(z.im)) return std::nullopt;
   double m = modulus(z);
   if (!(m > 0.0)) return std::nullopt;
-  return mathbridge::log10(m);
+  return qv::fm_log10(m);
 }
 
 std::optional<double> order_estimate(const ExprTree& t, const ValueTable& table) {

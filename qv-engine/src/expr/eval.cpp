@@ -3,7 +3,7 @@
 #include <complex>
 
 #include "expr/expr_detail.h"
-#include "expr/math_bridge.h"
+#include "qv_engine/modules/math.h"
 #include "qv_engine/engine/expr_tree.h"
 #include "qv_engine/num/kernels.h"
 
@@ -61,7 +61,7 @@ R apply(Func f, Complex z) {
     case Func::Log:
       return complex_log(z);
     case Func::Log1p:
-      if (x > -1.0 && is_zero(y)) return Complex{mathbridge::log1p(x), 0.0};
+      if (x > -1.0 && is_zero(y)) return Complex{qv::fm_log1p(x), 0.0};
       return complex_log({x + 1.0, y});
     case Func::Abs:
       return Complex{std::hypot(x, y), 0.0};
