@@ -63,6 +63,7 @@ TEST_F(MpCalc, PolyrootsDoublePathExact) {
       {"x^2 + 1", {I(1), I(0), I(1)}, {{Cx, 0.0, -1.0}, {Cx, 0.0, 1.0}}},
       {"x^2", {I(1), I(0), I(0)}, {{Fl, 0.0, 0}, {Fl, 0.0, 0}}},
       {"5", {I(5)}, {}},
+      {"roots below 1e-14 are 0", {I(1), I(0), F(-1e-30)}, {{Fl, 0.0, 0}, {Fl, 0.0, 0}}},
       {"2x^2 - 3x + 1", {I(2), I(-3), I(1)}, {{Fl, 0.5, 0}, {Fl, 1.0, 0}}},
       // Coefficients past 1e15: the sweeps still run.
       {"x^2 - 1e20", {I(1), I(0), F(-1e20)}, {{Fl, -1e10, 0}, {Fl, 1e10, 0}}},

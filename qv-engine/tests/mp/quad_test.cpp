@@ -44,6 +44,11 @@ TEST_F(MpCalc, QuadValues) {
       {"exp(x) on [-inf, 0]", [](double x) { return std::exp(x); }, {-kInf, 0}, 1.0, 1e-14},
       {"exp(-x) on [inf, 0]", [](double x) { return std::exp(-x); }, {kInf, 0}, -1.0, 1e-14},
       {"x on [inf, inf]", [](double x) { return x; }, {kInf, kInf}, 0.0, 0.0},
+      {"1/(1+x^2) on [0, inf]", [](double x) { return 1.0 / (1.0 + x * x); }, {0, kInf}, M_PI / 2, 1e-14},
+      // log(0) = -inf where an abscissa rounds onto the end: counted as 0.
+      {"log on [0, 1]", [](double x) { return std::log(x); }, {0, 1}, -1.0, 1e-12},
+      {"sqrt on [0, 1]", [](double x) { return std::sqrt(x); }, {0, 1}, 2.0 / 3.0, 1e-14},
+      {"cos on [-1, 0, 1]", [](double x) { return std::cos(x); }, {-1, 0, 1}, 2 * std::sin(1.0), 1e-15},
   };
   for (const Case& c : cases) {
     PyResult<PyValue> r = mp_quad(real_fn(c.g), points(c.pts));
