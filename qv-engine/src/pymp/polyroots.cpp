@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qv_engine/mp/calculus.h"
+#include "qv_engine/py/arith.h"
 #include "qv_engine/py/convert.h"
 
 namespace qv {
@@ -126,9 +127,13 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
   for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
     if (sweep > 0 && tol > max_ignoring_nan(err)) break;
     for (size_t k = 0; k < n; ++k) {
+      // A sweep costs n^2 steps of the work budget, so that a huge degree
+      // cannot run unchecked.
+      QV_CHECK(work_step());
       Cx u = poly_value(a, z[k]);
       for (size_t m = 0; m < n; ++m) {
         if (m == k) continue;
+        QV_CHECK(work_step());
         const Cx d = z[k] - z[m];
         if (is_zero(d)) continue;
         u = smith_div(u, d);

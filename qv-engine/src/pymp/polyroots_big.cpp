@@ -210,9 +210,13 @@ std::optional<PyResult<PyValue>> mp_polyroots_big(std::span<const PyValue> coeff
   for (int step = 0; step < kMaxSteps; ++step) {
     if (mpfr_less_p(bigfloat_max(err).get(), tol.get())) break;
     for (size_t k = 0; k < n; ++k) {
+      // A step costs n^2 steps of the work budget, so that a huge degree
+      // cannot run unchecked.
+      if (PyStatus st = work_step(); !st.ok()) return Result(st.error());
       BigComplex x = poly_value(a, z[k], w);
       for (size_t j = 0; j < n; ++j) {
         if (j == k) continue;
+        if (PyStatus st = work_step(); !st.ok()) return Result(st.error());
         const BigComplex d{sub(z[k].re, z[j].re, w), sub(z[k].im, z[j].im, w)};
         std::optional<BigComplex> q = complex_div(x, d, w);
         if (q) x = std::move(*q);

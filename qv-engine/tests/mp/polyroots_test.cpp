@@ -5,12 +5,14 @@
 #include <cmath>
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "mp/calculus_support.h"
 #include "qv_engine/mp/calculus.h"
+#include "qv_engine/py/arith.h"
 
 namespace qv {
 namespace {
@@ -150,6 +152,24 @@ TEST_F(MpCalc, PolyrootsBigPath) {
   ASSERT_EQ(doubles.size(), 3u);
   EXPECT_EQ(doubles[0].kind, PyKind::Float);
   EXPECT_EQ(doubles[1].kind, PyKind::Complex);
+}
+
+TEST_F(MpCalc, PolyrootsHugeDegreeStopsAtTheWorkLimit) {
+  // Degree 2000: one sweep alone is four million steps of the budget.
+  std::vector<PyValue> coefficients(2001, I(1));
+  for (uint64_t bits : {53u, 103u}) {
+    mp_restore_precision(bits);
+    WorkBudget& budget = work_budget();
+    budget.limit = budget.count + 100000;
+    budget.limit_reached = false;
+    PyResult<PyValue> r = roots_of(coefficients);
+    budget.limit = std::numeric_limits<uint64_t>::max();
+    const bool stopped = budget.limit_reached;
+    budget.limit_reached = false;
+    ASSERT_FALSE(r.ok()) << bits;
+    EXPECT_EQ(r.error(), PyError::unsupported("work limit")) << bits;
+    EXPECT_TRUE(stopped);
+  }
 }
 
 // ------------------------------------------------------------ mpmath fixture
