@@ -1,0 +1,51 @@
+// Channel capacity by the Shannon-Hartley theorem C = B log2(1 + SNR), and
+// its inverse, the least SNR for a data rate.
+#include <utility>
+
+#include "procedures/basic_common.h"
+#include "qv_engine/modules/math.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace basic;
+
+namespace {
+// The greatest spectral efficiency accepted, in bit/s per Hz.
+constexpr int64_t kMaxEfficiency = 200;
+}  // namespace
+
+PyResult<PyValue> proc_shannon_capacity(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "shannon_capacity"));
+  QV_TRY(PyValue b, require_positive(std::move(a[0]), "bandwidth"));
+  QV_TRY(PyValue snr_db, require_real(std::move(a[1]), "SNR in dB"));
+  QV_TRY(PyValue q, qv::py_truediv(snr_db, I(10)));
+  QV_TRY(PyValue snr, qv::py_pow(I(10), q));
+  QV_TRY(PyValue one_plus, qv::py_add(I(1), snr));
+  QV_TRY(PyValue bits, qv::math_call("log2", one_plus));
+  QV_TRY(PyValue c, qv::py_mul(b, bits));
+  QV_TRY(PyValue efficiency, qv::py_truediv(c, b));
+  return result_dict(out("C", std::move(c)), out("efficiency", std::move(efficiency)));
+}
+
+PyResult<PyValue> proc_shannon_min_snr(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "shannon_min_snr"));
+  QV_TRY(PyValue c, require_positive(std::move(a[0]), "data rate"));
+  QV_TRY(PyValue b, require_positive(std::move(a[1]), "bandwidth"));
+  QV_TRY(PyValue r, qv::py_truediv(c, b));
+  QV_TRY(bool too_high, qv::py_lt(I(kMaxEfficiency), r));
+  if (too_high) return PyError::value("the spectral efficiency C/B must be at most 200 bit/s/Hz");
+  // 2^r - 1 through expm1, so that a small r keeps its precision.
+  QV_TRY(PyValue ln2, qv::math_call("log", I(2)));
+  QV_TRY(PyValue exponent, qv::py_mul(r, ln2));
+  QV_TRY(PyValue snr, qv::math_call("expm1", exponent));
+  QV_TRY(PyValue snr_db, power_db(snr));
+  QV_TRY(PyValue per_bit, qv::py_truediv(snr, r));
+  QV_TRY(PyValue ebn0_db, power_db(std::move(per_bit)));
+  return result_dict(out("snr_db", std::move(snr_db)), out("snr", std::move(snr)),
+                     out("ebn0_min_db", std::move(ebn0_db)));
+}
+
+}  // namespace sp

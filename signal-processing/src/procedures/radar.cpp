@@ -1,0 +1,80 @@
+// Radar: the echo power from the radar range equation, the greatest
+// detection range and the Doppler shift of a moving target.
+#include <utility>
+
+#include "procedures/basic_common.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "signal_processing/constants.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace basic;
+
+namespace {
+
+// Validates the inputs the two range-equation bodies share and forms the
+// numerator Pt G^2 lambda^2 sigma / (4 pi)^3, left to right.
+PyResult<PyValue> radar_numerator(PyValue pt_in, PyValue g_db_in, PyValue f_in, PyValue sigma_in) {
+  QV_TRY(PyValue pt, require_positive(std::move(pt_in), "peak transmit power"));
+  QV_TRY(PyValue f, require_positive(std::move(f_in), "frequency"));
+  QV_TRY(PyValue sigma, require_positive(std::move(sigma_in), "radar cross-section"));
+  QV_TRY(PyValue g_db, require_real(std::move(g_db_in), "antenna gain in dBi"));
+  QV_TRY(PyValue q, qv::py_truediv(g_db, I(10)));
+  QV_TRY(PyValue g, qv::py_pow(I(10), q));
+  QV_TRY(PyValue c, const_speed_of_light());
+  QV_TRY(PyValue lambda, qv::py_truediv(c, f));
+  QV_TRY(PyValue k1, qv::py_mul(pt, g));
+  QV_TRY(PyValue k2, qv::py_mul(k1, g));
+  QV_TRY(PyValue k3, qv::py_mul(k2, lambda));
+  QV_TRY(PyValue k4, qv::py_mul(k3, lambda));
+  QV_TRY(PyValue k5, qv::py_mul(k4, sigma));
+  QV_TRY(PyValue four_pi, qv::py_mul(I(4), F(kPi)));
+  QV_TRY(PyValue cube, qv::py_pow(four_pi, I(3)));
+  return qv::py_truediv(k5, cube);
+}
+
+}  // namespace
+
+PyResult<PyValue> proc_radar_received_power(ProcArgs args) {
+  QV_TRY(auto a, take_args<5>(args, "radar_received_power"));
+  QV_TRY(PyValue r, require_positive(std::move(a[4]), "range"));
+  QV_TRY(PyValue k, radar_numerator(std::move(a[0]), std::move(a[1]), std::move(a[2]),
+                                    std::move(a[3])));
+  QV_TRY(PyValue r4, qv::py_pow(r, I(4)));
+  QV_TRY(PyValue pr, qv::py_truediv(k, r4));
+  QV_TRY(PyValue mw, qv::py_truediv(pr, F(0.001)));
+  QV_TRY(PyValue pr_dbm, power_db(std::move(mw)));
+  return result_dict(out("Pr", std::move(pr)), out("Pr_dbm", std::move(pr_dbm)));
+}
+
+PyResult<PyValue> proc_radar_max_range(ProcArgs args) {
+  QV_TRY(auto a, take_args<5>(args, "radar_max_range"));
+  QV_TRY(PyValue pmin, require_positive(std::move(a[4]), "minimum detectable signal"));
+  QV_TRY(PyValue k, radar_numerator(std::move(a[0]), std::move(a[1]), std::move(a[2]),
+                                    std::move(a[3])));
+  QV_TRY(PyValue q, qv::py_truediv(k, pmin));
+  QV_TRY(PyValue rmax, qv::py_pow(q, F(0.25)));
+  return result_dict(out("Rmax", std::move(rmax)));
+}
+
+PyResult<PyValue> proc_radar_doppler(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "radar_doppler"));
+  QV_TRY(PyValue v, require_real(std::move(a[0]), "radial velocity"));
+  QV_TRY(PyValue f, require_positive(std::move(a[1]), "frequency"));
+  QV_TRY(PyValue c, const_speed_of_light());
+  QV_TRY(PyValue limit, qv::py_truediv(c, I(10)));
+  QV_TRY(PyValue speed, qv::py_abs(v));
+  QV_TRY(bool too_fast, qv::py_le(limit, speed));
+  if (too_fast) return PyError::value("the radial velocity must be far below the speed of light");
+  // The exact two-way shift of a moving reflector, 2 v f / (c - v).
+  QV_TRY(PyValue two_v, qv::py_mul(I(2), v));
+  QV_TRY(PyValue num, qv::py_mul(two_v, f));
+  QV_TRY(PyValue gap, qv::py_sub(c, v));
+  QV_TRY(PyValue fd, qv::py_truediv(num, gap));
+  QV_TRY(PyValue wavelength, qv::py_truediv(c, f));
+  return result_dict(out("fd", std::move(fd)), out("wavelength", std::move(wavelength)));
+}
+
+}  // namespace sp
