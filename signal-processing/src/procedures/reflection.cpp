@@ -1,0 +1,125 @@
+// Reflection and standing waves: VSWR and reflection magnitude in both
+// directions, the reflection coefficient of a complex load, and the input
+// impedance of a terminated lossless line.
+#include <array>
+#include <utility>
+
+#include "procedures/basic_common.h"
+#include "procedures/comm_private.h"
+#include "qv_engine/modules/math.h"
+#include "qv_engine/mp/mpmath.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "qv_engine/py/containers.h"
+#include "signal_processing/constants.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace basic;
+
+namespace {
+
+// complex(re, im) with the parts set as they are.
+PyResult<PyValue> make_complex(PyValue re, PyValue im) {
+  std::array<PyValue, 2> parts{std::move(re), std::move(im)};
+  return qv::py_complex(parts);
+}
+
+// Return loss -20 log10(g); +infinity for a reflection of exactly zero.
+PyResult<PyValue> return_loss(const PyValue& g) {
+  if (!qv::value_truthy(g)) return const_inf();
+  QV_TRY(PyValue db, amplitude_db(g));
+  return qv::py_unary_neg(db);
+}
+
+// Mismatch loss -10 log10(1 - g g); -0.0 for a matched load.
+PyResult<PyValue> mismatch_loss(const PyValue& g) {
+  QV_TRY(PyValue gg, qv::py_mul(g, g));
+  QV_TRY(PyValue d, qv::py_sub(I(1), gg));
+  QV_TRY(PyValue db, power_db(std::move(d)));
+  return qv::py_unary_neg(db);
+}
+
+}  // namespace
+
+PyResult<PyValue> load_reflection(PyValue rl, PyValue xl, PyValue z0) {
+  QV_TRY(PyValue r, require_positive(std::move(rl), "load resistance"));
+  QV_TRY(PyValue x, require_real(std::move(xl), "load reactance"));
+  QV_TRY(PyValue z, require_positive(std::move(z0), "characteristic impedance"));
+  // (ZL - Z0)/(ZL + Z0) multiplied through by the conjugate of ZL + Z0.
+  QV_TRY(PyValue rz, qv::py_add(r, z));
+  QV_TRY(PyValue rz2, qv::py_pow(rz, I(2)));
+  QV_TRY(PyValue xx, qv::py_mul(x, x));
+  QV_TRY(PyValue den, qv::py_add(rz2, xx));
+  QV_TRY(PyValue diff, qv::py_sub(r, z));
+  QV_TRY(PyValue sum, qv::py_add(r, z));
+  QV_TRY(PyValue prod, qv::py_mul(diff, sum));
+  QV_TRY(PyValue xx2, qv::py_mul(x, x));
+  QV_TRY(PyValue re_num, qv::py_add(prod, xx2));
+  QV_TRY(PyValue re_q, qv::py_truediv(re_num, den));
+  QV_TRY(PyValue re, qv::py_add(re_q, F(0.0)));
+  QV_TRY(PyValue two_z, qv::py_mul(I(2), z));
+  QV_TRY(PyValue im_num, qv::py_mul(two_z, x));
+  QV_TRY(PyValue im_q, qv::py_truediv(im_num, den));
+  QV_TRY(PyValue im, qv::py_add(im_q, F(0.0)));
+  QV_TRY(PyValue gamma, make_complex(std::move(re), std::move(im)));
+  return qv::tuple_from_vec({std::move(gamma), std::move(z)});
+}
+
+PyResult<PyValue> proc_vswr_from_reflection(ProcArgs args) {
+  QV_TRY(auto a, take_args<1>(args, "vswr_from_reflection"));
+  QV_TRY(PyValue g, require_nonnegative(std::move(a[0]), "reflection coefficient magnitude"));
+  QV_TRY(bool total, qv::py_le(I(1), g));
+  if (total) return PyError::value("|Gamma| must be below 1");
+  QV_TRY(PyValue num, qv::py_add(I(1), g));
+  QV_TRY(PyValue den, qv::py_sub(I(1), g));
+  QV_TRY(PyValue vswr, qv::py_truediv(num, den));
+  QV_TRY(PyValue rl, return_loss(g));
+  QV_TRY(PyValue ml, mismatch_loss(g));
+  return result_dict(out("vswr", std::move(vswr)), out("return_loss_db", std::move(rl)),
+                     out("mismatch_loss_db", std::move(ml)));
+}
+
+PyResult<PyValue> proc_reflection_from_vswr(ProcArgs args) {
+  QV_TRY(auto a, take_args<1>(args, "reflection_from_vswr"));
+  QV_TRY(PyValue s, require_positive(std::move(a[0]), "VSWR"));
+  QV_TRY(bool below, qv::py_lt(s, I(1)));
+  if (below) return PyError::value("the VSWR is at least 1");
+  QV_TRY(PyValue num, qv::py_sub(s, I(1)));
+  QV_TRY(PyValue den, qv::py_add(s, I(1)));
+  QV_TRY(PyValue gamma, qv::py_truediv(num, den));
+  QV_TRY(PyValue rl, return_loss(gamma));
+  QV_TRY(PyValue ml, mismatch_loss(gamma));
+  return result_dict(out("gamma", std::move(gamma)), out("return_loss_db", std::move(rl)),
+                     out("mismatch_loss_db", std::move(ml)));
+}
+
+PyResult<PyValue> proc_reflection_coefficient(ProcArgs args) {
+  QV_TRY(auto a, take_args<3>(args, "reflection_coefficient"));
+  QV_TRY(PyValue pair, load_reflection(std::move(a[0]), std::move(a[2]), std::move(a[1])));
+  QV_TRY(PyValue gamma, qv::py_getitem(pair, I(0)));
+  QV_TRY(PyValue m, qv::py_abs(gamma));
+  PyValue angle = F(0.0);
+  if (qv::value_truthy(m)) {
+    QV_TRY(PyValue im, qv::py_imag(gamma));
+    QV_TRY(PyValue re, qv::py_real(gamma));
+    QV_TRY(PyValue rad, qv::math_atan2(im, re));
+    QV_TRY(PyValue deg, qv::math_call("degrees", rad));
+    QV_TRY(PyValue normal, qv::py_add(deg, F(0.0)));
+    angle = std::move(normal);
+  }
+  QV_TRY(PyValue re, qv::py_real(gamma));
+  QV_TRY(PyValue im, qv::py_imag(gamma));
+  QV_TRY(PyValue num, qv::py_add(I(1), m));
+  QV_TRY(PyValue den, qv::py_sub(I(1), m));
+  QV_TRY(PyValue vswr, qv::py_truediv(num, den));
+  QV_TRY(PyValue rl, return_loss(m));
+  QV_TRY(PyValue ml, mismatch_loss(m));
+  return result_dict(out("gamma_mag", std::move(m)), out("gamma_angle_deg", std::move(angle)),
+                     out("gamma_re", std::move(re)), out("gamma_im", std::move(im)),
+                     out("vswr", std::move(vswr)), out("return_loss_db", std::move(rl)),
+                     out("mismatch_loss_db", std::move(ml)));
+}
+
+}  // namespace sp

@@ -1,0 +1,129 @@
+#pragma once
+// Calling the Fourier-series, reflection, modulation and error-rate bodies
+// from tests: argument builders, a key-to-body table, readers of the result
+// dict and a comparison of an output with its expected value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/py/convert.h"
+#include "qv_engine/py/result.h"
+#include "qv_engine/py/text.h"
+#include "qv_engine/py/value.h"
+#include "signal_processing/procedures.h"
+
+namespace sp_comm_test {
+
+using qv::PyErrorKind;
+using qv::PyKind;
+using qv::PyResult;
+using qv::PyValue;
+
+inline PyValue F(double x) { return PyValue::from_float(x); }
+inline PyValue I(int64_t i) { return PyValue::from_int(i); }
+inline PyValue B(bool b) { return PyValue::from_bool(b); }
+inline PyValue S(const char* s) { return qv::value_from_str(s); }
+inline PyValue LF(std::vector<double> v) { return qv::list_from_floats(v); }
+
+// The body of one of the 17 keys of this group, or nullptr.
+inline sp::ProcBody comm_body(std::string_view key) {
+#define SP_TEST_BODY(k) \
+  if (key == #k) return &sp::proc_##k;
+  SP_TEST_BODY(fourier_series_harmonic)
+  SP_TEST_BODY(rect_pulse_spectrum)
+  SP_TEST_BODY(exponential_pulse_spectrum)
+  SP_TEST_BODY(thd)
+  SP_TEST_BODY(analytic_envelope)
+  SP_TEST_BODY(vswr_from_reflection)
+  SP_TEST_BODY(reflection_from_vswr)
+  SP_TEST_BODY(reflection_coefficient)
+  SP_TEST_BODY(input_impedance)
+  SP_TEST_BODY(am_power)
+  SP_TEST_BODY(am_modulation_index)
+  SP_TEST_BODY(fm_spectrum)
+  SP_TEST_BODY(bpsk_ber)
+  SP_TEST_BODY(qpsk_error_rates)
+  SP_TEST_BODY(noncoherent_ber)
+  SP_TEST_BODY(mpsk_symbol_error)
+  SP_TEST_BODY(mqam_symbol_error)
+#undef SP_TEST_BODY
+  return nullptr;
+}
+
+// Calls the body of key with copies of args (the body takes them over).
+inline PyResult<PyValue> run(std::string_view key, const std::vector<PyValue>& args) {
+  sp::ProcBody body = comm_body(key);
+  if (body == nullptr) return qv::PyError::other("no body for " + std::string(key));
+  std::vector<PyValue> owned;
+  owned.reserve(args.size());
+  for (const PyValue& a : args) owned.push_back(qv::value_clone(a));
+  return body(owned);
+}
+
+// "Kind: message" of a failed call, "" for a success.
+inline std::string failure(const PyResult<PyValue>& r) {
+  if (r.ok()) return "";
+  std::string s = qv::error_kind_name(r.error().kind);
+  if (!r.error().message.empty()) s += ": " + r.error().message;
+  return s;
+}
+
+// The keys of a result dict, in order.
+inline std::vector<std::string> keys_of(const PyValue& dict) {
+  std::vector<std::string> out;
+  for (const qv::DictPair& p : dict.dict().pairs) out.emplace_back(p.first.str());
+  return out;
+}
+
+// The output named key as a double (NaN when missing or not a number).
+inline double num(const PyValue& dict, std::string_view key) {
+  for (const qv::DictPair& p : dict.dict().pairs) {
+    if (p.first.is(PyKind::Str) && p.first.str() == key) {
+      if (!p.second.is(PyKind::Float)) return std::nan("");
+      return p.second.as_float();
+    }
+  }
+  return std::nan("");
+}
+
+// The items of a List output as doubles.
+inline std::vector<double> floats(const PyValue& dict, std::string_view key) {
+  std::vector<double> out;
+  for (const qv::DictPair& p : dict.dict().pairs) {
+    if (p.first.is(PyKind::Str) && p.first.str() == key && p.second.is(PyKind::List)) {
+      for (const PyValue& v : p.second.seq().items) out.push_back(v.is(PyKind::Float) ? v.as_float() : std::nan(""));
+    }
+  }
+  return out;
+}
+
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// An expected output: rel < 0 asks for the exact bits, else a relative
+// tolerance (absolute below 1e-300).
+struct Want {
+  const char* key;
+  double value;
+  double rel = -1.0;
+};
+
+inline ::testing::AssertionResult matches(double got, const Want& w) {
+  if (w.rel < 0) {
+    if (same_bits(got, w.value)) return ::testing::AssertionSuccess();
+  } else if (std::isinf(w.value)) {
+    if (got == w.value) return ::testing::AssertionSuccess();
+  } else if (std::fabs(got - w.value) <= w.rel * std::fmax(std::fabs(w.value), 1e-300)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << w.key << ": got " << qv::repr_value(F(got)) << ", want "
+                                       << qv::repr_value(F(w.value));
+}
+
+}  // namespace sp_comm_test
