@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pymp/fixed256_ops.h"
 #include "pymp/mp_detail.h"
 #include "qv_engine/fault.h"
 
@@ -25,17 +26,9 @@ int64_t round_away_saturating(double v) {
   return static_cast<int64_t>(r);
 }
 
-bool fixed256_is_zero(const Fixed256& a) { return (a.w[0] | a.w[1] | a.w[2] | a.w[3]) == 0; }
-
 Fixed256 fixed256_div_small(const Fixed256& a, uint64_t d) {
   Fixed256 r;
-  unsigned __int128 rem = 0;
-  for (int j = 3; j >= 0; --j) {
-    unsigned __int128 cur = (rem << 64) | a.w[static_cast<size_t>(j)];
-    r.w[static_cast<size_t>(j)] = static_cast<uint64_t>(cur / d);
-    rem = cur % d;
-  }
-  r.neg = a.neg && !fixed256_is_zero(r);
+  fixed256_div_small_into(a, d, r);
   return r;
 }
 
@@ -164,50 +157,8 @@ Fixed256 fixed256_add(const Fixed256& a, const Fixed256& b) {
 }
 
 std::optional<Fixed256> fixed256_mul(const Fixed256& a, const Fixed256& b, uint64_t f) {
-  // 512-bit product of the magnitudes.
-  uint64_t prod[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  for (size_t i = 0; i < 4; ++i) {
-    if (a.w[i] == 0) continue;
-    unsigned __int128 carry = 0;
-    for (size_t j = 0; j < 4; ++j) {
-      unsigned __int128 t = static_cast<unsigned __int128>(a.w[i]) * b.w[j] + prod[i + j] + carry;
-      prod[i + j] = static_cast<uint64_t>(t);
-      carry = t >> 64;
-    }
-    prod[i + 4] = static_cast<uint64_t>(carry);
-  }
-  bool nonzero = false;
-  for (uint64_t w : prod) nonzero = nonzero || w != 0;
   Fixed256 r;
-  if (!nonzero) return r;
-  const bool neg = a.neg != b.neg;
-
-  // Shift right by f; note whether any discarded bit is set.
-  bool discarded = false;
-  uint64_t shifted[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (f >= 512) {
-    discarded = true;
-  } else {
-    const size_t ws = static_cast<size_t>(f / 64);
-    const unsigned bs = static_cast<unsigned>(f % 64);
-    for (size_t j = 0; j < ws; ++j) discarded = discarded || prod[j] != 0;
-    if (bs != 0 && (prod[ws] & ((uint64_t(1) << bs) - 1)) != 0) discarded = true;
-    for (size_t j = 0; j + ws < 8; ++j) {
-      uint64_t lo = prod[j + ws] >> bs;
-      uint64_t hi = (bs != 0 && j + ws + 1 < 8) ? prod[j + ws + 1] << (64 - bs) : 0;
-      shifted[j] = lo | hi;
-    }
-  }
-  for (size_t j = 4; j < 8; ++j)
-    if (shifted[j] != 0) return std::nullopt;
-  for (size_t j = 0; j < 4; ++j) r.w[j] = shifted[j];
-  if (neg && discarded) {
-    // Floor of a negative quotient: the magnitude grows by one.
-    size_t j = 0;
-    while (j < 4 && ++r.w[j] == 0) ++j;
-    if (j == 4) return std::nullopt;
-  }
-  r.neg = neg && !fixed256_is_zero(r);
+  if (!mp_detail::fixed256_mul_into(a, b, f, r)) return std::nullopt;
   return r;
 }
 

@@ -19,8 +19,7 @@ int64_t round_away_saturating(double v);
 // The cached fixed-point constant itself (valid until the next insertion).
 const BigInt* fixed_constant_ref(FixedKind kind, uint64_t bits);
 
-// 256-bit fixed-point helpers used by the series.
-bool fixed256_is_zero(const Fixed256& a);
+// 256-bit fixed-point helpers used by the series (and fixed256_ops.h).
 // |a| / d truncated, sign kept (zero made positive). d > 0.
 Fixed256 fixed256_div_small(const Fixed256& a, uint64_t d);
 Fixed256 fixed256_neg(const Fixed256& a);

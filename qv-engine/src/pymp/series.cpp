@@ -4,15 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pymp/fixed_words.h"
 #include "pymp/mp_detail.h"
 #include "qv_engine/py/convert.h"
 
 namespace qv {
 
-using mp_detail::fixed256_div_small;
-using mp_detail::fixed256_is_zero;
-using mp_detail::fixed256_neg;
-using mp_detail::fixed256_one;
 using mp_detail::prec_bits;
 
 namespace {
@@ -44,23 +41,47 @@ BigFloat exp_fallback(const BigFloat& x, uint64_t p) {
 }
 
 // Taylor series of e^(R'/2^h) and ten squarings, in the 256-bit form.
-std::optional<BigInt> exp_series_fast(const Fixed256& rr, uint64_t h) {
-  const Fixed256 one = fixed256_one(h);
-  Fixed256 s = one, t = one;
+// The words of a into out (no allocation once out has room).
+template <int N>
+void fixn_to_mpz(const mp_detail::FixN<N>& a, mpz_ptr out) {
+  mpz_import(out, N, -1, sizeof(uint64_t), 0, 0, a.w);
+  if (a.neg) mpz_neg(out, out);
+}
+
+template <int N>
+bool exp_series_words(const Fixed256& rr256, unsigned h, mpz_ptr out) {
+  using mp_detail::FixN;
+  FixN<N> rr;
+  if (!mp_detail::fixn_from(rr256, rr)) return false;
+  const FixN<N> one = mp_detail::fixn_one<N>(h);
+  FixN<N> s = one, t = one;
   for (uint64_t i = 1;; ++i) {
-    std::optional<Fixed256> m = fixed256_mul(t, rr, h);
-    if (!m) return std::nullopt;
-    t = fixed256_div_small(*m, i);
-    if (fixed256_is_zero(t)) break;
-    if (i >= 399) return std::nullopt;
-    s = fixed256_add(s, t);
+    if (!mp_detail::fixn_mul(t, rr, h, t)) return false;
+    mp_detail::fixn_div_small(t, i, t);
+    if (t.is_zero()) break;
+    if (i >= 399) return false;
+    if (!mp_detail::fixn_add(s, t, s)) return false;
   }
-  for (int j = 0; j < 10; ++j) {
-    std::optional<Fixed256> sq = fixed256_mul(s, s, h);
-    if (!sq) return std::nullopt;
-    s = *sq;
+  for (int j = 0; j < 10; ++j)
+    if (!mp_detail::fixn_mul(s, s, h, s)) return false;
+  fixn_to_mpz(s, out);
+  return true;
+}
+
+// In as few words as hold 2^(h+1); nullopt when a value outgrows them (the
+// big-integer series then gives the same bits).
+bool exp_series_fast(const Fixed256& rr, uint64_t h, mpz_ptr out) {
+  const unsigned hu = static_cast<unsigned>(h);
+  switch ((h + 2 + 63) / 64) {
+    case 1:
+      return exp_series_words<1>(rr, hu, out);
+    case 2:
+      return exp_series_words<2>(rr, hu, out);
+    case 3:
+      return exp_series_words<3>(rr, hu, out);
+    default:
+      return exp_series_words<4>(rr, hu, out);
   }
-  return fixed256_to_bigint(s);
 }
 
 // The same on big integers.
@@ -83,47 +104,94 @@ std::optional<BigInt> exp_series_big(const BigInt& rr, uint64_t h) {
   return s;
 }
 
+// N * 2^(k - f) at p bits, rounded once; nullopt past the exponent limit.
+std::optional<BigFloat> scaled_to_bigfloat(mpz_srcptr n, uint64_t f, int64_t k, uint64_t p) {
+  BigFloat r(prec_bits(p));
+  if (mpz_sgn(n) == 0) {
+    mpfr_set_zero(r.get(), 1);
+    return r;
+  }
+  const int64_t shift = k - static_cast<int64_t>(f);
+  const int64_t exponent = static_cast<int64_t>(mpz_sizeinbase(n, 2)) + shift;
+  constexpr int64_t kLimit = int64_t(1) << 28;
+  if (exponent > kLimit || exponent < -kLimit) return std::nullopt;
+  mpfr_set_z_2exp(r.get(), n, static_cast<mpfr_exp_t>(shift), MPFR_RNDN);
+  return r;
+}
+
+// Scratch integers of the exp reduction, kept per thread so that a call
+// allocates only its result.
+struct ExpScratch {
+  BigInt x, t, r;
+};
+thread_local ExpScratch t_exp;
+
 std::optional<BigFloat> exp_own(const BigFloat& x, uint64_t p, bool allow_fast) {
   const double xf = bigfloat_to_f64(x);
   if (!(p <= kMaxSeriesBits && std::fabs(xf) < kMaxExpArg) || mpfr_zero_p(x.get()))
     return std::nullopt;
   const uint64_t h = p + 48;
-  std::optional<BigInt> big_x = bigfloat_to_fixed(x, h);
-  if (!big_x) return std::nullopt;
-  // x = k ln 2 + r.
+  // X = trunc(x * 2^h).
+  mpz_ptr big_x = t_exp.x.get_mpz_t();
+  const mpfr_exp_t e = mpfr_get_z_2exp(big_x, x.get());
+  const int64_t total = static_cast<int64_t>(e) + static_cast<int64_t>(h);
+  if (total >= 0)
+    mpz_mul_2exp(big_x, big_x, static_cast<mp_bitcnt_t>(total));
+  else
+    mpz_tdiv_q_2exp(big_x, big_x, static_cast<mp_bitcnt_t>(-total));
+  // x = k ln 2 + r; R = X - floor(L k / 2^32), then R / 1024 (floor).
   const int64_t k = mp_detail::round_away_saturating(xf / 0.6931471805599453);
   const BigInt* ln2 = mp_detail::fixed_constant_ref(FixedKind::Ln2, h);
   if (!ln2) return std::nullopt;
-  BigInt r = *big_x - bigint_shr_floor(bigint_mul_i64(*ln2, k), 32);
-  mpz_fdiv_q_2exp(r.get_mpz_t(), r.get_mpz_t(), 10);  // r / 1024
+  mpz_ptr t = t_exp.t.get_mpz_t();
+  mpz_ptr r = t_exp.r.get_mpz_t();
+  mpz_mul_si(t, ln2->get_mpz_t(), static_cast<long>(k));
+  mpz_fdiv_q_2exp(t, t, 32);
+  mpz_sub(r, big_x, t);
+  mpz_fdiv_q_2exp(r, r, 10);
 
-  std::optional<BigInt> s;
   std::optional<Fixed256> fast;
-  if (allow_fast && p < kExpFastBits) fast = fixed256_from_bigint(r);
-  if (fast)
-    s = exp_series_fast(*fast, h);
-  else
-    s = exp_series_big(r, h);
+  if (allow_fast && p < kExpFastBits) fast = fixed256_from_bigint(t_exp.r);
+  if (fast && exp_series_fast(*fast, h, t)) return scaled_to_bigfloat(t, h, k, p);
+  std::optional<BigInt> s = exp_series_big(t_exp.r, h);
   if (!s) return std::nullopt;
-  return fixed_to_bigfloat(*s, h, k, p);
+  return scaled_to_bigfloat(s->get_mpz_t(), h, k, p);
 }
 
 // The sine (cos_series false) or cosine series of R / 2^l.
-std::optional<BigInt> sincos_series_fast(const Fixed256& r, uint64_t l, bool cos_series) {
-  std::optional<Fixed256> r2 = fixed256_mul(r, r, l);
-  if (!r2) return std::nullopt;
-  Fixed256 t = cos_series ? fixed256_one(l) : r;
-  Fixed256 s = t;
+template <int N>
+std::optional<BigInt> sincos_series_words(const Fixed256& r256, unsigned l, bool cos_series) {
+  using mp_detail::FixN;
+  FixN<N> r;
+  if (!mp_detail::fixn_from(r256, r)) return std::nullopt;
+  FixN<N> r2;
+  if (!mp_detail::fixn_mul(r, r, l, r2)) return std::nullopt;
+  FixN<N> t = cos_series ? mp_detail::fixn_one<N>(l) : r;
+  FixN<N> s = t;
   for (uint64_t i = 3;; i += 2) {
-    std::optional<Fixed256> m = fixed256_mul(t, *r2, l);
-    if (!m) return std::nullopt;
+    if (!mp_detail::fixn_mul(t, r2, l, t)) return std::nullopt;
+    t.neg = !t.neg && !t.is_zero();
     const uint64_t d = cos_series ? (i - 2) * (i - 1) : i * (i - 1);
-    t = fixed256_div_small(fixed256_neg(*m), d);
-    if (fixed256_is_zero(t)) break;
+    mp_detail::fixn_div_small(t, d, t);
+    if (t.is_zero()) break;
     if (i >= 799) return std::nullopt;
-    s = fixed256_add(s, t);
+    if (!mp_detail::fixn_add(s, t, s)) return std::nullopt;
   }
-  return fixed256_to_bigint(s);
+  return fixed256_to_bigint(mp_detail::fixn_to(s));
+}
+
+std::optional<BigInt> sincos_series_fast(const Fixed256& r, uint64_t l, bool cos_series) {
+  const unsigned lu = static_cast<unsigned>(l);
+  switch ((l + 2 + 63) / 64) {
+    case 1:
+      return sincos_series_words<1>(r, lu, cos_series);
+    case 2:
+      return sincos_series_words<2>(r, lu, cos_series);
+    case 3:
+      return sincos_series_words<3>(r, lu, cos_series);
+    default:
+      return sincos_series_words<4>(r, lu, cos_series);
+  }
 }
 
 std::optional<BigInt> sincos_series_big(const BigInt& r, uint64_t l, bool cos_series) {
@@ -200,10 +268,11 @@ std::optional<BigFloat> mp_detail::mp_sincos_series_with(const BigFloat& x, uint
   std::optional<BigInt> s;
   std::optional<Fixed256> fast;
   if (allow_fast && l < kTrigFastBits) fast = fixed256_from_bigint(*r);
-  if (fast)
-    s = sincos_series_fast(*fast, l, cos_series);
-  else
-    s = sincos_series_big(*r, l, cos_series);
+  if (fast) s = sincos_series_fast(*fast, l, cos_series);
+  // Values that outgrow the words of the fast form give the same bits on
+  // big integers (in the 256-bit form itself they cannot overflow below 251
+  // bits).
+  if (!s) s = sincos_series_big(*r, l, cos_series);
   if (!s) return std::nullopt;
   if (q >= 2) mpz_neg(s->get_mpz_t(), s->get_mpz_t());
   return fixed_to_bigfloat(*s, l, 0, p);

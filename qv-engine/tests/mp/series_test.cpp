@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "mp/mp_test_util.h"
+#include "pymp/fixed256_ops.h"
 #include "pymp/mp_detail.h"
 
 namespace qv {
@@ -299,8 +300,11 @@ TEST_F(MpSeries, CosIsSineShiftedByOneQuadrant) {
 }
 
 TEST_F(MpSeries, TheTwoFormsGiveTheSameBits) {
-  for (uint64_t p : {54u, 103u, 150u, 186u, 202u}) {
-    for (const char* t : {"0.5", "-2.75", "13.3", "-300.1", "1e-20", "123456.5", "0.6931471805599453"}) {
+  // From one word (p = 3) to four (p = 202), and arguments that take the
+  // cancellation guard (near multiples of pi/2).
+  for (uint64_t p : {3u, 10u, 54u, 103u, 150u, 186u, 202u}) {
+    for (const char* t : {"0.5", "-2.75", "13.3", "-300.1", "1e-20", "123456.5", "0.6931471805599453",
+                          "3.14159265358979323846264338327950288", "-4.71238898038469"}) {
       BigFloat x = big_of(t, p);
       EXPECT_TRUE(same(mp_detail::mp_exp_with(x, p, true), mp_detail::mp_exp_with(x, p, false)))
           << "exp " << t << " at " << p;
