@@ -109,20 +109,42 @@ template <int N>
 void fixn_div_small(const FixN<N>& a, uint64_t d, FixN<N>& r) {
   const unsigned l = 64u - static_cast<unsigned>(__builtin_clzll(d));
   const unsigned shift = 32 + 2 * l;
-  const uint64_t m = shift < 64 ? ((uint64_t(1) << shift) - 1) / d + 1
-                                : static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << shift) - 1) / d + 1);
   uint64_t rem = 0, any = 0;
+  if (d == 1) {
+    r = a;
+    return;
+  }
+  if (shift <= 64) {
+    // m scaled to 2^64 (below it for d >= 2): the quotient is the high word
+    // of the product.
+    const uint64_t m = (shift < 64 ? ((uint64_t(1) << shift) - 1) / d + 1
+                                   : static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << 64) - 1) / d + 1))
+                       << (64 - shift);
 #pragma GCC unroll 4
-  for (int j = N - 1; j >= 0; --j) {
-    const uint64_t w = a.w[j];
-    const uint64_t hi_cur = (rem << 32) | (w >> 32);
-    const uint64_t qh = static_cast<uint64_t>((static_cast<unsigned __int128>(hi_cur) * m) >> shift);
-    rem = hi_cur - qh * d;
-    const uint64_t lo_cur = (rem << 32) | (w & 0xFFFFFFFFu);
-    const uint64_t ql = static_cast<uint64_t>((static_cast<unsigned __int128>(lo_cur) * m) >> shift);
-    rem = lo_cur - ql * d;
-    r.w[j] = (qh << 32) | ql;
-    any |= r.w[j];
+    for (int j = N - 1; j >= 0; --j) {
+      const uint64_t w = a.w[j];
+      const uint64_t hi_cur = (rem << 32) | (w >> 32);
+      const uint64_t qh = static_cast<uint64_t>((static_cast<unsigned __int128>(hi_cur) * m) >> 64);
+      rem = hi_cur - qh * d;
+      const uint64_t lo_cur = (rem << 32) | (w & 0xFFFFFFFFu);
+      const uint64_t ql = static_cast<uint64_t>((static_cast<unsigned __int128>(lo_cur) * m) >> 64);
+      rem = lo_cur - ql * d;
+      r.w[j] = (qh << 32) | ql;
+      any |= r.w[j];
+    }
+  } else {
+    const uint64_t m = static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << shift) - 1) / d + 1);
+    for (int j = N - 1; j >= 0; --j) {
+      const uint64_t w = a.w[j];
+      const uint64_t hi_cur = (rem << 32) | (w >> 32);
+      const uint64_t qh = static_cast<uint64_t>((static_cast<unsigned __int128>(hi_cur) * m) >> shift);
+      rem = hi_cur - qh * d;
+      const uint64_t lo_cur = (rem << 32) | (w & 0xFFFFFFFFu);
+      const uint64_t ql = static_cast<uint64_t>((static_cast<unsigned __int128>(lo_cur) * m) >> shift);
+      rem = lo_cur - ql * d;
+      r.w[j] = (qh << 32) | ql;
+      any |= r.w[j];
+    }
   }
   r.neg = a.neg && any != 0;
 }

@@ -7,6 +7,7 @@
 
 #include "mp/mp_test_util.h"
 #include "pymp/fixed256_ops.h"
+#include "pymp/fixed_words.h"
 #include "pymp/mp_detail.h"
 
 namespace qv {
@@ -197,6 +198,42 @@ TEST_F(MpSeries, MultiIndicesInLexicographicOrder) {
   EXPECT_EQ(out.front(), (std::vector<uint64_t>{0, 0, 0, 3}));
   EXPECT_EQ(out.back(), (std::vector<uint64_t>{3, 0, 0, 0}));
   EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+}
+
+// The word kernels of the series against big-integer floor products and
+// truncating divisions, on pseudo-random operands of every width.
+template <int N>
+void check_word_kernels(uint64_t seed) {
+  gmp_randclass rng(gmp_randinit_default);
+  rng.seed(seed);
+  for (int round = 0; round < 300; ++round) {
+    const unsigned bits = 1 + static_cast<unsigned>(round % (64 * N - 2));
+    BigInt a = rng.get_z_bits(bits), b = rng.get_z_bits(bits);
+    if (round % 3 == 0) a = -a;
+    if (round % 5 == 0) b = -b;
+    mp_detail::FixN<N> fa, fb, out;
+    ASSERT_TRUE(mp_detail::fixn_from(*fixed256_from_bigint(a), fa));
+    ASSERT_TRUE(mp_detail::fixn_from(*fixed256_from_bigint(b), fb));
+    const unsigned f = bits;
+    if (mp_detail::fixn_mul(fa, fb, f, out))
+      EXPECT_EQ(fixed256_to_bigint(mp_detail::fixn_to(out)), bigint_shr_floor(a * b, f)) << N;
+    else
+      EXPECT_GT(bigint_bit_length(bigint_shr_floor(a * b, f)), 64u * N - 1) << N;
+    for (uint64_t d : {uint64_t(1), uint64_t(2), uint64_t(3), uint64_t(7), uint64_t(399), uint64_t(65535),
+                       uint64_t(65536), uint64_t(65537), uint64_t(637602), uint64_t(2147483647)}) {
+      mp_detail::fixn_div_small(fa, d, out);
+      BigInt q;
+      mpz_tdiv_q_ui(q.get_mpz_t(), a.get_mpz_t(), static_cast<unsigned long>(d));
+      EXPECT_EQ(fixed256_to_bigint(mp_detail::fixn_to(out)), q) << N << " / " << d;
+    }
+  }
+}
+
+TEST_F(MpSeries, WordKernelsMatchBigIntegers) {
+  check_word_kernels<1>(1);
+  check_word_kernels<2>(2);
+  check_word_kernels<3>(3);
+  check_word_kernels<4>(4);
 }
 
 // ------------------------------------------------------------ series
