@@ -1,0 +1,165 @@
+// Convolution and correlation: linear and circular convolution and the
+// cross-correlation with the lag of its peak. Every output is a direct sum of
+// its products, added exactly and rounded once; no transform is used.
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "qv_engine/py/compare.h"
+#include "qv_engine/py/containers.h"
+#include "qv_engine/py/convert.h"
+#include "qv_engine/py/sort.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/transform_helpers.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using qv::PyError;
+using qv::PyResult;
+using qv::PyValue;
+using transform::I;
+using transform::out;
+using transform::take_args;
+
+namespace {
+
+constexpr int64_t kMaxLength = 20000;
+
+PyResult<PyValue> max_of(const PyValue& a, const PyValue& b) {
+  const PyValue pair[2] = {a, b};
+  return qv::py_min_max(pair, 2, true);
+}
+PyResult<PyValue> min_of(const PyValue& a, const PyValue& b) {
+  const PyValue pair[2] = {a, b};
+  return qv::py_min_max(pair, 2, false);
+}
+
+}  // namespace
+
+PyResult<PyValue> proc_linear_convolution(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "linear_convolution"));
+  QV_TRY(PyValue x, require_number_list(std::move(a[0]), "x", 1, kMaxLength));
+  QV_TRY(PyValue h, require_number_list(std::move(a[1]), "h", 1, kMaxLength));
+  QV_TRY(PyValue nx, qv::py_len(x));
+  QV_TRY(PyValue nh, qv::py_len(h));
+  QV_TRY(PyValue sum_lengths, qv::py_add(nx, nh));
+  QV_TRY(PyValue length, qv::py_sub(sum_lengths, I(1)));
+  QV_TRY(int64_t count, qv::value_to_i64(length));
+  QV_TRY(PyValue nx_last, qv::py_sub(nx, I(1)));
+  std::vector<PyValue> y;
+  y.reserve(static_cast<size_t>(count));
+  std::vector<PyValue> terms;
+  for (int64_t i = 0; i < count; ++i) {
+    const PyValue n = I(i);
+    QV_TRY(PyValue d, qv::py_sub(n, nh));
+    QV_TRY(PyValue d1, qv::py_add(d, I(1)));
+    QV_TRY(PyValue lo, max_of(I(0), d1));
+    QV_TRY(PyValue top, min_of(n, nx_last));
+    QV_TRY(PyValue hi, qv::py_add(top, I(1)));
+    QV_TRY(int64_t lo_i, qv::value_to_i64(lo));
+    QV_TRY(int64_t hi_i, qv::value_to_i64(hi));
+    terms.clear();
+    for (int64_t k = lo_i; k < hi_i; ++k) {
+      const PyValue kv = I(k);
+      QV_TRY(PyValue xk, qv::py_getitem(x, kv));
+      QV_TRY(PyValue j, qv::py_sub(n, kv));
+      QV_TRY(PyValue hj, qv::py_getitem(h, j));
+      QV_TRY(PyValue t, qv::py_mul(xk, hj));
+      push_value(terms, std::move(t));
+    }
+    QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(terms)));
+    push_value(y, std::move(sum));
+  }
+  return qv::dict_from_pairs(
+      {out("y", qv::list_from_vec(std::move(y))), out("length", std::move(length))});
+}
+
+PyResult<PyValue> proc_circular_convolution(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "circular_convolution"));
+  QV_TRY(PyValue x, require_number_list(std::move(a[0]), "x", 1, kMaxLength));
+  QV_TRY(PyValue h, require_number_list(std::move(a[1]), "h", 1, kMaxLength));
+  QV_TRY(PyValue nx, qv::py_len(x));
+  QV_TRY(PyValue nh, qv::py_len(h));
+  if (!qv::value_eq(nx, nh))
+    return PyError::value("circular convolution needs two sequences of the same length N");
+  QV_TRY(PyValue n_len, qv::py_len(x));
+  QV_TRY(int64_t count, qv::value_to_i64(n_len));
+  std::vector<PyValue> y;
+  y.reserve(static_cast<size_t>(count));
+  std::vector<PyValue> terms;
+  terms.reserve(static_cast<size_t>(count));
+  for (int64_t i = 0; i < count; ++i) {
+    const PyValue n = I(i);
+    terms.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      const PyValue kv = I(k);
+      QV_TRY(PyValue xk, qv::py_getitem(x, kv));
+      QV_TRY(PyValue d, qv::py_sub(n, kv));
+      QV_TRY(PyValue j, qv::py_mod(d, n_len));
+      QV_TRY(PyValue hj, qv::py_getitem(h, j));
+      QV_TRY(PyValue t, qv::py_mul(xk, hj));
+      push_value(terms, std::move(t));
+    }
+    QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(terms)));
+    push_value(y, std::move(sum));
+  }
+  return qv::dict_from_pairs({out("y", qv::list_from_vec(std::move(y)))});
+}
+
+PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "cross_correlation"));
+  QV_TRY(PyValue x, require_number_list(std::move(a[0]), "x", 1, kMaxLength));
+  QV_TRY(PyValue y, require_number_list(std::move(a[1]), "y", 1, kMaxLength));
+  QV_TRY(PyValue ny, qv::py_len(y));
+  QV_TRY(PyValue nx, qv::py_len(x));
+  QV_TRY(PyValue ny_last, qv::py_sub(ny, I(1)));
+  QV_TRY(PyValue first_lag, qv::py_unary_neg(ny_last));
+  QV_TRY(int64_t start, qv::value_to_i64(first_lag));
+  QV_TRY(int64_t stop, qv::value_to_i64(nx));
+  std::vector<PyValue> lag_values = int_range_list(start, stop, 1);
+  PyValue lags = qv::list_from_vec(lag_values);
+  // r[lag] = sum over n of x[n + lag] y[n]: x is shifted against the
+  // reference y, so a positive lag means x is a delayed copy of y.
+  std::vector<PyValue> r;
+  r.reserve(lag_values.size());
+  std::vector<PyValue> terms;
+  for (const PyValue& lag : lag_values) {
+    QV_TRY(PyValue neg_lag, qv::py_unary_neg(lag));
+    QV_TRY(PyValue lo, max_of(I(0), neg_lag));
+    QV_TRY(PyValue room, qv::py_sub(nx, lag));
+    QV_TRY(PyValue hi, min_of(ny, room));
+    QV_TRY(int64_t lo_i, qv::value_to_i64(lo));
+    QV_TRY(int64_t hi_i, qv::value_to_i64(hi));
+    terms.clear();
+    for (int64_t i = lo_i; i < hi_i; ++i) {
+      const PyValue nv = I(i);
+      QV_TRY(PyValue j, qv::py_add(nv, lag));
+      QV_TRY(PyValue xj, qv::py_getitem(x, j));
+      QV_TRY(PyValue yn, qv::py_getitem(y, nv));
+      QV_TRY(PyValue t, qv::py_mul(xj, yn));
+      push_value(terms, std::move(t));
+    }
+    QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(terms)));
+    push_value(r, std::move(sum));
+  }
+  std::vector<PyValue> magnitudes;
+  magnitudes.reserve(r.size());
+  for (const PyValue& v : r) {
+    QV_TRY(PyValue m, qv::py_abs(v));
+    push_value(magnitudes, std::move(m));
+  }
+  const PyValue mags[1] = {qv::list_from_vec(std::move(magnitudes))};
+  QV_TRY(PyValue scale, qv::py_min_max(mags, 1, true));
+  PyValue r_list = qv::list_from_vec(std::move(r));
+  QV_TRY(PyValue idx, first_peak_index(r_list, scale));
+  QV_TRY(PyValue peak_lag, qv::py_getitem(lags, idx));
+  QV_TRY(PyValue peak_value, qv::py_getitem(r_list, idx));
+  return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)),
+                              out("peak_value", std::move(peak_value)), out("r", std::move(r_list)),
+                              out("lags", std::move(lags))});
+}
+
+}  // namespace sp

@@ -1,0 +1,212 @@
+// Windows and spectral estimation: cosine-sum window samples, main-lobe
+// widths and the one-sided periodogram, with the per-thread window constants.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/modules/math.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "qv_engine/py/compare.h"
+#include "qv_engine/py/containers.h"
+#include "qv_engine/py/convert.h"
+#include "qv_engine/py/methods.h"
+#include "qv_engine/py/sort.h"
+#include "qv_engine/py/text.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/transform_helpers.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using qv::PyError;
+using qv::PyResult;
+using qv::PyValue;
+using transform::F;
+using transform::I;
+using transform::out;
+using transform::take_args;
+
+namespace {
+
+constexpr const char* kWindowNames[4] = {"rectangular", "hann", "hamming", "blackman"};
+
+PyResult<PyValue> init_window_names() {
+  std::vector<PyValue> names;
+  for (const char* name : kWindowNames) push_value(names, qv::value_from_str(name));
+  return qv::list_from_vec(std::move(names));
+}
+
+PyResult<PyValue> init_mainlobe_widths() {
+  // Null-to-null widths, in bins, of the DFT-even windows.
+  constexpr int64_t widths[4] = {2, 4, 4, 6};
+  std::vector<qv::DictPair> pairs;
+  for (size_t i = 0; i < 4; ++i) pairs.push_back(out(kWindowNames[i], I(widths[i])));
+  return qv::dict_from_pairs(std::move(pairs));
+}
+
+// The cosine-sum coefficients a_0, a_1, a_2 of each window, built per call.
+PyValue coefficient_table() {
+  const std::vector<std::vector<double>> table = {
+      {1.0}, {0.5, 0.5}, {0.54, 0.46}, {0.42, 0.5, 0.08}};
+  std::vector<qv::DictPair> pairs;
+  for (size_t i = 0; i < 4; ++i) {
+    std::vector<PyValue> coefficients;
+    for (double c : table[i]) push_value(coefficients, F(c));
+    pairs.push_back(out(kWindowNames[i], qv::list_from_vec(std::move(coefficients))));
+  }
+  return qv::dict_from_pairs(std::move(pairs));
+}
+
+// A Value error naming the accepted windows when `window` is none of them.
+PyResult<qv::Unit> check_window(const PyValue& window) {
+  QV_TRY(PyValue widths, mainlobe_widths());
+  QV_TRY(bool known, qv::py_contains(widths, window));
+  if (known) return qv::Unit{};
+  QV_TRY(PyValue names, window_names());
+  const PyValue join_arg[1] = {names};
+  QV_TRY(PyValue joined, qv::py_call_method(qv::value_from_str(", "), "join", join_arg));
+  std::string m = "window must be one of ";
+  m += qv::str_value(joined);
+  return PyError::value(std::move(m));
+}
+
+}  // namespace
+
+PyResult<PyValue> window_names() {
+  thread_local const PyResult<PyValue> cell = init_window_names();
+  return cell;
+}
+
+PyResult<PyValue> mainlobe_widths() {
+  thread_local const PyResult<PyValue> cell = init_mainlobe_widths();
+  return cell;
+}
+
+PyResult<PyValue> window_coefficients(PyValue window, PyValue n_in, PyValue form) {
+  QV_CHECK(check_window(window));
+  std::vector<PyValue> forms;
+  push_value(forms, qv::value_from_str("symmetric"));
+  push_value(forms, qv::value_from_str("periodic"));
+  QV_TRY(bool form_ok, qv::py_contains(qv::tuple_from_vec(std::move(forms)), form));
+  if (!form_ok) return PyError::value("form must be symmetric or periodic");
+  QV_TRY(PyValue n, require_whole(std::move(n_in), "window length N", 2, 100000));
+  PyValue m = n;
+  if (qv::value_eq(form, qv::value_from_str("symmetric"))) {
+    QV_TRY(PyValue m_sym, qv::py_sub(n, I(1)));
+    m = std::move(m_sym);
+  }
+  QV_TRY(PyValue a, qv::py_getitem(coefficient_table(), window));
+  QV_TRY(PyValue enumerated, qv::py_enumerate(a));
+  QV_TRY(std::vector<PyValue> ka, qv::value_iter(enumerated));
+  QV_TRY(int64_t count, qv::value_to_i64(n));
+  std::vector<PyValue> w;
+  w.reserve(static_cast<size_t>(count));
+  std::vector<PyValue> terms;
+  for (int64_t i = 0; i < count; ++i) {
+    const PyValue nv = I(i);
+    terms.clear();
+    for (const PyValue& pair : ka) {
+      QV_TRY(PyValue k, qv::py_getitem(pair, I(0)));
+      QV_TRY(PyValue a_k, qv::py_getitem(pair, I(1)));
+      QV_TRY(PyValue sign, qv::py_pow(I(-1), k));
+      QV_TRY(PyValue c, qv::py_mul(sign, a_k));
+      QV_TRY(PyValue t1, qv::py_mul(I(2), F(transform::kPi)));
+      QV_TRY(PyValue t2, qv::py_mul(t1, k));
+      QV_TRY(PyValue t3, qv::py_mul(t2, nv));
+      QV_TRY(PyValue angle, qv::py_truediv(t3, m));
+      QV_TRY(PyValue cosine, qv::math_call("cos", angle));
+      QV_TRY(PyValue term, qv::py_mul(c, cosine));
+      push_value(terms, std::move(term));
+    }
+    QV_TRY(PyValue sample, qv::py_fsum(qv::list_from_vec(terms)));
+    push_value(w, std::move(sample));
+  }
+  PyValue w_list = qv::list_from_vec(std::move(w));
+  QV_TRY(PyValue total, qv::py_fsum(w_list));
+  QV_TRY(PyValue gain, qv::py_truediv(total, n));
+  return qv::dict_from_pairs({out("w", std::move(w_list)), out("coherent_gain", std::move(gain))});
+}
+
+PyResult<PyValue> proc_window_coefficients(ProcArgs args) {
+  QV_TRY(auto a, take_args<3>(args, "window_coefficients"));
+  return window_coefficients(std::move(a[0]), std::move(a[1]), std::move(a[2]));
+}
+
+PyResult<PyValue> proc_window_mainlobe_width(ProcArgs args) {
+  QV_TRY(auto a, take_args<3>(args, "window_mainlobe_width"));
+  const PyValue& window = a[0];
+  QV_CHECK(check_window(window));
+  QV_TRY(PyValue n, require_whole(std::move(a[1]), "window length N", 8, std::nullopt));
+  QV_TRY(PyValue widths, mainlobe_widths());
+  QV_TRY(PyValue width_int, qv::py_getitem(widths, window));
+  QV_TRY(PyValue width_bins, qv::py_float(width_int));
+  QV_TRY(PyValue first_null, qv::py_truediv(width_bins, I(2)));
+  PyValue result = qv::dict_from_pairs(
+      {out("width_bins", width_bins), out("first_null_bins", std::move(first_null))});
+  if (!qv::py_is(a[2], PyValue::none())) {
+    QV_TRY(PyValue fs, require_positive(std::move(a[2]), "sampling rate"));
+    QV_TRY(PyValue wf, qv::py_mul(width_bins, fs));
+    QV_TRY(PyValue width_hz, qv::py_truediv(wf, n));
+    QV_CHECK(qv::py_setitem(result, qv::value_from_str("width_hz"), std::move(width_hz)));
+  }
+  return result;
+}
+
+PyResult<PyValue> proc_periodogram(ProcArgs args) {
+  QV_TRY(auto a, take_args<2>(args, "periodogram"));
+  QV_TRY(PyValue x, require_number_list(std::move(a[0]), "signal x", 2, 65536));
+  QV_TRY(PyValue fs, require_positive(std::move(a[1]), "sampling rate"));
+  QV_TRY(PyValue n, qv::py_len(x));
+  QV_TRY(PyValue total, qv::py_fsum(x));
+  QV_TRY(PyValue mean, qv::py_truediv(total, n));
+  QV_TRY(std::vector<PyValue> samples, qv::value_iter(x));
+  std::vector<PyValue> centred;
+  centred.reserve(samples.size());
+  for (const PyValue& v : samples) {
+    QV_TRY(PyValue c, qv::py_sub(v, mean));
+    push_value(centred, std::move(c));
+  }
+  QV_TRY(PyValue bins, dft_transform(qv::list_from_vec(std::move(centred)), I(-1)));
+  QV_TRY(PyValue half, qv::py_floordiv(n, I(2)));
+  QV_TRY(PyValue k_count, qv::py_add(half, I(1)));
+  QV_TRY(int64_t count, qv::value_to_i64(k_count));
+  QV_TRY(PyValue parity, qv::py_mod(n, I(2)));
+  const bool n_even = qv::value_eq(parity, I(0));
+  std::vector<PyValue> psd;
+  psd.reserve(static_cast<size_t>(count));
+  for (int64_t k = 0; k < count; ++k) {
+    const PyValue kv = I(k);
+    QV_TRY(PyValue xk, qv::py_getitem(bins, kv));
+    QV_TRY(PyValue mag, qv::py_abs(xk));
+    QV_TRY(PyValue power, qv::py_pow(mag, I(2)));
+    QV_TRY(PyValue divisor, qv::py_mul(fs, n));
+    QV_TRY(PyValue p, qv::py_truediv(power, divisor));
+    // One-sided: every bin but DC and (for an even length) Nyquist also
+    // stands for its negative-frequency mirror.
+    if (k != 0 && !(n_even && qv::value_eq(kv, half))) {
+      QV_TRY(PyValue doubled, qv::py_mul(p, I(2)));
+      p = std::move(doubled);
+    }
+    push_value(psd, std::move(p));
+  }
+  PyValue psd_list = qv::list_from_vec(std::move(psd));
+  const PyValue one[1] = {psd_list};
+  QV_TRY(PyValue peak, qv::py_min_max(one, 1, true));
+  QV_TRY(PyValue idx, first_peak_index(psd_list, peak));
+  QV_TRY(PyValue idx_fs, qv::py_mul(idx, fs));
+  QV_TRY(PyValue peak_frequency, qv::py_truediv(idx_fs, n));
+  std::vector<PyValue> freqs;
+  freqs.reserve(static_cast<size_t>(count));
+  for (int64_t k = 0; k < count; ++k) {
+    QV_TRY(PyValue kfs, qv::py_mul(I(k), fs));
+    QV_TRY(PyValue f, qv::py_truediv(kfs, n));
+    push_value(freqs, std::move(f));
+  }
+  return qv::dict_from_pairs({out("peak_frequency", std::move(peak_frequency)),
+                              out("freqs", qv::list_from_vec(std::move(freqs))),
+                              out("psd", std::move(psd_list))});
+}
+
+}  // namespace sp
