@@ -1,0 +1,119 @@
+// Explanation templates and the text of answer values.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qv_engine/engine/explain.h"
+
+namespace qv {
+namespace {
+
+Json parse(const std::string& text) {
+  JsonParse p = json_parse(text);
+  if (!p.ok) ADD_FAILURE() << text << ": " << p.error.message;
+  return p.value;
+}
+
+// An answer object with the input f and the given value and unit texts
+// (JSON), plus an output x and an input x.
+Json answer(const std::string& f_value, const std::string& f_unit) {
+  return parse(R"({"inputs":{"f":{"value":)" + f_value + R"(,"unit":)" + f_unit +
+               R"(},"x":{"value":"input x","unit":"m"},"e":{"value":1,"unit":""}},)"
+               R"("outputs":{"x":{"value":"output x","unit":null},"n":{"value":null},"bad":5}})");
+}
+
+TEST(FillExplanation, Templates) {
+  const Json a = answer("7000", "\"Hz\"");
+  struct Case {
+    const char* templ;
+    Json answer;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"No placeholder here.", a, "No placeholder here."},
+      {"", a, ""},
+      {"f is {in:f}.", a, "f is 7000 Hz."},
+      {"f is {in:f}.", answer("7000", "\"1\""), "f is 7000."},
+      {"f is {in:f}.", answer("7000", "\"\""), "f is 7000."},
+      {"f is {in:f}.", answer("7000.0", "\"Hz\""), "f is 7000 Hz."},
+      {"f is {in:f}.", answer("7000", "null"), "f is 7000."},
+      {"f is {in:f}.", answer("7000", "2"), "f is 7000 2."},  // a unit that is not a string: its JSON text
+      {"f is {in:f}.", answer("7000", "{\"a\":1}"), "f is 7000 {\"a\":1}."},
+      {"{val:x}", a, "output x"},
+      {"{in:x}", a, "input x m"},
+      {"{out:x}", a, "output x"},
+      {"{unit:x}", a, std::nullopt},  // the output x has no unit
+      {"{unit:f}", a, "Hz"},
+      {"{unit:e}", a, std::nullopt},
+      {"{unit:f}", answer("1", "\"1\""), std::nullopt},
+      {"ok {in:missing} ok", a, std::nullopt},
+      {"{out:n}", a, std::nullopt},    // a null value has no text
+      {"{out:bad}", a, std::nullopt},  // an entry that is not an object
+      {"{x}, {in:f, {in:2f}, {IN:f}, {in:}", a, "{x}, {in:f, {in:2f}, {IN:f}, {in:}"},
+      {"{{in:f}}", a, "{7000 Hz}"},
+      {"{note} ratio: {in:f}", a, "{note} ratio: 7000 Hz"},
+      {"{in:f_2}", parse(R"({"inputs":{"f_2":{"value":true}}})"), "yes"},
+      {"{in:f}", parse(R"({"inputs":[1]})"), std::nullopt},  // inputs that are not an object count as empty
+      {"{in:f}", parse("5"), std::nullopt},
+      {"{in:f} {bad", a, "7000 Hz {bad"},
+      {"{in:missing} {in:f", a, std::nullopt},  // scanned to the end, still no text
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.templ;
+}
+
+TEST(ParsePlaceholder, Forms) {
+  std::optional<Placeholder> p = parse_placeholder("val:_a1} rest");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->kind, "val");
+  EXPECT_EQ(p->name, "_a1");
+  EXPECT_EQ(p->length, 8u);
+  for (const char* rest : {"x}", "in:f", "in:2f}", "IN:f}", "in:}", "in:a b}", "", "unit", "in :f}"})
+    EXPECT_FALSE(parse_placeholder(rest)) << rest;
+}
+
+TEST(FormatAnswerValue, Values) {
+  struct Case {
+    const char* json;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"true", "yes"},
+      {"false", "no"},
+      {"null", std::nullopt},
+      {"-0", "0"},
+      {"-0.0", "-0"},
+      {"2.50", "2.5"},
+      {"123456789", "123456789"},
+      {"1234567.0", "1.23457e+06"},
+      {"1e400", "inf"},
+      {"0.0001", "0.0001"},
+      {"\"text\"", "text"},
+      {"[1, \"a\", true]", "[1, a, yes]"},
+      {"[1, null]", std::nullopt},
+      {"[]", "[]"},
+      {R"({"re":1,"im":-2})", "1 - 2i"},
+      {R"({"re":1,"im":0})", "1 + 0i"},
+      {R"({"re":1,"im":-0.0})", "1 - 0i"},
+      {R"({"im":2.5,"re":-1})", "-1 + 2.5i"},
+      {R"({"re":1,"im":1e999})", "1 + infi"},
+      {R"({"re":"1","im":2})", std::nullopt},
+      {R"({"re":1,"im":null})", std::nullopt},
+      {R"({"a":1})", "{a: 1}"},
+      {R"({"re":1,"im":2,"z":3})", "{re: 1, im: 2, z: 3}"},
+      {R"({"re":1,"re":2})", "{re: 1, re: 2}"},
+      {R"({"a":null})", std::nullopt},
+      {R"({})", "{}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_answer_value(parse(c.json)), c.want) << c.json;
+
+  // Nesting deeper than any JSON text can carry gives no text, without
+  // running out of stack.
+  Json deep = Json::number("1");
+  for (size_t i = 0; i < kJsonMaxDepth + 10; ++i) deep = Json::array({deep});
+  EXPECT_FALSE(format_answer_value(deep));
+}
+
+}  // namespace
+}  // namespace qv
