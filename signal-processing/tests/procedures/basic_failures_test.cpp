@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "procedures/basic_support.h"
+#include "qv_engine/py/arith.h"
 #include "qv_engine/py/compare.h"
 
 namespace {
@@ -227,6 +228,29 @@ TEST(ProceduresBasicFrame, AWrongArgumentCountIsNotAValueError) {
   std::vector<PyValue> three = {F(1), F(2), F(3)};
   EXPECT_EQ(failure(sp::proc_nyquist_rate(three)), "Type: nyquist_rate() takes 1 argument");
   for (const PyValue& a : three) EXPECT_TRUE(a.is(PyKind::None));
+}
+
+// Every body computes through the budgeted operators: one step short of
+// what a full run takes ends it with the runtime's "work limit".
+TEST(ProceduresBasicFrame, AShortWorkBudgetStopsEveryBody) {
+  qv::WorkBudget& budget = qv::work_budget();
+  for (const auto& [key, args] : worked_examples()) {
+    SCOPED_TRACE(key);
+    const uint64_t start = budget.count;
+    ASSERT_TRUE(call(key, args).ok());
+    const uint64_t steps = budget.count - start;
+    ASSERT_GT(steps, 0u);
+    budget.limit = budget.count + steps - 1;
+    budget.limit_reached = false;
+    PyResult<PyValue> cut = call(key, args);
+    budget.limit = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(failure(cut), "Unsupported: work limit");
+    EXPECT_TRUE(budget.limit_reached);
+    budget.limit_reached = false;
+    budget.limit = budget.count + steps;
+    EXPECT_TRUE(call(key, args).ok());
+    budget.limit = std::numeric_limits<uint64_t>::max();
+  }
 }
 
 }  // namespace
