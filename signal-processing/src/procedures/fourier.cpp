@@ -12,7 +12,9 @@
 #include "qv_engine/py/builtins.h"
 #include "qv_engine/py/compare.h"
 #include "qv_engine/py/containers.h"
+#include "qv_engine/py/convert.h"
 #include "signal_processing/constants.h"
+#include "signal_processing/transform_helpers.h"
 #include "signal_processing/validators.h"
 
 namespace sp {
@@ -188,6 +190,59 @@ PyResult<PyValue> proc_thd(ProcArgs args) {
   }
   return result_dict(out("thd", std::move(thd)), out("percent", std::move(percent)),
                      out("db", std::move(db)));
+}
+
+PyResult<PyValue> proc_analytic_envelope(ProcArgs args) {
+  QV_TRY(auto a, take_args<1>(args, "analytic_envelope"));
+  QV_TRY(PyValue x, require_number_list(std::move(a[0]), "signal x", 1, 65536));
+  QV_TRY(PyValue n_val, qv::py_len(x));
+  // The chop scale: the exact sum of |x[n]|.
+  QV_TRY(std::vector<PyValue> samples, qv::value_iter(x));
+  std::vector<PyValue> magnitudes;
+  for (const PyValue& s : samples) {
+    QV_TRY(PyValue m, qv::py_abs(s));
+    push_value(magnitudes, std::move(m));
+  }
+  QV_TRY(PyValue scale, qv::py_fsum(qv::list_from_vec(std::move(magnitudes))));
+  QV_TRY(PyValue spectrum, dft_transform(x, I(-1)));
+  // Weights of the analytic signal: DC (and Nyquist for even N) once, the
+  // positive frequencies twice, the negative ones not at all.
+  QV_TRY(int64_t n, qv::value_to_i64(n_val));
+  QV_TRY(PyValue parity, qv::py_mod(n_val, I(2)));
+  const bool even = qv::value_eq(parity, I(0));
+  QV_TRY(PyValue half_val, qv::py_floordiv(n_val, I(2)));
+  QV_TRY(int64_t half, qv::value_to_i64(half_val));
+  std::vector<PyValue> h(static_cast<size_t>(n), F(0.0));
+  h[0] = F(1.0);
+  if (even) {
+    h[static_cast<size_t>(half)] = F(1.0);
+    for (int64_t k = 1; k < half; ++k) h[static_cast<size_t>(k)] = F(2.0);
+  } else {
+    for (int64_t k = 1; k < half + 1; ++k) h[static_cast<size_t>(k)] = F(2.0);
+  }
+  QV_TRY(PyValue pairs, qv::py_zip(spectrum, qv::list_from_vec(std::move(h))));
+  QV_TRY(std::vector<PyValue> bins, qv::value_iter(pairs));
+  std::vector<PyValue> weighted;
+  for (const PyValue& bin : bins) {
+    QV_TRY(PyValue xk, qv::py_getitem(bin, I(0)));
+    QV_TRY(PyValue hk, qv::py_getitem(bin, I(1)));
+    QV_TRY(PyValue yk, qv::py_mul(xk, hk));
+    push_value(weighted, std::move(yk));
+  }
+  QV_TRY(PyValue z, dft_transform(qv::list_from_vec(std::move(weighted)), I(1)));
+  QV_TRY(std::vector<PyValue> zs, qv::value_iter(z));
+  std::vector<PyValue> envelope;
+  std::vector<PyValue> hilbert;
+  for (const PyValue& zn : zs) {
+    QV_TRY(PyValue scaled, qv::py_truediv(zn, n_val));
+    QV_TRY(PyValue xa, chop_complex(scaled, scale));
+    QV_TRY(PyValue mag, qv::py_abs(xa));
+    QV_TRY(PyValue im, qv::py_imag(xa));
+    push_value(envelope, std::move(mag));
+    push_value(hilbert, std::move(im));
+  }
+  return result_dict(out("envelope", qv::list_from_vec(std::move(envelope))),
+                     out("hilbert", qv::list_from_vec(std::move(hilbert))));
 }
 
 }  // namespace sp

@@ -14,6 +14,7 @@
 #include "qv_engine/py/builtins.h"
 #include "qv_engine/py/compare.h"
 #include "qv_engine/py/convert.h"
+#include "signal_processing/transform_helpers.h"
 #include "signal_processing/validators.h"
 
 namespace sp {
@@ -94,7 +95,7 @@ PyResult<PyValue> proc_fm_spectrum(ProcArgs args) {
   for (int64_t k = k_begin; k < k_end; ++k) {
     QV_TRY(PyValue jk, bessel_j(I(k), beta));
     QV_TRY(PyValue jk2, qv::py_pow(jk, I(2)));
-    squares.push_back(std::move(jk2));
+    push_value(squares, std::move(jk2));
   }
   QV_TRY(PyValue s, qv::py_fsum(qv::list_from_vec(std::move(squares))));
   QV_TRY(PyValue two_s, qv::py_mul(I(2), s));

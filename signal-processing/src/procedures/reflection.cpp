@@ -12,6 +12,7 @@
 #include "qv_engine/py/builtins.h"
 #include "qv_engine/py/containers.h"
 #include "signal_processing/constants.h"
+#include "signal_processing/transform_helpers.h"
 #include "signal_processing/validators.h"
 
 namespace sp {
@@ -120,6 +121,34 @@ PyResult<PyValue> proc_reflection_coefficient(ProcArgs args) {
                      out("gamma_re", std::move(re)), out("gamma_im", std::move(im)),
                      out("vswr", std::move(vswr)), out("return_loss_db", std::move(rl)),
                      out("mismatch_loss_db", std::move(ml)));
+}
+
+PyResult<PyValue> proc_input_impedance(ProcArgs args) {
+  QV_TRY(auto a, take_args<4>(args, "input_impedance"));
+  QV_TRY(PyValue pair, load_reflection(std::move(a[0]), std::move(a[3]), std::move(a[1])));
+  QV_TRY(PyValue gamma_load, qv::py_getitem(pair, I(0)));
+  QV_TRY(PyValue z, qv::py_getitem(pair, I(1)));
+  QV_TRY(PyValue len, require_nonnegative(std::move(a[2]), "line length in wavelengths"));
+  // The two-way phase of the line: Gamma_in = Gamma_L exp(-j 4 pi L).
+  QV_TRY(PyValue minus4, qv::py_unary_neg(I(4)));
+  QV_TRY(PyValue minus4pi, qv::py_mul(minus4, F(kPi)));
+  QV_TRY(PyValue theta, qv::py_mul(minus4pi, len));
+  QV_TRY(PyValue jtheta, make_complex(I(0), std::move(theta)));
+  QV_TRY(PyValue phase, qv::cmath_call("exp", jtheta));
+  QV_TRY(PyValue gamma_in, qv::py_mul(gamma_load, phase));
+  // Zin = Z0 (1 + Gamma_in) / (1 - Gamma_in).
+  QV_TRY(PyValue one_plus, qv::py_add(I(1), gamma_in));
+  QV_TRY(PyValue num, qv::py_mul(z, one_plus));
+  QV_TRY(PyValue one_minus, qv::py_sub(I(1), gamma_in));
+  QV_TRY(PyValue zin, qv::py_truediv(num, one_minus));
+  // Rounding residue below 1e-11 Z0 (a purely resistive input) becomes 0.0.
+  QV_TRY(PyValue zc, chop_complex(zin, z));
+  QV_TRY(PyValue re, qv::py_real(zc));
+  QV_TRY(PyValue rin, qv::py_add(re, F(0.0)));
+  QV_TRY(PyValue im, qv::py_imag(zc));
+  QV_TRY(PyValue xin, qv::py_add(im, F(0.0)));
+  QV_TRY(PyValue abs_zin, qv::py_abs(zc));
+  return result_dict(out("Rin", std::move(rin)), out("Xin", std::move(xin)), out("abs_zin", std::move(abs_zin)));
 }
 
 }  // namespace sp

@@ -143,6 +143,63 @@ TEST(ProceduresCommExamples, ReflectionAndStandingWaves) {
   });
 }
 
+TEST(ProceduresCommExamples, InputImpedanceOfATerminatedLine) {
+  check({
+      {"input_impedance", {F(100), F(50), F(0.25), F(0.0)},
+       {{"Rin", 25.0, k12}, {"Xin", 0.0}, {"abs_zin", 25.0, k12}}},
+      {"input_impedance", {F(100), F(50), F(0.125), F(0.0)},
+       {{"Rin", 40.0, k12}, {"Xin", -30.0, k12}, {"abs_zin", 50.0, k12}}},
+      {"input_impedance", {F(100), F(50), F(0.3), F(0.0)},
+       {{"Rin", 26.928588541323354, k12}, {"Xin", 11.87117040723146, k12}, {"abs_zin", 29.429127878097567, k12}}},
+      {"input_impedance", {F(100), F(50), F(0), F(0.0)},
+       {{"Rin", 100.0, k12}, {"Xin", 0.0}, {"abs_zin", 100.0, k12}}},
+      {"input_impedance", {F(100), F(50), F(0.5), F(0.0)},
+       {{"Rin", 100.0, k12}, {"Xin", 0.0}, {"abs_zin", 100.0, k12}}},
+      {"input_impedance", {F(50), F(50), F(0.37), F(0.0)}, {{"Rin", 50.0}, {"Xin", 0.0}, {"abs_zin", 50.0}}},
+      {"input_impedance", {F(100), F(50), F(0.25), F(50)},
+       {{"Rin", 20.0, k12}, {"Xin", -10.0, k12}, {"abs_zin", 22.360679774997894, k12}}},
+  });
+}
+
+struct Envelope {
+  std::vector<double> x;
+  std::vector<double> envelope;
+  std::vector<double> hilbert;
+  double rel;  // < 0: exact bits
+};
+
+TEST(ProceduresCommExamples, AnalyticEnvelope) {
+  const double r3 = 0.5773502691896258;  // 1 / sqrt(3)
+  const std::vector<Envelope> cases = {
+      {{1, 0, -1, 0}, {1, 1, 1, 1}, {0, 1, 0, -1}, -1},
+      {{3}, {3}, {0}, -1},
+      {{1, 2}, {1, 2}, {0, 0}, -1},
+      {{1, 0, 0}, {1, r3, r3}, {0, r3, -r3}, 1e-12},
+      {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, -1},
+      // A cosine over whole periods: envelope 1, Hilbert transform the sine.
+      {{1, 0.5, -0.5, -1, -0.5, 0.5},
+       {1, 1, 1, 1, 1, 1},
+       {0, 0.8660254037844386, 0.8660254037844386, 0, -0.8660254037844386, -0.8660254037844386},
+       1e-12},
+  };
+  for (const Envelope& c : cases) {
+    SCOPED_TRACE("case #" + std::to_string(&c - cases.data()));
+    PyResult<PyValue> r = run("analytic_envelope", {LF(c.x)});
+    ASSERT_TRUE(r.ok()) << failure(r);
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"envelope", "hilbert"}));
+    std::vector<double> env = floats(r.value(), "envelope");
+    std::vector<double> hil = floats(r.value(), "hilbert");
+    ASSERT_EQ(env.size(), c.x.size());
+    ASSERT_EQ(hil.size(), c.x.size());
+    for (size_t i = 0; i < c.x.size(); ++i) {
+      // Zeros are exact +0.0 in every case: the chop leaves no residue.
+      double rel = (c.rel < 0 || c.hilbert[i] == 0.0) ? -1.0 : c.rel;
+      EXPECT_TRUE(matches(env[i], {"envelope", c.envelope[i], c.rel < 0 ? -1.0 : c.rel})) << i;
+      EXPECT_TRUE(matches(hil[i], {"hilbert", c.hilbert[i], rel})) << i;
+    }
+  }
+}
+
 TEST(ProceduresCommExamples, Modulation) {
   check({
       {"am_power", {F(1000), F(0.8)},
@@ -271,6 +328,15 @@ TEST(ProceduresCommFailures, EveryRefusalWithItsMessage) {
       {"reflection_coefficient", {F(50), F(0), F(kInf)}, v + "load reactance" + real},
       {"reflection_coefficient", {F(50), F(0), F(0.0)}, v + "characteristic impedance" + pos},
       {"reflection_coefficient", {F(1e-17), F(1), F(0.0)}, "ZeroDivision"},
+      {"input_impedance", {F(-10), F(50), F(0.25), F(0.0)}, v + "load resistance" + pos},
+      {"input_impedance", {F(10), F(50), F(0.25), S("j")}, v + "load reactance" + real},
+      {"input_impedance", {F(10), F(0), F(-1), F(0.0)}, v + "characteristic impedance" + pos},
+      {"input_impedance", {F(10), F(50), F(-0.1), F(0.0)}, v + "line length in wavelengths" + nonneg},
+      {"input_impedance", {F(1e20), F(1), F(0), F(0.0)}, "ZeroDivision"},
+      {"input_impedance", {F(100), F(50), F(1e308), F(0.0)}, "Unsupported: cmath.exp of an infinite or nan argument"},
+      {"analytic_envelope", {LF({})}, v + "signal x needs at least 1 values"},
+      {"analytic_envelope", {LF(std::vector<double>(65537, 0.0))}, v + "signal x allows at most 65536 values"},
+      {"analytic_envelope", {LF({1, kNan})}, v + "signal x must be a list of finite numbers"},
       {"am_power", {F(0), F(0.5)}, v + "carrier power" + pos},
       {"am_power", {F(1000), F(0)}, v + "modulation index" + pos},
       {"am_power", {F(1000), F(1.0000001)}, v + "the modulation index must be at most 1 (no overmodulation)"},
