@@ -9,6 +9,7 @@
 
 #include "qv_engine/py/compare.h"
 #include "qv_engine/py/strings.h"
+#include "qv_engine/sym/sympy.h"
 
 namespace qv {
 
@@ -160,11 +161,9 @@ PyResult<PyValue> py_call_method(const PyValue& receiver, std::string_view name,
     case PyKind::Match:
       return regex_value_method(receiver, name, args);
     case PyKind::Expr:
-      // The symbolic methods are wired in with the symbolic algebra.
-      return PyError::unsupported("expression method ." + std::string(name));
+      return expr_call_method(receiver, name, args);
     case PyKind::Poly:
-      // The polynomial methods are wired in with the polynomial algorithms.
-      return PyError::unsupported("polynomial method ." + std::string(name));
+      return poly_call_method(receiver, name, args);
     case PyKind::None:
     case PyKind::Function:
     case PyKind::Mpf:

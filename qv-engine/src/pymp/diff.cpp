@@ -9,6 +9,7 @@
 #include "qv_engine/py/arith.h"
 #include "qv_engine/py/builtins.h"
 #include "qv_engine/py/convert.h"
+#include "qv_engine/sym/sympy.h"
 
 namespace qv {
 
@@ -48,6 +49,14 @@ PyResult<PyValue> mp_diff(std::span<const PyValue> args) {
   }
 
   if (!mp_high_precision()) {
+    // A compiled function of one variable is differentiated through its
+    // expression's Taylor series: exact up to rounding, no step size.
+    if (std::optional<std::pair<SymExpr, NameList>> compiled = compiled_function_lookup(f);
+        compiled && compiled->second.size() == 1) {
+      const uint64_t order = 1;
+      QV_TRY(double d, numeric_diff_at(compiled->first, compiled->second, coords, std::span<const uint64_t>(&order, 1)));
+      return PyValue::from_float(d);
+    }
     QV_TRY(double d, diff_ridders(f, coords[0]));
     return PyValue::from_float(d);
   }
