@@ -1,6 +1,10 @@
 // The M-PSK symbol error rate (Craig's integral at 30 digits) and the FM
 // spectrum (Bessel functions of integer order), called directly twice per
 // iteration as an answer and its checked re-run do. Goal: under 5 ms each.
+// For comparison, CPython 3.11 with mpmath evaluating the same integral once
+// at 30 digits (tools/oracle/procedures_comm/cpython_timing.py, same
+// machine) takes about 6.8 ms for M = 2 at 4 dB and 11 ms for M = 8 at
+// 10 dB, and the Bessel values of the beta = 5 spectrum about 0.08 ms.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -167,10 +167,9 @@ PyResult<PyValue> proc_thd(ProcArgs args) {
   QV_TRY(PyValue harmonics, qv::py_slice(v, 1, std::nullopt, std::nullopt));
   QV_TRY(std::vector<PyValue> hs, qv::value_iter(harmonics));
   std::vector<PyValue> squares;
-  squares.reserve(hs.size());
   for (const PyValue& h : hs) {
     QV_TRY(PyValue sq, qv::py_mul(h, h));
-    squares.push_back(std::move(sq));
+    push_value(squares, std::move(sq));
   }
   QV_TRY(PyValue s, qv::py_fsum(qv::list_from_vec(std::move(squares))));
   QV_TRY(PyValue root, qv::math_call("sqrt", s));

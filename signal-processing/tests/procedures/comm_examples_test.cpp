@@ -6,8 +6,10 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "procedures/comm_private.h"
 #include "procedures/comm_support.h"
 
 namespace {
@@ -386,6 +388,33 @@ TEST(ProceduresCommFrame, SecondCallGivesEqualOutputs) {
     for (const std::string& k : keys_of(a.value()))
       EXPECT_TRUE(same_bits(num(a.value(), k), num(b.value(), k))) << key << " " << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> texts(const PyResult<PyValue>& list) {
+  std::vector<std::string> out;
+  if (!list.ok() || !list.value().is(PyKind::List)) return out;
+  for (const PyValue& v : list.value().seq().items) out.push_back(qv::str_value(v));
+  return out;
+}
+
+TEST(ProceduresCommFrame, ModuleConstantsHoldTheirTextsPerThread) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(texts(sp::const_mpsk_orders()), (V{"2", "4", "8", "16", "32", "64"}));
+  EXPECT_EQ(texts(sp::const_mqam_orders()), (V{"4", "16", "64", "256", "1024"}));
+  EXPECT_EQ(texts(sp::const_waveform_names()), (V{"square", "triangle", "sawtooth"}));
+  // Two reads in one thread share the cell's list; another thread builds its own.
+  PyResult<PyValue> a = sp::const_waveform_names();
+  PyResult<PyValue> b = sp::const_waveform_names();
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a.value().box(), b.value().box());
+  V other;
+  std::thread t([&other] { other = texts(sp::const_mpsk_orders()); });
+  t.join();
+  EXPECT_EQ(other, (V{"2", "4", "8", "16", "32", "64"}));
 }
 
 }  // namespace
