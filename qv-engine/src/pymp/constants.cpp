@@ -27,6 +27,9 @@ thread_local std::vector<FixedEntry> t_fixed_cache;
 thread_local std::vector<PiEntry> t_pi_memo;
 
 std::optional<BigInt> compute_fixed(FixedKind kind, uint64_t bits) {
+  // The package caches its constants per thread; touching the precision
+  // slot ties their release to this thread's end.
+  (void)mp_precision();
   const uint64_t l = bits + (kind == FixedKind::HalfPiWide ? 96 : 32);
   BigFloat c(mp_detail::prec_bits(l));
   if (kind == FixedKind::Ln2)

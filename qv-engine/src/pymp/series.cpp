@@ -6,6 +6,7 @@
 
 #include "pymp/fixed_words.h"
 #include "pymp/mp_detail.h"
+#include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/convert.h"
 
 namespace qv {
@@ -25,6 +26,7 @@ constexpr uint64_t kMaxCancelBits = 2048;
 
 // The package's exponential at p bits for what the series do not handle.
 BigFloat exp_fallback(const BigFloat& x, uint64_t p) {
+  (void)mp_precision();  // the package's caches are released with the slot
   BigFloat r(prec_bits(p));
   mpfr_srcptr v = x.get();
   if (mpfr_nan_p(v)) return r;  // NaN
@@ -284,6 +286,7 @@ std::optional<BigFloat> mp_sincos_series(const BigFloat& x, uint64_t p, int mode
 
 BigFloat mp_sin(const BigFloat& x, uint64_t p) {
   if (std::optional<BigFloat> r = mp_sincos_series(x, p, 0)) return std::move(*r);
+  (void)mp_precision();  // the package's caches are released with the slot
   BigFloat r(prec_bits(p));
   mpfr_sin(r.get(), x.get(), MPFR_RNDN);
   return r;
@@ -291,6 +294,7 @@ BigFloat mp_sin(const BigFloat& x, uint64_t p) {
 
 BigFloat mp_cos(const BigFloat& x, uint64_t p) {
   if (std::optional<BigFloat> r = mp_sincos_series(x, p, 1)) return std::move(*r);
+  (void)mp_precision();  // the package's caches are released with the slot
   BigFloat r(prec_bits(p));
   mpfr_cos(r.get(), x.get(), MPFR_RNDN);
   return r;
