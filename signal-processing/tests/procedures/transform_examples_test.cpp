@@ -198,6 +198,17 @@ TEST(TransformExamples, ResolutionAndBinFrequency) {
   });
 }
 
+// A point count beyond 64 bits (an integral float) still bounds the bin index.
+TEST(TransformExamples, BinIndexBoundBeyondSixtyFourBits) {
+  run_examples({
+      {"huge N", sp::proc_bin_frequency, {F(5e29), F(1.0), F(1e30)}, {"f_k"}, {{"f_k", F(0.5)}}},
+      {"huge N resolution", sp::proc_frequency_resolution, {F(1.0), F(1e30)}, {"df", "duration"},
+       {{"df", F(9.999999999999999e-31)}, {"duration", F(1e30)}}},
+  });
+  PyResult<PyValue> r = call(sp::proc_bin_frequency, {F(1e30), F(1.0), F(1e30)});
+  EXPECT_EQ(failure(r), "Value: bin index must be at most 500000000000000009942312419328");
+}
+
 TEST(TransformExamples, WindowCoefficients) {
   const std::vector<const char*> k = {"w", "coherent_gain"};
   const double bl_end = -1.3877787807814457e-17;
