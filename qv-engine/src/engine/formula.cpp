@@ -596,8 +596,11 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
     const double x = product + (k->difference ? 0.0 : u.unit->offset);
     if (si_values.find(std::string_view(*resolved)) == si_values.end()) given_order.push_back(*resolved);
     si_values.insert_or_assign(*resolved, x);
+    // The unit "1" of a dimensionless kind means no unit, as everywhere else
+    // a unit is shown ("1 1" would read as a number).
+    const std::string shown_unit = q->unit == "1" ? std::string() : q->unit;
     shown_texts.insert_or_assign(*resolved,
-                                 std::string(trim_white_space(format_sig(q->number, 6) + " " + q->unit)));
+                                 std::string(trim_white_space(format_sig(q->number, 6) + " " + shown_unit)));
   }
 
   std::optional<std::string> target;
