@@ -77,9 +77,9 @@ for n, k in [(8, 3), (10, 7), (33, 0), (64, 31), (97, 50)]:
 for n in [1, 3, 4, 6, 16, 50, 64, 200, 512]:
     re_ = rng.uniform(-5.0, 5.0, n)
     im_ = rng.uniform(-5.0, 5.0, n)
-    spec = re_ + 1j * im_
-    s = math.fsum(abs(v) for v in spec) / n
-    re, im = chop(np.fft.ifft(spec), s)
+    spectrum = re_ + 1j * im_
+    s = math.fsum(abs(v) for v in spectrum) / n
+    re, im = chop(np.fft.ifft(spectrum), s)
     case("inverse_dft")
     floats("re_", re_)
     floats("im", im_)
