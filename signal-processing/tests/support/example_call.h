@@ -1,0 +1,77 @@
+#pragma once
+// Reading a procedure's worked example call, written as
+// solve('key', f='7000 Hz', n=4, x=0.8), into the key and the given inputs
+// that a caller would pass to solve (quoted values as texts, whole numbers
+// as integers, other numbers as doubles); and telling whether a procedure
+// body is built yet.
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "qv_engine/engine/given.h"
+#include "signal_processing/dispatch.h"
+
+namespace sp_test {
+
+struct ExampleCall {
+  std::string key;
+  std::vector<qv::GivenInput> inputs;
+};
+
+inline std::optional<ExampleCall> read_example_call(std::string_view text) {
+  const std::string_view head = "solve('";
+  if (text.size() <= head.size() || text.substr(0, head.size()) != head || text.back() != ')')
+    return std::nullopt;
+  text.remove_prefix(head.size());
+  text.remove_suffix(1);
+  size_t end = text.find('\'');
+  if (end == std::string_view::npos) return std::nullopt;
+  ExampleCall ex{std::string(text.substr(0, end)), {}};
+  text.remove_prefix(end + 1);
+  while (!text.empty()) {
+    if (text.substr(0, 2) != ", ") return std::nullopt;
+    text.remove_prefix(2);
+    size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::string name(text.substr(0, eq));
+    text.remove_prefix(eq + 1);
+    if (!text.empty() && text.front() == '\'') {
+      size_t close = text.find('\'', 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      ex.inputs.push_back({name, qv::InputValue::text(std::string(text.substr(1, close - 1)))});
+      text.remove_prefix(close + 1);
+      continue;
+    }
+    std::string_view literal = text.substr(0, text.find(','));
+    const char* first = literal.data();
+    const char* last = first + literal.size();
+    int64_t i = 0;
+    auto ri = std::from_chars(first, last, i);
+    if (ri.ec == std::errc() && ri.ptr == last) {
+      ex.inputs.push_back({name, qv::InputValue::integer(i)});
+    } else {
+      double x = 0;
+      auto rf = std::from_chars(first, last, x);
+      if (rf.ec != std::errc() || rf.ptr != last) return std::nullopt;
+      ex.inputs.push_back({name, qv::InputValue::number(x)});
+    }
+    text.remove_prefix(literal.size());
+  }
+  return ex;
+}
+
+// A body that is not built yet answers this whatever its inputs.
+inline bool body_pending(std::string_view key) {
+  std::optional<sp::ProcEntry> e = sp::find_proc_entry(key);
+  if (!e) return false;
+  std::vector<qv::PyValue> nones(e->params.size());
+  qv::PyResult<qv::PyValue> r = e->body(sp::ProcArgs(nones.data(), nones.size()));
+  return !r.ok() && r.error().kind == qv::PyErrorKind::Unsupported &&
+         r.error().message == "procedure body not built";
+}
+
+}  // namespace sp_test
