@@ -1,0 +1,110 @@
+// Difference-equation filtering: the direct-form equation and the FIR, IIR,
+// impulse-response and step-response bodies that drive it.
+#include <utility>
+#include <vector>
+
+#include "procedures/filter_private.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace filters;
+
+namespace filters {
+
+PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const PyValue& x) {
+  QV_TRY(PyValue a0, qv::py_getitem(a, I(0)));
+  if (is_zero(a0)) return PyError::value("a[0] must not be 0");
+  const std::vector<PyValue>& bs = items(b);
+  const std::vector<PyValue>& as = items(a);
+  const std::vector<PyValue>& xs = items(x);
+  const int64_t nb = static_cast<int64_t>(bs.size());
+  const int64_t na = static_cast<int64_t>(as.size());
+  const int64_t nx = static_cast<int64_t>(xs.size());
+  std::vector<PyValue> y;
+  y.reserve(xs.size());
+  std::vector<PyValue> terms;
+  for (int64_t n = 0; n < nx; ++n) {
+    const PyValue nv = I(n);
+    terms.clear();
+    for (int64_t k = 0; k < nb; ++k) {
+      QV_TRY(PyValue lag, qv::py_sub(nv, I(k)));
+      QV_TRY(bool inside, qv::py_le(I(0), lag));
+      if (!inside) continue;
+      QV_TRY(PyValue t, qv::py_mul(bs[static_cast<size_t>(k)], xs[static_cast<size_t>(n - k)]));
+      push_value(terms, std::move(t));
+    }
+    for (int64_t k = 1; k < na; ++k) {
+      QV_TRY(PyValue lag, qv::py_sub(nv, I(k)));
+      QV_TRY(bool inside, qv::py_le(I(0), lag));
+      if (!inside) continue;
+      QV_TRY(PyValue neg, qv::py_unary_neg(as[static_cast<size_t>(k)]));
+      QV_TRY(PyValue t, qv::py_mul(neg, y[static_cast<size_t>(n - k)]));
+      push_value(terms, std::move(t));
+    }
+    QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(terms)));
+    QV_TRY(PyValue yn, qv::py_truediv(sum, a0));
+    push_value(y, std::move(yn));
+  }
+  return qv::list_from_vec(std::move(y));
+}
+
+}  // namespace filters
+
+namespace {
+
+// [1.0] + [0.0] * (n - 1), or [1.0] * n for the step.
+PyResult<PyValue> impulse_signal(const PyValue& n) {
+  QV_TRY(PyValue rest, qv::py_sub(n, I(1)));
+  QV_TRY(PyValue zeros, qv::py_mul(qv::list_from_vec({F(0.0)}), rest));
+  return qv::py_add(qv::list_from_vec({F(1.0)}), zeros);
+}
+
+PyResult<PyValue> response_body(ProcArgs args, const char* key, const char* symbol, bool step) {
+  QV_TRY(auto in, take_args<3>(args, key));
+  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "b", 1, 1000));
+  QV_TRY(PyValue a, require_number_list(std::move(in[1]), "a", 1, 1000));
+  QV_TRY(PyValue n, require_whole(std::move(in[2]), "number of samples", 1, 100000));
+  PyValue signal;
+  if (step) {
+    QV_TRY(PyValue ones, qv::py_mul(qv::list_from_vec({F(1.0)}), n));
+    signal = std::move(ones);
+  } else {
+    QV_TRY(PyValue impulse, impulse_signal(n));
+    signal = std::move(impulse);
+  }
+  QV_TRY(PyValue y, difference_filter(b, a, signal));
+  return qv::dict_from_pairs({out(symbol, std::move(y))});
+}
+
+}  // namespace
+
+PyResult<PyValue> proc_fir_filter_output(ProcArgs args) {
+  QV_TRY(auto in, take_args<2>(args, "fir_filter_output"));
+  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "coefficients b", 1, 10000));
+  QV_TRY(PyValue x, require_number_list(std::move(in[1]), "input x", 1, 100000));
+  QV_TRY(PyValue y, difference_filter(b, qv::list_from_vec({F(1.0)}), x));
+  return qv::dict_from_pairs({out("y", std::move(y))});
+}
+
+PyResult<PyValue> proc_iir_filter_output(ProcArgs args) {
+  QV_TRY(auto in, take_args<3>(args, "iir_filter_output"));
+  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "b", 1, 1000));
+  QV_TRY(PyValue a, require_number_list(std::move(in[1]), "a", 1, 1000));
+  QV_TRY(PyValue x, require_number_list(std::move(in[2]), "input x", 1, 100000));
+  QV_TRY(PyValue y, difference_filter(b, a, x));
+  return qv::dict_from_pairs({out("y", std::move(y))});
+}
+
+PyResult<PyValue> proc_impulse_response(ProcArgs args) {
+  return response_body(args, "impulse_response", "h", false);
+}
+
+PyResult<PyValue> proc_step_response(ProcArgs args) {
+  return response_body(args, "step_response", "s", true);
+}
+
+}  // namespace sp

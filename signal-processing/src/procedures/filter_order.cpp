@@ -1,0 +1,181 @@
+// Minimum orders of Butterworth and Chebyshev type I filters for a passband
+// and stopband specification, and the analog Butterworth magnitude.
+//
+// The order formulas and the magnitude overflow or divide by zero only for
+// inputs outside what they can compute (attenuations beyond the float range,
+// edges one rounding step apart); those inputs are refused with a sentence
+// that names the cause instead of ending as an internal error.
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "procedures/filter_private.h"
+#include "qv_engine/modules/math.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace filters;
+
+namespace {
+
+constexpr const char* kStopbandTooLarge =
+    "the minimum stopband attenuation (dB) is too large to estimate an order";
+constexpr const char* kPassbandTooSmall =
+    "the maximum passband attenuation (dB) is too small to estimate an order";
+constexpr const char* kEdgesTooClose =
+    "the passband and stopband edges are too close together to estimate an order";
+constexpr const char* kOrderTooLarge = "the required order is too large to compute";
+constexpr const char* kEdgeTooLow =
+    "an edge frequency is too small compared with the sampling rate to estimate an order";
+constexpr const char* kAttenuationOutOfRange =
+    "the attenuation at this frequency is too large to compute: the frequency is too far above "
+    "the cutoff for this order";
+
+struct OrderSpec {
+  PyValue fp, fstop, rp, as;
+};
+
+PyResult<OrderSpec> check_order_spec(PyValue fp_in, PyValue fstop_in, PyValue rp_in, PyValue as_in) {
+  QV_TRY(PyValue fp, require_positive(std::move(fp_in), "passband edge frequency"));
+  QV_TRY(PyValue fstop, require_positive(std::move(fstop_in), "stopband edge frequency"));
+  QV_TRY(PyValue rp, require_positive(std::move(rp_in), "maximum passband attenuation (dB)"));
+  QV_TRY(PyValue as, require_positive(std::move(as_in), "minimum stopband attenuation (dB)"));
+  if (qv::value_eq(fp, fstop)) return PyError::value("the passband and stopband edges must differ");
+  QV_TRY(bool no_margin, qv::py_le(as, rp));
+  if (no_margin)
+    return PyError::value("the stopband attenuation must exceed the passband attenuation");
+  return OrderSpec{std::move(fp), std::move(fstop), std::move(rp), std::move(as)};
+}
+
+// q = (10^(As/10) - 1) / (10^(Rp/10) - 1).
+PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
+  QV_TRY(PyValue as_tenth, qv::py_mul(F(0.1), as));
+  PyResult<PyValue> big_a = qv::py_pow(I(10), as_tenth);
+  if (!big_a.ok() && big_a.error().kind == qv::PyErrorKind::Overflow)
+    return PyError::value(kStopbandTooLarge);
+  QV_TRY(PyValue a_pow, std::move(big_a));
+  QV_TRY(PyValue rp_tenth, qv::py_mul(F(0.1), rp));
+  QV_TRY(PyValue b_pow, qv::py_pow(I(10), rp_tenth));
+  QV_TRY(PyValue num, qv::py_sub(a_pow, F(1.0)));
+  QV_TRY(PyValue den, qv::py_sub(b_pow, F(1.0)));
+  // 10^(Rp/10) rounds to 1.0 for Rp below about 1e-15 dB.
+  if (is_zero(den)) return PyError::value(kPassbandTooSmall);
+  return qv::py_truediv(num, den);
+}
+
+// int(math.ceil(n)), refusing an order that is not finite.
+PyResult<PyValue> ceil_order(const PyValue& n) {
+  QV_TRY(PyValue finite, qv::math_call("isfinite", n));
+  if (!qv::value_truthy(finite)) return PyError::value(kOrderTooLarge);
+  QV_TRY(PyValue up, qv::math_call("ceil", n));
+  return qv::py_int(up);
+}
+
+PyResult<PyValue> butterworth_order(const PyValue& ratio, const PyValue& rp, const PyValue& as) {
+  QV_TRY(PyValue q, attenuation_quotient(rp, as));
+  QV_TRY(PyValue log_q, qv::math_call("log10", q));
+  QV_TRY(PyValue log_ratio, qv::math_call("log10", ratio));
+  QV_TRY(PyValue den, qv::py_mul(I(2), log_ratio));
+  QV_TRY(bool flat, qv::py_le(den, I(0)));
+  if (flat) return PyError::value(kEdgesTooClose);
+  QV_TRY(PyValue n, qv::py_truediv(log_q, den));
+  return ceil_order(n);
+}
+
+PyResult<PyValue> chebyshev1_order(const PyValue& ratio, const PyValue& rp, const PyValue& as) {
+  QV_TRY(PyValue q, attenuation_quotient(rp, as));
+  QV_TRY(PyValue root, qv::math_call("sqrt", q));
+  QV_TRY(PyValue num, qv::math_call("acosh", root));
+  // The edge ratio is at least 1; equal to 1 only when the edges are one
+  // rounding step apart, where acosh gives 0.
+  QV_TRY(bool flat, qv::py_le(ratio, F(1.0)));
+  if (flat) return PyError::value(kEdgesTooClose);
+  QV_TRY(PyValue den, qv::math_call("acosh", ratio));
+  if (is_zero(den)) return PyError::value(kEdgesTooClose);
+  QV_TRY(PyValue n, qv::py_truediv(num, den));
+  return ceil_order(n);
+}
+
+using OrderFormula = PyResult<PyValue> (*)(const PyValue&, const PyValue&, const PyValue&);
+
+PyValue order_result(PyValue order, bool low) {
+  return qv::dict_from_pairs(
+      {out("order", std::move(order)), out("type", qv::value_from_str(low ? "lowpass" : "highpass"))});
+}
+
+PyResult<PyValue> analog_order(ProcArgs args, const char* key, OrderFormula formula) {
+  QV_TRY(auto in, take_args<4>(args, key));
+  QV_TRY(OrderSpec s, check_order_spec(std::move(in[0]), std::move(in[1]), std::move(in[2]),
+                                       std::move(in[3])));
+  QV_TRY(bool low, qv::py_lt(s.fp, s.fstop));
+  QV_TRY(PyValue ratio, low ? qv::py_truediv(s.fstop, s.fp) : qv::py_truediv(s.fp, s.fstop));
+  QV_TRY(PyValue order, formula(ratio, s.rp, s.as));
+  return order_result(std::move(order), low);
+}
+
+// tan(pi * f / fs), left to right.
+PyResult<PyValue> prewarp(const PyValue& f, const PyValue& fs) {
+  QV_TRY(PyValue pf, qv::py_mul(F(transform::kPi), f));
+  QV_TRY(PyValue x, qv::py_truediv(pf, fs));
+  return qv::math_call("tan", x);
+}
+
+}  // namespace
+
+PyResult<PyValue> proc_butterworth_order_analog(ProcArgs args) {
+  return analog_order(args, "butterworth_order_analog", butterworth_order);
+}
+
+PyResult<PyValue> proc_chebyshev1_order_analog(ProcArgs args) {
+  return analog_order(args, "chebyshev1_order_analog", chebyshev1_order);
+}
+
+PyResult<PyValue> proc_butterworth_order_digital(ProcArgs args) {
+  QV_TRY(auto in, take_args<5>(args, "butterworth_order_digital"));
+  QV_TRY(OrderSpec s, check_order_spec(std::move(in[0]), std::move(in[1]), std::move(in[3]),
+                                       std::move(in[4])));
+  QV_TRY(PyValue fs, require_positive(std::move(in[2]), "sampling rate"));
+  QV_TRY(PyValue half, qv::py_truediv(fs, I(2)));
+  QV_TRY(PyValue top, max2(s.fp, s.fstop));
+  QV_TRY(bool too_high, qv::py_le(half, top));
+  if (too_high) return PyError::value("both edge frequencies must lie below fs/2");
+  QV_TRY(PyValue wp, prewarp(s.fp, fs));
+  QV_TRY(PyValue ws, prewarp(s.fstop, fs));
+  QV_TRY(bool low, qv::py_lt(s.fp, s.fstop));
+  // An edge so far below fs that pi f / fs underflows has a zero tangent.
+  if (is_zero(low ? wp : ws)) return PyError::value(kEdgeTooLow);
+  QV_TRY(PyValue ratio, low ? qv::py_truediv(ws, wp) : qv::py_truediv(wp, ws));
+  QV_TRY(PyValue order, butterworth_order(ratio, s.rp, s.as));
+  return order_result(std::move(order), low);
+}
+
+PyResult<PyValue> proc_butterworth_magnitude(ProcArgs args) {
+  QV_TRY(auto in, take_args<3>(args, "butterworth_magnitude"));
+  QV_TRY(PyValue n, require_whole(std::move(in[0]), "order", 1, 30));
+  QV_TRY(PyValue fc, require_positive(std::move(in[1]), "cutoff frequency"));
+  QV_TRY(PyValue f, require_nonnegative(std::move(in[2]), "frequency"));
+  QV_TRY(PyValue ratio, qv::py_truediv(f, fc));
+  QV_TRY(PyValue twice, qv::py_mul(I(2), n));
+  PyResult<PyValue> r_pow = qv::py_pow(ratio, twice);
+  if (!r_pow.ok() && r_pow.error().kind == qv::PyErrorKind::Overflow)
+    return PyError::value(kAttenuationOutOfRange);
+  QV_TRY(PyValue r, std::move(r_pow));
+  // f / fc itself may overflow to infinity; the magnitude is then out of
+  // range in the same way.
+  if (!std::isfinite(r.as_float())) return PyError::value(kAttenuationOutOfRange);
+  QV_TRY(PyValue one_r, qv::py_add(I(1), r));
+  QV_TRY(PyValue root, qv::math_call("sqrt", one_r));
+  QV_TRY(PyValue magnitude, qv::py_truediv(I(1), root));
+  QV_TRY(PyValue lp, qv::math_call("log1p", r));
+  QV_TRY(PyValue scaled, qv::py_mul(I(10), lp));
+  QV_TRY(PyValue ln10, qv::math_call("log", I(10)));
+  QV_TRY(PyValue attenuation, qv::py_truediv(scaled, ln10));
+  return qv::dict_from_pairs(
+      {out("magnitude", std::move(magnitude)), out("attenuation_db", std::move(attenuation))});
+}
+
+}  // namespace sp

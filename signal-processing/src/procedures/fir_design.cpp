@@ -1,0 +1,122 @@
+// Small filter designs: the windowed-sinc FIR low-pass, the second-order
+// notch and the first-order low-pass mapped by the bilinear transform.
+#include <utility>
+#include <vector>
+
+#include "procedures/filter_private.h"
+#include "qv_engine/modules/math.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "qv_engine/py/containers.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace filters;
+
+PyResult<PyValue> proc_fir_window_design(ProcArgs args) {
+  QV_TRY(auto in, take_args<4>(args, "fir_window_design"));
+  QV_TRY(PyValue n, require_whole(std::move(in[0]), "number of taps", 1, 10001));
+  QV_TRY(PyValue fc, require_positive(std::move(in[1]), "cutoff frequency"));
+  QV_TRY(PyValue fs, require_positive(std::move(in[2]), "sampling rate"));
+  QV_TRY(PyValue half, qv::py_truediv(fs, I(2)));
+  QV_TRY(bool too_high, qv::py_le(half, fc));
+  if (too_high) return PyError::value("the cutoff must lie below fs/2");
+  PyValue w;
+  QV_TRY(bool several, qv::py_lt(I(1), n));
+  if (several) {
+    QV_TRY(PyValue coefficients,
+           window_coefficients(std::move(in[3]), n, qv::value_from_str("symmetric")));
+    QV_TRY(PyValue samples, qv::py_getitem(coefficients, qv::value_from_str("w")));
+    w = std::move(samples);
+  } else {
+    w = qv::list_from_vec({F(1.0)});
+  }
+  QV_TRY(PyValue two_fc, qv::py_mul(I(2), fc));
+  QV_TRY(PyValue c, qv::py_truediv(two_fc, fs));
+  QV_TRY(PyValue n_less, qv::py_sub(n, I(1)));
+  QV_TRY(PyValue m, qv::py_truediv(n_less, I(2)));
+  QV_TRY(int64_t taps, qv::value_to_i64(n));
+  std::vector<PyValue> h;
+  h.reserve(static_cast<size_t>(taps));
+  for (int64_t i = 0; i < taps; ++i) {
+    QV_TRY(PyValue offset, qv::py_sub(I(i), m));
+    QV_TRY(PyValue x, qv::py_mul(c, offset));
+    PyValue sinc = F(1.0);
+    if (!is_zero(x)) {
+      QV_TRY(PyValue arg, qv::py_mul(F(transform::kPi), x));
+      QV_TRY(PyValue sine, qv::math_call("sin", arg));
+      QV_TRY(PyValue divisor, qv::py_mul(F(transform::kPi), x));
+      QV_TRY(PyValue ratio, qv::py_truediv(sine, divisor));
+      sinc = std::move(ratio);
+    }
+    QV_TRY(PyValue cs, qv::py_mul(c, sinc));
+    QV_TRY(PyValue wn, qv::py_getitem(w, I(i)));
+    QV_TRY(PyValue tap, qv::py_mul(cs, wn));
+    push_value(h, std::move(tap));
+  }
+  QV_TRY(PyValue total, qv::py_fsum(qv::list_from_vec(h)));
+  // Two hann taps are both zero: nothing is left to scale to unit DC gain.
+  if (is_zero(total))
+    return PyError::value(
+        "the windowed taps sum to 0, so they cannot be scaled to a DC gain of 1: use more taps or "
+        "another window");
+  std::vector<PyValue> taps_out;
+  taps_out.reserve(h.size());
+  for (const PyValue& v : h) {
+    QV_TRY(PyValue scaled, qv::py_truediv(v, total));
+    QV_TRY(PyValue rounded, round_sig12(scaled));
+    taps_out.push_back(std::move(rounded));
+  }
+  return qv::dict_from_pairs({out("h", qv::list_from_vec(std::move(taps_out)))});
+}
+
+PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
+  QV_TRY(auto in, take_args<3>(args, "notch_filter_design"));
+  QV_TRY(PyValue f0, require_positive(std::move(in[0]), "notch frequency"));
+  QV_TRY(PyValue q, require_positive(std::move(in[1]), "quality factor"));
+  QV_TRY(PyValue fs, require_positive(std::move(in[2]), "sampling rate"));
+  QV_TRY(PyValue half, qv::py_truediv(fs, I(2)));
+  QV_TRY(bool too_high, qv::py_le(half, f0));
+  if (too_high) return PyError::value("the notch frequency must lie below fs/2");
+  QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(transform::kPi)));
+  QV_TRY(PyValue angle, qv::py_mul(two_pi, f0));
+  QV_TRY(PyValue w0, qv::py_truediv(angle, fs));
+  QV_TRY(PyValue w0_q, qv::py_truediv(w0, q));
+  QV_TRY(PyValue half_bw, qv::py_truediv(w0_q, I(2)));
+  QV_TRY(PyValue beta, qv::math_call("tan", half_bw));
+  QV_TRY(PyValue one_beta, qv::py_add(I(1), beta));
+  QV_TRY(PyValue g, qv::py_truediv(I(1), one_beta));
+  QV_TRY(PyValue minus_2g, qv::py_mul(I(-2), g));
+  QV_TRY(PyValue cos_b, qv::math_call("cos", w0));
+  QV_TRY(PyValue b1, qv::py_mul(minus_2g, cos_b));
+  QV_TRY(PyValue minus_2g_a, qv::py_mul(I(-2), g));
+  QV_TRY(PyValue cos_a, qv::math_call("cos", w0));
+  QV_TRY(PyValue a1, qv::py_mul(minus_2g_a, cos_a));
+  QV_TRY(PyValue two_g, qv::py_mul(I(2), g));
+  QV_TRY(PyValue a2, qv::py_sub(two_g, I(1)));
+  PyValue b = qv::list_from_vec({g, std::move(b1), g});
+  PyValue a = qv::list_from_vec({F(1.0), std::move(a1), std::move(a2)});
+  return qv::dict_from_pairs({out("b", std::move(b)), out("a", std::move(a))});
+}
+
+PyResult<PyValue> proc_bilinear_rc_lowpass(ProcArgs args) {
+  QV_TRY(auto in, take_args<2>(args, "bilinear_rc_lowpass"));
+  QV_TRY(PyValue fc, require_positive(std::move(in[0]), "cutoff frequency"));
+  QV_TRY(PyValue fs, require_positive(std::move(in[1]), "sampling rate"));
+  QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(transform::kPi)));
+  QV_TRY(PyValue wc, qv::py_mul(two_pi, fc));
+  QV_TRY(PyValue k, qv::py_mul(I(2), fs));
+  QV_TRY(PyValue sum0, qv::py_add(wc, k));
+  QV_TRY(PyValue b0, qv::py_truediv(wc, sum0));
+  QV_TRY(PyValue sum1, qv::py_add(wc, k));
+  QV_TRY(PyValue b1, qv::py_truediv(wc, sum1));
+  QV_TRY(PyValue diff, qv::py_sub(wc, k));
+  QV_TRY(PyValue sum2, qv::py_add(wc, k));
+  QV_TRY(PyValue a1, qv::py_truediv(diff, sum2));
+  return qv::dict_from_pairs(
+      {out("b0", std::move(b0)), out("b1", std::move(b1)), out("a1", std::move(a1))});
+}
+
+}  // namespace sp

@@ -1,0 +1,114 @@
+// Poles, zeros and stability of a digital filter, and the two poles of a
+// second-order all-pole system.
+#include <utility>
+#include <vector>
+
+#include "procedures/filter_private.h"
+#include "qv_engine/modules/math.h"
+#include "qv_engine/mp/mpmath.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "qv_engine/py/containers.h"
+#include "qv_engine/py/sort.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace filters;
+
+namespace {
+
+// Both lists brought to the longer length by 0.0 at the high powers of z^-1.
+std::pair<PyValue, PyValue> pad_to_equal_length(const PyValue& b, const PyValue& a) {
+  std::vector<PyValue> bp = items(b);
+  std::vector<PyValue> ap = items(a);
+  const size_t m = bp.size() > ap.size() ? bp.size() : ap.size();
+  bp.resize(m, F(0.0));
+  ap.resize(m, F(0.0));
+  return {qv::list_from_vec(std::move(bp)), qv::list_from_vec(std::move(ap))};
+}
+
+PyValue stability(bool stable) { return qv::value_from_str(stable ? "stable" : "unstable"); }
+
+}  // namespace
+
+PyResult<PyValue> proc_poles_zeros(ProcArgs args) {
+  QV_TRY(auto in, take_args<2>(args, "poles_zeros"));
+  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "numerator b", 1, 5));
+  QV_TRY(PyValue a, require_number_list(std::move(in[1]), "denominator a", 1, 5));
+  QV_TRY(PyValue a0, qv::py_getitem(a, I(0)));
+  if (is_zero(a0)) return PyError::value("a[0] must not be 0");
+  bool all_zero = true;
+  for (const PyValue& v : items(b)) all_zero = all_zero && is_zero(v);
+  if (all_zero) return PyError::value("the numerator is identically zero");
+  auto [bp, ap] = pad_to_equal_length(b, a);
+  QV_TRY(PyValue zero_roots, polynomial_roots(bp));
+  QV_TRY(PyValue zeros, order_roots(zero_roots));
+  QV_TRY(PyValue pole_roots, polynomial_roots(ap));
+  QV_TRY(PyValue poles, order_roots(pole_roots));
+  // No poles at all (a of length 1 and b too): the largest radius is 0.0,
+  // not the max of an empty list.
+  PyValue radius = F(0.0);
+  if (!items(poles).empty()) {
+    std::vector<PyValue> mags;
+    for (const PyValue& p : items(poles)) {
+      QV_TRY(PyValue m, qv::py_abs(p));
+      mags.push_back(std::move(m));
+    }
+    QV_TRY(PyValue largest, max_of(qv::list_from_vec(std::move(mags))));
+    radius = std::move(largest);
+  }
+  QV_TRY(bool stable, qv::py_lt(radius, I(1)));
+  return qv::dict_from_pairs({out("max_pole_radius", std::move(radius)),
+                              out("zeros", std::move(zeros)), out("poles", std::move(poles)),
+                              out("stability", stability(stable))});
+}
+
+PyResult<PyValue> proc_second_order_poles(ProcArgs args) {
+  QV_TRY(auto in, take_args<2>(args, "second_order_poles"));
+  QV_TRY(PyValue a1, require_real(std::move(in[0]), "a1"));
+  QV_TRY(PyValue a2, require_real(std::move(in[1]), "a2"));
+  if (is_zero(a2)) return PyError::value("a2 must not be 0 (otherwise the system is first order)");
+  QV_TRY(PyValue sq, qv::py_mul(a1, a1));
+  QV_TRY(PyValue four_a2, qv::py_mul(I(4), a2));
+  QV_TRY(PyValue disc, qv::py_sub(sq, four_a2));
+  PyValue p1;
+  PyValue p2;
+  QV_TRY(bool real_pair, qv::py_le(I(0), disc));
+  if (real_pair) {
+    QV_TRY(PyValue root, qv::math_call("sqrt", disc));
+    QV_TRY(PyValue signed_root, qv::math_copysign(root, a1));
+    QV_TRY(PyValue sum, qv::py_add(a1, signed_root));
+    QV_TRY(PyValue neg, qv::py_unary_neg(sum));
+    QV_TRY(PyValue q, qv::py_truediv(neg, I(2)));
+    QV_TRY(PyValue other, qv::py_truediv(a2, q));
+    QV_TRY(PyValue sorted, qv::py_sorted(qv::list_from_vec({q, other}), false));
+    QV_TRY(PyValue low, qv::py_add(items(sorted).at(0), F(0.0)));
+    QV_TRY(PyValue high, qv::py_add(items(sorted).at(1), F(0.0)));
+    p1 = std::move(low);
+    p2 = std::move(high);
+  } else {
+    QV_TRY(PyValue neg_a1, qv::py_unary_neg(a1));
+    QV_TRY(PyValue half, qv::py_truediv(neg_a1, I(2)));
+    QV_TRY(PyValue re, qv::py_add(half, F(0.0)));
+    QV_TRY(PyValue neg_disc, qv::py_unary_neg(disc));
+    QV_TRY(PyValue root, qv::math_call("sqrt", neg_disc));
+    QV_TRY(PyValue im, qv::py_truediv(root, I(2)));
+    QV_TRY(PyValue neg_im, qv::py_unary_neg(im));
+    const PyValue upper[2] = {re, im};
+    QV_TRY(PyValue first, qv::py_complex(upper));
+    const PyValue lower[2] = {re, neg_im};
+    QV_TRY(PyValue second, qv::py_complex(lower));
+    p1 = std::move(first);
+    p2 = std::move(second);
+  }
+  QV_TRY(PyValue m1, qv::py_abs(p1));
+  QV_TRY(PyValue m2, qv::py_abs(p2));
+  QV_TRY(PyValue radius, max_of(qv::list_from_vec({m1, m2})));
+  QV_TRY(bool stable, qv::py_lt(radius, I(1)));
+  return qv::dict_from_pairs({out("radius", std::move(radius)), out("p1", std::move(p1)),
+                              out("p2", std::move(p2)), out("stability", stability(stable))});
+}
+
+}  // namespace sp

@@ -1,0 +1,163 @@
+// Responses on the unit circle: magnitude and phase at one frequency, and the
+// group delay, from the numerator and denominator evaluated at e^{jw}.
+#include <utility>
+#include <vector>
+
+#include "procedures/filter_private.h"
+#include "qv_engine/modules/math.h"
+#include "qv_engine/mp/mpmath.h"
+#include "qv_engine/py/arith.h"
+#include "qv_engine/py/builtins.h"
+#include "signal_processing/constants.h"
+#include "signal_processing/procedures.h"
+#include "signal_processing/validators.h"
+
+namespace sp {
+
+using namespace filters;
+
+namespace {
+
+struct CircleValues {
+  PyValue sum;         // S = sum of c[k] e^{-jwk}
+  PyValue derivative;  // D = sum of k c[k] e^{-jwk}
+};
+
+// complex(fsum of the real parts, fsum of the imaginary parts).
+PyResult<PyValue> exact_complex_sum(const std::vector<PyValue>& terms) {
+  std::vector<PyValue> re;
+  std::vector<PyValue> im;
+  re.reserve(terms.size());
+  im.reserve(terms.size());
+  for (const PyValue& t : terms) {
+    QV_TRY(PyValue r, qv::py_real(t));
+    push_value(re, std::move(r));
+    QV_TRY(PyValue i, qv::py_imag(t));
+    push_value(im, std::move(i));
+  }
+  QV_TRY(PyValue re_sum, qv::py_fsum(qv::list_from_vec(std::move(re))));
+  QV_TRY(PyValue im_sum, qv::py_fsum(qv::list_from_vec(std::move(im))));
+  const PyValue parts[2] = {re_sum, im_sum};
+  return qv::py_complex(parts);
+}
+
+PyResult<CircleValues> poly_on_unit_circle(const PyValue& c, const PyValue& w) {
+  QV_TRY(PyValue minus_j, qv::py_unary_neg(C(0.0, 1.0)));
+  QV_TRY(PyValue jw, qv::py_mul(minus_j, w));
+  const std::vector<PyValue>& cs = items(c);
+  std::vector<PyValue> t;
+  t.reserve(cs.size());
+  for (size_t k = 0; k < cs.size(); ++k) {
+    QV_TRY(PyValue exponent, qv::py_mul(jw, I(static_cast<int64_t>(k))));
+    QV_TRY(PyValue e, qv::cmath_call("exp", exponent));
+    QV_TRY(PyValue term, qv::py_mul(cs[k], e));
+    push_value(t, std::move(term));
+  }
+  std::vector<PyValue> u;
+  u.reserve(t.size());
+  for (size_t k = 0; k < t.size(); ++k) {
+    QV_TRY(PyValue term, qv::py_mul(I(static_cast<int64_t>(k)), t[k]));
+    push_value(u, std::move(term));
+  }
+  QV_TRY(PyValue s, exact_complex_sum(t));
+  QV_TRY(PyValue d, exact_complex_sum(u));
+  return CircleValues{std::move(s), std::move(d)};
+}
+
+// fsum of abs(v) over the coefficients.
+PyResult<PyValue> abs_sum(const PyValue& c) {
+  std::vector<PyValue> mags;
+  mags.reserve(items(c).size());
+  for (const PyValue& v : items(c)) {
+    QV_TRY(PyValue m, qv::py_abs(v));
+    push_value(mags, std::move(m));
+  }
+  return qv::py_fsum(qv::list_from_vec(std::move(mags)));
+}
+
+struct Opening {
+  PyValue b, a, fs, w;
+};
+
+// Validation of b, a (default [1.0]), fs and f, the band check, and
+// w = 2 pi f / fs.
+PyResult<Opening> opening(std::array<PyValue, 4>& in) {
+  Opening o;
+  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "b", 1, 10000));
+  o.b = std::move(b);
+  if (in[3].is(qv::PyKind::None)) {
+    o.a = qv::list_from_vec({F(1.0)});
+  } else {
+    QV_TRY(PyValue a, require_number_list(std::move(in[3]), "a", 1, 10000));
+    o.a = std::move(a);
+  }
+  QV_TRY(PyValue fs, require_positive(std::move(in[2]), "sampling rate"));
+  QV_TRY(PyValue f, require_nonnegative(std::move(in[1]), "frequency"));
+  QV_TRY(PyValue half, qv::py_truediv(fs, I(2)));
+  QV_TRY(PyValue bound, qv::py_mul(half, F(1.0 + 1e-12)));
+  QV_TRY(bool above, qv::py_lt(bound, f));
+  if (above) return PyError::value("the frequency must lie between 0 and fs/2");
+  QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(transform::kPi)));
+  QV_TRY(PyValue angle, qv::py_mul(two_pi, f));
+  QV_TRY(PyValue w, qv::py_truediv(angle, fs));
+  o.fs = std::move(fs);
+  o.w = std::move(w);
+  return o;
+}
+
+}  // namespace
+
+PyResult<PyValue> proc_frequency_response(ProcArgs args) {
+  QV_TRY(auto in, take_args<4>(args, "frequency_response"));
+  QV_TRY(Opening o, opening(in));
+  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w));
+  QV_TRY(PyValue b_scale, abs_sum(o.b));
+  QV_TRY(PyValue big_b, chop_complex(num.sum, b_scale));
+  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w));
+  QV_TRY(PyValue a_scale, abs_sum(o.a));
+  QV_TRY(PyValue big_a, chop_complex(den.sum, a_scale));
+  if (is_zero(big_a))
+    return PyError::value("the denominator vanishes at this frequency (a pole on the unit circle)");
+  QV_TRY(PyValue h, qv::py_truediv(big_b, big_a));
+  if (is_zero(h)) {
+    QV_TRY(PyValue inf, const_inf());
+    QV_TRY(PyValue neg_inf, qv::py_unary_neg(inf));
+    return qv::dict_from_pairs({out("magnitude", F(0.0)), out("magnitude_db", std::move(neg_inf)),
+                                out("phase", F(0.0))});
+  }
+  QV_TRY(PyValue magnitude, qv::py_abs(h));
+  QV_TRY(PyValue magnitude_db, amplitude_db(magnitude));
+  QV_TRY(PyValue im, qv::py_imag(h));
+  QV_TRY(PyValue re, qv::py_real(h));
+  QV_TRY(PyValue phase, qv::math_atan2(im, re));
+  return qv::dict_from_pairs({out("magnitude", std::move(magnitude)),
+                              out("magnitude_db", std::move(magnitude_db)),
+                              out("phase", std::move(phase))});
+}
+
+PyResult<PyValue> proc_group_delay(ProcArgs args) {
+  QV_TRY(auto in, take_args<4>(args, "group_delay"));
+  QV_TRY(Opening o, opening(in));
+  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w));
+  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w));
+  const char* undefined = "the group delay is undefined at a zero or pole on the unit circle";
+  QV_TRY(PyValue b_mag, qv::py_abs(num.sum));
+  QV_TRY(PyValue b_scale, abs_sum(o.b));
+  QV_TRY(PyValue b_floor, qv::py_mul(F(1e-12), b_scale));
+  QV_TRY(bool b_vanishes, qv::py_le(b_mag, b_floor));
+  if (b_vanishes) return PyError::value(undefined);
+  QV_TRY(PyValue a_mag, qv::py_abs(den.sum));
+  QV_TRY(PyValue a_scale, abs_sum(o.a));
+  QV_TRY(PyValue a_floor, qv::py_mul(F(1e-12), a_scale));
+  QV_TRY(bool a_vanishes, qv::py_le(a_mag, a_floor));
+  if (a_vanishes) return PyError::value(undefined);
+  QV_TRY(PyValue kb, qv::py_truediv(num.derivative, num.sum));
+  QV_TRY(PyValue ka, qv::py_truediv(den.derivative, den.sum));
+  QV_TRY(PyValue kb_re, qv::py_real(kb));
+  QV_TRY(PyValue ka_re, qv::py_real(ka));
+  QV_TRY(PyValue samples, qv::py_sub(kb_re, ka_re));
+  QV_TRY(PyValue seconds, qv::py_truediv(samples, o.fs));
+  return qv::dict_from_pairs({out("samples", std::move(samples)), out("seconds", std::move(seconds))});
+}
+
+}  // namespace sp
