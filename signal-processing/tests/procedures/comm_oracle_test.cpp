@@ -112,7 +112,7 @@ TEST(ProceduresCommOracle, AgreesWithScipyAndMpmath) {
 }
 
 // Sets the working precision to bits for the test and puts 53 back after.
-class PrecisionFixture : public ::testing::Test {
+class ProceduresCommPrecision : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = qv::mp_precision();
@@ -140,7 +140,7 @@ std::string run_with_budget(const char* key, const std::vector<PyValue>& args, u
   return failure(r);
 }
 
-TEST_F(PrecisionFixture, RaisingBodiesPutThePrecisionBackOnEveryPath) {
+TEST_F(ProceduresCommPrecision, RaisingBodiesPutThePrecisionBackOnEveryPath) {
   struct Call {
     const char* key;
     std::vector<PyValue> args;
@@ -181,7 +181,7 @@ TEST_F(PrecisionFixture, RaisingBodiesPutThePrecisionBackOnEveryPath) {
   EXPECT_EQ(qv::mp_precision(), 200u);
 }
 
-TEST_F(PrecisionFixture, BesselKeepsThePrecisionAndComputesInDoubles) {
+TEST_F(ProceduresCommPrecision, BesselKeepsThePrecisionAndComputesInDoubles) {
   PyResult<PyValue> j = sp::bessel_j(I(1), F(5.0));
   ASSERT_TRUE(j.ok()) << failure(j);
   EXPECT_TRUE(j.value().is(PyKind::Float));
