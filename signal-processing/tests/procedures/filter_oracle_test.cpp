@@ -1,0 +1,266 @@
+// The filter bodies against SciPy and NumPy: butter, freqz, group_delay,
+// firwin, iirnotch, bilinear, buttord, cheb1ord, freqs_zpk, lfilter and roots
+// (fixture made by tools/oracle/procedures_filters/generate.py). Designs are
+// rounded to 12 digits by the bodies, so agreement is within 1e-9 relative.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "procedures/filter_support.h"
+
+namespace {
+
+using namespace filter_test;
+
+constexpr double kRel = 1e-9;
+
+struct OracleCase {
+  std::vector<std::string> words;  // kind, then a word parameter
+  std::map<std::string, std::vector<double>> data;
+  int line = 0;
+  double at(const std::string& name) const { return data.at(name).at(0); }
+  const std::vector<double>& list(const std::string& name) const { return data.at(name); }
+};
+
+double parse_double(const std::string& text) {
+  double v = 0.0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  EXPECT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
+  return v;
+}
+
+std::vector<OracleCase> load_cases() {
+  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/procedures_filters/filters.txt");
+  EXPECT_TRUE(in.good()) << "fixture missing";
+  std::vector<OracleCase> cases;
+  std::string line;
+  OracleCase current;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::istringstream words(line);
+    std::string head;
+    words >> head;
+    if (head == "case") {
+      current = OracleCase{};
+      current.line = number;
+      for (std::string w; words >> w;) current.words.push_back(w);
+    } else if (head == "end") {
+      cases.push_back(std::move(current));
+    } else if (!head.empty()) {
+      std::vector<double>& values = current.data[head];
+      for (std::string w; words >> w;) values.push_back(parse_double(w));
+    }
+  }
+  return cases;
+}
+
+const std::vector<OracleCase>& cases_of(const std::string& kind) {
+  static const std::vector<OracleCase> all = load_cases();
+  static std::map<std::string, std::vector<OracleCase>> by_kind;
+  if (by_kind.empty())
+    for (const OracleCase& c : all) by_kind[c.words.at(0)].push_back(c);
+  return by_kind[kind];
+}
+
+double max_abs(const std::vector<double>& xs) {
+  double m = 0.0;
+  for (double x : xs) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+// Element by element, relative to the largest expected magnitude.
+void expect_close(const std::vector<double>& got, const std::vector<double>& want,
+                  const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  const double scale = std::max(max_abs(want), 1e-300);
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_LE(std::fabs(got[i] - want[i]), kRel * scale)
+        << what << "[" << i << "]: " << got[i] << " vs " << want[i];
+}
+
+std::string where(const OracleCase& c) { return "fixture line " + std::to_string(c.line); }
+
+TEST(FilterOracle, ButterworthDesignsMatchButter) {
+  const auto& cases = cases_of("butter");
+  ASSERT_GE(cases.size(), 64u);
+  for (const OracleCase& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_butterworth_design,
+                               {I(static_cast<int64_t>(c.at("N"))), F(c.at("fc")), F(c.at("fs")),
+                                S(c.words.at(1).c_str())});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    expect_close(doubles(get(r.value(), "b")), c.list("b"), where(c) + " b");
+    expect_close(doubles(get(r.value(), "a")), c.list("a"), where(c) + " a");
+  }
+}
+
+TEST(FilterOracle, ResponsesMatchFreqzAndGroupDelay) {
+  const auto& cases = cases_of("response");
+  ASSERT_GE(cases.size(), 30u);
+  for (const OracleCase& c : cases) {
+    const bool has_a = c.data.count("a") != 0;
+    auto args = [&] {
+      return std::vector<PyValue>{Floats(c.list("b")), F(c.at("f")), F(c.at("fs")),
+                                  has_a ? Floats(c.list("a")) : N()};
+    };
+    const double want_mag = c.at("magnitude");
+    double b_scale = 0.0;
+    for (double v : c.list("b")) b_scale += std::fabs(v);
+    PyResult<PyValue> r = call(sp::proc_frequency_response, args());
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    const double mag = num(get(r.value(), "magnitude"));
+    if (want_mag <= 1e-10 * b_scale) {
+      // A numerator that vanishes there may be chopped to exactly zero.
+      EXPECT_LE(mag, 1e-9 * b_scale) << where(c);
+      continue;
+    }
+    EXPECT_LE(std::fabs(mag - want_mag), kRel * want_mag) << where(c) << " magnitude";
+    const double db = num(get(r.value(), "magnitude_db"));
+    const double want_db = 20.0 * std::log10(want_mag);
+    EXPECT_LE(std::fabs(db - want_db), kRel * std::max(1.0, std::fabs(want_db))) << where(c) << " dB";
+    const double phase = num(get(r.value(), "phase"));
+    double dphase = std::fabs(phase - c.at("phase"));
+    dphase = std::min(dphase, std::fabs(dphase - 2 * 3.141592653589793));
+    EXPECT_LE(dphase, kRel * 3.141592653589793) << where(c) << " phase";
+
+    PyResult<PyValue> g = call(sp::proc_group_delay, args());
+    ASSERT_TRUE(g.ok()) << where(c) << ": " << failure(g);
+    const double samples = num(get(g.value(), "samples"));
+    const double want_gd = c.at("samples");
+    EXPECT_LE(std::fabs(samples - want_gd), kRel * std::max(1.0, std::fabs(want_gd)))
+        << where(c) << " group delay " << samples << " vs " << want_gd;
+    EXPECT_EQ(num(get(g.value(), "seconds")), samples / c.at("fs")) << where(c);
+  }
+}
+
+TEST(FilterOracle, FirWindowDesignsMatchFirwin) {
+  const auto& cases = cases_of("firwin");
+  ASSERT_GE(cases.size(), 50u);
+  for (const OracleCase& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_fir_window_design,
+                               {I(static_cast<int64_t>(c.at("N"))), F(c.at("fc")), F(c.at("fs")),
+                                S(c.words.at(1).c_str())});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    expect_close(doubles(get(r.value(), "h")), c.list("h"), where(c) + " " + c.words.at(1));
+  }
+}
+
+TEST(FilterOracle, NotchAndBilinearMatchIirnotchAndBilinear) {
+  for (const OracleCase& c : cases_of("notch")) {
+    PyResult<PyValue> r = call(sp::proc_notch_filter_design, {F(c.at("f0")), F(c.at("Q")), F(c.at("fs"))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    expect_close(doubles(get(r.value(), "b")), c.list("b"), where(c) + " b");
+    expect_close(doubles(get(r.value(), "a")), c.list("a"), where(c) + " a");
+  }
+  for (const OracleCase& c : cases_of("bilinear")) {
+    PyResult<PyValue> r = call(sp::proc_bilinear_rc_lowpass, {F(c.at("fc")), F(c.at("fs"))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    expect_close({num(get(r.value(), "b0")), num(get(r.value(), "b1"))}, c.list("b"), where(c) + " b");
+    expect_close({1.0, num(get(r.value(), "a1"))}, c.list("a"), where(c) + " a");
+  }
+  EXPECT_GE(cases_of("notch").size() + cases_of("bilinear").size(), 9u);
+}
+
+TEST(FilterOracle, OrdersMatchButtordAndCheb1ord) {
+  struct Kind {
+    const char* name;
+    sp::ProcBody body;
+    bool digital;
+  };
+  const Kind kinds[] = {{"buttord_analog", sp::proc_butterworth_order_analog, false},
+                        {"cheb1ord_analog", sp::proc_chebyshev1_order_analog, false},
+                        {"buttord_digital", sp::proc_butterworth_order_digital, true}};
+  for (const Kind& k : kinds) {
+    ASSERT_GE(cases_of(k.name).size(), 5u) << k.name;
+    for (const OracleCase& c : cases_of(k.name)) {
+      std::vector<PyValue> args = {F(c.at("fp")), F(c.at("fstop"))};
+      if (k.digital) args.push_back(F(c.at("fs")));
+      args.push_back(F(c.at("Rp")));
+      args.push_back(F(c.at("As")));
+      PyResult<PyValue> r = call(k.body, args);
+      ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+      EXPECT_EQ(num(get(r.value(), "order")), c.at("order")) << where(c) << " " << k.name;
+      EXPECT_EQ(get(r.value(), "type").str(), c.at("fp") < c.at("fstop") ? "lowpass" : "highpass");
+    }
+  }
+}
+
+TEST(FilterOracle, MagnitudeMatchesFreqs) {
+  for (const OracleCase& c : cases_of("butter_magnitude")) {
+    PyResult<PyValue> r = call(sp::proc_butterworth_magnitude,
+                               {I(static_cast<int64_t>(c.at("N"))), F(c.at("fc")), F(c.at("f"))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    const double want = c.at("magnitude");
+    EXPECT_LE(std::fabs(num(get(r.value(), "magnitude")) - want), kRel * want) << where(c);
+    const double want_db = -20.0 * std::log10(want);
+    EXPECT_LE(std::fabs(num(get(r.value(), "attenuation_db")) - want_db),
+              kRel * std::max(1.0, want_db))
+        << where(c);
+  }
+}
+
+TEST(FilterOracle, TimeDomainOutputsMatchLfilter) {
+  // Relative to the largest output sample, not sample by sample.
+  for (const OracleCase& c : cases_of("lfilter")) {
+    PyResult<PyValue> r =
+        call(sp::proc_iir_filter_output, {Floats(c.list("b")), Floats(c.list("a")), Floats(c.list("x"))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    expect_close(doubles(get(r.value(), "y")), c.list("y"), where(c));
+    if (c.list("a").size() == 1) {
+      PyResult<PyValue> fir = call(sp::proc_fir_filter_output, {Floats(c.list("b")), Floats(c.list("x"))});
+      ASSERT_TRUE(fir.ok());
+      expect_close(doubles(get(fir.value(), "y")), c.list("y"), where(c) + " fir");
+    }
+  }
+  for (const char* kind : {"impulse", "step"}) {
+    for (const OracleCase& c : cases_of(kind)) {
+      sp::ProcBody body = std::string(kind) == "impulse" ? sp::proc_impulse_response : sp::proc_step_response;
+      PyResult<PyValue> r = call(body, {Floats(c.list("b")), Floats(c.list("a")),
+                                        I(static_cast<int64_t>(c.at("n")))});
+      ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+      expect_close(doubles(get(r.value(), kind[0] == 'i' ? "h" : "s")), c.list("y"), where(c));
+    }
+  }
+  for (const OracleCase& c : cases_of("moving_average")) {
+    PyResult<PyValue> r =
+        call(sp::proc_moving_average, {Floats(c.list("x")), I(static_cast<int64_t>(c.at("M")))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    expect_close(doubles(get(r.value(), "y")), c.list("y"), where(c));
+  }
+  EXPECT_GE(cases_of("lfilter").size(), 10u);
+}
+
+TEST(FilterOracle, ZerosMatchNumpyRoots) {
+  const auto& cases = cases_of("roots");
+  ASSERT_GE(cases.size(), 20u);
+  for (const OracleCase& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_poles_zeros, {Floats(c.list("c")), Floats({1.0})});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    const std::vector<std::complex<double>> got = complexes(get(r.value(), "zeros"));
+    const std::vector<double>& re = c.list("re");
+    const std::vector<double>& im = c.list("im");
+    ASSERT_EQ(got.size(), re.size()) << where(c);
+    std::vector<bool> used(got.size(), false);
+    for (size_t i = 0; i < re.size(); ++i) {
+      const std::complex<double> want(re[i], im[i]);
+      size_t best = got.size();
+      for (size_t j = 0; j < got.size(); ++j)
+        if (!used[j] && (best == got.size() || std::abs(got[j] - want) < std::abs(got[best] - want)))
+          best = j;
+      ASSERT_LT(best, got.size());
+      used[best] = true;
+      EXPECT_LE(std::abs(got[best] - want), kRel * std::max(1.0, std::abs(want)))
+          << where(c) << " root " << want << " got " << got[best];
+    }
+  }
+}
+
+}  // namespace
