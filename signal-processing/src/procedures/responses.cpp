@@ -23,25 +23,25 @@ struct CircleValues {
   PyValue derivative;  // D = sum of k c[k] e^{-jwk}
 };
 
-// complex(fsum of the real parts, fsum of the imaginary parts).
+// complex(fsum of the real parts, fsum of the imaginary parts). The terms
+// are Complex values, so their parts are the floats math.fsum would read.
 PyResult<PyValue> exact_complex_sum(const std::vector<PyValue>& terms) {
-  std::vector<PyValue> re;
-  std::vector<PyValue> im;
+  std::vector<double> re;
+  std::vector<double> im;
   re.reserve(terms.size());
   im.reserve(terms.size());
   for (const PyValue& t : terms) {
-    QV_TRY(PyValue r, qv::py_real(t));
-    push_value(re, std::move(r));
-    QV_TRY(PyValue i, qv::py_imag(t));
-    push_value(im, std::move(i));
+    if (!t.is(qv::PyKind::Complex)) return PyError::type("unsupported operand for complex");
+    re.push_back(t.re());
+    im.push_back(t.im());
   }
-  QV_TRY(PyValue re_sum, qv::py_fsum(qv::list_from_vec(std::move(re))));
-  QV_TRY(PyValue im_sum, qv::py_fsum(qv::list_from_vec(std::move(im))));
-  const PyValue parts[2] = {re_sum, im_sum};
-  return qv::py_complex(parts);
+  return PyValue::from_complex(qv::fsum_doubles(re), qv::fsum_doubles(im));
 }
 
-PyResult<CircleValues> poly_on_unit_circle(const PyValue& c, const PyValue& w) {
+// S = sum of c[k] e^{-jwk}, and with want_derivative also D = sum of
+// k c[k] e^{-jwk}. The frequency response never reads D, so it is not formed
+// there (an overflow in that unused sum cannot fail the response).
+PyResult<CircleValues> poly_on_unit_circle(const PyValue& c, const PyValue& w, bool want_derivative) {
   QV_TRY(PyValue minus_j, qv::py_unary_neg(C(0.0, 1.0)));
   QV_TRY(PyValue jw, qv::py_mul(minus_j, w));
   const std::vector<PyValue>& cs = items(c);
@@ -51,28 +51,34 @@ PyResult<CircleValues> poly_on_unit_circle(const PyValue& c, const PyValue& w) {
     QV_TRY(PyValue exponent, qv::py_mul(jw, I(static_cast<int64_t>(k))));
     QV_TRY(PyValue e, qv::cmath_call("exp", exponent));
     QV_TRY(PyValue term, qv::py_mul(cs[k], e));
-    push_value(t, std::move(term));
+    t.push_back(std::move(term));
   }
-  std::vector<PyValue> u;
-  u.reserve(t.size());
-  for (size_t k = 0; k < t.size(); ++k) {
-    QV_TRY(PyValue term, qv::py_mul(I(static_cast<int64_t>(k)), t[k]));
-    push_value(u, std::move(term));
+  CircleValues out_values;
+  if (want_derivative) {
+    std::vector<PyValue> u;
+    u.reserve(t.size());
+    for (size_t k = 0; k < t.size(); ++k) {
+      QV_TRY(PyValue term, qv::py_mul(I(static_cast<int64_t>(k)), t[k]));
+      u.push_back(std::move(term));
+    }
+    QV_TRY(PyValue d, exact_complex_sum(u));
+    out_values.derivative = std::move(d);
   }
   QV_TRY(PyValue s, exact_complex_sum(t));
-  QV_TRY(PyValue d, exact_complex_sum(u));
-  return CircleValues{std::move(s), std::move(d)};
+  out_values.sum = std::move(s);
+  return out_values;
 }
 
-// fsum of abs(v) over the coefficients.
+// fsum of abs(v) over the coefficients (a validated list of floats).
 PyResult<PyValue> abs_sum(const PyValue& c) {
-  std::vector<PyValue> mags;
+  std::vector<double> mags;
   mags.reserve(items(c).size());
   for (const PyValue& v : items(c)) {
     QV_TRY(PyValue m, qv::py_abs(v));
-    push_value(mags, std::move(m));
+    QV_TRY(double x, qv::value_to_f64(m));
+    mags.push_back(x);
   }
-  return qv::py_fsum(qv::list_from_vec(std::move(mags)));
+  return PyValue::from_float(qv::fsum_doubles(mags));
 }
 
 struct Opening {
@@ -110,10 +116,10 @@ PyResult<Opening> opening(std::array<PyValue, 4>& in) {
 PyResult<PyValue> proc_frequency_response(ProcArgs args) {
   QV_TRY(auto in, take_args<4>(args, "frequency_response"));
   QV_TRY(Opening o, opening(in));
-  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w));
+  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w, false));
   QV_TRY(PyValue b_scale, abs_sum(o.b));
   QV_TRY(PyValue big_b, chop_complex(num.sum, b_scale));
-  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w));
+  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w, false));
   QV_TRY(PyValue a_scale, abs_sum(o.a));
   QV_TRY(PyValue big_a, chop_complex(den.sum, a_scale));
   if (is_zero(big_a))
@@ -138,8 +144,8 @@ PyResult<PyValue> proc_frequency_response(ProcArgs args) {
 PyResult<PyValue> proc_group_delay(ProcArgs args) {
   QV_TRY(auto in, take_args<4>(args, "group_delay"));
   QV_TRY(Opening o, opening(in));
-  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w));
-  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w));
+  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w, true));
+  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w, true));
   const char* undefined = "the group delay is undefined at a zero or pole on the unit circle";
   QV_TRY(PyValue b_mag, qv::py_abs(num.sum));
   QV_TRY(PyValue b_scale, abs_sum(o.b));

@@ -1,0 +1,60 @@
+// The Butterworth design of order 8 and the frequency response over 512
+// points, through the bodies, each run twice as the checked run does. For
+// comparison, SciPy's butter(8, ...) + freqz(b, a, worN=512) on the same
+// machine (tools/oracle/procedures_filters/scipy_timing.py).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "qv_engine/py/containers.h"
+#include "qv_engine/py/value.h"
+#include "signal_processing/procedures.h"
+
+namespace {
+
+using qv::PyValue;
+
+PyValue F(double x) { return PyValue::from_float(x); }
+
+qv::PyResult<PyValue> run(sp::ProcBody body, std::array<PyValue, 4> args) {
+  return body(std::span<PyValue>(args.data(), args.size()));
+}
+
+void BM_ButterworthDesignOrder8(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int twice = 0; twice < 2; ++twice) {
+      auto r = run(sp::proc_butterworth_design,
+                   {PyValue::from_int(8), F(1000), F(8000), qv::value_from_str("lowpass")});
+      if (!r.ok()) state.SkipWithError("the body failed");
+      benchmark::DoNotOptimize(r);
+    }
+  }
+}
+BENCHMARK(BM_ButterworthDesignOrder8)->Unit(benchmark::kMicrosecond);
+
+void BM_FrequencyResponse512Points(benchmark::State& state) {
+  auto design = run(sp::proc_butterworth_design,
+                    {PyValue::from_int(8), F(1000), F(8000), qv::value_from_str("lowpass")});
+  if (!design.ok()) {
+    state.SkipWithError("the design failed");
+    return;
+  }
+  const PyValue b = qv::py_getitem(design.value(), qv::value_from_str("b")).value();
+  const PyValue a = qv::py_getitem(design.value(), qv::value_from_str("a")).value();
+  for (auto _ : state) {
+    for (int k = 0; k < 512; ++k) {
+      const double f = 4000.0 * k / 512;
+      for (int twice = 0; twice < 2; ++twice) {
+        auto r = run(sp::proc_frequency_response,
+                     {qv::value_clone(b), F(f), F(8000), qv::value_clone(a)});
+        if (!r.ok()) state.SkipWithError("the body failed");
+        benchmark::DoNotOptimize(r);
+      }
+    }
+  }
+}
+BENCHMARK(BM_FrequencyResponse512Points)->Unit(benchmark::kMillisecond);
+
+}  // namespace
