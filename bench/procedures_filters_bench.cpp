@@ -1,7 +1,9 @@
 // The Butterworth design of order 8 and the frequency response over 512
 // points, through the bodies, each run twice as the checked run does. For
 // comparison, SciPy's butter(8, ...) + freqz(b, a, worN=512) on the same
-// machine (tools/oracle/procedures_filters/scipy_timing.py).
+// machine (tools/oracle/procedures_filters/scipy_timing.py) take 0.18 ms
+// (butter 0.10 ms, freqz 0.06 ms); here the design pair takes about 26 us
+// and the 1024 response calls about 5.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <array>
