@@ -77,9 +77,8 @@ TEST(ModelForms, EveryAnswerableFormAndCheckSolves) {
     qv::solve(a, m, c.key, given);
     EXPECT_EQ(a.outcome, "SOLVED") << describe(c, a);
   }
-  if (skipped > 0)
-    std::cout << skipped << " of " << cases.size() << " questions skipped: " << pending.size()
-              << " procedure bodies are not built yet\n";
+  std::cout << cases.size() - skipped << " of " << cases.size() << " questions solved, " << skipped
+            << " skipped: " << pending.size() << " procedure bodies are not built yet\n";
 }
 
 }  // namespace
