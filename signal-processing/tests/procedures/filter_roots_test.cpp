@@ -59,7 +59,9 @@ TEST(FilterRoots, OrderedRoots) {
     ASSERT_EQ(items.size(), c.want.size()) << c.what;
     const std::vector<cd> got = complexes(ordered.value());
     for (size_t i = 0; i < got.size(); ++i) {
-      if (c.floats_only) EXPECT_TRUE(items[i].is(PyKind::Float)) << c.what << " #" << i;
+      if (c.floats_only) {
+        EXPECT_TRUE(items[i].is(PyKind::Float)) << c.what << " #" << i;
+      }
       if (c.tol == 0) {
         EXPECT_EQ(got[i], c.want[i]) << c.what << " #" << i;
         EXPECT_EQ(bits(got[i].real()), bits(std::fabs(got[i].real()) == 0 ? 0.0 : got[i].real()))
