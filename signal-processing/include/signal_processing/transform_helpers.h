@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qv_engine/py/sort.h"
 #include "qv_engine/py/value.h"
 #include "signal_processing/procedures.h"
 
@@ -47,6 +48,15 @@ qv::PyResult<qv::PyValue> first_peak_index(const qv::PyValue& values, const qv::
 // when full, to no fewer than 4 elements.
 void push_value(std::vector<qv::PyValue>& sequence, qv::PyValue value);
 
+// The real parts, and the imaginary parts, of the values, in order; the
+// first error met is returned.
+qv::PyResult<std::vector<qv::PyValue>> real_parts(const std::vector<qv::PyValue>& values);
+qv::PyResult<std::vector<qv::PyValue>> imag_parts(const std::vector<qv::PyValue>& values);
+
+// The exact sums of the real and of the imaginary parts of the terms, as one
+// Complex built from the two sums (real parts first throughout).
+qv::PyResult<qv::PyValue> exact_complex_sum(const std::vector<qv::PyValue>& terms);
+
 // The window names "rectangular", "hann", "hamming", "blackman" (a List of
 // Str), and the Dict from the same names, in the same order, to the
 // null-to-null main-lobe widths in bins (Ints 2, 4, 4, 6). Per-thread cells
@@ -64,7 +74,13 @@ qv::PyResult<qv::PyValue> window_coefficients(qv::PyValue window, qv::PyValue n,
 // (step < 0); nothing for an empty range or a step of 0.
 std::vector<qv::PyValue> int_range_list(int64_t start, int64_t stop, int64_t step);
 
+// The literals, argument taking and result pairs shared by the procedure
+// bodies.
 namespace transform {
+
+using qv::PyError;
+using qv::PyResult;
+using qv::PyValue;
 
 // pi as the runtime's math.pi.
 inline constexpr double kPi = 3.141592653589793;
@@ -92,6 +108,16 @@ qv::PyResult<std::array<qv::PyValue, N>> take_args(ProcArgs args, std::string_vi
 // One (key, value) output of a result dict.
 inline qv::DictPair out(std::string_view key, qv::PyValue value) {
   return {qv::value_from_str(key), std::move(value)};
+}
+
+// max(a, b) and min(a, b) with the runtime's rule (a kept on a tie).
+inline qv::PyResult<qv::PyValue> max2(const qv::PyValue& a, const qv::PyValue& b) {
+  const qv::PyValue pair[2] = {a, b};
+  return qv::py_min_max(pair, 2, true);
+}
+inline qv::PyResult<qv::PyValue> min2(const qv::PyValue& a, const qv::PyValue& b) {
+  const qv::PyValue pair[2] = {a, b};
+  return qv::py_min_max(pair, 2, false);
 }
 
 }  // namespace transform

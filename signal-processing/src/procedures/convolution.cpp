@@ -17,25 +17,11 @@
 
 namespace sp {
 
-using qv::PyError;
-using qv::PyResult;
-using qv::PyValue;
-using transform::I;
-using transform::out;
-using transform::take_args;
+using namespace transform;
 
 namespace {
 
 constexpr int64_t kMaxLength = 20000;
-
-PyResult<PyValue> max_of(const PyValue& a, const PyValue& b) {
-  const PyValue pair[2] = {a, b};
-  return qv::py_min_max(pair, 2, true);
-}
-PyResult<PyValue> min_of(const PyValue& a, const PyValue& b) {
-  const PyValue pair[2] = {a, b};
-  return qv::py_min_max(pair, 2, false);
-}
 
 }  // namespace
 
@@ -56,8 +42,8 @@ PyResult<PyValue> proc_linear_convolution(ProcArgs args) {
     const PyValue n = I(i);
     QV_TRY(PyValue d, qv::py_sub(n, nh));
     QV_TRY(PyValue d1, qv::py_add(d, I(1)));
-    QV_TRY(PyValue lo, max_of(I(0), d1));
-    QV_TRY(PyValue top, min_of(n, nx_last));
+    QV_TRY(PyValue lo, max2(I(0), d1));
+    QV_TRY(PyValue top, min2(n, nx_last));
     QV_TRY(PyValue hi, qv::py_add(top, I(1)));
     QV_TRY(int64_t lo_i, qv::value_to_i64(lo));
     QV_TRY(int64_t hi_i, qv::value_to_i64(hi));
@@ -128,9 +114,9 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
   std::vector<PyValue> terms;
   for (const PyValue& lag : lag_values) {
     QV_TRY(PyValue neg_lag, qv::py_unary_neg(lag));
-    QV_TRY(PyValue lo, max_of(I(0), neg_lag));
+    QV_TRY(PyValue lo, max2(I(0), neg_lag));
     QV_TRY(PyValue room, qv::py_sub(nx, lag));
-    QV_TRY(PyValue hi, min_of(ny, room));
+    QV_TRY(PyValue hi, min2(ny, room));
     QV_TRY(int64_t lo_i, qv::value_to_i64(lo));
     QV_TRY(int64_t hi_i, qv::value_to_i64(hi));
     terms.clear();

@@ -22,13 +22,7 @@
 
 namespace sp {
 
-using qv::PyError;
-using qv::PyResult;
-using qv::PyValue;
-using transform::F;
-using transform::I;
-using transform::out;
-using transform::take_args;
+using namespace transform;
 
 namespace {
 
@@ -100,23 +94,13 @@ PyResult<PyValue> proc_dft_spectrum(ProcArgs args) {
   QV_TRY(PyValue peak_bin, first_peak_index(lower, s));
   QV_TRY(PyValue peak_magnitude, qv::py_getitem(magnitude_list, peak_bin));
   std::vector<PyValue> phase;
-  std::vector<PyValue> real;
-  std::vector<PyValue> imag;
   phase.reserve(cleaned.size());
-  real.reserve(cleaned.size());
-  imag.reserve(cleaned.size());
   for (const PyValue& z : cleaned) {
     QV_TRY(PyValue p, phase_of(z));
     push_value(phase, std::move(p));
   }
-  for (const PyValue& z : cleaned) {
-    QV_TRY(PyValue r, qv::py_real(z));
-    push_value(real, std::move(r));
-  }
-  for (const PyValue& z : cleaned) {
-    QV_TRY(PyValue i, qv::py_imag(z));
-    push_value(imag, std::move(i));
-  }
+  QV_TRY(std::vector<PyValue> real, real_parts(cleaned));
+  QV_TRY(std::vector<PyValue> imag, imag_parts(cleaned));
   return qv::dict_from_pairs({out("peak_magnitude", std::move(peak_magnitude)),
                               out("peak_bin", std::move(peak_bin)),
                               out("magnitude", std::move(magnitude_list)),
@@ -133,8 +117,6 @@ PyResult<PyValue> proc_dft_bin(ProcArgs args) {
   QV_TRY(PyValue k, require_whole_up_to(std::move(a[1]), "bin index k", 0, last));
   QV_TRY(int64_t count, qv::value_to_i64(n));
   // One direct sum for every length, powers of two included.
-  std::vector<PyValue> reals;
-  std::vector<PyValue> imags;
   std::vector<PyValue> terms;
   terms.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
@@ -145,20 +127,7 @@ PyResult<PyValue> proc_dft_bin(ProcArgs args) {
     QV_TRY(PyValue t, qv::py_mul(xn, w));
     push_value(terms, std::move(t));
   }
-  reals.reserve(terms.size());
-  imags.reserve(terms.size());
-  for (const PyValue& t : terms) {
-    QV_TRY(PyValue r, qv::py_real(t));
-    push_value(reals, std::move(r));
-  }
-  for (const PyValue& t : terms) {
-    QV_TRY(PyValue i, qv::py_imag(t));
-    push_value(imags, std::move(i));
-  }
-  QV_TRY(PyValue re_sum, qv::py_fsum(qv::list_from_vec(std::move(reals))));
-  QV_TRY(PyValue im_sum, qv::py_fsum(qv::list_from_vec(std::move(imags))));
-  const PyValue parts[2] = {re_sum, im_sum};
-  QV_TRY(PyValue bin, qv::py_complex(parts));
+  QV_TRY(PyValue bin, exact_complex_sum(terms));
   QV_TRY(PyValue s, sum_of_magnitudes(x));
   QV_TRY(PyValue z, chop_complex(bin, s));
   QV_TRY(PyValue magnitude, qv::py_abs(z));
@@ -204,8 +173,6 @@ PyResult<PyValue> proc_inverse_dft(ProcArgs args) {
   QV_TRY(PyValue s, qv::py_truediv(total, n));
   QV_TRY(PyValue y, dft_transform(spectrum_list, I(1)));
   QV_TRY(std::vector<PyValue> samples, qv::value_iter(y));
-  std::vector<PyValue> real;
-  std::vector<PyValue> imag;
   std::vector<PyValue> cleaned;
   cleaned.reserve(samples.size());
   for (const PyValue& v : samples) {
@@ -213,16 +180,8 @@ PyResult<PyValue> proc_inverse_dft(ProcArgs args) {
     QV_TRY(PyValue z, chop_complex(scaled, s));
     push_value(cleaned, std::move(z));
   }
-  real.reserve(cleaned.size());
-  imag.reserve(cleaned.size());
-  for (const PyValue& z : cleaned) {
-    QV_TRY(PyValue r, qv::py_real(z));
-    push_value(real, std::move(r));
-  }
-  for (const PyValue& z : cleaned) {
-    QV_TRY(PyValue i, qv::py_imag(z));
-    push_value(imag, std::move(i));
-  }
+  QV_TRY(std::vector<PyValue> real, real_parts(cleaned));
+  QV_TRY(std::vector<PyValue> imag, imag_parts(cleaned));
   return qv::dict_from_pairs({out("real", qv::list_from_vec(std::move(real))),
                               out("imag", qv::list_from_vec(std::move(imag)))});
 }

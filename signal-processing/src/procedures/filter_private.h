@@ -18,13 +18,7 @@
 
 namespace sp::filters {
 
-using qv::PyError;
-using qv::PyResult;
-using qv::PyValue;
-using transform::F;
-using transform::I;
-using transform::out;
-using transform::take_args;
+using namespace transform;
 
 inline PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
 
@@ -33,12 +27,6 @@ inline bool is_zero(const PyValue& v) { return qv::value_eq(v, I(0)); }
 
 // The items of a list the body built or validated itself.
 inline const std::vector<PyValue>& items(const PyValue& list) { return list.seq().items; }
-
-// max(a, b) with the runtime's rule: b only when a < b.
-inline PyResult<PyValue> max2(const PyValue& a, const PyValue& b) {
-  const PyValue pair[2] = {a, b};
-  return qv::py_min_max(pair, 2, true);
-}
 
 // max(values) over a list (first maximum kept); an empty list fails.
 inline PyResult<PyValue> max_of(const PyValue& list) {

@@ -23,8 +23,7 @@ PyResult<PyValue> proc_alias_frequency(ProcArgs args) {
   PyValue r = F(std::fmod(f.as_float(), fs.as_float()));
   QV_TRY(PyValue mirror, qv::py_sub(fs, r));
   // min keeps r when the two are equal: the principal alias in [0, fs/2].
-  const PyValue pair[2] = {r, mirror};
-  QV_TRY(PyValue f_alias, qv::py_min_max(pair, 2, false));
+  QV_TRY(PyValue f_alias, min2(r, mirror));
   return result_dict(out("f_alias", std::move(f_alias)));
 }
 

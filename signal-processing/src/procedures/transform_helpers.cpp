@@ -20,11 +20,7 @@
 
 namespace sp {
 
-using qv::PyError;
-using qv::PyResult;
-using qv::PyValue;
-using transform::F;
-using transform::I;
+using namespace transform;
 
 namespace {
 
@@ -41,32 +37,40 @@ PyResult<PyValue> complex_of(const PyValue& re, const PyValue& im) {
 // The 0j literal.
 PyValue complex_zero() { return PyValue::from_complex(0.0, 0.0); }
 
-// The exact sums of the real and of the imaginary parts of the terms, as one
-// Complex built from the two sums.
-PyResult<PyValue> exact_complex_sum(const std::vector<PyValue>& terms) {
-  std::vector<PyValue> reals;
-  std::vector<PyValue> imags;
-  reals.reserve(terms.size());
-  imags.reserve(terms.size());
-  for (const PyValue& t : terms) {
-    QV_TRY(PyValue r, qv::py_real(t));
-    push_value(reals, std::move(r));
-  }
-  for (const PyValue& t : terms) {
-    QV_TRY(PyValue i, qv::py_imag(t));
-    push_value(imags, std::move(i));
-  }
-  QV_TRY(PyValue re, qv::py_fsum(qv::list_from_vec(std::move(reals))));
-  QV_TRY(PyValue im, qv::py_fsum(qv::list_from_vec(std::move(imags))));
-  return complex_of(re, im);
-}
-
 }  // namespace
 
 void push_value(std::vector<PyValue>& sequence, PyValue value) {
   if (sequence.size() == sequence.capacity())
     sequence.reserve(std::max<size_t>(4, sequence.capacity() * 2));
   sequence.push_back(std::move(value));
+}
+
+PyResult<std::vector<PyValue>> real_parts(const std::vector<PyValue>& values) {
+  std::vector<PyValue> reals;
+  reals.reserve(values.size());
+  for (const PyValue& t : values) {
+    QV_TRY(PyValue r, qv::py_real(t));
+    push_value(reals, std::move(r));
+  }
+  return reals;
+}
+
+PyResult<std::vector<PyValue>> imag_parts(const std::vector<PyValue>& values) {
+  std::vector<PyValue> imags;
+  imags.reserve(values.size());
+  for (const PyValue& t : values) {
+    QV_TRY(PyValue i, qv::py_imag(t));
+    push_value(imags, std::move(i));
+  }
+  return imags;
+}
+
+PyResult<PyValue> exact_complex_sum(const std::vector<PyValue>& terms) {
+  QV_TRY(std::vector<PyValue> reals, real_parts(terms));
+  QV_TRY(std::vector<PyValue> imags, imag_parts(terms));
+  QV_TRY(PyValue re, qv::py_fsum(qv::list_from_vec(std::move(reals))));
+  QV_TRY(PyValue im, qv::py_fsum(qv::list_from_vec(std::move(imags))));
+  return complex_of(re, im);
 }
 
 PyResult<PyValue> twiddle(const PyValue& k, const PyValue& n, const PyValue& sign) {
@@ -91,7 +95,7 @@ PyResult<PyValue> twiddle(const PyValue& k, const PyValue& n, const PyValue& sig
     return qv::py_getitem(qv::list_from_vec(std::move(quarter)), index);
   }
   QV_TRY(PyValue a1, qv::py_mul(sign, F(2.0)));
-  QV_TRY(PyValue a2, qv::py_mul(a1, F(transform::kPi)));
+  QV_TRY(PyValue a2, qv::py_mul(a1, F(kPi)));
   QV_TRY(PyValue a3, qv::py_mul(a2, kr));
   QV_TRY(PyValue angle, qv::py_truediv(a3, n));
   QV_TRY(PyValue c, qv::math_call("cos", angle));

@@ -18,12 +18,7 @@
 
 namespace sp {
 
-using qv::PyError;
-using qv::PyResult;
-using qv::PyValue;
-using transform::I;
-using transform::out;
-using transform::take_args;
+using namespace transform;
 
 namespace {
 

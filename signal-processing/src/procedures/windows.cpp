@@ -20,13 +20,7 @@
 
 namespace sp {
 
-using qv::PyError;
-using qv::PyResult;
-using qv::PyValue;
-using transform::F;
-using transform::I;
-using transform::out;
-using transform::take_args;
+using namespace transform;
 
 namespace {
 
@@ -112,7 +106,7 @@ PyResult<PyValue> window_coefficients(PyValue window, PyValue n_in, PyValue form
       QV_TRY(PyValue a_k, qv::py_getitem(pair, I(1)));
       QV_TRY(PyValue sign, qv::py_pow(I(-1), k));
       QV_TRY(PyValue c, qv::py_mul(sign, a_k));
-      QV_TRY(PyValue t1, qv::py_mul(I(2), F(transform::kPi)));
+      QV_TRY(PyValue t1, qv::py_mul(I(2), F(kPi)));
       QV_TRY(PyValue t2, qv::py_mul(t1, k));
       QV_TRY(PyValue t3, qv::py_mul(t2, nv));
       QV_TRY(PyValue angle, qv::py_truediv(t3, m));
