@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "procedures/basic_support.h"
+#include "support/example_call.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ struct Example {
   std::vector<PyValue> args;
   std::vector<Want> outputs;  // every output, in dict order
 };
-
-// Half a unit in the last written digit of text (significant digits).
-double half_last_digit(std::string_view text) {
-  size_t e = text.find_first_of("eE");
-  std::string_view mant = text.substr(0, e);
-  int exp10 = 0;
-  if (e != std::string_view::npos) std::from_chars(text.data() + e + 1, text.data() + text.size(), exp10);
-  size_t dot = mant.find('.');
-  int decimals = dot == std::string_view::npos ? 0 : int(mant.size() - dot - 1);
-  return 0.5 * std::pow(10.0, exp10 - decimals) * (1 + 1e-9);
-}
 
 Want X(const char* n, const char* v) { return {n, v, true}; }
 Want D(const char* n, const char* v) { return {n, v, false}; }

@@ -2,32 +2,16 @@
 // Calling the sampling, decibel, capacity, line, antenna, noise and radar
 // bodies from tests: argument builders, a key-to-body table and readers of
 // the result dict.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "qv_engine/py/result.h"
-#include "qv_engine/py/text.h"
 #include "qv_engine/py/value.h"
 #include "signal_processing/procedures.h"
+#include "support/body_call.h"
 
 namespace sp_test {
-
-using qv::PyErrorKind;
-using qv::PyKind;
-using qv::PyResult;
-using qv::PyValue;
-
-inline PyValue F(double x) { return PyValue::from_float(x); }
-inline PyValue I(int64_t i) { return PyValue::from_int(i); }
-inline PyValue B(bool b) { return PyValue::from_bool(b); }
-inline PyValue S(const char* s) { return qv::value_from_str(s); }
-inline PyValue N() { return PyValue::none(); }
-inline PyValue L(std::vector<PyValue> v) { return qv::list_from_vec(std::move(v)); }
-inline PyValue LF(std::vector<double> v) { return qv::list_from_floats(v); }
 
 // The body of one of the 26 keys of this group, or nullptr.
 inline sp::ProcBody body_of(std::string_view key) {
@@ -65,27 +49,7 @@ inline sp::ProcBody body_of(std::string_view key) {
 
 // Calls the body of key with copies of args (the body takes them over).
 inline PyResult<PyValue> call(std::string_view key, const std::vector<PyValue>& args) {
-  sp::ProcBody body = body_of(key);
-  if (body == nullptr) return qv::PyError::other("no body for " + std::string(key));
-  std::vector<PyValue> owned;
-  owned.reserve(args.size());
-  for (const PyValue& a : args) owned.push_back(qv::value_clone(a));
-  return body(owned);
-}
-
-// "Kind: message" of a failed call, "" for a success.
-inline std::string failure(const PyResult<PyValue>& r) {
-  if (r.ok()) return "";
-  std::string s = qv::error_kind_name(r.error().kind);
-  if (!r.error().message.empty()) s += ": " + r.error().message;
-  return s;
-}
-
-// The keys of a result dict, in order.
-inline std::vector<std::string> keys_of(const PyValue& dict) {
-  std::vector<std::string> out;
-  for (const qv::DictPair& p : dict.dict().pairs) out.emplace_back(p.first.str());
-  return out;
+  return call_copies(body_of(key), key, args);
 }
 
 // The output named key, if the dict has it.

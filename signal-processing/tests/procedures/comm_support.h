@@ -18,19 +18,11 @@
 #include "qv_engine/py/text.h"
 #include "qv_engine/py/value.h"
 #include "signal_processing/procedures.h"
+#include "support/body_call.h"
 
 namespace sp_comm_test {
 
-using qv::PyErrorKind;
-using qv::PyKind;
-using qv::PyResult;
-using qv::PyValue;
-
-inline PyValue F(double x) { return PyValue::from_float(x); }
-inline PyValue I(int64_t i) { return PyValue::from_int(i); }
-inline PyValue B(bool b) { return PyValue::from_bool(b); }
-inline PyValue S(const char* s) { return qv::value_from_str(s); }
-inline PyValue LF(std::vector<double> v) { return qv::list_from_floats(v); }
+using namespace sp_test;
 
 // The body of one of the 17 keys of this group, or nullptr.
 inline sp::ProcBody comm_body(std::string_view key) {
@@ -59,27 +51,7 @@ inline sp::ProcBody comm_body(std::string_view key) {
 
 // Calls the body of key with copies of args (the body takes them over).
 inline PyResult<PyValue> run(std::string_view key, const std::vector<PyValue>& args) {
-  sp::ProcBody body = comm_body(key);
-  if (body == nullptr) return qv::PyError::other("no body for " + std::string(key));
-  std::vector<PyValue> owned;
-  owned.reserve(args.size());
-  for (const PyValue& a : args) owned.push_back(qv::value_clone(a));
-  return body(owned);
-}
-
-// "Kind: message" of a failed call, "" for a success.
-inline std::string failure(const PyResult<PyValue>& r) {
-  if (r.ok()) return "";
-  std::string s = qv::error_kind_name(r.error().kind);
-  if (!r.error().message.empty()) s += ": " + r.error().message;
-  return s;
-}
-
-// The keys of a result dict, in order.
-inline std::vector<std::string> keys_of(const PyValue& dict) {
-  std::vector<std::string> out;
-  for (const qv::DictPair& p : dict.dict().pairs) out.emplace_back(p.first.str());
-  return out;
+  return call_copies(comm_body(key), key, args);
 }
 
 // The output named key as a double (NaN when missing or not a number).

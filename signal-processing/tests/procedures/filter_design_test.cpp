@@ -51,7 +51,7 @@ TEST(FilterOrder, OrdersAndTypes) {
   for (const OrderCase& c : cases) {
     PyResult<PyValue> r = call(c.body, c.args);
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(keys(r.value()), (std::vector<std::string>{"order", "type"}));
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"order", "type"}));
     const PyValue order = get(r.value(), "order");
     ASSERT_TRUE(order.is(PyKind::Int)) << c.what;
     EXPECT_EQ(order.as_int(), c.order) << c.what;
@@ -149,7 +149,7 @@ TEST(FilterMagnitude, ValuesBitForBit) {
   for (const Case& c : cases) {
     PyResult<PyValue> r = call(sp::proc_butterworth_magnitude, c.args);
     ASSERT_TRUE(r.ok()) << failure(r);
-    EXPECT_EQ(keys(r.value()), (std::vector<std::string>{"magnitude", "attenuation_db"}));
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"magnitude", "attenuation_db"}));
     expect_float(get(r.value(), "magnitude"), c.magnitude, "magnitude");
     expect_float(get(r.value(), "attenuation_db"), c.attenuation, "attenuation_db");
   }
@@ -176,7 +176,7 @@ TEST(FilterButterworthDesign, CoefficientsBitForBit) {
   for (const DesignCase& c : cases) {
     PyResult<PyValue> r = call(sp::proc_butterworth_design, c.args);
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(keys(r.value()), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"b", "a"}));
     expect_exact(doubles(get(r.value(), "b")), c.b, c.what);
     expect_exact(doubles(get(r.value(), "a")), c.a, c.what);
   }
@@ -277,7 +277,7 @@ TEST(FilterFirDesign, TapsBitForBit) {
   for (const Case& c : cases) {
     PyResult<PyValue> r = call(sp::proc_fir_window_design, c.args);
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(keys(r.value()), std::vector<std::string>{"h"});
+    EXPECT_EQ(keys_of(r.value()), std::vector<std::string>{"h"});
     expect_exact(doubles(get(r.value(), "h")), c.h, c.what);
   }
 }
@@ -317,7 +317,7 @@ TEST(FilterSmallDesigns, RefusalsVerbatim) {
 TEST(FilterSmallDesigns, NotchAndBilinearBitForBit) {
   PyResult<PyValue> notch = call(sp::proc_notch_filter_design, {F(60), I(30), F(1000)});
   ASSERT_TRUE(notch.ok()) << failure(notch);
-  EXPECT_EQ(keys(notch.value()), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(keys_of(notch.value()), (std::vector<std::string>{"b", "a"}));
   const std::vector<double> b = doubles(get(notch.value(), "b"));
   const std::vector<double> a = doubles(get(notch.value(), "a"));
   expect_exact(b, {0.9937559649536571, -1.8479418578501994, 0.9937559649536571}, "notch b");
@@ -326,7 +326,7 @@ TEST(FilterSmallDesigns, NotchAndBilinearBitForBit) {
 
   PyResult<PyValue> rc = call(sp::proc_bilinear_rc_lowpass, {F(1000), F(8000)});
   ASSERT_TRUE(rc.ok()) << failure(rc);
-  EXPECT_EQ(keys(rc.value()), (std::vector<std::string>{"b0", "b1", "a1"}));
+  EXPECT_EQ(keys_of(rc.value()), (std::vector<std::string>{"b0", "b1", "a1"}));
   expect_float(get(rc.value(), "b0"), 0.2819698001234662, "b0");
   expect_float(get(rc.value(), "b1"), 0.2819698001234662, "b1");
   expect_float(get(rc.value(), "a1"), -0.4360603997530677, "a1");

@@ -5,16 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <complex>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "procedures/filter_support.h"
+#include "support/oracle_cases.h"
 
 namespace {
 
@@ -22,49 +20,9 @@ using namespace filter_test;
 
 constexpr double kRel = 1e-9;
 
-struct OracleCase {
-  std::vector<std::string> words;  // kind, then a word parameter
-  std::map<std::string, std::vector<double>> data;
-  int line = 0;
-  double at(const std::string& name) const { return data.at(name).at(0); }
-  const std::vector<double>& list(const std::string& name) const { return data.at(name); }
-};
-
-double parse_double(const std::string& text) {
-  double v = 0.0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  EXPECT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
-  return v;
-}
-
-std::vector<OracleCase> load_cases() {
-  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/procedures_filters/filters.txt");
-  EXPECT_TRUE(in.good()) << "fixture missing";
-  std::vector<OracleCase> cases;
-  std::string line;
-  OracleCase current;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    std::istringstream words(line);
-    std::string head;
-    words >> head;
-    if (head == "case") {
-      current = OracleCase{};
-      current.line = number;
-      for (std::string w; words >> w;) current.words.push_back(w);
-    } else if (head == "end") {
-      cases.push_back(std::move(current));
-    } else if (!head.empty()) {
-      std::vector<double>& values = current.data[head];
-      for (std::string w; words >> w;) values.push_back(parse_double(w));
-    }
-  }
-  return cases;
-}
-
 const std::vector<OracleCase>& cases_of(const std::string& kind) {
-  static const std::vector<OracleCase> all = load_cases();
+  static const std::vector<OracleCase> all =
+      load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/procedures_filters/filters.txt");
   static std::map<std::string, std::vector<OracleCase>> by_kind;
   if (by_kind.empty())
     for (const OracleCase& c : all) by_kind[c.words.at(0)].push_back(c);

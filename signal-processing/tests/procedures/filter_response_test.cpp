@@ -58,7 +58,7 @@ TEST(FilterDifference, OutputsBitForBit) {
   for (const ListCase& c : cases) {
     PyResult<PyValue> r = call(c.body, c.args);
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(keys(r.value()), std::vector<std::string>{c.key}) << c.what;
+    EXPECT_EQ(keys_of(r.value()), std::vector<std::string>{c.key}) << c.what;
     expect_exact(doubles(get(r.value(), c.key)), c.want, c.what);
   }
 }
@@ -129,7 +129,7 @@ TEST(FilterDcGain, ValuesBitForBit) {
   for (const GainCase& c : cases) {
     PyResult<PyValue> r = call(sp::proc_dc_gain, c.args);
     ASSERT_TRUE(r.ok()) << failure(r);
-    EXPECT_EQ(keys(r.value()), (std::vector<std::string>{"gain", "gain_db"}));
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"gain", "gain_db"}));
     expect_float(get(r.value(), "gain"), c.gain, "gain");
     if (c.gain != 3.0) expect_float(get(r.value(), "gain_db"), c.gain_db, "gain_db");
     else expect_near_rel(num(get(r.value(), "gain_db")), c.gain_db, 1e-15, "gain_db");
@@ -157,7 +157,7 @@ TEST(FilterResponse, MagnitudeAndPhase) {
   for (const ResponseCase& c : cases) {
     PyResult<PyValue> r = call(sp::proc_frequency_response, c.args);
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(keys(r.value()), (std::vector<std::string>{"magnitude", "magnitude_db", "phase"}));
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"magnitude", "magnitude_db", "phase"}));
     const double got[3] = {num(get(r.value(), "magnitude")), num(get(r.value(), "magnitude_db")),
                            num(get(r.value(), "phase"))};
     const double want[3] = {c.magnitude, c.magnitude_db, c.phase};
@@ -174,7 +174,7 @@ TEST(FilterResponse, GroupDelay) {
   // The symmetric filter delays by its centre, 2 samples, up to rounding.
   PyResult<PyValue> sym = call(sp::proc_group_delay, {Floats({1, 2, 3, 2, 1}), F(500), F(8000), N()});
   ASSERT_TRUE(sym.ok()) << failure(sym);
-  EXPECT_EQ(keys(sym.value()), (std::vector<std::string>{"samples", "seconds"}));
+  EXPECT_EQ(keys_of(sym.value()), (std::vector<std::string>{"samples", "seconds"}));
   expect_near_rel(num(get(sym.value(), "samples")), 2.0, 1e-14, "samples");
   expect_near_rel(num(get(sym.value(), "seconds")), 0.00025, 1e-14, "seconds");
   // kA / A = -0.5 / 0.5 exactly.

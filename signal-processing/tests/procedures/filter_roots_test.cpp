@@ -121,7 +121,7 @@ TEST(FilterPolesZeros, PolesZerosAndStability) {
   for (const PzCase& c : cases) {
     PyResult<PyValue> r = call(sp::proc_poles_zeros, {Floats(c.b), Floats(c.a)});
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(keys(r.value()),
+    EXPECT_EQ(keys_of(r.value()),
               (std::vector<std::string>{"max_pole_radius", "zeros", "poles", "stability"}));
     if (c.tol == 0) expect_float(get(r.value(), "max_pole_radius"), c.radius, c.what);
     else expect_near_rel(num(get(r.value(), "max_pole_radius")), c.radius, c.tol, c.what);
@@ -157,7 +157,7 @@ TEST(FilterPolesZeros, SecondOrderPoles) {
   for (const Case& c : cases) {
     PyResult<PyValue> r = call(sp::proc_second_order_poles, {F(c.a1), F(c.a2)});
     ASSERT_TRUE(r.ok()) << failure(r);
-    EXPECT_EQ(keys(r.value()), (std::vector<std::string>{"radius", "p1", "p2", "stability"}));
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"radius", "p1", "p2", "stability"}));
     const PyValue p1 = get(r.value(), "p1");
     const PyValue p2 = get(r.value(), "p2");
     EXPECT_EQ(p1.is(PyKind::Float), c.real);

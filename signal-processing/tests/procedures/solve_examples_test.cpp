@@ -25,17 +25,6 @@ using qv::Answer;
 using qv::GivenInput;
 using qv::InputValue;
 
-// Half a unit in the last written digit of a decimal text.
-double half_last_digit(std::string_view text) {
-  size_t e = text.find_first_of("eE");
-  std::string_view mant = text.substr(0, e);
-  int exp10 = 0;
-  if (e != std::string_view::npos) std::from_chars(text.data() + e + 1, text.data() + text.size(), exp10);
-  size_t dot = mant.find('.');
-  int decimals = dot == std::string_view::npos ? 0 : int(mant.size() - dot - 1);
-  return 0.5 * std::pow(10.0, exp10 - decimals) * (1 + 1e-9);
-}
-
 double read_double(std::string_view text) {
   double x = 0;
   std::from_chars(text.data(), text.data() + text.size(), x);
@@ -131,7 +120,7 @@ TEST(ProceduresSolveExamples, PrimaryOutputsAreTheDocumentedValues) {
     if (row.exact)
       EXPECT_TRUE(same_bits(*a.value, want)) << qv::json_float_text(*a.value) << " != " << row.value;
     else
-      EXPECT_NEAR(*a.value, want, half_last_digit(row.value)) << qv::json_float_text(*a.value);
+      EXPECT_NEAR(*a.value, want, sp_test::half_last_digit(row.value)) << qv::json_float_text(*a.value);
   }
 }
 

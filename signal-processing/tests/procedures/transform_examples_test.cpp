@@ -63,7 +63,7 @@ void run_examples(const std::vector<Example>& examples) {
       ASSERT_TRUE(r.ok()) << e.name << ": " << failure(r);
       ASSERT_TRUE(r.value().is(qv::PyKind::Dict)) << e.name;
       std::vector<std::string> want_keys(e.keys.begin(), e.keys.end());
-      EXPECT_EQ(keys(r.value()), want_keys) << e.name;
+      EXPECT_EQ(keys_of(r.value()), want_keys) << e.name;
       for (const Output& o : e.outputs) expect_same(get(r.value(), o.key), o.want, std::string(e.name) + "." + o.key);
     }
   }

@@ -119,7 +119,7 @@ TEST(TransformHelpers, TwiddleQuarterTurnsAreExact) {
   EXPECT_NE(third.value().re(), -0.5);
   EXPECT_NEAR(third.value().im(), -0.8660254037844386, 1e-15);
   // N = 0 fails in the modulo.
-  EXPECT_EQ(failure(sp::twiddle(I(1), I(0), I(-1))), "ZeroDivision: ");
+  EXPECT_EQ(failure(sp::twiddle(I(1), I(0), I(-1))), "ZeroDivision");
 }
 
 TEST(TransformHelpers, ChopComplexBoundaries) {

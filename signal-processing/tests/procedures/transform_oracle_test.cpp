@@ -5,63 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "procedures/transform_support.h"
 #include "qv_engine/py/builtins.h"
 #include "signal_processing/procedures.h"
+#include "support/oracle_cases.h"
 
 namespace {
 
 using namespace transform_test;
 
-struct OracleCase {
-  std::vector<std::string> words;  // kind, then parameters
-  std::map<std::string, std::vector<double>> data;
-  int line = 0;
-};
-
-double parse_double(const std::string& text) {
-  double v = 0.0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  EXPECT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
-  return v;
-}
-
-std::vector<OracleCase> load_cases() {
-  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/procedures_transforms/transforms.txt");
-  EXPECT_TRUE(in.good()) << "fixture missing";
-  std::vector<OracleCase> cases;
-  std::string line;
-  OracleCase current;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    std::istringstream words(line);
-    std::string head;
-    words >> head;
-    if (head == "case") {
-      current = OracleCase{};
-      current.line = number;
-      for (std::string w; words >> w;) current.words.push_back(w);
-    } else if (head == "end") {
-      cases.push_back(std::move(current));
-    } else if (!head.empty()) {
-      std::vector<double>& values = current.data[head];
-      for (std::string w; words >> w;) values.push_back(parse_double(w));
-    }
-  }
-  return cases;
-}
-
 const std::vector<OracleCase>& oracle_cases() {
-  static const std::vector<OracleCase> cases = load_cases();
+  static const std::vector<OracleCase> cases =
+      load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/procedures_transforms/transforms.txt");
   return cases;
 }
 

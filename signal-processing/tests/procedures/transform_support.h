@@ -1,84 +1,11 @@
 #pragma once
 // Shared helpers of the transform, window, convolution and wavelet tests:
-// building argument values, calling a body, and reading its outputs.
-#include <gtest/gtest.h>
-
-#include <bit>
-#include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
+// building argument values, calling a body, and reading its outputs (the
+// helpers every body test uses).
+#include "support/body_call.h"
 
 namespace transform_test {
 
-using qv::PyResult;
-using qv::PyValue;
-
-inline PyValue F(double x) { return PyValue::from_float(x); }
-inline PyValue I(int64_t i) { return PyValue::from_int(i); }
-inline PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-inline PyValue S(const char* s) { return qv::value_from_str(s); }
-inline PyValue L(std::vector<PyValue> v) { return qv::list_from_vec(std::move(v)); }
-inline PyValue Floats(const std::vector<double>& xs) {
-  std::vector<PyValue> v;
-  for (double x : xs) v.push_back(F(x));
-  return L(std::move(v));
-}
-
-// Calls a body with the given arguments (consumed, as the dispatcher does).
-inline PyResult<PyValue> call(sp::ProcBody body, std::vector<PyValue> args) {
-  return body(sp::ProcArgs(args.data(), args.size()));
-}
-
-// Empty when the call succeeded; else "Kind: message".
-inline std::string failure(const PyResult<PyValue>& r) {
-  if (r.ok()) return "";
-  return std::string(qv::error_kind_name(r.error().kind)) + ": " + r.error().message;
-}
-
-// The keys of a result dict, in order.
-inline std::vector<std::string> keys(const PyValue& dict) {
-  std::vector<std::string> out;
-  for (const qv::DictPair& p : dict.dict().pairs) out.emplace_back(p.first.str());
-  return out;
-}
-
-// One output of a result dict (None when absent).
-inline PyValue get(const PyValue& dict, const char* key) {
-  PyResult<PyValue> r = qv::py_getitem(dict, S(key));
-  return r.ok() ? r.value() : PyValue();
-}
-
-// A List or Tuple of numbers as doubles (Ints converted).
-inline std::vector<double> doubles(const PyValue& list) {
-  std::vector<double> out;
-  const std::vector<PyValue>& items =
-      list.is(qv::PyKind::Tuple) ? list.tuple().items : list.seq().items;
-  for (const PyValue& v : items)
-    out.push_back(v.is(qv::PyKind::Int) ? static_cast<double>(v.as_int()) : v.as_float());
-  return out;
-}
-
-// The bits of a double, so that -0.0 and 0.0 differ.
-inline uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
-
-// Exact equality of lists of doubles, signed zeros included.
-inline void expect_exact(const std::vector<double>& got, const std::vector<double>& want,
-                         const std::string& what) {
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (size_t i = 0; i < got.size(); ++i)
-    EXPECT_EQ(bits(got[i]), bits(want[i])) << what << "[" << i << "]: " << got[i] << " vs " << want[i];
-}
-
-// A Float output compared bit for bit.
-inline void expect_float(const PyValue& v, double want, const std::string& what) {
-  ASSERT_TRUE(v.is(qv::PyKind::Float)) << what;
-  EXPECT_EQ(bits(v.as_float()), bits(want)) << what << ": " << v.as_float() << " vs " << want;
-}
+using namespace sp_test;
 
 }  // namespace transform_test

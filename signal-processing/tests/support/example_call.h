@@ -2,9 +2,10 @@
 // Reading a procedure's worked example call, written as
 // solve('key', f='7000 Hz', n=4, x=0.8), into the key and the given inputs
 // that a caller would pass to solve (quoted values as texts, whole numbers
-// as integers, other numbers as doubles); and telling whether a procedure
-// body is built yet.
+// as integers, other numbers as doubles); the tolerance of a written
+// decimal; and telling whether a procedure body is built yet.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,18 @@ inline std::optional<ExampleCall> read_example_call(std::string_view text) {
     text.remove_prefix(literal.size());
   }
   return ex;
+}
+
+// Half a unit in the last written digit of a decimal text (a tolerance for
+// an output written with that many digits, widened by a billionth).
+inline double half_last_digit(std::string_view text) {
+  size_t e = text.find_first_of("eE");
+  std::string_view mant = text.substr(0, e);
+  int exp10 = 0;
+  if (e != std::string_view::npos) std::from_chars(text.data() + e + 1, text.data() + text.size(), exp10);
+  size_t dot = mant.find('.');
+  int decimals = dot == std::string_view::npos ? 0 : int(mant.size() - dot - 1);
+  return 0.5 * std::pow(10.0, exp10 - decimals) * (1 + 1e-9);
 }
 
 // A body that is not built yet answers this whatever its inputs.
