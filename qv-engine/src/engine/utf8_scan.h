@@ -1,17 +1,19 @@
 #pragma once
-// Walking UTF-8 text character by character, with the Unicode properties the
-// engine's input readers test.
+// Decoding and encoding UTF-8 text character by character, with the Unicode
+// properties the engine's input readers test.
 #include <unicode/uchar.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qv::utf8 {
 
-// The character at s[i] and its length in bytes (at least 1). A byte that
-// does not start a valid sequence is one character of its own, with the
-// code point -1.
-inline size_t next(std::string_view s, size_t i, UChar32& cp) {
+// The character at s[i] (i < s.size()) into cp and its length in bytes, or
+// 0, with cp left as it was, when the bytes there are not a valid sequence:
+// a bad lead or continuation byte, a cut-short sequence, an overlong form, a
+// surrogate or a code point past U+10FFFF.
+inline size_t decode(std::string_view s, size_t i, UChar32& cp) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char b0 = byte(i);
   size_t len;
@@ -29,27 +31,48 @@ inline size_t next(std::string_view s, size_t i, UChar32& cp) {
     len = 4;
     c = b0 & 0x07;
   } else {
-    cp = -1;
-    return 1;
+    return 0;
   }
-  if (s.size() - i < len) {
-    cp = -1;
-    return 1;
-  }
+  if (s.size() - i < len) return 0;
   for (size_t k = 1; k < len; ++k) {
     unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) {
-      cp = -1;
-      return 1;
-    }
+    if ((b & 0xC0) != 0x80) return 0;
     c = (c << 6) | (b & 0x3F);
   }
-  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) {
-    cp = -1;
-    return 1;
-  }
+  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return 0;
   cp = c;
   return len;
+}
+
+// The character at s[i] and its length in bytes (at least 1). A byte that
+// does not start a valid sequence is one character of its own, with the
+// code point -1.
+inline size_t next(std::string_view s, size_t i, UChar32& cp) {
+  size_t len = decode(s, i, cp);
+  if (len != 0) return len;
+  cp = -1;
+  return 1;
+}
+
+// Appends the code point (at most U+10FFFF) as UTF-8.
+inline void append(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
 }
 
 inline bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c) != 0; }

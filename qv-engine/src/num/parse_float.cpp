@@ -10,49 +10,13 @@
 #include <string>
 #include <system_error>
 
+#include "engine/utf8_scan.h"
+
 namespace qv {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the bytes
-// there are not a valid sequence.
-size_t utf8_decode(std::string_view s, size_t i, UChar32& cp) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  size_t len;
-  UChar32 c;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    c = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    c = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < len) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF.
-  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-      (c >= 0xD800 && c <= 0xDFFF))
-    return 0;
-  cp = c;
-  return len;
-}
-
-bool is_white_space(UChar32 c) { return u_isUWhiteSpace(c) != 0; }
 
 // The exponent digits as a number saturated far beyond any double's range,
 // so that "1e99999999999999999999" cannot overflow the count.
@@ -140,9 +104,9 @@ bool ascii_equal_ignore_case(std::string_view a, std::string_view lower) {
 std::string_view trim_white_space(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
-    UChar32 c;
-    size_t len = utf8_decode(text, begin, c);
-    if (len == 0 || !is_white_space(c)) break;
+    UChar32 c = 0;
+    size_t len = utf8::decode(text, begin, c);
+    if (len == 0 || !utf8::is_white_space(c)) break;
     begin += len;
   }
   size_t end = text.size();
@@ -152,9 +116,9 @@ std::string_view trim_white_space(std::string_view text) {
     while (start > begin && end - start < 4 &&
            (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
       --start;
-    UChar32 c;
-    size_t len = utf8_decode(text, start, c);
-    if (len != end - start || !is_white_space(c)) break;
+    UChar32 c = 0;
+    size_t len = utf8::decode(text, start, c);
+    if (len != end - start || !utf8::is_white_space(c)) break;
     end = start;
   }
   return text.substr(begin, end - begin);

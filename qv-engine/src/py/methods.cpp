@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/utf8_scan.h"
 #include "qv_engine/py/compare.h"
 #include "qv_engine/py/strings.h"
 #include "qv_engine/sym/sympy.h"
@@ -68,24 +69,6 @@ PyResult<PyValue> number_method(const PyValue& r, std::string_view name) {
   return unknown_method(name);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 PyResult<PyValue> method_arg(std::span<const PyValue> args, size_t pos, std::string_view name) {
@@ -122,7 +105,7 @@ PyResult<PyValue> translate_str(std::string_view text, const PyValue& table) {
     } else if (found->is(PyKind::Int)) {
       int64_t v = found->as_int();
       if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return PyError::value("chr() arg not in range");
-      append_utf8(out, static_cast<char32_t>(v));
+      utf8::append(out, static_cast<char32_t>(v));
     } else if (found->is(PyKind::Str)) {
       out.append(found->str());
     } else {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/utf8_scan.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/py/convert.h"
 #include "qv_engine/py/text.h"
@@ -21,54 +22,10 @@ namespace {
 
 // Decodes the code point at s[i]; returns its byte length, 0 when invalid.
 size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  size_t len;
-  char32_t c;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    c = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    c = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    c = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are invalid.
-  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  cp = c;
+  UChar32 c;
+  const size_t len = utf8::decode(s, i, c);
+  if (len != 0) cp = static_cast<char32_t>(c);
   return len;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 size_t count_code_points(std::string_view s) {
@@ -281,7 +238,7 @@ PyResult<std::string> format_float_at(double x, std::string_view spec, int depth
         ps && (ps->width > 0 || ps->align || ps->sign == U' ')) {
       std::string inner;
       if (ps->sign == U'+') inner.push_back('+');
-      if (ps->grouping) append_utf8(inner, *ps->grouping);
+      if (ps->grouping) utf8::append(inner, *ps->grouping);
       if (ps->precision) {
         inner.push_back('.');
         char buf[24];
@@ -458,7 +415,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view s) {
 
 std::string repeat_char(uint64_t count, char32_t cp) {
   std::string one;
-  append_utf8(one, cp);
+  utf8::append(one, cp);
   std::string out;
   if (one.size() == 1) return std::string(count, one[0]);
   out.reserve(count * one.size());
@@ -546,7 +503,7 @@ IntOutcome format_int(const BigInt& v, std::string_view spec_text) {
       return PyError::value("%c arg not in range(0x110000)");
     }
     std::string body;
-    append_utf8(body, static_cast<char32_t>(v.get_ui()));
+    utf8::append(body, static_cast<char32_t>(v.get_ui()));
     return int_text(pad_formatted(spec, "", "", body, U'<'));
   }
   if (spec.precision) return PyError::value("Precision not allowed in integer format specifier");
