@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/engine_detail.h"
+
 namespace qv {
 
 void TextValues::set(std::string name, std::string text) {
@@ -39,16 +41,7 @@ void invalid_input_answer(Answer& a, const Procedure& p, const SiList& si_list, 
   a.solved_for = p.primary;
 }
 
-namespace {
-
-std::string spaced(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c == '_') c = ' ';
-  return out;
-}
-
-}  // namespace
+using engine_detail::spaced;
 
 void invalid_number_answer(Answer& a, std::string_view input_name, const InputValue& given, const Kind& kind) {
   std::string message = "cannot read ";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine_detail.h"
 #include "qv_engine/engine/coerce.h"
 #include "qv_engine/engine/solve.h"
 #include "qv_engine/modules/math.h"
@@ -23,12 +24,7 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::string spaced(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c == '_') c = ' ';
-  return out;
-}
+using engine_detail::spaced;
 
 std::string underscored(std::string_view name) {
   std::string out(name);

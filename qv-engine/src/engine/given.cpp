@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/utf8_scan.h"
 #include "qv_engine/fault.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/num/parse_float.h"
@@ -15,15 +16,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
+using utf8::ascii_iequal;
 
 // Digits only, at least one, within 64 bits unsigned.
 std::optional<uint64_t> read_digits(std::string_view s) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/engine_detail.h"
 #include "engine/utf8_scan.h"
 #include "qv_engine/engine/coerce.h"
 #include "qv_engine/json.h"
@@ -16,13 +17,7 @@ namespace qv {
 
 namespace {
 
-// A kind or type name with spaces for underscores.
-std::string spaced(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c == '_') c = ' ';
-  return out;
-}
+using engine_detail::spaced;
 
 // An integral double written with no decimals (as Python's "{:.0f}").
 std::string whole_text(double x) {

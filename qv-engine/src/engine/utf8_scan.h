@@ -79,4 +79,16 @@ inline bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c) != 0
 inline bool is_alphabetic(UChar32 c) { return c >= 0 && u_isUAlphabetic(c) != 0; }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// a equal to b once the ASCII capitals of a are lowered (b written in lower
+// case).
+inline bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace qv::utf8

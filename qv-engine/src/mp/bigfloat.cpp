@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/utf8_scan.h"
 #include "qv_engine/fault.h"
 #include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/convert.h"
@@ -22,15 +23,7 @@ mpfr_prec_t clamp_prec(uint64_t p) {
   return static_cast<mpfr_prec_t>(p);
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
+using utf8::ascii_iequal;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
