@@ -10,29 +10,23 @@
 
 #include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/compare.h"
+#include "support/value_match.h"
 
 namespace qv {
 namespace {
 
-BigInt pow2(unsigned k) {
-  BigInt r;
-  mpz_ui_pow_ui(r.get_mpz_t(), 2, k);
-  return r;
-}
-PyValue I(int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const char* s) { return value_from_str(s); }
-PyValue big(BigInt v) { return value_from_bigint(std::move(v)); }
+using test_support::B;
+using test_support::big;
+using test_support::F;
+using test_support::I;
+using test_support::L;
+using test_support::mpf;
+using test_support::pow2;
+using test_support::S;
+using test_support::St;
+using test_support::T;
+
 PyValue frac(long n, long d) { return value_from_ratio(Rational(n, d)); }
-PyValue mpf(const char* text, mpfr_prec_t prec) {
-  BigFloat f(prec);
-  mpfr_set_str(f.get(), text, 10, MPFR_RNDN);
-  return value_from_bigfloat_box(std::move(f));
-}
-PyValue L(std::vector<PyValue> xs) { return list_from_vec(std::move(xs)); }
-PyValue T(std::vector<PyValue> xs) { return tuple_from_vec(std::move(xs)); }
-PyValue St(std::vector<PyValue> xs) { return set_from_vec(std::move(xs)); }
 PyValue D(std::vector<DictPair> ps) { return dict_from_pairs(std::move(ps)); }
 
 struct Nothing final : PyCallable {

@@ -12,31 +12,24 @@
 
 #include "qv_engine/mp/bigfloat.h"
 #include "qv_engine/py/convert.h"
+#include "support/value_match.h"
 
 namespace qv {
 namespace {
 
-BigInt pow2(unsigned k) {
-  BigInt r;
-  mpz_ui_pow_ui(r.get_mpz_t(), 2, k);
-  return r;
-}
+using test_support::big;
+using test_support::mpf;
+using test_support::pow2;
+
 BigInt pow10(unsigned k) {
   BigInt r;
   mpz_ui_pow_ui(r.get_mpz_t(), 10, k);
   return r;
 }
-PyValue big(BigInt v) { return value_from_bigint(std::move(v)); }
 PyValue frac(BigInt n, BigInt d) {
   Rational r(n, d);
   r.canonicalize();
   return value_from_ratio(std::move(r));
-}
-// An Mpf of the given precision holding the decimal text (rounded to nearest).
-PyValue mpf(const char* text, mpfr_prec_t prec) {
-  BigFloat f(prec);
-  mpfr_set_str(f.get(), text, 10, MPFR_RNDN);
-  return value_from_bigfloat_box(std::move(f));
 }
 uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 
