@@ -53,9 +53,13 @@ Answer dirty() {
   return a;
 }
 
-void expect_bare(const Answer& a) {
+// Every field a failure clears is empty; the SI list too unless the
+// failure keeps it.
+void expect_bare(const Answer& a, bool keeps_si = false) {
   EXPECT_FALSE(a.value);
-  EXPECT_TRUE(a.si.empty());
+  if (!keeps_si) {
+    EXPECT_TRUE(a.si.empty());
+  }
   EXPECT_TRUE(a.values.empty());
   EXPECT_EQ(a.phrase, "");
   EXPECT_TRUE(a.assumptions.empty());
@@ -83,15 +87,7 @@ TEST(AnswerBuilders, InvalidInputAnswer) {
   EXPECT_EQ(a.message, "Alias frequency: f must be a whole number.");
   EXPECT_EQ(a.si, si);
   EXPECT_EQ(a.solved_for, "fa");
-  EXPECT_FALSE(a.value);
-  EXPECT_TRUE(a.values.empty());
-  EXPECT_EQ(a.phrase, "");
-  EXPECT_TRUE(a.assumptions.empty());
-  EXPECT_EQ(a.name, "");
-  EXPECT_EQ(a.equation, "");
-  EXPECT_TRUE(a.input_rows.empty());
-  EXPECT_FALSE(a.unit);
-  EXPECT_FALSE(a.target);
+  expect_bare(a, true);
 }
 
 TEST(AnswerBuilders, InvalidNumberAnswer) {

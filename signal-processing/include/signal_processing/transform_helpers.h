@@ -120,6 +120,12 @@ inline qv::PyResult<qv::PyValue> min2(const qv::PyValue& a, const qv::PyValue& b
   return qv::py_min_max(pair, 2, false);
 }
 
+// max(values) over a list (first maximum kept); an empty list fails.
+inline qv::PyResult<qv::PyValue> max_of(const qv::PyValue& list) {
+  const qv::PyValue one[1] = {list};
+  return qv::py_min_max(one, 1, true);
+}
+
 }  // namespace transform
 
 }  // namespace sp

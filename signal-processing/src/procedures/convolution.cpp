@@ -137,8 +137,7 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
     QV_TRY(PyValue m, qv::py_abs(v));
     push_value(magnitudes, std::move(m));
   }
-  const PyValue mags[1] = {qv::list_from_vec(std::move(magnitudes))};
-  QV_TRY(PyValue scale, qv::py_min_max(mags, 1, true));
+  QV_TRY(PyValue scale, max_of(qv::list_from_vec(std::move(magnitudes))));
   PyValue r_list = qv::list_from_vec(std::move(r));
   QV_TRY(PyValue idx, first_peak_index(r_list, scale));
   QV_TRY(PyValue peak_lag, qv::py_getitem(lags, idx));

@@ -28,12 +28,6 @@ inline bool is_zero(const PyValue& v) { return qv::value_eq(v, I(0)); }
 // The items of a list the body built or validated itself.
 inline const std::vector<PyValue>& items(const PyValue& list) { return list.seq().items; }
 
-// max(values) over a list (first maximum kept); an empty list fails.
-inline PyResult<PyValue> max_of(const PyValue& list) {
-  const PyValue one[1] = {list};
-  return qv::py_min_max(one, 1, true);
-}
-
 // y[n] = (sum of b[k] x[n-k] - sum of a[k] y[n-k], k >= 1) / a[0], each sample
 // one exact sum, zero initial conditions; as many samples as x. Value
 // "a[0] must not be 0" first of all.

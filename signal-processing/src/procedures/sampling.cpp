@@ -104,8 +104,7 @@ PyResult<PyValue> proc_signal_statistics(ProcArgs args) {
     QV_TRY(PyValue m, qv::py_abs(v));
     magnitudes.push_back(std::move(m));
   }
-  const PyValue mags[1] = {qv::list_from_vec(std::move(magnitudes))};
-  QV_TRY(PyValue peak, qv::py_min_max(mags, 1, true));
+  QV_TRY(PyValue peak, max_of(qv::list_from_vec(std::move(magnitudes))));
   return result_dict(out("mean", std::move(mean)), out("rms", std::move(rms)),
                      out("energy", std::move(energy)), out("power", std::move(power)),
                      out("peak", std::move(peak)));

@@ -186,15 +186,13 @@ PyResult<PyValue> chop_complex(const PyValue& z, const PyValue& scale) {
 }
 
 PyResult<PyValue> first_peak_index(const PyValue& values, const PyValue& scale) {
-  const PyValue one[1] = {values};
-  QV_TRY(PyValue peak, qv::py_min_max(one, 1, true));
+  QV_TRY(PyValue peak, max_of(values));
   QV_TRY(PyValue pairs, qv::py_enumerate(values));
   QV_TRY(std::vector<PyValue> walk, qv::value_iter(pairs));
   for (const PyValue& pair : walk) {
     QV_TRY(PyValue index, qv::py_getitem(pair, I(0)));
     QV_TRY(PyValue value, qv::py_getitem(pair, I(1)));
-    const PyValue floor_pair[2] = {scale, F(1e-300)};
-    QV_TRY(PyValue floor_scale, qv::py_min_max(floor_pair, 2, true));
+    QV_TRY(PyValue floor_scale, max2(scale, F(1e-300)));
     QV_TRY(PyValue tol, qv::py_mul(F(1e-09), floor_scale));
     QV_TRY(PyValue threshold, qv::py_sub(peak, tol));
     QV_TRY(bool reached, qv::py_le(threshold, value));

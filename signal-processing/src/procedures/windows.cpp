@@ -186,8 +186,7 @@ PyResult<PyValue> proc_periodogram(ProcArgs args) {
     push_value(psd, std::move(p));
   }
   PyValue psd_list = qv::list_from_vec(std::move(psd));
-  const PyValue one[1] = {psd_list};
-  QV_TRY(PyValue peak, qv::py_min_max(one, 1, true));
+  QV_TRY(PyValue peak, max_of(psd_list));
   QV_TRY(PyValue idx, first_peak_index(psd_list, peak));
   QV_TRY(PyValue idx_fs, qv::py_mul(idx, fs));
   QV_TRY(PyValue peak_frequency, qv::py_truediv(idx_fs, n));
