@@ -18,11 +18,6 @@ namespace {
 
 using namespace arith_test;
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
 TEST(Arith, AddTable) {
   run_binary_table({
       {"2**63-1 + 1 grows into a big integer", py_add, I(kMax), I(1), Pow2(63)},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -19,6 +20,12 @@
 namespace qv::arith_test {
 
 using namespace test_support;
+
+// The machine Int bounds and the special doubles of the tables.
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 inline PyValue N() { return PyValue::none(); }
 inline PyValue Pow2(unsigned long e, int sign = 1) { return PowInt(2, e, sign); }

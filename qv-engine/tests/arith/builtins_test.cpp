@@ -20,7 +20,6 @@ namespace {
 
 using namespace arith_test;
 
-const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 PyValue Mpf(double x, mpfr_prec_t prec = 100) {

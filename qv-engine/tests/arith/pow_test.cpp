@@ -14,11 +14,6 @@ namespace {
 
 using namespace arith_test;
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
 PyValue Ten(int e) { return value_from_bigint(BigInt("1" + std::string(e, '0'))); }
 PyValue Pow3(unsigned long e) {
   BigInt v;
