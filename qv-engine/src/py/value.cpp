@@ -28,10 +28,30 @@ void box_add_owner(BoxBase* box) {
   ++box->owners;
 }
 
+namespace {
+// Releasing a payload releases the boxes it holds. Inside a release those
+// are queued and released by the loop below, so a list nested a million
+// levels deep is freed without a million nested calls.
+thread_local constinit bool t_releasing = false;
+thread_local constinit BoxBase* t_pending = nullptr;
+}  // namespace
+
 void box_release_owner(BoxBase* box) noexcept {
   if (--box->owners != 0) return;
-  box->drop_payload();
-  box_release_weak(box);
+  if (t_releasing) {
+    box->next_release = t_pending;
+    t_pending = box;
+    return;
+  }
+  t_releasing = true;
+  for (;;) {
+    box->drop_payload();
+    box_release_weak(box);
+    box = t_pending;
+    if (box == nullptr) break;
+    t_pending = box->next_release;
+  }
+  t_releasing = false;
 }
 
 void box_add_weak(BoxBase* box) {

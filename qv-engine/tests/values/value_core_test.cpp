@@ -60,3 +60,38 @@ TEST(ValueCore, ErrorDiagnostics) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ValueCore, ReleasingDeepNestingDoesNotRecurse) {
+  // A million nested lists (and tuples) are freed by a loop.
+  PyValue v = list_from_vec({});
+  for (int i = 0; i < 1000000; ++i) {
+    std::vector<PyValue> items;
+    items.push_back(std::move(v));
+    v = (i % 2 == 0) ? list_from_vec(std::move(items)) : tuple_from_vec(std::move(items));
+  }
+  v = PyValue::none();
+  // The thread can still make and drop values afterwards.
+  PyValue w = list_from_vec({value_from_str("a"), list_from_vec({PyValue::from_int(1)})});
+  EXPECT_EQ(w.seq().items.size(), 2u);
+}
+
+TEST(ValueCore, DictKeepsInsertionOrderAndGivenPairs) {
+  std::vector<DictPair> pairs;
+  pairs.emplace_back(PyValue::from_int(1), value_from_str("a"));
+  pairs.emplace_back(value_from_str("k"), value_from_str("b"));
+  pairs.emplace_back(PyValue::from_float(1.0), value_from_str("c"));  // equal to the first key
+  PyValue d = dict_from_pairs(std::move(pairs));
+  ASSERT_EQ(d.dict().pairs.size(), 3u);
+  auto keys = value_iter(d);
+  ASSERT_TRUE(keys.ok());
+  ASSERT_EQ(keys.value().size(), 3u);
+  EXPECT_TRUE(keys.value()[0].is(PyKind::Int));
+  EXPECT_EQ(keys.value()[1].str(), "k");
+  EXPECT_TRUE(keys.value()[2].is(PyKind::Float));
+}
+
+}  // namespace
+}  // namespace qv

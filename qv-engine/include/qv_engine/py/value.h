@@ -51,6 +51,9 @@ const char* type_name(PyKind kind);
 struct BoxBase {
   uint64_t owners = 1;
   uint64_t weak = 1;
+  // Link in this thread's list of boxes whose payload waits to be released
+  // (releasing nested containers by a loop, not by recursion).
+  BoxBase* next_release = nullptr;
   BoxBase() = default;
   BoxBase(const BoxBase&) = delete;
   BoxBase& operator=(const BoxBase&) = delete;
