@@ -81,6 +81,28 @@ std::string document() {
   const std::string tiny = R"({"key":"tiny","name":"Tiny","lhs":"y",
     "symbols":{"y":{"kind":"length"},"a":{"kind":"length"}},"order":["y","a"],"dimensions_consistent":true,
     "forms":{"y":[)" + form(n("3e-310")) + R"(]},"residual_terms":[],"residual_bounded":[]})";
+  // b = a / y, solved as y = a / b: at a = 0 the form gives 0, where the
+  // residual term a / y divides by zero.
+  const std::string share = R"({"key":"share","name":"Share","equation":"b = a / y","lhs":"y",
+    "symbols":{"y":{"kind":"length"},"a":{"kind":"area"},"b":{"kind":"length"}},"order":["y","a","b"],
+    "dimensions_consistent":true,"forms":{"y":[)" + form(mul(s("a"), pw(s("b"), n("-1")))) + R"(]},
+    "residual_terms":[)" + mul(s("a"), pw(s("y"), n("-1"))) + "," + neg(s("b")) + R"(],"residual_bounded":[]})";
+  // g = ln(y) - ln(a), solved as y = a·exp(g): exp(-800) underflows to 0,
+  // where the residual term ln(y) has no finite value.
+  const std::string gain = R"({"key":"gain","name":"Gain","equation":"g = ln y - ln a","lhs":"g",
+    "symbols":{"y":{"kind":"length"},"a":{"kind":"length"},"g":{"kind":"ratio"}},"order":["y","a","g"],
+    "dimensions_consistent":true,
+    "forms":{"y":[)" + form(mul(s("a"), R"({"f":"exp","a":[)" + s("g") + "]}")) + R"(]},
+    "residual_terms":[)" + s("g") + "," + neg(R"({"f":"log","a":[)" + s("y") + "]}") + "," +
+                           R"({"f":"log","a":[)" + s("a") + R"(]}],"residual_bounded":[]})";
+  // y = a, with a solved form that disagrees with it: far off (2·a) and
+  // within polishing reach (1.000001·a).
+  auto off = [&](const char* key, const char* factor) {
+    return std::string(R"({"key":")") + key + R"(","name":"Copy","equation":"y = a","lhs":"y",
+    "symbols":{"y":{"kind":"length"},"a":{"kind":"length"}},"order":["y","a"],"dimensions_consistent":true,
+    "forms":{"y":[)" + form(mul(n(factor), s("a"))) + R"(]},
+    "residual_terms":[)" + s("y") + "," + neg(s("a")) + R"(],"residual_bounded":[]})";
+  };
   const std::string bad_kind = R"({"key":"bad_kind","name":"Bad","lhs":"y",
     "symbols":{"y":{"kind":"length"},"q":{"kind":"nowhere"}},"order":["y","q"],"dimensions_consistent":true,
     "forms":{"y":[)" + form(s("q")) + R"(]},"residual_terms":[],"residual_bounded":[]})";
@@ -96,7 +118,8 @@ std::string document() {
    "relations":[)" +
          motion("motion", true) + "," + motion("motion_loose", false) + "," + ohm + "," + quadratic("quad", "any") +
          "," + quadratic("quad_pos", "positive") + "," + heat + "," + beat + "," + fragile + "," + tiny + "," +
-         bad_kind + "]}";
+         share + "," + gain + "," + off("copy_far", "2") + "," + off("copy_near", "1.000001") + "," + bad_kind +
+         "]}";
 }
 
 const Model& model() {
@@ -237,6 +260,92 @@ TEST(FormulaPath, NotDimensionallyConsistent) {
   EXPECT_FALSE(a.value);
   EXPECT_EQ(a.name, "Uniform motion");
   EXPECT_EQ(a.solved_for, "x");
+}
+
+// After the value is found, the formula path checks the relation at it once
+// more: a residual term that cannot be evaluated there, or a relation that
+// does not hold. The solver runs the same check on every candidate before
+// accepting it and returns the accepted value unchanged, so through solve
+// such a value is dropped as a candidate and the answer is the solver's
+// "no real value" failure; a form slightly off is polished onto the
+// relation instead. A value that fails the check is never shown.
+TEST(FormulaPath, ValueCheckedAgainstTheRelation) {
+  const std::string closing = "These inputs cannot all hold at once: check each value and its unit.";
+  auto no_value = [&](const char* name, const char* phrase, const char* symbol) {
+    return std::string(name) + ": with these inputs, no real value of " + phrase + " (" + symbol +
+           ") satisfies the formula (it would need, for example, the square root or logarithm of a negative "
+           "number, or a division by zero). " + closing;
+  };
+  struct Case {
+    const char* label;
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string_view outcome;
+    std::string message;
+    std::optional<double> value;
+    SiList si;
+  };
+  const std::vector<Case> cases = {
+      {"division by zero at the value", "share", {{"a", num(0)}, {"b", num(5)}}, outcome::kInvalidInput,
+       no_value("Share", "length", "y"), std::nullopt, {{"a", 0.0}, {"b", 5.0}}},
+      {"logarithm of zero at the value", "gain", {{"a", num(1)}, {"g", num(-800)}}, outcome::kInvalidInput,
+       no_value("Gain", "length", "y"), std::nullopt, {{"a", 1.0}, {"g", -800.0}}},
+      {"form far off the relation", "copy_far", {{"a", num(3)}}, outcome::kInvalidInput,
+       no_value("Copy", "length", "y"), std::nullopt, {{"a", 3.0}}},
+      {"form polished onto the relation", "copy_near", {{"a", num(3)}}, outcome::kSolved, "", 3.0, {{"a", 3.0}}},
+      {"the same relations where they hold", "share", {{"a", num(10)}, {"b", num(5)}}, outcome::kSolved, "", 2.0,
+       {{"a", 10.0}, {"b", 5.0}}},
+  };
+  for (const Case& c : cases) {
+    Answer a = run(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, c.outcome) << c.label;
+    EXPECT_EQ(a.message, c.message) << c.label;
+    EXPECT_EQ(a.si, c.si) << c.label;
+    EXPECT_EQ(a.solved_for, "y") << c.label;
+    ASSERT_EQ(a.value.has_value(), c.value.has_value()) << c.label;
+    if (c.value) {
+      EXPECT_NEAR(*a.value, *c.value, 1e-12 * *c.value) << c.label;
+    }
+  }
+}
+
+// The check itself, at the values the forms above give: no result where a
+// term has no finite value, a large residual where the form is off; and the
+// solver refuses each of these values.
+TEST(CheckResidual, AtTheFormsValue) {
+  struct Case {
+    const char* label;
+    const char* key;
+    expr::ValueTable values;  // the given ones; y is the form's value
+    double y;
+    bool evaluates;
+  };
+  const std::vector<Case> cases = {
+      {"division by zero", "share", {{"a", 0.0}, {"b", 5.0}}, 0.0, false},
+      {"logarithm of zero", "gain", {{"a", 1.0}, {"g", -800.0}}, 0.0, false},
+      {"form far off", "copy_far", {{"a", 3.0}}, 6.0, true},
+  };
+  for (const Case& c : cases) {
+    const Relation& rel = relation(c.key);
+    expr::ValueTable at = c.values;
+    at.insert_or_assign("y", c.y);
+    std::optional<std::pair<double, double>> check = check_residual(rel, at);
+    EXPECT_EQ(check.has_value(), c.evaluates) << c.label;
+    if (check) {
+      EXPECT_NEAR(check->first, 1.0 / 3.0, 1e-15) << c.label;  // |6 - 3| / (6 + 3)
+      EXPECT_GT(check->first, 4 * check->second) << c.label;
+    }
+    EXPECT_FALSE(relation_holds(check)) << c.label;
+
+    RelationResult r = solve_relation(rel, "y", c.values);
+    ASSERT_TRUE(std::holds_alternative<RelationFailure>(r)) << c.label;
+    EXPECT_EQ(std::get<RelationFailure>(r).kind, RelationFailure::Case::NoValue) << c.label;
+  }
+  EXPECT_FALSE(relation_holds(std::nullopt));
+  EXPECT_TRUE(relation_holds(std::make_pair(1e-9, 0.0)));
+  EXPECT_FALSE(relation_holds(std::make_pair(2e-9, 0.0)));
+  EXPECT_TRUE(relation_holds(std::make_pair(0.5, 0.125)));
+  EXPECT_FALSE(relation_holds(std::make_pair(NAN, 1.0)));
 }
 
 TEST(FormulaPath, Defaults) {

@@ -380,6 +380,8 @@ TEST(ReadNumberText, Grammar) {
       {"e5", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt}, {"0x10", std::nullopt},
       {"1_000", std::nullopt}, {"nan", std::nullopt}, {"1e400", INFINITY}, {"12 345 678", 12345678.0},
       {"0.123 456", 0.123456}, {"1 2/4", std::nullopt}, {"- 5", -5.0},
+      {"1 2", std::nullopt},  // two numbers, not twelve
+      {"1 000", 1000.0},      {"1 0000", std::nullopt}, {"1 000 00", std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<double> x = read_number_text(c.text);
