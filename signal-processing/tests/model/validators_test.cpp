@@ -83,6 +83,11 @@ TEST(ModelValidators, ScalarsRejectWithTheirPhrase) {
       {Which::Real, PyValue::from_complex(1, 2), real.c_str()},
       {Which::Real, qv::value_from_ratio(qv::Rational(1, 2)), real.c_str()},
       {Which::Real, L({F(1.0)}), real.c_str()},
+      {Which::Real, [] {  // a finite mpf is not an int or a float
+         qv::BigFloat f(103);
+         mpfr_set_d(f.get(), 1.5, MPFR_RNDN);
+         return qv::value_from_bigfloat_box(std::move(f));
+       }(), real.c_str()},
   };
   for (const ScalarCase& c : cases) {
     PyResult<PyValue> r = scalar(c.which, c.value);
