@@ -10,6 +10,7 @@
 #include "qv_engine/mp/calculus.h"
 #include "qv_engine/mp/mpmath.h"
 #include "qv_engine/py/arith.h"
+#include "qv_engine/py/convert.h"
 
 namespace qv {
 namespace {
@@ -34,12 +35,15 @@ PyValue integrand(std::shared_ptr<Seen> seen) {
   });
 }
 
-// The procedure body: workdps 30, quad over [0, pi], precision restored on
-// every path by the guard.
+// The procedure body: workdps 30, besselj(0, 1.0), then quad over [0, pi];
+// the precision is restored on every path by the guard.
 PyResult<PyValue> procedure(const PyValue& f) {
   QV_TRY(uint64_t previous, mp_set_precision("workdps", PyValue::from_int(30)));
   PrecisionGuard restore(previous);
   EXPECT_EQ(mp_precision(), 103u);
+  const PyValue bessel_args[] = {PyValue::from_int(0), PyValue::from_float(1.0)};
+  QV_TRY(PyValue j0, mpmath_call("besselj", bessel_args));
+  EXPECT_NEAR(value_to_f64(j0).value(), 0.7651976865579666, 1e-15);
   const PyValue args[] = {f, list_from_vec({PyValue::from_int(0), mp_pi()})};
   return mpmath_call("quad", args);
 }
