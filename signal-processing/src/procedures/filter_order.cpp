@@ -1,5 +1,5 @@
 // Minimum orders of Butterworth and Chebyshev type I filters for a passband
-// and stopband specification, and the analog Butterworth magnitude.
+// and stopband requirements, and the analog Butterworth magnitude.
 //
 // The order formulas and the magnitude overflow or divide by zero only for
 // inputs outside what they can compute (attenuations beyond the float range,
