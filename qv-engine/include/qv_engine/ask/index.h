@@ -1,0 +1,102 @@
+#pragma once
+// The question index: the searchable form of one model, built once per
+// model and shared read-only, and the capability word search over it.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/ask/documented.h"
+#include "qv_engine/ask/tokens.h"
+#include "qv_engine/ask/words.h"
+#include "qv_engine/engine/model.h"
+
+namespace qv::ask {
+
+// Content words of some capability texts with the weight of those texts.
+struct WordGroup {
+  float weight = 0.0f;
+  WordSet words;
+};
+
+// The content words of a capability's name, sorted, and their weight sum.
+struct NameWords {
+  std::vector<std::string> words;
+  float total = 0.0f;
+};
+
+struct IndexedCapability {
+  std::string key;
+  std::string name;
+  std::string topic;  // "_" made spaces; "other" / "formulas" when empty
+  std::vector<WordGroup> groups;
+  std::vector<std::string> snippets;
+  std::string summary;
+  std::string kind;  // "procedure" or "formula"
+};
+
+// (type, kind) pairs of a procedure's inputs, sorted.
+using InputSignature = std::vector<std::pair<std::string, std::string>>;
+
+struct QuestionIndex {
+  std::vector<IndexedCapability> capabilities;  // formulas first, then procedures
+  std::vector<std::string> vocabulary;          // sorted by bytes
+  std::vector<DocumentedQuestion> documented;
+  std::vector<NameWords> name_words;  // parallel to capabilities
+  WordWeights word_weights;
+  WordSet input_symbols;
+  std::map<InputSignature, std::vector<std::string>> signatures;
+};
+
+// The shared index of a model from the process-wide cache (at most 64
+// models), built on first use without holding the cache lock.
+std::shared_ptr<const QuestionIndex> question_index(const Model& model);
+// A new index of the model.
+QuestionIndex build_question_index(const Model& model);
+// The cache's key of a model: SipHash-1-3 of its name, version, counts and keys.
+uint64_t model_fingerprint(const Model& model);
+// Appends a group of the content words of the texts with the weight.
+void add_weighted_texts(std::vector<WordGroup>& groups, float weight,
+                        const std::vector<std::string>& texts);
+// The (type, kind) pairs of the (required) inputs, the empty type read as
+// "number", sorted by type then kind.
+InputSignature input_signature(const std::vector<InputSpec>& inputs, bool required_only);
+// Whether a word group of the capability at that position holds the word
+// (false for a position out of range).
+bool capability_has_word(const std::vector<IndexedCapability>& capabilities, size_t position,
+                         std::string_view word);
+
+// ---- Capability word search ----
+
+// One alternative of a query word: a vocabulary word and how well it
+// matches (1.0 exact, 0.85 / 0.7 prefix, 0.65 / 0.5 within 1 / 2 edits).
+struct WordMatch {
+  std::string word;
+  float weight = 0.0f;
+};
+
+// A capability (position in the index) and its positive score.
+struct ScoredCapability {
+  uint64_t capability = 0;
+  float score = 0.0f;
+};
+
+// The alternatives (at most 40, best first) of one normalised query word.
+std::vector<WordMatch> expand_query_word(const std::vector<std::string>& vocabulary,
+                                         std::string_view word, bool typing);
+// The capabilities with a positive score for the per-word alternatives,
+// best first (equal scores by key).
+std::vector<ScoredCapability> score_capabilities(const QuestionIndex& index,
+                                                 const std::vector<std::vector<WordMatch>>& query);
+// The keys of the first n candidates.
+std::vector<std::string> candidate_keys(const QuestionIndex& index,
+                                        const std::vector<ScoredCapability>& scored, size_t n);
+// The best capabilities for a typed query as the compact JSON text of an
+// array of {"key", "name", "kind", "topic", "score", "snippet"}.
+std::string search_capability_index(const Model& model, std::string_view query, uint64_t limit);
+
+}  // namespace qv::ask
