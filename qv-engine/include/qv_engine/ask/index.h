@@ -59,6 +59,8 @@ std::shared_ptr<const QuestionIndex> question_index(const Model& model);
 QuestionIndex build_question_index(const Model& model);
 // The cache's key of a model: SipHash-1-3 of its name, version, counts and keys.
 uint64_t model_fingerprint(const Model& model);
+// SipHash-1-3 with both keys zero, the hash under the fingerprint.
+uint64_t siphash13_zero_key(std::string_view bytes);
 // Appends a group of the content words of the texts with the weight.
 void add_weighted_texts(std::vector<WordGroup>& groups, float weight,
                         const std::vector<std::string>& texts);

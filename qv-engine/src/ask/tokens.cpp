@@ -1,0 +1,364 @@
+// The question tokenizer, the normal form of words and content words.
+#include "qv_engine/ask/tokens.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "engine/utf8_scan.h"
+#include "qv_engine/engine/given.h"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr std::array<std::string_view, 110> kStopWords = {
+    "a",       "an",       "the",      "of",     "in",      "on",      "at",     "to",      "for",
+    "and",     "or",       "is",       "are",    "was",     "were",    "be",     "been",    "by",
+    "with",    "from",     "as",       "that",   "this",    "these",   "those",  "it",      "its",
+    "what",    "which",    "who",      "whom",   "find",    "compute", "calculate", "determine",
+    "given",   "give",     "using",    "use",    "how",     "does",    "do",     "if",      "when",
+    "where",   "there",    "then",     "than",   "into",    "per",     "has",    "have",    "had",
+    "will",    "would",    "can",      "could",  "should",  "must",    "we",     "you",     "your",
+    "our",     "i",        "me",       "my",     "they",    "their",   "he",     "she",     "his",
+    "her",     "them",     "so",       "such",   "each",    "any",     "all",    "some",    "about",
+    "after",   "before",   "over",     "under",  "between", "through", "during", "out",     "up",
+    "down",    "off",      "not",      "no",     "only",    "also",    "very",   "just",    "please",
+    "evaluate", "obtain",  "get",      "whats",  "what's",  "let",     "suppose", "assume", "consider",
+    "value",   "result",   "answer"};
+
+bool is_letter(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return c != 0xFFFFFFFF && u_isUAlphabetic(static_cast<UChar32>(c)) != 0;
+}
+
+bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+
+bool is_alphanumeric(char32_t c) {
+  if (is_letter(c) || is_digit(c)) return true;
+  if (c < 0x80) return false;
+  int8_t t = u_charType(static_cast<UChar32>(c));
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
+// The text's characters with the typographic folds applied, at most
+// kQuestionMaxChars of the original. A byte that is no valid UTF-8 becomes
+// U+FFFD, so every token text is valid UTF-8.
+std::u32string fold_characters(std::string_view text) {
+  std::u32string out;
+  size_t i = 0, count = 0;
+  while (i < text.size() && count < kQuestionMaxChars) {
+    UChar32 cp = 0;
+    i += utf8::next(text, i, cp);
+    ++count;
+    char32_t c = cp < 0 ? 0xFFFD : static_cast<char32_t>(cp);
+    switch (c) {
+      case 0x00A0: out.push_back(' '); break;
+      case 0x00B7: case 0x00D7: case 0x22C5: out.push_back('*'); break;
+      case 0x2013: case 0x2014: case 0x2212: out.push_back('-'); break;
+      case 0x2018: case 0x2019: out.push_back('\''); break;
+      case 0x201C: case 0x201D: out.push_back('"'); break;
+      case 0x2264: out.append(U"<="); break;
+      case 0x2265: out.append(U">="); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string encode(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (char32_t c : chars) utf8::append(out, c);
+  return out;
+}
+
+std::u32string_view trim32(std::u32string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && is_white_space_char(s[b])) ++b;
+  while (e > b && is_white_space_char(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// A "(" at i that opens a tuple of 2 to 2000 numbers: the token and the
+// position after its ")".
+bool read_number_tuple(const std::u32string& c, size_t i, QuestionToken& tok, size_t& next) {
+  size_t limit = std::min(c.size(), i + 1 + 4000);
+  size_t close = i + 1;
+  while (close < limit && c[close] != U'(' && c[close] != U')') ++close;
+  if (close >= limit || c[close] != U')') return false;
+  std::u32string_view inside(c.data() + i + 1, close - i - 1);
+  std::vector<std::u32string_view> pieces;
+  size_t start = 0;
+  for (size_t k = 0; k <= inside.size(); ++k) {
+    if (k == inside.size() || inside[k] == U',') {
+      pieces.push_back(trim32(inside.substr(start, k - start)));
+      if (pieces.size() > 2000) return false;
+      start = k + 1;
+    }
+  }
+  if (pieces.size() < 2) return false;
+  for (auto p : pieces) {
+    if (p.empty()) return false;
+    bool digit = false;
+    for (char32_t ch : p) {
+      if (is_digit(ch)) digit = true;
+      else if (ch != U'+' && ch != U'-' && ch != U'.' && ch != U'e' && ch != U'E') return false;
+    }
+    if (!digit || !read_f64_text(encode(p))) return false;
+  }
+  std::string text = "(";
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (k) text += ", ";
+    text += encode(pieces[k]);
+  }
+  text += ")";
+  tok.kind = TokenKind::Group;
+  tok.lower = text;
+  tok.text = std::move(text);
+  next = close + 1;
+  return true;
+}
+
+// The end of a number that starts at i (after any sign at i is taken by the
+// caller as part of the text).
+size_t scan_number(const std::u32string& c, size_t i) {
+  size_t n = c.size();
+  while (i < n && is_digit(c[i])) ++i;
+  if (i + 1 < n && c[i] == U'.' && is_digit(c[i + 1])) {
+    ++i;
+    while (i < n && is_digit(c[i])) ++i;
+  }
+  if (i < n && (c[i] == U'e' || c[i] == U'E')) {
+    size_t j = i + 1;
+    if (j < n && (c[j] == U'+' || c[j] == U'-')) ++j;
+    if (j < n && is_digit(c[j])) {
+      while (j < n && is_digit(c[j])) ++j;
+      if (j >= n || !is_letter(c[j])) i = j;
+    }
+  }
+  return i;
+}
+
+bool sign_context(const std::u32string& c, size_t i) {
+  if (i == 0) return true;
+  char32_t p = c[i - 1];
+  if (is_white_space_char(p)) return true;
+  return std::u32string_view(U"([{,=:;<>").find(p) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+bool is_white_space_char(char32_t c) { return c <= 0x10FFFF && utf8::is_white_space(static_cast<UChar32>(c)); }
+
+std::string lower_text(std::string_view s) {
+  bool ascii = std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+  if (ascii) {
+    std::string out(s);
+    for (char& ch : out)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &err), &ucasemap_close);
+  if (U_FAILURE(err)) return std::string(s);
+  std::string out(s.size() * 3 + 16, '\0');
+  err = U_ZERO_ERROR;
+  int32_t n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), s.data(),
+                                   static_cast<int32_t>(s.size()), &err);
+  if (err == U_BUFFER_OVERFLOW_ERROR && n > 0) {
+    out.assign(static_cast<size_t>(n), '\0');
+    err = U_ZERO_ERROR;
+    n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), s.data(),
+                             static_cast<int32_t>(s.size()), &err);
+  }
+  if (U_FAILURE(err) || n < 0) return std::string(s);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+size_t char_count(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size();) {
+    UChar32 cp;
+    i += utf8::next(text, i, cp);
+    ++n;
+  }
+  return n;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  size_t b = 0;
+  while (b < text.size()) {
+    UChar32 cp;
+    size_t len = utf8::next(text, b, cp);
+    if (!utf8::is_white_space(cp)) break;
+    b += len;
+  }
+  size_t e = text.size();
+  while (e > b) {
+    size_t p = e - 1;
+    while (p > b && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
+    UChar32 cp;
+    size_t len = utf8::next(text, p, cp);
+    if (p + len != e || !utf8::is_white_space(cp)) break;
+    e = p;
+  }
+  return text.substr(b, e - b);
+}
+
+std::string remove_apostrophes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text)
+    if (ch != '\'') out.push_back(ch);
+  return out;
+}
+
+std::vector<std::string> split_text(std::string_view text, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t k = 0; k <= text.size(); ++k) {
+    if (k == text.size() || text[k] == sep) {
+      out.emplace_back(text.substr(start, k - start));
+      start = k + 1;
+    }
+  }
+  return out;
+}
+
+std::span<const std::string_view> stop_words() { return kStopWords; }
+
+bool is_stop_word(std::string_view word) {
+  return std::find(kStopWords.begin(), kStopWords.end(), word) != kStopWords.end();
+}
+
+std::vector<QuestionToken> tokenize_question(std::string_view text) {
+  const std::u32string c = fold_characters(text);
+  const size_t n = c.size();
+  std::vector<QuestionToken> tokens;
+  size_t i = 0;
+  while (i < n) {
+    if (tokens.size() >= kQuestionMaxTokens) break;
+    if (is_white_space_char(c[i])) {
+      ++i;
+      continue;
+    }
+    QuestionToken tok;
+    tok.spaced = i == 0 || is_white_space_char(c[i - 1]);
+    const char32_t ch = c[i];
+    size_t next = i + 1;
+    if (ch == U'(' && read_number_tuple(c, i, tok, next)) {
+      tokens.push_back(std::move(tok));
+      i = next;
+      continue;
+    }
+    if (ch == U'[') {
+      size_t limit = std::min(n, i + 4001);
+      size_t depth = 0, k = i;
+      bool closed = false;
+      for (; k < limit; ++k) {
+        if (c[k] == U'[') {
+          ++depth;
+        } else if (c[k] == U']') {
+          if (--depth == 0) {
+            closed = true;
+            break;
+          }
+        }
+      }
+      if (closed) {
+        tok.kind = TokenKind::Group;
+        tok.text = encode(std::u32string_view(c).substr(i, k + 1 - i));
+        tok.lower = lower_text(tok.text);
+        tokens.push_back(std::move(tok));
+        i = k + 1;
+        continue;
+      }
+    }
+    bool number_start = false;
+    size_t digits_from = i;
+    if ((ch == U'+' || ch == U'-') && i + 1 < n &&
+        (is_digit(c[i + 1]) || (c[i + 1] == U'.' && i + 2 < n && is_digit(c[i + 2]))) && sign_context(c, i)) {
+      number_start = true;
+      digits_from = i + 1;
+    } else if (is_digit(ch) || (ch == U'.' && i + 1 < n && is_digit(c[i + 1]))) {
+      number_start = true;
+    }
+    if (number_start) {
+      next = scan_number(c, digits_from);
+      tok.kind = TokenKind::Number;
+      tok.text = encode(std::u32string_view(c).substr(i, next - i));
+      tok.lower = tok.text;  // digits, sign, point and exponent letter
+      for (char& x : tok.lower)
+        if (x == 'E') x = 'e';
+      tok.number = read_f64_text(tok.text).value_or(std::numeric_limits<double>::quiet_NaN());
+    } else if (ch == U'_' || is_letter(ch)) {
+      size_t k = i + 1;
+      while (k < n) {
+        if (is_alphanumeric(c[k]) || c[k] == U'_') {
+          ++k;
+        } else if ((c[k] == U'-' || c[k] == U'\'') && k + 1 < n && is_letter(c[k + 1])) {
+          k += 2;
+        } else {
+          break;
+        }
+      }
+      next = k;
+      tok.kind = TokenKind::Word;
+      tok.text = encode(std::u32string_view(c).substr(i, next - i));
+      tok.lower = lower_text(tok.text);
+    } else {
+      tok.kind = TokenKind::Mark;
+      tok.text = encode(std::u32string_view(c).substr(i, 1));
+      tok.lower = lower_text(tok.text);
+    }
+    tokens.push_back(std::move(tok));
+    i = next;
+  }
+  return tokens;
+}
+
+std::string normalize_word(std::string_view word) {
+  if (word == "times") return "times";
+  std::string w(word);
+  static constexpr std::pair<std::string_view, std::string_view> kGreek[] = {
+      {"\u03C3", "sigma"}, {"\u03BC", "mu"},    {"\u00B5", "mu"},   {"\u03BB", "lambda"},
+      {"\u03B1", "alpha"}, {"\u03B2", "beta"},  {"\u03C1", "rho"},  {"\u03B8", "theta"},
+      {"\u03C9", "omega"}, {"\u03B4", "delta"}, {"\u0394", "delta"}, {"\u03C0", "pi"}};
+  for (const auto& [letter, name] : kGreek) {
+    if (w == letter) {
+      w = name;
+      break;
+    }
+  }
+  size_t n = char_count(w);
+  if (n < 4) return w;
+  auto ends = [&](std::string_view suffix) {
+    return w.size() >= suffix.size() && w.compare(w.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  if (n >= 5 && ends("ies")) return w.substr(0, w.size() - 3) + "y";
+  if (ends("s") && !ends("ss") && !ends("us") && !ends("is")) return w.substr(0, w.size() - 1);
+  return w;
+}
+
+std::vector<std::string> content_words(std::string_view text) {
+  std::vector<std::string> out;
+  for (const QuestionToken& t : tokenize_question(text)) {
+    if (t.kind != TokenKind::Word) continue;
+    std::string w = remove_apostrophes(t.lower);
+    std::string n = normalize_word(w);
+    if (!is_stop_word(w) && !is_stop_word(n)) out.push_back(n);
+    if (w.find('-') != std::string::npos) {
+      for (const std::string& p : split_text(w, '-')) {
+        if (!p.empty() && !is_stop_word(p)) out.push_back(normalize_word(p));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace qv::ask

@@ -1,0 +1,378 @@
+// Word tables, the asked phrase of a question, words near a value and the
+// word sets that the question readers compare.
+#include "qv_engine/ask/words.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qv::ask {
+
+namespace {
+
+template <size_t N>
+bool in_table(const std::array<std::string_view, N>& table, std::string_view w) {
+  return std::find(table.begin(), table.end(), w) != table.end();
+}
+
+constexpr std::array<std::string_view, 29> kAskedFillers = {
+    "a",     "is",     "an",     "be",     "are",      "was",      "the",       "its",       "new",        "were",
+    "this",  "that",   "will",   "much",   "many",     "their",    "these",     "would",     "value",      "exact",
+    "total", "values", "needed", "required", "expected", "resulting", "numerical", "approximate", "corresponding"};
+
+constexpr std::array<std::string_view, 55> kPhraseEnd = {
+    "given", "with",  "when",   "if",     "where",  "using",  "that",   "which", "whose",  "assuming", "for",
+    "from",  "of",    "in",     "at",     "to",     "by",     "on",     "after", "before", "under",    "between",
+    "while", "as",    "than",   "and",    "or",     "is",     "are",    "was",   "were",   "be",       "will",
+    "does",  "do",    "would",  "should", "can",    "could",  "must",   "has",   "have",   "had",      "about",
+    "around", "over", "across", "among",  "within", "per",    "versus", "vs",    "into",   "onto",     "through"};
+
+constexpr std::array<std::string_view, 5> kQualifierOpeners = {"of", "in", "for", "about", "around"};
+
+constexpr std::array<std::string_view, 10> kQualifierFillers = {"a",    "an",   "of",    "the",   "its",
+                                                                "for",  "this", "each",  "these", "their"};
+
+constexpr std::array<std::string_view, 14> kQuestionVerbs = {
+    "how",     "what",    "find",    "give",     "which",    "state",     "obtain",
+    "compute", "express", "predict", "estimate", "evaluate", "calculate", "determine"};
+
+constexpr std::array<std::string_view, 50> kStatementOpeners = {
+    "verify", "check", "show",   "prove", "decide",  "test",   "confirm", "is",      "are",   "does",
+    "do",     "can",   "will",   "would", "should",  "could",  "if",      "given",   "suppose", "assume",
+    "consider", "let", "use",    "using", "with",    "for",    "in",      "a",       "an",    "there",
+    "we",     "i",     "you",    "they",  "it",      "here",   "this",    "that",    "these", "those",
+    "imagine", "assess", "tell", "say",   "on",      "at",     "after",   "when",    "two",   "three"};
+
+constexpr std::array<std::string_view, 26> kGenericAsked = {
+    "set",    "data",   "list",   "item",   "value",   "given",   "score",     "point",      "these",
+    "those",  "above",  "below",  "entry",  "group",   "sample",  "number",    "series",     "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
+
+bool is_word(const QuestionToken& t) { return t.kind == TokenKind::Word; }
+
+bool contains_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
+
+}  // namespace
+
+bool is_question_verb(std::string_view w) { return in_table(kQuestionVerbs, w); }
+bool is_asked_filler(std::string_view w) { return in_table(kAskedFillers, w); }
+bool is_phrase_end_word(std::string_view w) { return in_table(kPhraseEnd, w); }
+bool is_qualifier_opener(std::string_view w) { return in_table(kQualifierOpeners, w); }
+bool is_qualifier_filler(std::string_view w) { return in_table(kQualifierFillers, w); }
+bool is_statement_opener(std::string_view w) { return in_table(kStatementOpeners, w); }
+bool is_generic_asked_word(std::string_view w) { return in_table(kGenericAsked, w); }
+bool is_sentence_end_mark(std::string_view text) {
+  return text == "." || text == "?" || text == "!" || text == ";";
+}
+
+std::vector<std::string> question_words(Tokens tokens) {
+  std::vector<std::string> out;
+  for (const QuestionToken& t : tokens) {
+    if (!is_word(t)) continue;
+    for (const std::string& piece : split_text(t.lower, '-')) {
+      if (piece.empty()) continue;
+      std::string w = remove_apostrophes(piece);
+      if (!w.empty()) out.push_back(std::move(w));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> phrase_words(std::string_view text) {
+  std::string s = lower_text(text);
+  for (char& c : s)
+    if (c == '-' || c == '_') c = ' ';
+  return question_words(tokenize_question(s));
+}
+
+std::vector<std::string> hyphen_pieces(std::string_view word) {
+  std::vector<std::string> out;
+  for (const std::string& piece : split_text(word, '-')) out.push_back(normalize_word(piece));
+  return out;
+}
+
+VerbSpan last_question_verb(Tokens tokens) {
+  const size_t n = tokens.size();
+  bool found = false;
+  size_t v = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (is_word(tokens[i]) && is_question_verb(tokens[i].lower)) {
+      v = i;
+      found = true;
+    }
+  }
+  size_t from = found ? v + 1 : 1;
+  size_t e = n;
+  for (size_t i = from; i < n; ++i) {
+    if (tokens[i].kind == TokenKind::Mark && is_sentence_end_mark(tokens[i].text)) {
+      e = i;
+      break;
+    }
+  }
+  return {found ? v : 0, e};
+}
+
+AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
+  AskedPhrase out;
+  end = std::min(end, tokens.size());
+  size_t p = start;
+  if (p >= end) return out;
+  bool head_ended = false;
+  // Lead-in: numbers, "'" and "%" and the asked fillers are passed over.
+  while (out.head.empty() && p < end) {
+    const QuestionToken& t = tokens[p];
+    if (!is_word(t)) {
+      if (t.kind == TokenKind::Number || t.text == "'" || t.text == "%") {
+        ++p;
+        continue;
+      }
+      head_ended = true;
+      break;
+    }
+    std::string w = remove_apostrophes(t.lower);
+    ++p;
+    if (!is_asked_filler(w)) out.head.push_back(std::move(w));
+  }
+  if (!head_ended) {
+    while (p < end && out.head.size() < 8) {
+      const QuestionToken& t = tokens[p];
+      if (!is_word(t)) break;
+      std::string w = remove_apostrophes(t.lower);
+      if (is_phrase_end_word(w)) break;
+      out.head.push_back(std::move(w));
+      ++p;
+    }
+  }
+  if (p < end && is_qualifier_opener(tokens[p].lower)) {
+    ++p;
+    while (p < end && out.qualifier.size() < 6) {
+      const QuestionToken& t = tokens[p];
+      if (!is_word(t)) break;
+      std::string w = remove_apostrophes(t.lower);
+      ++p;
+      if (is_qualifier_filler(w)) continue;
+      if (is_phrase_end_word(w)) break;
+      out.qualifier.push_back(std::move(w));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> asked_words(Tokens tokens) {
+  VerbSpan span = last_question_verb(tokens);
+  if (span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower))
+    return read_asked_phrase(tokens, span.start + 1, span.end).head;
+  if (tokens.empty() || !is_word(tokens[0]) || is_statement_opener(tokens[0].lower)) return {};
+  return read_asked_phrase(tokens, 0, span.end).head;
+}
+
+std::vector<std::string> asked_word_forms(const std::vector<std::string>& words) {
+  std::vector<std::string> out;
+  for (const std::string& w : words) {
+    if (is_stop_word(w) || is_generic_asked_word(w)) continue;
+    out.push_back(normalize_word(w));
+    if (contains_dash(w)) {
+      for (const std::string& piece : split_text(w, '-'))
+        if (!piece.empty()) out.push_back(normalize_word(piece));
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> target_head_words(const std::vector<Procedure>& procedures,
+                                                          std::string_view key,
+                                                          const std::optional<std::string>& target) {
+  const Procedure* proc = nullptr;
+  for (const Procedure& p : procedures) {
+    if (p.key == key) {
+      proc = &p;
+      break;
+    }
+  }
+  if (proc == nullptr || proc->outputs.empty() || !target) return std::nullopt;
+  for (const OutputSpec& out : proc->outputs) {
+    if (out.symbol != *target) continue;
+    std::vector<QuestionToken> tokens = tokenize_question(out.meaning);
+    AskedPhrase phrase = read_asked_phrase(tokens, 0, tokens.size());
+    if (phrase.head.empty()) return std::nullopt;
+    std::vector<std::string> words;
+    for (const std::string& w : phrase.head) words.push_back(normalize_word(w));
+    return words;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The pieces of one word token near a value, each with the word's weight.
+void add_near_word(std::vector<WeightedWord>& out, const QuestionToken& t, float weight) {
+  for (const std::string& piece : split_text(t.lower, '-')) {
+    std::string n = normalize_word(remove_apostrophes(piece));
+    if (n.empty() || is_stop_word(n)) continue;
+    out.push_back({std::move(n), weight});
+  }
+}
+
+// Does the walk away from a value stop at this token?
+bool stops_walk(const QuestionToken& t) {
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
+  if (t.kind == TokenKind::Mark) return is_sentence_end_mark(t.text) || t.text == ",";
+  return t.lower == "and";
+}
+
+}  // namespace
+
+std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k) {
+  std::vector<WeightedWord> out;
+  const size_t n = tokens.size();
+  if (i >= n) return out;  // no value token there
+  size_t taken = 0;
+  for (size_t p = i; p > 0 && taken < 6; --p) {
+    const QuestionToken& t = tokens[p - 1];
+    if (stops_walk(t)) break;
+    if (!is_word(t)) continue;
+    add_near_word(out, t, taken < 2 ? 1.0f : 0.8f);
+    ++taken;
+  }
+  taken = 0;
+  // i + k + 1 cannot wrap: both are token positions or counts.
+  for (size_t p = k < n ? i + k + 1 : n; p < n && taken < 3; ++p) {
+    const QuestionToken& t = tokens[p];
+    if (stops_walk(t)) break;
+    if (!is_word(t)) continue;
+    add_near_word(out, t, taken < 1 ? 1.5f : 0.5f);
+    ++taken;
+  }
+  return out;
+}
+
+float word_match_score(const std::vector<WeightedWord>& words, const WordSet& set, const WordWeights& weights) {
+  if (words.empty() || set.empty()) return 0.0f;
+  float sum = 0.0f;
+  WordSet seen;
+  for (const WeightedWord& w : words) {
+    if (!seen.insert(w.word).second) continue;
+    if (!set.contains(w.word)) continue;
+    auto it = weights.find(w.word);
+    float ww = it == weights.end() ? 1.0f : it->second;
+    sum += w.weight * std::max(ww, 0.5f);
+  }
+  return sum;
+}
+
+size_t count_shared_words(const WordSet& a, const WordSet& b) {
+  const WordSet& small = a.size() <= b.size() ? a : b;
+  const WordSet& large = a.size() <= b.size() ? b : a;
+  size_t count = 0;
+  for (const std::string& w : small)
+    if (large.contains(w)) ++count;
+  return count;
+}
+
+WordSet distinctive_words(std::string_view text) {
+  WordSet out;
+  for (std::string& w : content_words(text)) {
+    if (char_count(w) < 3 || contains_dash(w) || is_generic_asked_word(w)) continue;
+    out.insert(std::move(w));
+  }
+  return out;
+}
+
+void insert_distinctive_word(WordSet& set, std::string_view word) {
+  std::string n = normalize_word(word);
+  if (is_stop_word(n) || is_generic_asked_word(n)) return;
+  set.insert(std::move(n));
+}
+
+std::vector<std::string> unstated_pieces(const std::vector<std::string>& words, const WordSet& set) {
+  std::vector<std::string> out;
+  for (const std::string& w : words) {
+    for (std::string& piece : split_text(w, '-')) {
+      if (char_count(piece) <= 2 || is_stop_word(piece) || is_generic_asked_word(piece) || set.contains(piece))
+        continue;
+      out.push_back(std::move(piece));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> next_unstated_word(const std::vector<std::string>& words, const WordSet& set) {
+  for (const std::string& w : words) {
+    for (std::string& piece : split_text(w, '-')) {
+      if (char_count(piece) <= 2 || is_stop_word(piece) || is_generic_asked_word(piece) || set.contains(piece))
+        continue;
+      return piece;
+    }
+  }
+  return std::nullopt;
+}
+
+WordSet input_words(const InputSpec& input) {
+  WordSet out;
+  for (std::string& w : content_words(input.meaning)) out.insert(std::move(w));
+  for (const std::string& piece : split_text(lower_text(input.symbol), '_'))
+    if (!piece.empty()) out.insert(normalize_word(piece));
+  return out;
+}
+
+void add_symbol_pieces(WordSet& set, std::string_view text, char sep) {
+  for (const std::string& piece : split_text(text, sep)) set.insert(normalize_word(piece));
+}
+
+std::vector<std::string> words_outside(const WordSet& a, const WordSet& b) {
+  std::vector<std::string> out;
+  for (const std::string& w : a)
+    if (w != "how" && !b.contains(w)) out.push_back(w);
+  return out;
+}
+
+std::vector<size_t> outputs_naming_word(const Procedure& procedure, std::string_view word) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < procedure.outputs.size(); ++i) {
+    const OutputSpec& o = procedure.outputs[i];
+    std::vector<QuestionToken> tokens = tokenize_question(o.meaning);
+    AskedPhrase phrase = read_asked_phrase(tokens, 0, tokens.size());
+    if (!phrase.head.empty() && normalize_word(phrase.head.back()) == word) {
+      out.push_back(i);
+      continue;
+    }
+    for (const std::string& piece : split_text(lower_text(o.symbol), '_')) {
+      if (normalize_word(piece) == word) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+WordSet output_words(const OutputSpec& output, bool with_symbol_pieces) {
+  WordSet out;
+  for (std::string& w : content_words(output.meaning)) out.insert(std::move(w));
+  std::string symbol = lower_text(output.symbol);
+  if (with_symbol_pieces) {
+    for (const std::string& piece : split_text(symbol, '_'))
+      if (!piece.empty()) out.insert(normalize_word(piece));
+  }
+  out.insert(normalize_word(symbol));
+  return out;
+}
+
+std::vector<std::pair<size_t, std::string>> output_overlaps(const std::vector<size_t>& candidates,
+                                                            const std::vector<WordSet>& sets,
+                                                            const std::vector<std::string>& symbols,
+                                                            std::string_view word,
+                                                            const std::vector<std::string>& words) {
+  std::vector<std::pair<size_t, std::string>> out;
+  for (size_t c : candidates) {
+    if (c >= sets.size() || c >= symbols.size()) continue;
+    const WordSet& set = sets[c];
+    if (!set.contains(word)) continue;
+    size_t count = 0;
+    for (const std::string& w : words)
+      if (set.contains(w)) ++count;
+    out.emplace_back(count, symbols[c]);
+  }
+  return out;
+}
+
+}  // namespace qv::ask

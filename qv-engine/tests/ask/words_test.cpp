@@ -1,0 +1,228 @@
+// The asked phrase of a question, words near a value and the word sets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "qv_engine/ask/words.h"
+
+namespace {
+
+using qv::ask::tokenize_question;
+using V = std::vector<std::string>;
+
+V sorted(const qv::ask::WordSet& s) {
+  V out(s.begin(), s.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct AskedCase {
+  const char* question;
+  V head;
+  V qualifier;
+};
+
+TEST(AskWords, AskedPhraseAfterTheLastQuestionVerb) {
+  const AskedCase cases[] = {
+      {"A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?", {"alias", "frequency"}, {}},
+      {"An AM transmitter has a carrier power of 1000 W. What is the total transmitted power?",
+       {"transmitted", "power"}, {}},
+      {"What is the bit error rate of BPSK at Eb/N0 = 9 dB?", {"bit", "error", "rate"}, {"bpsk"}},
+      {"What is the apparent frequency of a 1.74 kHz sinusoid sampled at a sampling rate of 1 kHz?",
+       {"apparent", "frequency"}, {}},
+      {"Find the envelope of the analytic signal of x = [2, 0, -2, 0].", {"envelope"}, {"analytic", "signal", "x"}},
+      {"Design a 2nd-order Butterworth low-pass filter with a cutoff frequency of 1 kHz at a sampling rate of 8 kHz. "
+       "Give the coefficients.",
+       {"coefficients"}, {}},
+  };
+  for (const AskedCase& c : cases) {
+    auto t = tokenize_question(c.question);
+    auto span = qv::ask::last_question_verb(t);
+    auto phrase = qv::ask::read_asked_phrase(t, span.start + 1, span.end);
+    EXPECT_EQ(phrase.head, c.head) << c.question;
+    EXPECT_EQ(phrase.qualifier, c.qualifier) << c.question;
+    EXPECT_EQ(qv::ask::asked_words(t), c.head) << c.question;
+  }
+}
+
+TEST(AskWords, AskedWordsWithoutAVerb) {
+  const std::pair<const char*, V> cases[] = {
+      {"Convert a voltage gain of 100 to dB.", {"convert", "a", "voltage", "gain"}},
+      {"Verify that the filter is stable.", {}},
+      {"Suppose the gain is 3.", {}},
+      {"? gain", {}},
+      {"What's the filter's gain?", {"whats", "the", "filters", "gain"}},
+      {"", {}},
+      {"one two three four five six seven eight nine ten", {"one", "two", "three", "four", "five", "six", "seven", "eight"}},
+  };
+  for (const auto& [q, words] : cases) EXPECT_EQ(qv::ask::asked_words(tokenize_question(q)), words) << q;
+
+  // The lead-in passes over fillers only, so a phrase-end word there is taken.
+  auto t = tokenize_question("the value of the signal");
+  EXPECT_EQ(qv::ask::read_asked_phrase(t, 0, t.size()).head, (V{"of", "the", "signal"}));
+  // After eight words the qualifier opener is tested on the next token.
+  t = tokenize_question("k b c d e f g h in x");
+  auto p = qv::ask::read_asked_phrase(t, 0, 100);
+  EXPECT_EQ(p.head.size(), 8u);
+  EXPECT_EQ(p.qualifier, V{"x"});
+  t = tokenize_question("k b c d e f g h i of x");
+  p = qv::ask::read_asked_phrase(t, 0, 100);
+  EXPECT_EQ(p.head.size(), 8u);
+  EXPECT_TRUE(p.qualifier.empty());
+  // A range past the end reads nothing.
+  EXPECT_TRUE(qv::ask::read_asked_phrase(t, 20, 30).head.empty());
+}
+
+TEST(AskWords, VerbSpan) {
+  struct Case {
+    const char* q;
+    size_t start, end;
+  };
+  const Case cases[] = {
+      {"What is it? Then find x.", 5, 7},
+      {"gain ? of x", 0, 1},
+      {"? gain", 0, 2},
+      {"", 0, 0},
+      {"Design a filter; give it", 4, 6},
+  };
+  for (const Case& c : cases) {
+    auto span = qv::ask::last_question_verb(tokenize_question(c.q));
+    EXPECT_EQ(span.start, c.start) << c.q;
+    EXPECT_EQ(span.end, c.end) << c.q;
+  }
+}
+
+TEST(AskWords, WordListsAndPieces) {
+  EXPECT_EQ(qv::ask::question_words(tokenize_question(
+                "Apply the bilinear transform to a first-order low-pass filter with a cutoff frequency of 1 kHz.")),
+            (V{"apply", "the", "bilinear", "transform", "to", "a", "first", "order", "low", "pass", "filter", "with",
+               "a", "cutoff", "frequency", "of", "khz"}));
+  EXPECT_EQ(qv::ask::phrase_words("first_null_bins"), (V{"first", "null", "bins"}));
+  EXPECT_EQ(qv::ask::phrase_words("Free-fall acceleration"), (V{"free", "fall", "acceleration"}));
+  EXPECT_EQ(qv::ask::phrase_words("12 34"), V{});
+  EXPECT_EQ(qv::ask::hyphen_pieces("-signals"), (V{"", "signal"}));
+  EXPECT_EQ(qv::ask::asked_word_forms({"the", "data", "signal-to-noise", "ratios"}),
+            (V{"signal-to-noise", "signal", "to", "noise", "ratio"}));
+  EXPECT_EQ(qv::ask::asked_word_forms({}), V{});
+}
+
+TEST(AskWords, WordsNearAValue) {
+  auto t = tokenize_question("the sampling rate of the input signals is 8 kHz for the filter and more");
+  // "8" is token 8, its unit one token.
+  auto near = qv::ask::words_near_value(t, 8, 1);
+  std::vector<std::pair<std::string, float>> got;
+  for (auto& w : near) got.emplace_back(w.word, w.weight);
+  // Stop words count among the six words before the value ("is", "the", "of").
+  std::vector<std::pair<std::string, float>> want = {{"signal", 1.0f}, {"input", 0.8f}, {"rate", 0.8f},
+                                                     {"filter", 0.5f}};
+  EXPECT_EQ(got, want);
+  // Walks stop at numbers, groups, commas and sentence ends, and pass other marks.
+  t = tokenize_question("gain, low / high 5 x [1] y");
+  near = qv::ask::words_near_value(t, 5, 0);
+  ASSERT_EQ(near.size(), 3u);
+  EXPECT_EQ(near[0].word, "high");
+  EXPECT_EQ(near[1].word, "low");
+  EXPECT_EQ(near[2].word, "x");
+  EXPECT_EQ(near[2].weight, 1.5f);
+  // A position past the tokens gives no words.
+  EXPECT_TRUE(qv::ask::words_near_value(t, 50, 3).empty());
+}
+
+TEST(AskWords, WordMatchScore) {
+  qv::ask::WordSet set{"gain", "rate", "order"};
+  qv::ask::WordWeights weights{{"gain", 2.0f}, {"rate", 0.1f}};
+  std::vector<qv::ask::WeightedWord> words = {{"gain", 1.5f}, {"gain", 1.0f}, {"rate", 1.0f}, {"order", 0.8f}, {"x", 1.0f}};
+  EXPECT_FLOAT_EQ(qv::ask::word_match_score(words, set, weights), 1.5f * 2.0f + 1.0f * 0.5f + 0.8f * 1.0f);
+  EXPECT_EQ(qv::ask::word_match_score({}, set, weights), 0.0f);
+  EXPECT_EQ(qv::ask::word_match_score(words, {}, weights), 0.0f);
+}
+
+TEST(AskWords, WordSets) {
+  qv::ask::WordSet a{"x", "y", "z"}, empty;
+  EXPECT_EQ(qv::ask::count_shared_words(a, a), 3u);
+  EXPECT_EQ(qv::ask::count_shared_words(a, empty), 0u);
+  EXPECT_EQ(qv::ask::count_shared_words(a, {"y", "q"}), 1u);
+
+  EXPECT_EQ(sorted(qv::ask::distinctive_words("RMS value of a low-pass data series in dB")),
+            (V{"low", "pass", "rms", "sery"}));
+
+  qv::ask::WordSet s;
+  for (const char* w : {"value", "data", "the", "Signals", "rates"}) qv::ask::insert_distinctive_word(s, w);
+  EXPECT_EQ(sorted(s), (V{"Signal", "rate"}));
+
+  EXPECT_EQ(qv::ask::unstated_pieces({"upper", "cutoff-frequency", "of", "the-data", "xy"}, {"frequency"}),
+            (V{"upper", "cutoff"}));
+  EXPECT_EQ(qv::ask::next_unstated_word({"upper", "cutoff"}, {"upper"}), std::optional<std::string>("cutoff"));
+  EXPECT_EQ(qv::ask::next_unstated_word({"the"}, {}), std::nullopt);
+
+  qv::InputSpec in;
+  in.symbol = "SNR_dB";
+  in.meaning = "signal-to-noise ratio in decibels";
+  EXPECT_EQ(sorted(qv::ask::input_words(in)), (V{"db", "decibel", "noise", "ratio", "signal", "signal-to-noise", "snr"}));
+
+  qv::ask::WordSet pieces;
+  qv::ask::add_symbol_pieces(pieces, "V_outs__x", '_');
+  EXPECT_EQ(sorted(pieces), (V{"", "V", "out", "x"}));
+
+  EXPECT_EQ(qv::ask::words_outside({"how", "gain"}, {}), V{"gain"});
+  EXPECT_EQ(qv::ask::words_outside({"how", "gain", "rate"}, {"rate"}), V{"gain"});
+}
+
+qv::Procedure delay_procedure() {
+  qv::Procedure p;
+  p.key = "fm_bandwidth";
+  p.name = "FM bandwidth";
+  p.primary = "carson_bandwidth";
+  p.outputs = {{"carson_bandwidth", "", "Carson's rule bandwidth 2(df + fm)", std::nullopt},
+               {"snr_db", "", "signal-to-noise ratio in dB", std::nullopt},
+               {"delay_samples", "", "group delay in samples", std::nullopt},
+               {"delay_s", "", ", delay in seconds", std::nullopt}};
+  return p;
+}
+
+TEST(AskWords, OutputsNamedByAWord) {
+  qv::Procedure p = delay_procedure();
+  EXPECT_EQ(qv::ask::outputs_naming_word(p, "bandwidth"), (std::vector<size_t>{0}));
+  EXPECT_EQ(qv::ask::outputs_naming_word(p, "snr"), (std::vector<size_t>{1}));
+  EXPECT_EQ(qv::ask::outputs_naming_word(p, "delay"), (std::vector<size_t>{2, 3}));
+  EXPECT_EQ(qv::ask::outputs_naming_word(p, "sample"), (std::vector<size_t>{2}));
+  EXPECT_TRUE(qv::ask::outputs_naming_word(p, "power").empty());
+
+  std::vector<qv::ask::WordSet> sets;
+  std::vector<std::string> symbols;
+  for (const auto& o : p.outputs) {
+    sets.push_back(qv::ask::output_words(o, true));
+    symbols.push_back(o.symbol);
+  }
+  EXPECT_TRUE(sets[3].contains("delay_"));
+  EXPECT_TRUE(sets[3].contains("second"));
+  EXPECT_TRUE(sets[3].contains("s"));
+  EXPECT_FALSE(qv::ask::output_words(p.outputs[3], false).contains("s"));
+  auto overlaps = qv::ask::output_overlaps({2, 3, 9}, sets, symbols, "delay", {"group", "delay", "delay"});
+  ASSERT_EQ(overlaps.size(), 2u);
+  EXPECT_EQ(overlaps[0], (std::pair<size_t, std::string>{3, "delay_samples"}));
+  EXPECT_EQ(overlaps[1], (std::pair<size_t, std::string>{2, "delay_s"}));
+
+  std::vector<qv::Procedure> procs{p};
+  EXPECT_EQ(qv::ask::target_head_words(procs, "fm_bandwidth", std::string("carson_bandwidth")),
+            (V{"carson", "rule", "bandwidth"}));
+  EXPECT_EQ(qv::ask::target_head_words(procs, "fm_bandwidth", std::string("delay_s")), std::nullopt);
+  EXPECT_EQ(qv::ask::target_head_words(procs, "fm_bandwidth", std::nullopt), std::nullopt);
+  EXPECT_EQ(qv::ask::target_head_words(procs, "other", std::string("snr_db")), std::nullopt);
+}
+
+TEST(AskWords, Tables) {
+  EXPECT_TRUE(qv::ask::is_question_verb("determine"));
+  EXPECT_FALSE(qv::ask::is_question_verb("design"));
+  EXPECT_TRUE(qv::ask::is_statement_opener("three"));
+  EXPECT_TRUE(qv::ask::is_generic_asked_word("measurement"));
+  EXPECT_FALSE(qv::ask::is_generic_asked_word("signal"));
+  EXPECT_TRUE(qv::ask::is_phrase_end_word("through"));
+  EXPECT_TRUE(qv::ask::is_qualifier_filler("their"));
+  EXPECT_TRUE(qv::ask::is_asked_filler("corresponding"));
+  EXPECT_FALSE(qv::ask::is_sentence_end_mark(","));
+}
+
+}  // namespace
