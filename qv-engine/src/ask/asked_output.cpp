@@ -1,0 +1,93 @@
+// Which output of a procedure a question asks for, from the words that name
+// the asked quantity or, failing them, from the whole asked sentence.
+#include <algorithm>
+
+#include "qv_engine/ask/ask.h"
+#include "qv_engine/ask/words.h"
+
+namespace qv::ask {
+
+namespace {
+
+// The normal form of the last asked word of a phrase text, if any.
+std::optional<std::string> head_word(std::string_view text) {
+  const std::vector<QuestionToken> t = tokenize_question(text);
+  AskedPhrase phrase = read_asked_phrase(t, 0, t.size());
+  if (phrase.head.empty()) return std::nullopt;
+  return normalize_word(phrase.head.back());
+}
+
+std::optional<std::string> word_path(const Procedure& procedure, const std::vector<std::string>& a) {
+  std::string last;
+  if (a.size() == 1) {
+    last = a[0];
+  } else {
+    for (const std::string& w : a)
+      if (char_count(w) > 1) last = w;
+  }
+  std::vector<WordSet> sets;
+  std::vector<std::string> symbols;
+  sets.reserve(procedure.outputs.size());
+  for (const OutputSpec& o : procedure.outputs) {
+    sets.push_back(output_words(o, true));
+    symbols.push_back(o.symbol);
+  }
+  std::vector<size_t> candidates = outputs_naming_word(procedure, last);
+  if (candidates.empty())
+    for (size_t i = 0; i < procedure.outputs.size(); ++i) candidates.push_back(i);
+  const auto overlaps = output_overlaps(candidates, sets, symbols, last, a);
+  if (!overlaps.empty()) {
+    size_t best = 0;
+    for (const auto& o : overlaps) best = std::max(best, o.first);
+    const std::string* chosen = nullptr;
+    size_t holders = 0;
+    for (const auto& o : overlaps)
+      if (o.first == best) {
+        if (holders++ == 0) chosen = &o.second;
+      }
+    if (holders == 1) return *chosen;
+    return std::nullopt;
+  }
+  // No candidate holds the word: the capability's own name may.
+  const std::optional<std::string> name_head = head_word(procedure.name);
+  if (!name_head || *name_head != last || procedure.outputs.empty()) return std::nullopt;
+  for (const OutputSpec& o : procedure.outputs)
+    if (o.symbol == procedure.primary) return o.symbol;
+  if (procedure.outputs.size() == 1) return procedure.outputs[0].symbol;
+  return std::nullopt;
+}
+
+std::optional<std::string> sentence_path(const Procedure& procedure, Tokens tokens) {
+  const VerbSpan span = last_question_verb(tokens);
+  WordSet q;
+  for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word) continue;
+    std::string w = normalize_word(remove_apostrophes(tokens[i].lower));
+    if (is_stop_word(w) || is_generic_asked_word(w)) continue;
+    q.insert(std::move(w));
+  }
+  const auto& outs = procedure.outputs;
+  if (outs.empty()) return std::nullopt;
+  std::vector<std::pair<size_t, size_t>> counts;  // (count, output)
+  for (size_t i = 0; i < outs.size(); ++i) counts.emplace_back(count_shared_words(q, output_words(outs[i], false)), i);
+  if (outs.size() == 1) {
+    if (counts[0].first > 0) return outs[0].symbol;
+    return std::nullopt;
+  }
+  std::stable_sort(counts.begin(), counts.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  if (counts[0].first > 0 && counts[0].first > counts[1].first) return outs[counts[0].second].symbol;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_asked_output(const Procedure& procedure, Tokens tokens) {
+  const std::vector<std::string> a = asked_word_forms(asked_words(tokens));
+  bool word = a.size() == 1;
+  for (const std::string& w : a)
+    if (char_count(w) > 1) word = true;
+  if (word) return word_path(procedure, a);
+  return sentence_path(procedure, tokens);
+}
+
+}  // namespace qv::ask

@@ -1,0 +1,269 @@
+// The asked quantity of a procedure reading: its target, and the checks
+// that note when the question may ask for something this procedure does
+// not give.
+#include <algorithm>
+#include <array>
+
+#include <unicode/uchar.h>
+
+#include "qv_engine/ask/ask.h"
+#include "qv_engine/ask/words.h"
+
+namespace qv::ask {
+
+namespace {
+
+constexpr std::array<std::string_view, 30> kArithmeticWords = {
+    "divided",  "divide",     "ratio",    "times",    "plus",     "minus",      "multiplied", "multiply",
+    "product",  "squared",    "square",   "root",     "twice",    "double",     "triple",     "half",
+    "adding",   "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent",  "percentage", "fraction", "proportion", "total",  "combined"};
+
+bool is_arithmetic_word(std::string_view w) {
+  return std::find(kArithmeticWords.begin(), kArithmeticWords.end(), w) != kArithmeticWords.end();
+}
+
+// A word of at least two characters, each an upper-case letter or a digit.
+bool is_acronym(const QuestionToken& t, bool& has_letter) {
+  has_letter = false;
+  if (t.kind != TokenKind::Word) return false;
+  const std::string& s = t.text;
+  size_t count = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    char32_t cp = b;
+    size_t len = 1;
+    if (b >= 0xF0) {
+      len = 4;
+      cp = b & 0x07;
+    } else if (b >= 0xE0) {
+      len = 3;
+      cp = b & 0x0F;
+    } else if (b >= 0xC0) {
+      len = 2;
+      cp = b & 0x1F;
+    }
+    if (i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    ++count;
+    if (cp >= U'0' && cp <= U'9') continue;
+    if (!u_isUUppercase(static_cast<UChar32>(cp))) return false;
+    has_letter = true;
+  }
+  return count >= 2;
+}
+
+WordSet text_content_words(std::string_view text) {
+  WordSet s;
+  for (std::string& w : content_words(text)) s.insert(std::move(w));
+  return s;
+}
+
+void add_content_words(WordSet& s, std::string_view text) {
+  for (std::string& w : content_words(text)) s.insert(std::move(w));
+}
+
+std::string mention_note(std::string_view w) {
+  return "the question asks about '" + std::string(w) + "', which this capability does not mention";
+}
+
+// Check 3: words of the question that belong to other capabilities.
+void other_capability_words(Reading& r, const QuestionIndex& index, const Procedure& procedure, Tokens tokens,
+                            float rare) {
+  size_t own = index.capabilities.size();
+  for (size_t i = 0; i < index.capabilities.size(); ++i)
+    if (index.capabilities[i].key == procedure.key) {
+      own = i;
+      break;
+    }
+  if (own == index.capabilities.size()) return;
+  for (const QuestionToken& t : tokens) {
+    bool letter = false;
+    if (!is_acronym(t, letter) || !letter) continue;
+    const std::string w = normalize_word(t.lower);
+    if (index.word_weights.count(w) > 0 && !capability_has_word(index.capabilities, own, w)) {
+      r.doubt.push_back(mention_note(w));
+      return;
+    }
+  }
+  const VerbSpan span = last_question_verb(tokens);
+  for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
+    const QuestionToken& t = tokens[i];
+    if (t.kind == TokenKind::Mark) {
+      if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
+        r.doubt.push_back(mention_note(t.text));
+        return;
+      }
+      continue;
+    }
+    if (t.kind != TokenKind::Word) continue;
+    bool letter = false;
+    const bool acronym = is_acronym(t, letter);
+    for (const std::string& piece : split_text(t.lower, '-')) {
+      const std::string w = normalize_word(remove_apostrophes(piece));
+      if (is_stop_word(w) || char_count(w) < 2) continue;
+      const bool lacks = !capability_has_word(index.capabilities, own, w);
+      bool note = false;
+      if (acronym || is_arithmetic_word(w)) {
+        note = lacks;
+      } else {
+        auto it = index.word_weights.find(w);
+        note = it != index.word_weights.end() && it->second >= rare && lacks;
+      }
+      if (note) {
+        r.doubt.push_back(mention_note(w));
+        return;
+      }
+    }
+  }
+}
+
+// Check 4: a sibling with the same inputs whose name differs by words the
+// question does not say.
+void sibling_capabilities(Reading& r, const QuestionIndex& index, const Model& model, const Procedure& procedure,
+                          const WordSet& question_set) {
+  std::vector<std::string> keys;
+  auto add_keys = [&](const InputSignature& sig) {
+    auto it = index.signatures.find(sig);
+    if (it == index.signatures.end()) return;
+    for (const std::string& k : it->second)
+      if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  };
+  InputSignature all = input_signature(procedure.inputs, false);
+  all.emplace_back("*", "all");
+  add_keys(all);
+  add_keys(input_signature(procedure.inputs, true));
+  if (keys.size() < 2) return;
+  const WordSet own = distinctive_words(procedure.name);
+  size_t looked = 0;
+  for (const std::string& k : keys) {
+    if (k == procedure.key) continue;
+    if (looked++ >= 64) break;
+    const Procedure* sibling = model.find_procedure(k);
+    if (sibling == nullptr) continue;
+    const WordSet theirs = distinctive_words(sibling->name);
+    std::vector<std::string> d;
+    for (const std::string& w : own)
+      if (theirs.count(w) == 0) d.push_back(w);
+    if (d.empty()) continue;
+    std::sort(d.begin(), d.end());
+    const bool said = std::any_of(d.begin(), d.end(), [&](const std::string& w) { return question_set.count(w) > 0; });
+    if (!said) {
+      r.doubt.push_back("the question does not say '" + d[0] + "', which tells this capability from " + sibling->name);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& model, const Procedure& procedure,
+                         Tokens tokens, const WordSet& question_set, float rare) {
+  // 1. Target.
+  r.target = read_asked_output(procedure, tokens);
+  const OutputSpec* target = nullptr;
+  if (!r.target) {
+    r.doubt.push_back("the question does not name a result this capability gives");
+  } else {
+    for (const OutputSpec& o : procedure.outputs)
+      if (o.symbol == *r.target) {
+        target = &o;
+        break;
+      }
+    // 2. A qualifier of the result that the question does not say.
+    if (target != nullptr) {
+      const std::vector<QuestionToken> mt = tokenize_question(target->meaning);
+      std::vector<std::string> m = read_asked_phrase(mt, 0, mt.size()).head;
+      if (!m.empty()) m.pop_back();
+      if (std::optional<std::string> piece = next_unstated_word(m, question_set))
+        r.doubt.push_back("the result is the '" + *piece + "' one, which the question does not say");
+    }
+  }
+  // 3. and 4.
+  other_capability_words(r, index, procedure, tokens, rare);
+  sibling_capabilities(r, index, model, procedure, question_set);
+
+  // 5. The asked words.
+  const VerbSpan span = last_question_verb(tokens);
+  size_t v = 0;
+  if (span.start < tokens.size() && tokens[span.start].kind == TokenKind::Word &&
+      is_question_verb(tokens[span.start].lower))
+    v = 1;
+  AskedPhrase phrase;
+  if (!asked_words(tokens).empty()) phrase = read_asked_phrase(tokens, span.start + v, span.end);
+  const std::vector<std::string>& a = phrase.head;
+  const std::vector<std::string>& o = phrase.qualifier;
+  if (a.empty()) r.doubt.push_back("the question does not say which quantity it asks for");
+  WordSet s;
+  for (const std::string& w : a) insert_distinctive_word(s, w);
+  for (const std::string& w : o) insert_distinctive_word(s, w);
+
+  WordSet t_words;
+  if (target != nullptr) {
+    t_words = text_content_words(target->meaning);
+    t_words.insert(normalize_word(lower_text(target->symbol)));
+  }
+  if (r.target) {
+    const size_t c = count_shared_words(s, t_words);
+    r.adjustment = static_cast<float>(c) + (*r.target == procedure.primary ? 1.5f : 0.0f);
+    for (const InputSpec& in : procedure.inputs)
+      if (count_shared_words(s, input_words(in)) > c) {
+        r.doubt.push_back("the asked quantity is the input " + in.symbol);
+        break;
+      }
+  }
+
+  WordSet known = text_content_words(procedure.name);
+  add_content_words(known, procedure.topic);
+  for (const std::string& k : procedure.keywords) add_content_words(known, k);
+  if (target != nullptr) {
+    add_content_words(known, target->meaning);
+    const std::string sym = lower_text(target->symbol);
+    for (const std::string& piece : split_text(sym, '_'))
+      if (!piece.empty()) known.insert(normalize_word(piece));
+    known.insert(normalize_word(sym));
+  }
+  for (const std::string& word : a) {
+    const std::string w = normalize_word(word);
+    if (is_stop_word(w) || is_generic_asked_word(w)) continue;
+    if (char_count(w) < 3) {
+      r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
+      break;
+    }
+    bool accepted = known.count(w) > 0;
+    if (!accepted && w.find('-') != std::string::npos) {
+      accepted = true;
+      for (const std::string& raw : split_text(w, '-')) {
+        const std::string piece = normalize_word(raw);
+        if (char_count(piece) <= 2 || is_stop_word(piece) || is_generic_asked_word(piece)) continue;
+        if (known.count(piece) == 0) accepted = false;
+      }
+    }
+    if (!accepted) {
+      r.doubt.push_back("the asked '" + w + "' is not a word of this capability");
+      break;
+    }
+  }
+
+  // 6. The words of the "of" phrase.
+  if (o.empty()) return;
+  WordSet named = text_content_words(procedure.name);
+  for (const OutputSpec& out : procedure.outputs) {
+    add_content_words(named, out.meaning);
+    named.insert(normalize_word(lower_text(out.symbol)));
+  }
+  for (const InputSpec& in : procedure.inputs) add_content_words(named, in.meaning);
+  for (const std::string& k : procedure.keywords) add_content_words(named, k);
+  for (const std::string& word : o)
+    for (const std::string& piece : split_text(word, '-')) {
+      if (piece.empty() || is_stop_word(piece) || is_generic_asked_word(piece)) continue;
+      if (named.count(piece) == 0) {
+        r.doubt.push_back("the question asks about a result of '" + piece + "', which this capability does not name");
+        return;
+      }
+    }
+}
+
+}  // namespace qv::ask

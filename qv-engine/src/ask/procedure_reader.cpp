@@ -1,0 +1,454 @@
+// Reading a question against one procedure: symbol assignments, value
+// lists, free numbers, choices, the collection of values and needs, and
+// then the asked quantity.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "qv_engine/ask/ask.h"
+#include "qv_engine/ask/value_text.h"
+#include "qv_engine/ask/words.h"
+
+namespace qv::ask {
+
+// Defined with the asked-quantity checks.
+void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& model, const Procedure& procedure,
+                         Tokens tokens, const WordSet& question_set, float rare);
+
+namespace {
+
+// Most numbers of one written run.
+constexpr size_t kListMaxRun = 2000;
+
+bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
+bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
+
+const InputSpec* next_of(const Procedure& p, const GivenMap& given, size_t& cursor, bool (*family)(std::string_view)) {
+  while (cursor < p.inputs.size()) {
+    const InputSpec& in = p.inputs[cursor++];
+    if (family(in.type) && given.find(in.symbol) == given.end()) return &in;
+  }
+  return nullptr;
+}
+
+// The kind's dimension when the input is dimensioned.
+const Dim* input_dim(const Model& m, const InputSpec& in) {
+  if (in.kind.empty()) return nullptr;
+  const Kind* k = m.find_kind(in.kind);
+  if (k == nullptr || k->dim.dimensionless()) return nullptr;
+  return &k->dim;
+}
+
+// The working state of one reading.
+struct ReaderState {
+  const QuestionIndex& index;
+  const Model& model;
+  const Procedure& procedure;
+  Tokens tokens;
+  std::vector<char> used;
+  GivenMap given;
+  Reading reading;
+};
+
+void set_given(ReaderState& st, const std::string& symbol, InputValue v) {
+  auto it = st.given.find(symbol);
+  if (it != st.given.end()) it->second = std::move(v);
+  else st.given.emplace(symbol, std::move(v));
+}
+
+bool ends_word_value(Tokens t, size_t j) {
+  if (j + 1 >= t.size()) return true;
+  const QuestionToken& n = t[j + 1];
+  return n.text == "!" || n.text == "," || n.text == "." || n.text == ";" || n.text == "?" || n.lower == "and";
+}
+
+// symbol "=" value, or symbol ":" value.
+void read_assignments(ReaderState& st) {
+  Tokens t = st.tokens;
+  const size_t n = t.size();
+  std::vector<std::string> lowered;
+  for (const InputSpec& in : st.procedure.inputs) lowered.push_back(lower_text(in.symbol));
+  for (size_t i = 0; i + 2 < n; ++i) {
+    if (t[i].kind != TokenKind::Word || (t[i + 1].text != "=" && t[i + 1].text != ":")) continue;
+    size_t k = lowered.size();
+    for (size_t q = 0; q < lowered.size(); ++q)
+      if (lowered[q] == t[i].lower) {
+        k = q;
+        break;
+      }
+    const size_t j = i + 2;
+    if (k == lowered.size()) {
+      if (st.index.input_symbols.count(t[i].lower) > 0 &&
+          (t[j].kind == TokenKind::Number || t[j].kind == TokenKind::Group)) {
+        st.used[j] = 1;
+        st.reading.unread += 1;
+      }
+      continue;
+    }
+    const InputSpec& in = st.procedure.inputs[k];
+    const std::optional<UnitAfter> u = read_unit_after(t, j);
+    const Dim* dim = input_dim(st.model, in);
+    std::optional<InputValue> value;
+    if (t[j].kind == TokenKind::Number && is_number_type(in.type)) {
+      if (dim != nullptr) {
+        if (u && u->scale.dim == *dim) {
+          for (size_t q = j + 1; q <= j + u->token_count && q < n; ++q) st.used[q] = 1;
+          value = InputValue::text(t[j].text + " " + u->text);
+        } else {
+          st.reading.doubt.push_back(in.symbol + " needs a unit of its kind");
+        }
+      } else if (!u || u->scale.dim.dimensionless()) {
+        if (j + 1 < n && t[j + 1].text == "%") {
+          st.used[j + 1] = 1;
+          value = InputValue::number(t[j].number / 100.0);
+        } else {
+          value = InputValue::number(t[j].number);
+        }
+      } else {
+        st.reading.doubt.push_back(in.symbol + " is a pure number, but a unit is written after it");
+      }
+    } else if (t[j].kind == TokenKind::Group && !is_number_type(in.type)) {
+      if (std::optional<Json> list = parse_value_list(t[j].text)) value = InputValue::json(std::move(*list));
+    } else if (t[j].kind == TokenKind::Word && (in.type == "choice" || in.type == "text")) {
+      if (ends_word_value(t, j)) value = InputValue::text(t[j].text);
+      else st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
+    }
+    if (!value) continue;
+    if (st.given.find(in.symbol) != st.given.end()) st.reading.doubt.push_back(in.symbol + " is given twice");
+    set_given(st, in.symbol, std::move(*value));
+    st.used[i] = st.used[i + 1] = st.used[j] = 1;
+  }
+}
+
+struct ListValue {
+  size_t position = 0;
+  Json value;
+};
+
+size_t list_depth(const Json& v) {
+  size_t depth = 0;
+  const Json* cur = &v;
+  while (cur->is_array()) {
+    ++depth;
+    if (cur->items().empty()) break;
+    cur = &cur->items()[0];
+  }
+  return depth;
+}
+
+bool list_fits(const Json& list, const InputSpec& in) {
+  const size_t d = list_depth(list);
+  if (in.type == "vector") return d == 1;
+  if (in.type == "matrix" || in.type == "edges") return d == 2;
+  return false;
+}
+
+// A run of at least 3 numbers separated by ",", "and" or ", and", from p.
+std::vector<size_t> number_run(const ReaderState& st, size_t p) {
+  Tokens t = st.tokens;
+  const size_t n = t.size();
+  std::vector<size_t> run{p};
+  size_t cur = p;
+  while (run.size() < kListMaxRun) {
+    size_t k = cur + 1;
+    bool and_seen = false;
+    if (k < n && t[k].text == ",") {
+      ++k;
+      if (k < n && t[k].lower == "and") {
+        and_seen = true;
+        ++k;
+      }
+    } else if (k < n && t[k].lower == "and") {
+      and_seen = true;
+      ++k;
+    } else {
+      break;
+    }
+    if (k >= n || t[k].kind != TokenKind::Number || st.used[k]) break;
+    if (and_seen) {
+      if (k + 1 < n && t[k + 1].text == ",") break;
+      run.push_back(k);
+      break;
+    }
+    run.push_back(k);
+    cur = k;
+  }
+  return run;
+}
+
+void read_lists(ReaderState& st) {
+  Tokens t = st.tokens;
+  const size_t n = t.size();
+  const Procedure& p = st.procedure;
+  bool has_list_input = false;
+  for (const InputSpec& in : p.inputs)
+    if (is_list_type(in.type)) has_list_input = true;
+  size_t paren_groups = 0;
+  for (const QuestionToken& tok : t)
+    if (tok.kind == TokenKind::Group && !tok.text.empty() && tok.text[0] == '(') ++paren_groups;
+
+  std::vector<ListValue> lists;
+  for (size_t pos = 0; pos < n; ++pos) {
+    if (st.used[pos]) continue;
+    if (t[pos].kind == TokenKind::Group) {
+      if (!t[pos].text.empty() && t[pos].text[0] == '(' && paren_groups >= 2)
+        st.reading.doubt.push_back("points written as pairs are read only by a documented form");
+      if (std::optional<Json> list = parse_value_list(t[pos].text)) lists.push_back({pos, std::move(*list)});
+      else st.reading.doubt.push_back("a list that is not a list of numbers");
+      st.used[pos] = 1;
+    } else if (t[pos].kind == TokenKind::Number && has_list_input) {
+      const std::vector<size_t> run = number_run(st, pos);
+      if (run.size() < 3) continue;
+      std::vector<Json> items;
+      items.reserve(run.size());
+      for (size_t q : run) {
+        items.push_back(json_float(t[q].number));
+        st.used[q] = 1;
+      }
+      lists.push_back({pos, Json::array(std::move(items))});
+      pos = run.back();
+    }
+  }
+
+  std::vector<const InputSpec*> inputs;
+  size_t cursor = 0;
+  while (const InputSpec* in = next_list_input(p, st.given, cursor)) inputs.push_back(in);
+
+  if (lists.size() >= 2 && inputs.size() >= 2) {
+    std::vector<std::vector<float>> scores(lists.size(), std::vector<float>(inputs.size(), 0.0f));
+    bool evidence = false;
+    for (size_t r = 0; r < lists.size(); ++r) {
+      const std::vector<WeightedWord> near = words_near_value(t, lists[r].position, 0);
+      for (size_t c = 0; c < inputs.size(); ++c) {
+        if (!list_fits(lists[r].value, *inputs[c])) continue;
+        scores[r][c] = word_match_score(near, input_words(*inputs[c]), st.index.word_weights);
+        if (scores[r][c] > 0.0f) evidence = true;
+      }
+    }
+    const Assignment a = assign_by_score(scores, 1.25f);
+    if (a.open_rows.empty()) {
+      for (const auto& [r, c] : a.pairs) set_given(st, inputs[c]->symbol, InputValue::json(lists[r].value));
+      lists.clear();
+    } else if (evidence) {
+      st.reading.doubt.push_back("which list is which is not clear from the words before them");
+    }
+  }
+
+  size_t at = 0;
+  for (ListValue& lv : lists) {
+    bool placed = false;
+    while (at < inputs.size()) {
+      const InputSpec& in = *inputs[at];
+      if (list_fits(lv.value, in)) {
+        ++at;
+        set_given(st, in.symbol, InputValue::json(std::move(lv.value)));
+        placed = true;
+        break;
+      }
+      if (in.required) break;  // the next list starts at this input again
+      ++at;
+    }
+    if (!placed) st.reading.unread += 1;
+  }
+}
+
+bool is_whole(double x) { return x - std::trunc(x) == 0.0; }
+
+int64_t truncate_to_i64(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::trunc(x));
+}
+
+WordSet words_of_output(const OutputSpec& o) {
+  WordSet s;
+  for (std::string& w : content_words(o.meaning)) s.insert(std::move(w));
+  for (const std::string& piece : split_text(lower_text(o.symbol), '_'))
+    if (!piece.empty()) s.insert(normalize_word(piece));
+  return s;
+}
+
+struct FreeNumber {
+  size_t position = 0;
+  std::optional<UnitAfter> unit;
+  bool percent = false;
+  std::vector<WeightedWord> near;
+  bool plain = true;
+};
+
+void place_free_numbers(ReaderState& st) {
+  Tokens t = st.tokens;
+  const size_t n = t.size();
+  const Procedure& p = st.procedure;
+  const WordWeights& weights = st.index.word_weights;
+
+  std::vector<FreeNumber> nums;
+  for (size_t i = 0; i < n; ++i) {
+    if (t[i].kind != TokenKind::Number || st.used[i]) continue;
+    if (i > 0 && t[i - 1].text == "^") continue;
+    FreeNumber f;
+    f.position = i;
+    f.unit = read_unit_after(t, i);
+    f.percent = i + 1 < n && t[i + 1].text == "%";
+    const size_t skip = f.percent ? 1 : (f.unit ? f.unit->token_count : 0);
+    f.near = words_near_value(t, i, skip);
+    f.plain = !f.unit || f.unit->scale.dim.dimensionless();
+    nums.push_back(std::move(f));
+  }
+  if (nums.empty()) return;
+
+  std::vector<const InputSpec*> inputs;
+  size_t cursor = 0;
+  while (const InputSpec* in = next_number_input(p, st.given, cursor)) inputs.push_back(in);
+  std::vector<WordSet> in_words;
+  for (const InputSpec* in : inputs) in_words.push_back(input_words(*in));
+
+  auto fits = [&](const FreeNumber& f, const InputSpec& in) {
+    const Dim* dim = input_dim(st.model, in);
+    bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim) : f.plain;
+    if (ok && in.type == "integer") ok = is_whole(t[f.position].number) && !f.percent;
+    return ok;
+  };
+
+  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (size_t i = 0; i < nums.size(); ++i)
+    for (size_t j = 0; j < inputs.size(); ++j)
+      if (fits(nums[i], *inputs[j])) scores[i][j] = word_match_score(nums[i].near, in_words[j], weights);
+  Assignment a = assign_by_score(scores, 1.5f);
+
+  // The last free number on the last missing required input, when nothing
+  // speaks against it.
+  std::vector<size_t> required_open;
+  for (size_t c : a.open_columns)
+    if (inputs[c]->required) required_open.push_back(c);
+  if (a.open_rows.size() == 1 && required_open.size() == 1) {
+    const size_t i = a.open_rows[0];
+    const size_t j = required_open[0];
+    const FreeNumber& f = nums[i];
+    const InputSpec& in = *inputs[j];
+    bool ok = std::all_of(scores[i].begin(), scores[i].end(), [](float s) { return s == 0.0f; });
+    ok = ok && input_dim(st.model, in) == nullptr;
+    ok = ok && (in.type != "integer" || is_whole(t[f.position].number));
+    ok = ok && f.plain;
+    if (ok)
+      for (const std::string& w : content_words(in.meaning))
+        if (!is_generic_asked_word(w) && char_count(w) > 1) ok = false;
+    if (ok)
+      for (const OutputSpec& o : p.outputs) {
+        WordSet meaning;
+        for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
+        if (word_match_score(f.near, meaning, weights) > 0.0f) ok = false;
+      }
+    if (ok) {
+      a.pairs.emplace_back(i, j);
+      a.open_rows.clear();
+    }
+  }
+
+  std::vector<WordSet> out_words;
+  for (const OutputSpec& o : p.outputs) out_words.push_back(words_of_output(o));
+  for (const auto& [i, j] : a.pairs) {
+    const FreeNumber& f = nums[i];
+    const InputSpec& in = *inputs[j];
+    const QuestionToken& tok = t[f.position];
+    const float s = word_match_score(f.near, in_words[j], weights);
+    for (const WordSet& ow : out_words)
+      if (word_match_score(f.near, ow, weights) > s) {
+        st.reading.doubt.push_back("the words before " + tok.text + " describe a result, not " + in.symbol);
+        break;
+      }
+    InputValue v;
+    if (input_dim(st.model, in) != nullptr && f.unit) {
+      v = InputValue::text(tok.text + " " + f.unit->text);
+    } else if (f.percent && lower_text(in.meaning).find("percent") == std::string::npos) {
+      v = InputValue::number(tok.number / 100.0);
+    } else if (in.type == "integer") {
+      v = InputValue::integer(truncate_to_i64(tok.number));
+    } else {
+      v = InputValue::number(tok.number);
+    }
+    set_given(st, in.symbol, std::move(v));
+  }
+  st.reading.unread += a.open_rows.size();
+}
+
+// The phrase's words stand one after another somewhere in the words.
+bool occurs_in(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
+  if (phrase.empty() || phrase.size() > words.size()) return false;
+  for (size_t i = 0; i + phrase.size() <= words.size(); ++i)
+    if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+  return false;
+}
+
+void read_choices(ReaderState& st) {
+  const std::vector<std::string> w = question_words(st.tokens);
+  size_t cursor = 0;
+  std::vector<const InputSpec*> choice_inputs;
+  while (const InputSpec* in = next_choice_input(st.procedure, st.given, cursor)) choice_inputs.push_back(in);
+  for (const InputSpec* in : choice_inputs) {
+    const std::string* found = nullptr;
+    size_t count = 0;
+    for (const std::string& choice : in->choices) {
+      const std::vector<std::string> phrase = phrase_words(choice);
+      if (!occurs_in(phrase, w)) continue;
+      if (count++ == 0) found = &choice;
+    }
+    if (count == 1) set_given(st, in->symbol, InputValue::text(*found));
+    else if (count >= 2) st.reading.doubt.push_back("several values of " + in->symbol + " are written");
+  }
+}
+
+}  // namespace
+
+const InputSpec* next_number_input(const Procedure& procedure, const GivenMap& given, size_t& cursor) {
+  return next_of(procedure, given, cursor, is_number_type);
+}
+const InputSpec* next_list_input(const Procedure& procedure, const GivenMap& given, size_t& cursor) {
+  return next_of(procedure, given, cursor, is_list_type);
+}
+const InputSpec* next_choice_input(const Procedure& procedure, const GivenMap& given, size_t& cursor) {
+  return next_of(procedure, given, cursor, [](std::string_view t) { return t == "choice"; });
+}
+
+Reading read_procedure_question(const QuestionIndex& index, const Model& model, const Procedure& procedure,
+                                Tokens tokens) {
+  ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}};
+  st.reading.key = procedure.key;
+  read_assignments(st);
+  read_lists(st);
+  place_free_numbers(st);
+  read_choices(st);
+
+  WordSet question_set;
+  for (const std::string& w : question_words(tokens)) question_set.insert(normalize_word(w));
+  const float n_caps = static_cast<float>(index.capabilities.size());
+  const float rare = std::log(n_caps / 15.0f + 1.0f);
+
+  Reading& r = st.reading;
+  for (const InputSpec& in : procedure.inputs) {
+    auto it = st.given.find(in.symbol);
+    if (it != st.given.end()) {
+      r.values.push_back(GivenInput{in.symbol, std::move(it->second)});
+      st.given.erase(it);
+      continue;
+    }
+    if (in.required) {
+      r.needs.push_back(in.symbol);
+      continue;
+    }
+    if (in.type == "choice") continue;
+    for (const std::string& w : content_words(in.meaning)) {
+      if (is_generic_asked_word(w) || question_set.count(w) == 0) continue;
+      auto wt = index.word_weights.find(w);
+      if (wt == index.word_weights.end() || !(wt->second >= rare)) continue;
+      r.doubt.push_back("the question mentions '" + w + "' of the optional input " + in.symbol + ", which is not read");
+      break;
+    }
+  }
+  read_asked_quantity(r, index, model, procedure, tokens, question_set, rare);
+  return std::move(st.reading);
+}
+
+}  // namespace qv::ask
