@@ -1,0 +1,235 @@
+// Reading a question against one procedure of a small model written here:
+// symbol assignments, value lists, free numbers, choices, the collection of
+// values, and the asked output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "qv_engine/ask/ask.h"
+#include "qv_engine/ask/documented.h"
+#include "qv_engine/ask/index.h"
+
+namespace qv::ask {
+namespace {
+
+constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
+  "frequency":{"unit":"Hz","dim":["0","0","-1"]},
+  "length":{"unit":"m","dim":["0","1"]}},
+"procedures":[
+  {"key":"alias_frequency","name":"Alias frequency","primary":"f_alias",
+   "inputs":[{"symbol":"f","kind":"frequency","meaning":"frequency of the sampled sinusoid","type":"number"},
+             {"symbol":"fs","kind":"frequency","meaning":"sampling rate"}],
+   "outputs":[{"symbol":"f_alias","kind":"frequency","meaning":"apparent frequency","expr":{"s":"f"}}]},
+  {"key":"mod","name":"Modulation power","primary":"y",
+   "inputs":[{"symbol":"m","meaning":"modulation index"},
+             {"symbol":"p","meaning":"duty cycle in percent","required":false},
+             {"symbol":"n","type":"integer","meaning":"number of stages","required":false},
+             {"symbol":"btype","type":"choice","choices":["lowpass","highpass"],"meaning":"band","required":false},
+             {"symbol":"window","type":"choice","choices":["hann","hamming"],"meaning":"taper","required":false}],
+   "outputs":[{"symbol":"y","meaning":"total power","expr":{"s":"m"}}]},
+  {"key":"listy","name":"Convolution of lists","primary":"y",
+   "inputs":[{"symbol":"x","type":"vector","meaning":"input samples"},
+             {"symbol":"h","type":"vector","meaning":"impulse response"}],
+   "outputs":[{"symbol":"y","meaning":"output samples"}]},
+  {"key":"mat_first","name":"Matrix gains","primary":"z",
+   "inputs":[{"symbol":"v","type":"vector","meaning":"samples"},
+             {"symbol":"A","type":"matrix","meaning":"matrix of gains"}],
+   "outputs":[{"symbol":"z","meaning":"weighted sum"}]},
+  {"key":"generic","name":"Rounding","primary":"r",
+   "inputs":[{"symbol":"v","meaning":"the value"}],
+   "outputs":[{"symbol":"r","meaning":"rounded result"}]},
+  {"key":"delays","name":"Delay of a filter","primary":"d_samples",
+   "inputs":[],
+   "outputs":[{"symbol":"d_samples","meaning":"delay in samples"},{"symbol":"d_seconds","meaning":"delay in seconds"}]},
+  {"key":"group_delay","name":"Group delay","primary":"tau",
+   "inputs":[],
+   "outputs":[{"symbol":"tau","meaning":"time shift of the envelope"},{"symbol":"phi","meaning":"phase"}]},
+  {"key":"qualified","name":"Cutoff","primary":"fc",
+   "inputs":[],
+   "outputs":[{"symbol":"fc","meaning":"upper cutoff frequency"}]}
+]})DOC";
+
+const Model& model() {
+  static const Model m = [] {
+    ModelLoad l = load_model(kDocument);
+    if (!l.ok()) ADD_FAILURE() << l.message;
+    return l.ok() ? std::move(*l.model) : Model{};
+  }();
+  return m;
+}
+
+Reading read(const char* key, const char* question) {
+  const Procedure* p = model().find_procedure(key);
+  EXPECT_NE(p, nullptr) << key;
+  const auto index = question_index(model());
+  const std::vector<QuestionToken> t = tokenize_question(question);
+  return read_procedure_question(*index, model(), *p, t);
+}
+
+std::string values_json(const Reading& r) {
+  Json o = Json::object();
+  for (const GivenInput& g : r.values) o.set(g.name, input_to_json(g.value));
+  return json_write(o);
+}
+
+bool has_note(const Reading& r, const std::string& note) {
+  return std::find(r.doubt.begin(), r.doubt.end(), note) != r.doubt.end();
+}
+
+struct Case {
+  const char* key;
+  const char* question;
+  const char* values;
+  std::vector<std::string> needs;
+  uint64_t unread;
+  std::vector<std::string> notes;  // each must be among the doubts
+};
+
+void run(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Reading r = read(c.key, c.question);
+    EXPECT_EQ(r.key, c.key);
+    EXPECT_EQ(values_json(r), c.values);
+    EXPECT_EQ(r.needs, c.needs);
+    EXPECT_EQ(r.unread, c.unread);
+    for (const std::string& n : c.notes) EXPECT_TRUE(has_note(r, n)) << n << " among " << r.doubt.size();
+    EXPECT_EQ(r.score, 0.0f);
+  }
+}
+
+TEST(AskProcedureReader, SymbolAssignments) {
+  run({
+      {"alias_frequency", "fs = 8 kHz and f = 7 kHz", R"({"f":"7 kHz","fs":"8 kHz"})", {}, 0, {}},
+      {"alias_frequency", "fs = 8000", "{}", {"f", "fs"}, 1, {"fs needs a unit of its kind"}},
+      {"alias_frequency", "FS: 8 kHz", R"({"fs":"8 kHz"})", {"f"}, 0, {}},
+      {"alias_frequency", "fs = 8 kHz and fs = 10 kHz", R"({"fs":"10 kHz"})", {"f"}, 0, {"fs is given twice"}},
+      {"mod", "m = 30 %", R"({"m":0.3})", {}, 0, {}},
+      {"mod", "m = 30 kHz", "{}", {"m"}, 1, {"m is a pure number, but a unit is written after it"}},
+      {"mod", "x = 5 and m = 0.5", R"({"m":0.5})", {}, 1, {}},
+      {"mod", "zz = 5 and m = 0.5", R"({"m":0.5})", {}, 1, {}},
+      {"mod", "btype = lowpass. m = 2", R"({"m":2.0,"btype":"lowpass"})", {}, 0, {}},
+      {"mod",
+       "btype = low pass filter, m = 2",
+       R"({"m":2.0})",
+       {},
+       0,
+       {"btype is written as an expression this reader does not read"}},
+  });
+}
+
+TEST(AskProcedureReader, ValueLists) {
+  run({
+      {"listy", "convolve [1, 2, 3]", R"({"x":[1,2,3]})", {"h"}, 0, {}},
+      {"listy", "the samples are 1, 2, 3 and 4", R"({"x":[1.0,2.0,3.0,4.0]})", {"h"}, 0, {}},
+      {"listy", "take 1, 2 and 3, 4", "{}", {"x", "h"}, 4, {}},
+      {"listy", "two numbers 1 and 2", "{}", {"x", "h"}, 2, {}},
+      {"listy",
+       "points (1, 2) and (3, 4)",
+       R"({"x":[1,2],"h":[3,4]})",
+       {},
+       0,
+       {"points written as pairs are read only by a documented form"}},
+      {"listy", "the list [1, a]", "{}", {"x", "h"}, 0, {"a list that is not a list of numbers"}},
+      {"listy", "x = [5, 6] and [1, 2]", R"({"x":[5,6],"h":[1,2]})", {}, 0, {}},
+      {"mat_first", "gains [[1, 2], [3, 4]]", "{}", {"v", "A"}, 1, {}},
+      {"mat_first", "use [1, 2] and [[1, 2], [3, 4]]", R"({"v":[1,2],"A":[[1,2],[3,4]]})", {}, 0, {}},
+      {"alias_frequency", "the list [1, 2, 3]", "{}", {"f", "fs"}, 1, {}},
+      {"alias_frequency", "1, 2, 3 and 4", "{}", {"f", "fs"}, 4, {}},
+  });
+  // Two parenthesised pairs give the note once for each.
+  const Reading r = read("listy", "points (1, 2) and (3, 4)");
+  EXPECT_EQ(std::count(r.doubt.begin(), r.doubt.end(), "points written as pairs are read only by a documented form"),
+            2);
+}
+
+TEST(AskProcedureReader, FreeNumbers) {
+  run({
+      {"alias_frequency", "the sinusoid frequency is 7 kHz; the sampling rate is 10 kHz",
+       R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
+      // The words near 7 kHz ("tone", "sampled") point to f less strongly
+      // than those near 10 kHz ("sampled" among them): f stays open.
+      {"alias_frequency", "a 7 kHz tone sampled at a sampling rate of 10 kHz", R"({"fs":"10 kHz"})", {"f"}, 1, {}},
+      {"alias_frequency", "7 kHz and 10 kHz", "{}", {"f", "fs"}, 2, {}},
+      {"alias_frequency", "a sampling rate of 10 m", "{}", {"f", "fs"}, 1, {}},
+      {"mod", "a modulation index of 25 %", R"({"m":0.25})", {}, 0, {}},
+      {"mod", "m = 0.5 with a duty cycle of 25 %", R"({"m":0.5,"p":25.0})", {}, 0, {}},
+      {"mod", "m = 0.5 with 3 stages", R"({"m":0.5,"n":3})", {}, 0, {}},
+      {"mod", "m = 0.5 with 2.5 stages", R"({"m":0.5})", {}, 1, {}},
+      {"mod", "m is 2^10", R"({"m":2.0})", {}, 0, {}},
+      {"generic", "round 3.7", R"({"v":3.7})", {}, 0, {}},
+      {"generic", "rounded 3.7", "{}", {"v"}, 1, {}},
+      {"generic", "round 3.7 m", "{}", {"v"}, 1, {}},
+  });
+}
+
+TEST(AskProcedureReader, ChoicesAndOrder) {
+  run({
+      {"mod", "a lowpass or highpass design with m = 0.5", R"({"m":0.5})", {}, 0,
+       {"several values of btype are written"}},
+      {"mod", "a Hann taper with m = 0.5", R"({"m":0.5,"window":"hann"})", {}, 0, {}},
+      {"alias_frequency", "fs = 10 kHz, f = 7 kHz", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
+      {"alias_frequency", "nothing stated", "{}", {"f", "fs"}, 0, {}},
+      {"delays", "anything", "{}", {}, 0, {}},
+  });
+}
+
+TEST(AskAskedOutput, Table) {
+  const struct {
+    const char* key;
+    const char* question;
+    const char* target;  // "" for none
+  } cases[] = {
+      {"alias_frequency", "What is the apparent frequency?", "f_alias"},
+      {"delays", "What is the delay?", ""},
+      {"delays", "What is the delay in seconds?", ""},
+      {"group_delay", "What is the delay?", "tau"},
+      {"group_delay", "Find phi", "phi"},
+      {"group_delay", "What is the x y phase?", "phi"},
+      {"group_delay", "Verify the phase.", "phi"},
+      {"group_delay", "Verify it.", ""},
+      {"qualified", "What is the cutoff?", "fc"},
+      {"mod", "What is the total power?", "y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const auto t = tokenize_question(c.question);
+    const auto got = read_asked_output(*model().find_procedure(c.key), t);
+    EXPECT_EQ(got.value_or(""), c.target);
+  }
+}
+
+TEST(AskAskedQuantity, Notes) {
+  const struct {
+    const char* key;
+    const char* question;
+    const char* note;
+    bool present;
+  } cases[] = {
+      {"qualified", "What is the cutoff?", "the result is the 'upper' one, which the question does not say", true},
+      {"qualified", "What is the upper cutoff?", "the result is the 'upper' one, which the question does not say",
+       false},
+      {"delays", "What is the delay?", "the question does not name a result this capability gives", true},
+      {"alias_frequency", "Verify that fs = 8 kHz and f = 7 kHz.",
+       "the question does not say which quantity it asks for", true},
+      {"alias_frequency", "What is fs?", "the asked quantity is written as the symbol 'fs'", true},
+      {"alias_frequency", "What is f / fs?", "the question asks about '/', which this capability does not mention",
+       true},
+      {"mod", "What is the total power?", "the question does not name a result this capability gives", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Reading r = read(c.key, c.question);
+    EXPECT_EQ(has_note(r, c.note), c.present);
+  }
+  // The primary output adds 1.5 to its word count ("total" is a filler of
+  // the asked phrase, so only "power" counts).
+  const Reading r = read("mod", "What is the total power?");
+  ASSERT_TRUE(r.target.has_value());
+  EXPECT_EQ(r.adjustment, 1.0f + 1.5f);
+}
+
+}  // namespace
+}  // namespace qv::ask
