@@ -1,0 +1,187 @@
+// The choice among readings: close competitors, the formula filter, meaning
+// words and the trace line; and the whole entry on a small model with
+// documented questions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qv_engine/ask/ask.h"
+
+namespace qv::ask {
+namespace {
+
+constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
+  "frequency":{"unit":"Hz","dim":["0","0","-1"]}},
+"procedures":[
+  {"key":"cutoff_a","name":"Cutoff of A","primary":"fc",
+   "inputs":[{"symbol":"x","meaning":"the value"}],
+   "outputs":[{"symbol":"fc","meaning":"cutoff frequency","expr":{"s":"x"}}]},
+  {"key":"cutoff_b","name":"Cutoff of B","primary":"fb",
+   "inputs":[{"symbol":"x","meaning":"the value"}],
+   "outputs":[{"symbol":"fb","meaning":"cutoff frequency","expr":{"s":"x"}}]},
+  {"key":"gain_c","name":"Gain of C","primary":"g",
+   "inputs":[{"symbol":"x","meaning":"the value"}],
+   "outputs":[{"symbol":"g","meaning":"voltage gain","expr":{"s":"x"}}]},
+  {"key":"twice","name":"Twice a number","primary":"y",
+   "inputs":[{"symbol":"x","meaning":"the number"}],
+   "outputs":[{"symbol":"y","meaning":"twice the number","expr":{"*":[{"n":2},{"s":"x"}]}}]},
+  {"key":"half","name":"Half a number","primary":"y",
+   "inputs":[{"symbol":"x","meaning":"the number"}],
+   "outputs":[{"symbol":"y","meaning":"half the number","expr":{"*":[{"n":0.5},{"s":"x"}]}}]}
+],
+"forms":[
+  {"q":"Double the number 4.","key":"twice","outcome":"SOLVED","inputs":{"x":4},
+   "checks":[{"q":"Double the number 5.","inputs":{"x":5}}]},
+  {"q":"Double the number 4.","key":"half","outcome":"SOLVED","inputs":{"x":4}},
+  {"q":"Double the number.","outcome":"NEEDS_INPUT"},
+  {"q":"Halve the number 8.","key":"half","outcome":"SOLVED","inputs":{"x":8},
+   "checks":[{"q":"Halve the number 6.","inputs":{"x":6}}]},
+  {"q":"Halve the number 8.","key":"half","outcome":"SOLVED","inputs":{"x":8.5}},
+  {"q":"Triple the number 3.","key":"twice","outcome":"SOLVED","inputs":{"x":3},
+   "checks":[{"q":"Triple the number 2.","inputs":{"x":2}}]},
+  {"q":"Triple the number 0.","outcome":"INVALID_INPUT"}
+]})DOC";
+
+const Model& model() {
+  static const Model m = [] {
+    ModelLoad l = load_model(kDocument);
+    if (!l.ok()) ADD_FAILURE() << l.message;
+    return l.ok() ? std::move(*l.model) : Model{};
+  }();
+  return m;
+}
+
+Reading reading(const char* key, float score, const char* target = nullptr) {
+  Reading r;
+  r.key = key;
+  r.score = score;
+  if (target != nullptr) r.target = target;
+  return r;
+}
+
+TEST(AskChoice, CloseCompetitors) {
+  const struct {
+    const char* name;
+    Reading best;
+    Reading other;
+    bool rival;
+  } cases[] = {
+      {"within 1.2 whatever the target", reading("a", 10.0f), reading("b", 8.4f), true},
+      {"same target within 2", reading("a", 10.0f, "y"), reading("b", 6.0f, "y"), true},
+      {"same target beyond 2", reading("a", 10.0f, "y"), reading("b", 4.9f, "y"), false},
+      {"no target beyond 1.2", reading("a", 10.0f, "y"), reading("b", 6.0f), false},
+      {"same head words within 2", reading("cutoff_a", 10.0f, "fc"), reading("cutoff_b", 6.0f, "fb"), true},
+      {"different head words", reading("cutoff_a", 10.0f, "fc"), reading("gain_c", 6.0f, "g"), false},
+      {"target of no output", reading("cutoff_a", 10.0f, "fc"), reading("cutoff_b", 6.0f, "zz"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Reading> rest = {c.other};
+    const std::vector<size_t> got = close_competitors(c.best, rest, model());
+    EXPECT_EQ(got.size(), c.rival ? 1u : 0u);
+  }
+}
+
+TEST(AskChoice, KeepFormulaReadingsKeepsOrder) {
+  Model m;
+  m.relations.resize(2);
+  m.relations[0].key = "r1";
+  m.relations[1].key = "r2";
+  std::vector<Reading> rs = {reading("p", 1), reading("r2", 2), reading("q", 3), reading("r1", 4)};
+  keep_formula_readings(rs, m.relations);
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(rs[0].key, "r2");
+  EXPECT_EQ(rs[1].key, "r1");
+  std::vector<Reading> none = {reading("p", 1)};
+  keep_formula_readings(none, m.relations);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(AskChoice, MeaningWords) {
+  const struct {
+    const char* text;
+    const char* word;  // "" for none
+  } cases[] = {{"do not round", "not"},         {"don't round", "dont"},  {"turn counter-clockwise", "clockwise"},
+               {"anti-clockwise and not", "clockwise"}, {"knot nothing", ""}, {"NEGLECTING friction", "neglecting"}};
+  for (const auto& c : cases) {
+    const auto t = tokenize_question(c.text);
+    EXPECT_EQ(first_meaning_word(t).value_or(""), c.word) << c.text;
+  }
+}
+
+TEST(AskChoice, TraceLine) {
+  Reading r = reading("alias_frequency", 12.5f, "f_alias");
+  r.needs = {"fs"};
+  r.doubt = {"say \"x\"\n"};
+  r.unread = 2;
+  EXPECT_EQ(trace_line(r), std::string("alias_frequency") + std::string(25, ' ') +
+                               " score  12.500 complete false needs [\"fs\"] unread 2 doubt [\"say \\\"x\\\"\\n\"] "
+                               "target Some(\"f_alias\")\n");
+  Reading c = reading(std::string(45, 'k').c_str(), 1234.5678f);
+  EXPECT_EQ(trace_line(c), std::string(45, 'k') + " score 1234.568 complete true needs [] unread 0 doubt [] target None\n");
+}
+
+std::string member(const Json& o, const char* name) {
+  const Json* j = o.find(name);
+  if (j == nullptr) return "<absent>";
+  return j->is_string() ? j->as_string() : json_write(*j);
+}
+
+TEST(AskEntry, DocumentedPass) {
+  const struct {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;
+    const char* alternatives;
+  } cases[] = {
+      // Two capabilities document the same words.
+      {"Double the number 4.", "AMBIGUOUS", "null", "{}",
+       R"([{"capability":"half","name":"Half a number"},{"capability":"twice","name":"Twice a number"}])"},
+      // One capability reads its values two ways.
+      {"Halve the number 8.", "AMBIGUOUS", "null", "{}", R"([{"capability":"half","name":"Half a number"}])"},
+      {"Halve the number 6.", "SOLVED", "half", R"({"x":6})", "<absent>"},
+      {"Double the number.", "NEEDS_INPUT", "null", "{}", "<absent>"},
+      {"Triple the number 2.", "SOLVED", "twice", R"({"x":2})", "<absent>"},
+      // The documented not-answered question is also read by one capability:
+      // that capability answers.
+      {"Triple the number 0.", "SOLVED", "twice", R"({"x":0})", "<absent>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Json a = ask_question(model(), c.question);
+    EXPECT_EQ(member(a, "outcome"), c.outcome) << member(a, "message");
+    EXPECT_EQ(member(a, "capability"), c.capability);
+    EXPECT_EQ(member(a, "inputs"), c.inputs);
+    EXPECT_EQ(member(a, "alternatives"), c.alternatives);
+    EXPECT_EQ(member(a, "reading"), "form");
+  }
+  EXPECT_EQ(member(ask_question(model(), "Double the number."), "message"),
+            "This documented question is not answered by the package: see the capability's guide for what it "
+            "computes.");
+  EXPECT_EQ(member(ask_question(model(), "Double the number 4."), "message"),
+            "This question matches documented questions of different capabilities, or reads its values "
+            "differently: choose one.");
+}
+
+TEST(AskEntry, CandidatePass) {
+  // Both procedures read "x = 3" completely and score alike: ambiguous,
+  // with the better key first and no answer.
+  const Json a = ask_question(model(), "Take x = 3. What is the cutoff frequency?");
+  EXPECT_EQ(member(a, "outcome"), "AMBIGUOUS");
+  EXPECT_EQ(member(a, "message"), "This question can be read by several capabilities (cutoff_a, cutoff_b): choose one.");
+  EXPECT_EQ(member(a, "answer"), "<absent>");
+  EXPECT_EQ(member(a, "alternatives"), R"([{"capability":"cutoff_b","name":"Cutoff of B"}])");
+  EXPECT_EQ(member(a, "reading"), "reader");
+  // One complete reading that clearly wins is solved.
+  const Json g = ask_question(model(), "Take x = 3. What is the voltage gain?");
+  EXPECT_EQ(member(g, "outcome"), "SOLVED") << member(g, "message");
+  EXPECT_EQ(member(g, "capability"), "gain_c");
+  EXPECT_EQ(member(g, "message"), "Gain of C.");
+  // Words that no capability knows.
+  EXPECT_EQ(member(ask_question(model(), "zebra quokka"), "outcome"), "UNRECOGNIZED_FORMAT");
+}
+
+}  // namespace
+}  // namespace qv::ask
