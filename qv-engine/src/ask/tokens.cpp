@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 110> kStopWords = {
 
 bool is_letter(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return c != 0xFFFFFFFF && u_isUAlphabetic(static_cast<UChar32>(c)) != 0;
+  return c <= 0x10FFFF && u_isUAlphabetic(static_cast<UChar32>(c)) != 0;
 }
 
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
