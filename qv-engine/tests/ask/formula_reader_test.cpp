@@ -123,5 +123,18 @@ TEST(AskFormulaReader, EntrySolvesTheFormulaReading) {
   EXPECT_EQ(json_write(*a.find("answer")->find("value")), "100.0");
 }
 
+TEST(AskFormulaReader, NoReadingIsOutOfScope) {
+  const Json a = ask_question(model(), "A car in uniform motion moves at 20 m/s. How long?");
+  EXPECT_EQ(a.find("outcome")->as_string(), "OUT_OF_SCOPE");
+  EXPECT_EQ(a.find("message")->as_string(),
+            "No capability of this model reads this question (the asked quantity is not named). Search the "
+            "capabilities, or use a documented example.");
+  const Json* alts = a.find("alternatives");
+  ASSERT_NE(alts, nullptr);
+  ASSERT_FALSE(alts->items().empty());
+  EXPECT_LE(alts->items().size(), 4u);
+  EXPECT_EQ(alts->items()[0].find("capability")->as_string(), "motion");
+}
+
 }  // namespace
 }  // namespace qv::ask
