@@ -129,7 +129,9 @@ TEST(AskExamples, TraceWritesAtMostEightLinesOnlyForExactlyOne) {
     size_t lines = 0;
     for (char ch : err) lines += ch == '\n';
     EXPECT_EQ(lines, c.lines) << (c.value ? c.value : "unset");
-    if (c.lines > 0) EXPECT_EQ(err.rfind("butterworth_design", 0), 0u) << err;
+    if (c.lines > 0) {
+      EXPECT_EQ(err.rfind("butterworth_design", 0), 0u) << err;
+    }
   }
   unsetenv("QV_ASK_DEBUG");
 }
