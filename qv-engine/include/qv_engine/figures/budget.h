@@ -1,0 +1,62 @@
+#pragma once
+// The evaluation budget of one figures request: a count of evaluations, an
+// allowance of work units scaled from the user's own solve, a work limit per
+// evaluation and 250 ms of wall clock.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "qv_engine/engine/answer.h"
+#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/model.h"
+#include "qv_engine/json.h"
+
+namespace qv::figures {
+
+using FigureClock = std::chrono::steady_clock;
+
+inline constexpr uint64_t kMaxEvaluations = 400;
+inline constexpr uint64_t kMinBase = 2000;
+inline constexpr uint64_t kExpensiveBase = 20000;
+inline constexpr uint64_t kClockMicros = 250000;
+
+struct FigureBudget {
+  std::optional<double> ms;
+  std::optional<uint64_t> base;
+  FigureClock::time_point started;
+  const Model* model = nullptr;
+  std::string key;
+  std::optional<std::string> target;
+  uint64_t evaluations = 0;
+  uint64_t budget = kMaxEvaluations;
+  uint64_t limited_work = 0;
+  uint64_t limited_evaluations = 0;
+  uint64_t charged = 0;
+  bool limit_hit = false;
+};
+
+// A budget started now. `budget` absent gives 400; 0 becomes 1 and more than
+// 400 becomes 400. `ms` is kept only when positive and finite.
+FigureBudget make_figure_budget(const Model& model, std::string key, std::optional<std::string> target,
+                                std::optional<uint64_t> budget, std::optional<double> ms);
+// Starts from an answer already computed with `cost` work units.
+void set_cached_base(FigureBudget& b, uint64_t cost);
+
+uint64_t evaluation_cap(const FigureBudget& b);
+// Work units the evaluations may use; 0 while the base is unknown.
+uint64_t figure_allowance(const FigureBudget& b);
+// Whole microseconds since `started` (0 for a reading before it).
+uint64_t elapsed_micros(const FigureBudget& b);
+
+bool evaluation_allowed(const FigureBudget& b);
+// One evaluation at these inputs; an answer only when it ran and SOLVED.
+std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenInput> inputs);
+// How many more evaluations the budget is expected to grant.
+uint64_t remaining_evaluations(const FigureBudget& b);
+
+// The compact JSON text [key, inputs, target] of a figures or compute request.
+std::string request_cache_key(const Json& request);
+
+}  // namespace qv::figures
