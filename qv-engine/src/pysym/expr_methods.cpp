@@ -123,9 +123,12 @@ PyResult<PyValue> poly_call_method(const PyValue& receiver, std::string_view nam
   if (name == "diff") return make_poly_value(poly_diff(p));
   if (name == "integrate") return make_poly_value(poly_integrate(p));
   if (name == "monic") return make_poly_value(poly_monic(p));
-  if (name == "sqf_part") return make_poly_value(poly_sqf_part(p));
+  if (name == "sqf_part") {
+    QV_TRY(Poly part, poly_sqf_part_checked(p));
+    return make_poly_value(std::move(part));
+  }
   if (name == "sqf_list") {
-    SqfList l = poly_sqf_list(p);
+    QV_TRY(SqfList l, poly_sqf_list_checked(p));
     return tuple_from_vec({value_from_expr(expr_rational(l.content)), list_from_vec(sqf_factors_to_values(l.factors))});
   }
   if (name == "eval") return poly_eval(p, args);

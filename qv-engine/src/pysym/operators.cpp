@@ -45,13 +45,21 @@ std::optional<PyResult<PyValue>> sym_binary_op(const PyValue& left, const PyValu
   if (left.is(PyKind::Poly) || right.is(PyKind::Poly)) {
     const Rc<std::string>& g = left.is(PyKind::Poly) ? value_poly(left).gen : value_poly(right).gen;
     if (op == "+" || op == "-" || op == "*") {
-      auto L = poly_from_value(g, left);
-      if (L) {
-        auto R = poly_from_value(g, right);
-        if (R) {
-          if (op == "+") return PyResult<PyValue>(make_poly_value(poly_add(*L, *R)));
-          if (op == "-") return PyResult<PyValue>(make_poly_value(poly_add(*L, poly_neg(*R))));
-          return PyResult<PyValue>(make_poly_value(poly_mul(*L, *R)));
+      // Converting an expression operand and multiplying are bounded: their
+      // errors ("work limit", "the polynomial is too large") are the result.
+      PyResult<std::optional<Poly>> L = poly_from_value_checked(g, left);
+      if (!L.ok()) return PyResult<PyValue>(std::move(L).take_error());
+      if (L.value()) {
+        PyResult<std::optional<Poly>> R = poly_from_value_checked(g, right);
+        if (!R.ok()) return PyResult<PyValue>(std::move(R).take_error());
+        if (R.value()) {
+          const Poly& lp = *L.value();
+          const Poly& rp = *R.value();
+          if (op == "+") return PyResult<PyValue>(make_poly_value(poly_add(lp, rp)));
+          if (op == "-") return PyResult<PyValue>(make_poly_value(poly_add(lp, poly_neg(rp))));
+          PyResult<Poly> m = poly_mul_checked(lp, rp);
+          if (!m.ok()) return PyResult<PyValue>(std::move(m).take_error());
+          return PyResult<PyValue>(make_poly_value(std::move(m).value()));
         }
       }
     } else if (op == "**" && left.is(PyKind::Poly)) {
@@ -60,7 +68,9 @@ std::optional<PyResult<PyValue>> sym_binary_op(const PyValue& left, const PyValu
         const Rational& r = n->rational();
         if (rational_is_integer(r) && sgn(r) >= 0 && r <= kMaxPolyPower) {
           auto k = static_cast<uint32_t>(mpz_get_ui(r.get_num_mpz_t()));
-          return PyResult<PyValue>(make_poly_value(poly_pow(value_poly(left), k)));
+          PyResult<Poly> p = poly_pow_checked(value_poly(left), k);
+          if (!p.ok()) return PyResult<PyValue>(std::move(p).take_error());
+          return PyResult<PyValue>(make_poly_value(std::move(p).value()));
         }
       }
     }

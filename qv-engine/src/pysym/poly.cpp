@@ -2,7 +2,120 @@
 // reading of an expression as a polynomial in one variable.
 #include "qv_engine/sym/poly.h"
 
+#include "pysym/sym_bounds.h"
+
 namespace qv {
+
+using sym_bounds::must;
+using sym_bounds::sat_add;
+using sym_bounds::sat_mul;
+using sym_bounds::SymBound;
+
+namespace {
+
+const char* const kPolyTooLarge = "the polynomial is too large";
+
+uint64_t terms_in(const SymExpr& e) { return e.is(SymKind::Add) ? e.terms().size() : 1; }
+
+// Word products of the full convolution of a and b: every coefficient of a
+// meets every coefficient of b once.
+template <class C>
+uint64_t convolution_words(const C& a, const C& b) {
+  return sat_mul(sym_bounds::coeff_limbs(a), sym_bounds::coeff_limbs(b));
+}
+
+PyResult<Poly> poly_mul_in(const Poly& a, const Poly& b, SymBound& bound) {
+  if (a.coeffs.empty() || b.coeffs.empty()) return poly_new(a.gen, {});
+  QV_CHECK(bound.check_terms(sat_add(a.coeffs.size(), b.coeffs.size() - 1)));
+  QV_CHECK(bound.take(sat_mul(a.coeffs.size(), b.coeffs.size())));
+  QV_CHECK(bound.take_words(convolution_words(a.coeffs, b.coeffs)));
+  std::vector<Rational> c = repeat_rational(Rational(0), a.coeffs.size() + b.coeffs.size() - 1);
+  Rational t;
+  for (size_t i = 0; i < a.coeffs.size(); ++i)
+    for (size_t j = 0; j < b.coeffs.size(); ++j) {
+      mpq_mul(t.get_mpq_t(), a.coeffs[i].get_mpq_t(), b.coeffs[j].get_mpq_t());
+      c[i + j] += t;
+    }
+  return poly_new(a.gen, std::move(c));
+}
+
+using Coeffs = std::vector<SymExpr>;
+
+PyResult<Coeffs> coeff_lists_mul_in(const Coeffs& a, const Coeffs& b, SymBound& bound) {
+  if (a.empty() || b.empty()) return Coeffs{};
+  QV_CHECK(bound.check_terms(sat_add(a.size(), b.size() - 1)));
+  QV_CHECK(bound.take(sat_mul(a.size(), b.size())));
+  QV_CHECK(bound.take_words(convolution_words(a, b)));
+  Coeffs c(a.size() + b.size() - 1, expr_int(0));
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < b.size(); ++j) {
+      // The canonical sum rebuilds the entry: a step per term it holds.
+      if (c[i + j].is(SymKind::Add)) QV_CHECK(bound.take(terms_in(c[i + j])));
+      c[i + j] = expr_add2(std::move(c[i + j]), expr_mul2(a[i], b[j]));
+    }
+  return c;
+}
+
+PyResult<std::optional<Coeffs>> expr_as_poly_in(const SymExpr& e, std::string_view var, SymBound& bound) {
+  if (!expr_mentions(e, var)) return std::optional<Coeffs>(Coeffs{e});
+  switch (e.kind()) {
+    case SymKind::Symbol: {
+      Coeffs r;
+      r.push_back(expr_int(0));
+      r.push_back(expr_int(1));
+      return std::optional<Coeffs>(std::move(r));
+    }
+    case SymKind::Add: {
+      Coeffs acc{expr_int(0)};
+      for (const SymExpr& t : e.terms()) {
+        QV_TRY(std::optional<Coeffs> c, expr_as_poly_in(t, var, bound));
+        if (!c) return std::optional<Coeffs>();
+        if (c->size() > acc.size()) acc.resize(c->size(), expr_int(0));
+        for (size_t k = 0; k < c->size(); ++k) {
+          // Adding the rational 0 leaves a canonical sum as it is.
+          if (expr_is_zero((*c)[k])) continue;
+          QV_CHECK(bound.take(terms_in(acc[k])));
+          acc[k] = expr_add2(std::move(acc[k]), std::move((*c)[k]));
+        }
+      }
+      return std::optional<Coeffs>(std::move(acc));
+    }
+    case SymKind::Mul: {
+      Coeffs acc{expr_int(1)};
+      for (const SymExpr& f : e.factors()) {
+        QV_TRY(std::optional<Coeffs> c, expr_as_poly_in(f, var, bound));
+        if (!c) return std::optional<Coeffs>();
+        QV_TRY(acc, coeff_lists_mul_in(acc, *c, bound));
+      }
+      return std::optional<Coeffs>(std::move(acc));
+    }
+    case SymKind::Pow: {
+      const SymExpr& x = e.exponent();
+      if (!x.is_rational() || !rational_is_integer(x.rational())) return std::optional<Coeffs>();
+      const Rational& r = x.rational();
+      if (sgn(r) < 0 || r > kMaxPolyPower) return std::optional<Coeffs>();
+      QV_TRY(std::optional<Coeffs> b, expr_as_poly_in(e.base(), var, bound));
+      if (!b) return std::optional<Coeffs>();
+      const long n = mpz_get_si(r.get_num_mpz_t());
+      if (b->size() == 2 && expr_is_zero((*b)[0]) && expr_is_one((*b)[1])) {
+        // var**n: the repeated products would give exactly n zeros and a 1.
+        QV_CHECK(bound.take(static_cast<uint64_t>(n) + 1));
+        Coeffs mono(static_cast<size_t>(n), expr_int(0));
+        mono.push_back(expr_int(1));
+        return std::optional<Coeffs>(std::move(mono));
+      }
+      Coeffs acc{expr_int(1)};
+      for (long i = 0; i < n; ++i) {
+        QV_TRY(acc, coeff_lists_mul_in(acc, *b, bound));
+      }
+      return std::optional<Coeffs>(std::move(acc));
+    }
+    default:
+      return std::optional<Coeffs>();
+  }
+}
+
+}  // namespace
 
 void poly_trim(std::vector<Rational>& coeffs) {
   while (!coeffs.empty() && sgn(coeffs.back()) == 0) coeffs.pop_back();
@@ -37,21 +150,24 @@ Poly poly_neg(const Poly& a) {
   return poly_new(a.gen, std::move(c));
 }
 
-Poly poly_mul(const Poly& a, const Poly& b) {
-  if (a.coeffs.empty() || b.coeffs.empty()) return poly_new(a.gen, {});
-  std::vector<Rational> c = repeat_rational(Rational(0), a.coeffs.size() + b.coeffs.size() - 1);
-  Rational t;
-  for (size_t i = 0; i < a.coeffs.size(); ++i)
-    for (size_t j = 0; j < b.coeffs.size(); ++j) {
-      mpq_mul(t.get_mpq_t(), a.coeffs[i].get_mpq_t(), b.coeffs[j].get_mpq_t());
-      c[i + j] += t;
-    }
-  return poly_new(a.gen, std::move(c));
+Poly poly_mul(const Poly& a, const Poly& b) { return must(poly_mul_checked(a, b), "poly_mul"); }
+
+Poly poly_pow(const Poly& base, uint32_t n) { return must(poly_pow_checked(base, n), "poly_pow"); }
+
+PyResult<Poly> poly_mul_checked(const Poly& a, const Poly& b) {
+  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  return poly_mul_in(a, b, bound);
 }
 
-Poly poly_pow(const Poly& base, uint32_t n) {
+PyResult<Poly> poly_pow_checked(const Poly& base, uint32_t n) {
+  SymBound bound(kPolyTooLarge, kMaxPolyOps);
   Poly r = poly_new(base.gen, {Rational(1)});
-  for (uint32_t i = 0; i < n; ++i) r = poly_mul(r, base);
+  if (n == 0) return r;
+  // The degree of the result is known at once.
+  if (!base.coeffs.empty()) QV_CHECK(bound.check_terms(sat_add(sat_mul(base.coeffs.size() - 1, n), 1)));
+  for (uint32_t i = 0; i < n; ++i) {
+    QV_TRY(r, poly_mul_in(r, base, bound));
+  }
   return r;
 }
 
@@ -89,61 +205,26 @@ bool expr_mentions(const SymExpr& e, std::string_view var) {
 }
 
 std::vector<SymExpr> coeff_lists_mul(const std::vector<SymExpr>& a, const std::vector<SymExpr>& b) {
-  if (a.empty() || b.empty()) return {};
-  std::vector<SymExpr> c(a.size() + b.size() - 1, expr_int(0));
-  for (size_t i = 0; i < a.size(); ++i)
-    for (size_t j = 0; j < b.size(); ++j) c[i + j] = expr_add2(std::move(c[i + j]), expr_mul2(a[i], b[j]));
-  return c;
+  SymBound bound(kPolyTooLarge, kMaxSymProducts);
+  return must(coeff_lists_mul_in(a, b, bound), "coeff_lists_mul");
 }
 
 std::optional<std::vector<SymExpr>> expr_as_poly(const SymExpr& e, std::string_view var) {
-  if (!expr_mentions(e, var)) return std::vector<SymExpr>{e};
-  switch (e.kind()) {
-    case SymKind::Symbol: {
-      std::vector<SymExpr> r;
-      r.push_back(expr_int(0));
-      r.push_back(expr_int(1));
-      return r;
-    }
-    case SymKind::Add: {
-      std::vector<SymExpr> acc{expr_int(0)};
-      for (const SymExpr& t : e.terms()) {
-        auto c = expr_as_poly(t, var);
-        if (!c) return std::nullopt;
-        if (c->size() > acc.size()) acc.resize(c->size(), expr_int(0));
-        for (size_t k = 0; k < c->size(); ++k) acc[k] = expr_add2(std::move(acc[k]), std::move((*c)[k]));
-      }
-      return acc;
-    }
-    case SymKind::Mul: {
-      std::vector<SymExpr> acc{expr_int(1)};
-      for (const SymExpr& f : e.factors()) {
-        auto c = expr_as_poly(f, var);
-        if (!c) return std::nullopt;
-        acc = coeff_lists_mul(acc, *c);
-      }
-      return acc;
-    }
-    case SymKind::Pow: {
-      const SymExpr& x = e.exponent();
-      if (!x.is_rational() || !rational_is_integer(x.rational())) return std::nullopt;
-      const Rational& r = x.rational();
-      if (sgn(r) < 0 || r > kMaxPolyPower) return std::nullopt;
-      auto b = expr_as_poly(e.base(), var);
-      if (!b) return std::nullopt;
-      long n = mpz_get_si(r.get_num_mpz_t());
-      std::vector<SymExpr> acc{expr_int(1)};
-      for (long i = 0; i < n; ++i) acc = coeff_lists_mul(acc, *b);
-      return acc;
-    }
-    default:
-      return std::nullopt;
-  }
+  return must(expr_as_poly_checked(e, var), "expr_as_poly");
+}
+
+PyResult<std::optional<std::vector<SymExpr>>> expr_as_poly_checked(const SymExpr& e, std::string_view var) {
+  SymBound bound(kPolyTooLarge, kMaxSymProducts);
+  return expr_as_poly_in(e, var, bound);
 }
 
 PolyFromExpr poly_from_expr(const SymExpr& e, const Rc<std::string>& gen) {
+  return must(poly_from_expr_checked(e, gen), "poly_from_expr");
+}
+
+PyResult<PolyFromExpr> poly_from_expr_checked(const SymExpr& e, const Rc<std::string>& gen) {
   PolyFromExpr out;
-  auto c = expr_as_poly(e, *gen);
+  QV_TRY(std::optional<Coeffs> c, expr_as_poly_checked(e, *gen));
   if (!c) {
     out.failure = PolyFromExprFailure::NotPolynomial;
     return out;
@@ -162,10 +243,15 @@ PolyFromExpr poly_from_expr(const SymExpr& e, const Rc<std::string>& gen) {
 }
 
 std::optional<Poly> poly_from_value(const Rc<std::string>& gen, const PyValue& v) {
-  if (v.is(PyKind::Poly)) return value_poly(v);
+  return must(poly_from_value_checked(gen, v), "poly_from_value");
+}
+
+PyResult<std::optional<Poly>> poly_from_value_checked(const Rc<std::string>& gen, const PyValue& v) {
+  if (v.is(PyKind::Poly)) return std::optional<Poly>(value_poly(v));
   auto e = value_to_expr(v);
-  if (!e) return std::nullopt;
-  return poly_from_expr(*e, gen).poly;
+  if (!e) return std::optional<Poly>();
+  QV_TRY(PolyFromExpr r, poly_from_expr_checked(*e, gen));
+  return std::move(r.poly);
 }
 
 }  // namespace qv

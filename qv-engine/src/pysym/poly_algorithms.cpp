@@ -3,13 +3,66 @@
 // factorisation (Yun).
 #include "qv_engine/sym/poly.h"
 
+#include "pysym/sym_bounds.h"
+
 namespace qv {
+
+using sym_bounds::must;
+using sym_bounds::rational_limbs;
+using sym_bounds::sat_add;
+using sym_bounds::sat_mul;
+using sym_bounds::SymBound;
 
 namespace {
 
+const char* const kPolyTooLarge = "the polynomial is too large";
+
 Poly with_coeffs(const Poly& like, std::vector<Rational> c) { return poly_new(like.gen, std::move(c)); }
 
-Poly quotient(const Poly& a, const Poly& d) { return poly_divmod(a, d.coeffs).first; }
+// Long division: each row takes a step per multiply-add, and counts the
+// word products of multiplying the row's multiplier into the divisor and of
+// reducing each updated fraction.
+PyResult<std::pair<Poly, Poly>> divmod_in(const Poly& a, const std::vector<Rational>& d, SymBound& bound) {
+  size_t n = a.coeffs.size(), m = d.size();
+  if (m == 0) throw ProgramFault("polynomial division by zero");
+  if (n < m) return std::pair<Poly, Poly>(with_coeffs(a, {}), with_coeffs(a, a.coeffs));
+  const Rational& lead = d.back();
+  std::vector<Rational> r = a.coeffs;
+  std::vector<Rational> q(n - m + 1);
+  Rational c, t;
+  for (size_t idx = n - m + 1; idx >= 1; --idx) {
+    c = r[idx + m - 2] / lead;
+    QV_CHECK(bound.take(m));
+    const uint64_t lc = rational_limbs(c);
+    uint64_t words = 0;
+    for (size_t k = 0; k < m; ++k) {
+      const uint64_t size = sat_add(sat_add(lc, rational_limbs(d[k])), rational_limbs(r[idx - 1 + k]));
+      words = sat_add(words, sat_mul(size, size));
+    }
+    QV_CHECK(bound.take_words(words));
+    for (size_t k = 0; k < m; ++k) {
+      mpq_mul(t.get_mpq_t(), c.get_mpq_t(), d[k].get_mpq_t());
+      r[idx - 1 + k] -= t;
+    }
+    q[idx - 1] = c;
+  }
+  return std::pair<Poly, Poly>(with_coeffs(a, std::move(q)), with_coeffs(a, std::move(r)));
+}
+
+PyResult<Poly> quotient(const Poly& a, const Poly& d, SymBound& bound) {
+  QV_TRY(auto qr, divmod_in(a, d.coeffs, bound));
+  return std::move(qr.first);
+}
+
+PyResult<Poly> gcd_in(const Poly& a0, const Poly& b0, SymBound& bound) {
+  Poly a = a0, b = b0;
+  while (!b.coeffs.empty()) {
+    QV_TRY(auto qr, divmod_in(a, b.coeffs, bound));
+    a = std::move(b);
+    b = std::move(qr.second);
+  }
+  return poly_monic(a);
+}
 
 }  // namespace
 
@@ -44,41 +97,31 @@ Poly poly_integrate(const Poly& p) {
 }
 
 std::pair<Poly, Poly> poly_divmod(const Poly& a, const std::vector<Rational>& d) {
-  size_t n = a.coeffs.size(), m = d.size();
-  if (m == 0) throw ProgramFault("polynomial division by zero");
-  if (n < m) return {with_coeffs(a, {}), with_coeffs(a, a.coeffs)};
-  const Rational& lead = d.back();
-  std::vector<Rational> r = a.coeffs;
-  std::vector<Rational> q(n - m + 1);
-  Rational c, t;
-  for (size_t idx = n - m + 1; idx >= 1; --idx) {
-    c = r[idx + m - 2] / lead;
-    for (size_t k = 0; k < m; ++k) {
-      mpq_mul(t.get_mpq_t(), c.get_mpq_t(), d[k].get_mpq_t());
-      r[idx - 1 + k] -= t;
-    }
-    q[idx - 1] = c;
-  }
-  return {with_coeffs(a, std::move(q)), with_coeffs(a, std::move(r))};
+  return must(poly_divmod_checked(a, d), "poly_divmod");
+}
+Poly poly_gcd(const Poly& a, const Poly& b) { return must(poly_gcd_checked(a, b), "poly_gcd"); }
+Poly poly_sqf_part(const Poly& f) { return must(poly_sqf_part_checked(f), "poly_sqf_part"); }
+SqfList poly_sqf_list(const Poly& f) { return must(poly_sqf_list_checked(f), "poly_sqf_list"); }
+
+PyResult<std::pair<Poly, Poly>> poly_divmod_checked(const Poly& a, const std::vector<Rational>& d) {
+  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  return divmod_in(a, d, bound);
 }
 
-Poly poly_gcd(const Poly& a0, const Poly& b0) {
-  Poly a = a0, b = b0;
-  while (!b.coeffs.empty()) {
-    Poly r = poly_divmod(a, b.coeffs).second;
-    a = std::move(b);
-    b = std::move(r);
-  }
-  return poly_monic(a);
+PyResult<Poly> poly_gcd_checked(const Poly& a, const Poly& b) {
+  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  return gcd_in(a, b, bound);
 }
 
-Poly poly_sqf_part(const Poly& f) {
+PyResult<Poly> poly_sqf_part_checked(const Poly& f) {
   if (f.coeffs.size() < 2) return poly_monic(f);
-  Poly g = poly_gcd(f, poly_diff(f));
-  return poly_monic(quotient(f, g));
+  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  QV_TRY(Poly g, gcd_in(f, poly_diff(f), bound));
+  QV_TRY(Poly q, quotient(f, g, bound));
+  return poly_monic(q);
 }
 
-SqfList poly_sqf_list(const Poly& f) {
+PyResult<SqfList> poly_sqf_list_checked(const Poly& f) {
   SqfList out;
   if (f.coeffs.empty()) {
     out.content = 0;
@@ -86,20 +129,21 @@ SqfList poly_sqf_list(const Poly& f) {
   }
   out.content = f.coeffs.back();
   if (f.coeffs.size() == 1) return out;
+  SymBound bound(kPolyTooLarge, kMaxPolyOps);
   Poly p = poly_monic(f);
   Poly dp = poly_diff(p);
-  Poly a0 = poly_gcd(p, dp);
-  Poly b = quotient(p, a0);
-  Poly c = quotient(dp, a0);
+  QV_TRY(Poly a0, gcd_in(p, dp, bound));
+  QV_TRY(Poly b, quotient(p, a0, bound));
+  QV_TRY(Poly c, quotient(dp, a0, bound));
   Poly d = poly_add(c, poly_neg(poly_diff(b)));
   uint32_t i = 1;
   while (b.coeffs.size() >= 2) {
     // One pass per multiplicity: never more than the degree of f.
     if (i > f.coeffs.size()) throw ProgramFault("square-free factorisation did not finish");
-    Poly a = poly_gcd(b, d);
+    QV_TRY(Poly a, gcd_in(b, d, bound));
     if (a.coeffs.size() >= 2) out.factors.emplace_back(a, i);
-    b = quotient(b, a);
-    c = quotient(d, a);
+    QV_TRY(b, quotient(b, a, bound));
+    QV_TRY(c, quotient(d, a, bound));
     d = poly_add(c, poly_neg(poly_diff(b)));
     ++i;
   }

@@ -1,5 +1,6 @@
 // The sympy-like module: its functions by name, expansion and integration,
 // and the small conversions the Expr and Poly methods share.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,8 +8,12 @@
 #include "qv_engine/py/convert.h"
 #include "qv_engine/sym/reader.h"
 #include "qv_engine/sym/sympy.h"
+#include "pysym/sym_bounds.h"
 
 namespace qv {
+
+using sym_bounds::sat_mul;
+using sym_bounds::SymBound;
 
 namespace {
 
@@ -108,10 +113,10 @@ PyResult<PyValue> call_poly(std::span<const PyValue> args) {
   QV_TRY(Rc<std::string> g, value_as_variable(args[1]));
   if (args[0].is(PyKind::Poly)) return make_poly_value(poly_new(g, clone_coeffs(value_poly(args[0]).coeffs)));
   QV_TRY(SymExpr p, expect_expr(args[0]));
-  PolyFromExpr r = poly_from_expr(p, g);
+  QV_TRY(PolyFromExpr r, poly_from_expr_checked(p, g));
   if (r.poly) return make_poly_value(std::move(*r.poly));
   if (r.failure == PolyFromExprFailure::NotPolynomial) return PyError::other("PolynomialError");
-  std::optional<std::vector<SymExpr>> coeffs = expr_as_poly(p, *g);
+  QV_TRY(std::optional<std::vector<SymExpr>> coeffs, expr_as_poly_checked(p, *g));
   if (!coeffs) return PyError::other("PolynomialError");
   while (!coeffs->empty() && expr_is_zero(coeffs->back())) coeffs->pop_back();
   Poly sym;
@@ -126,6 +131,121 @@ std::vector<SymExpr> terms_of(const SymExpr& e) {
 }
 
 PyError non_polynomial() { return PyError::unsupported("integrate of a non-polynomial"); }
+
+const char* const kExpansionTooLarge = "the expansion is too large";
+
+// The canonical sum of many terms. The sum inserts each term into a list
+// kept in order, so the terms go in already sorted by the part that their
+// coefficients multiply: each insertion is then an append, and a sum of n
+// terms costs n log n rather than n squared. The result does not depend on
+// the order.
+SymExpr sum_sorted(std::vector<SymExpr> terms) {
+  std::vector<SymExpr> flat;
+  flat.reserve(terms.size());
+  for (SymExpr& t : terms) {
+    if (t.is(SymKind::Add)) {
+      for (const SymExpr& u : t.terms()) flat.push_back(u);
+    } else {
+      flat.push_back(std::move(t));
+    }
+  }
+  if (flat.size() > 32) {
+    std::vector<std::pair<SymExpr, SymExpr>> keyed;
+    keyed.reserve(flat.size());
+    for (SymExpr& t : flat) {
+      SymExpr rest = expr_split_coeff(t).second;
+      keyed.emplace_back(std::move(rest), std::move(t));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return expr_cmp(a.first, b.first) < 0; });
+    for (size_t i = 0; i < flat.size(); ++i) flat[i] = std::move(keyed[i].second);
+  }
+  return expr_add(std::move(flat));
+}
+
+size_t term_count(const SymExpr& e) { return e.is(SymKind::Add) ? e.terms().size() : 1; }
+
+// expand_mul2 under a bound: a step per term product, and the fixed caps on
+// the products, the word products of the coefficients and the terms of the
+// result.
+PyResult<SymExpr> mul2_in(const SymExpr& a, const SymExpr& b, SymBound& bound) {
+  const std::vector<SymExpr> ta = terms_of(a);
+  const std::vector<SymExpr> tb = terms_of(b);
+  QV_CHECK(bound.take(sat_mul(ta.size(), tb.size())));
+  QV_CHECK(bound.take_words(sat_mul(sym_bounds::expr_coeff_limbs(a), sym_bounds::expr_coeff_limbs(b))));
+  std::vector<SymExpr> products;
+  products.reserve(ta.size() * tb.size());
+  for (const SymExpr& x : ta) {
+    for (const SymExpr& y : tb) products.push_back(expr_mul2(x, y));
+  }
+  SymExpr r = sum_sorted(std::move(products));
+  QV_CHECK(bound.check_terms(term_count(r)));
+  return r;
+}
+
+// One expansion: its bound, and the first error met. From then on nothing
+// more is multiplied out: the product that could not be carried out, and
+// everything not yet reached, stay as they are, so the result still equals
+// the expression.
+struct Expansion {
+  SymBound bound{kExpansionTooLarge, kMaxSymProducts};
+  std::optional<PyError> error;
+};
+
+SymExpr expand_in(const SymExpr& e, Expansion& x) {
+  if (x.error) return e;
+  switch (e.kind()) {
+    case SymKind::Add: {
+      std::vector<SymExpr> terms;
+      terms.reserve(e.terms().size());
+      for (const SymExpr& t : e.terms()) terms.push_back(expand_in(t, x));
+      return sum_sorted(std::move(terms));
+    }
+    case SymKind::Mul: {
+      const std::vector<SymExpr>& fs = e.factors();
+      SymExpr acc = expr_int(1);
+      for (size_t i = 0; i < fs.size(); ++i) {
+        SymExpr f = expand_in(fs[i], x);
+        if (!x.error) {
+          PyResult<SymExpr> p = mul2_in(acc, f, x.bound);
+          if (p.ok()) {
+            acc = std::move(p).value();
+            continue;
+          }
+          x.error = std::move(p).take_error();
+        }
+        std::vector<SymExpr> rest{std::move(acc), std::move(f)};
+        rest.insert(rest.end(), fs.begin() + static_cast<std::ptrdiff_t>(i) + 1, fs.end());
+        return expr_mul(std::move(rest));
+      }
+      return acc;
+    }
+    case SymKind::Pow: {
+      SymExpr b = expand_in(e.base(), x);
+      const SymExpr& n = e.exponent();
+      if (!x.error && b.is(SymKind::Add) && n.is_rational() && rational_is_integer(n.rational()) &&
+          sgn(n.rational()) > 0 && n.rational() <= 64) {
+        const long count = n.rational().get_num().get_si();
+        SymExpr acc = expr_int(1);
+        for (long i = 0; i < count; ++i) {
+          PyResult<SymExpr> p = mul2_in(acc, b, x.bound);
+          if (!p.ok()) {
+            // Left a power of the expanded base, as a larger exponent is.
+            x.error = std::move(p).take_error();
+            return expr_pow(std::move(b), n);
+          }
+          acc = std::move(p).value();
+        }
+        return acc;
+      }
+      return expr_pow(std::move(b), n);
+    }
+    case SymKind::Func:
+      return expr_apply(e.func(), expand_in(e.arg(), x));
+    default:
+      return e;
+  }
+}
 
 }  // namespace
 
@@ -198,46 +318,25 @@ PyResult<PyValue> sympy_call(std::string_view name, std::span<const PyValue> arg
 }
 
 SymExpr expand_mul2(const SymExpr& a, const SymExpr& b) {
-  const std::vector<SymExpr> ta = terms_of(a);
-  const std::vector<SymExpr> tb = terms_of(b);
-  std::vector<SymExpr> products;
-  products.reserve(ta.size() * tb.size());
-  for (const SymExpr& x : ta) {
-    for (const SymExpr& y : tb) products.push_back(expr_mul2(x, y));
-  }
-  return expr_add(std::move(products));
+  SymBound bound(kExpansionTooLarge, kMaxSymProducts);
+  PyResult<SymExpr> r = mul2_in(a, b, bound);
+  if (r.ok()) return std::move(r).value();
+  return expr_mul2(a, b);
 }
 
+// Past the work budget or a fixed cap the expansion stops and the rest stays
+// as it is: the result equals e, less expanded (the budget's limit_reached
+// tells a spent budget).
 SymExpr expr_expand(const SymExpr& e) {
-  switch (e.kind()) {
-    case SymKind::Add: {
-      std::vector<SymExpr> terms;
-      terms.reserve(e.terms().size());
-      for (const SymExpr& t : e.terms()) terms.push_back(expr_expand(t));
-      return expr_add(std::move(terms));
-    }
-    case SymKind::Mul: {
-      SymExpr acc = expr_int(1);
-      for (const SymExpr& f : e.factors()) acc = expand_mul2(acc, expr_expand(f));
-      return acc;
-    }
-    case SymKind::Pow: {
-      SymExpr b = expr_expand(e.base());
-      const SymExpr& x = e.exponent();
-      if (b.is(SymKind::Add) && x.is_rational() && rational_is_integer(x.rational()) && sgn(x.rational()) > 0 &&
-          x.rational() <= 64) {
-        const long n = x.rational().get_num().get_si();
-        SymExpr acc = expr_int(1);
-        for (long i = 0; i < n; ++i) acc = expand_mul2(acc, b);
-        return acc;
-      }
-      return expr_pow(std::move(b), x);
-    }
-    case SymKind::Func:
-      return expr_apply(e.func(), expr_expand(e.arg()));
-    default:
-      return e;
-  }
+  Expansion x;
+  return expand_in(e, x);
+}
+
+PyResult<SymExpr> expr_expand_checked(const SymExpr& e) {
+  Expansion x;
+  SymExpr r = expand_in(e, x);
+  if (x.error) return std::move(*x.error);
+  return r;
 }
 
 SymExpr integrate_coeffs(const std::vector<SymExpr>& coeffs, std::string_view var) {
@@ -252,12 +351,16 @@ SymExpr integrate_coeffs(const std::vector<SymExpr>& coeffs, std::string_view va
 }
 
 PyResult<SymExpr> poly_integrate_expr(const SymExpr& q, std::string_view var) {
-  const SymExpr l = expr_expand(q);
-  if (std::optional<std::vector<SymExpr>> c = expr_as_poly(l, var)) return integrate_coeffs(*c, var);
+  QV_TRY(const SymExpr l, expr_expand_checked(q));
+  {
+    QV_TRY(std::optional<std::vector<SymExpr>> c, expr_as_poly_checked(l, var));
+    if (c) return integrate_coeffs(*c, var);
+  }
   std::vector<SymExpr> group;
   std::vector<SymExpr> pieces;
   for (const SymExpr& term : terms_of(l)) {
-    if (expr_as_poly(term, var)) {
+    QV_TRY(std::optional<std::vector<SymExpr>> tc, expr_as_poly_checked(term, var));
+    if (tc) {
       group.push_back(term);
       continue;
     }
@@ -287,7 +390,8 @@ PyResult<SymExpr> poly_integrate_expr(const SymExpr& q, std::string_view var) {
     } else {
       return non_polynomial();
     }
-    std::optional<std::vector<SymExpr>> lin = expr_as_poly(expr_expand(u), var);
+    QV_TRY(SymExpr ue, expr_expand_checked(u));
+    QV_TRY(std::optional<std::vector<SymExpr>> lin, expr_as_poly_checked(ue, var));
     if (!lin || lin->size() != 2 || expr_is_zero((*lin)[1])) return non_polynomial();
     SymExpr g = kind == SymFunc::Sin   ? expr_neg(expr_apply(SymFunc::Cos, u))
                 : kind == SymFunc::Cos ? expr_apply(SymFunc::Sin, u)
@@ -295,7 +399,7 @@ PyResult<SymExpr> poly_integrate_expr(const SymExpr& q, std::string_view var) {
     pieces.push_back(expr_div(expr_mul2(c, std::move(g)), (*lin)[1]));
   }
   if (!group.empty()) {
-    std::optional<std::vector<SymExpr>> c = expr_as_poly(expr_add(std::move(group)), var);
+    QV_TRY(std::optional<std::vector<SymExpr>> c, expr_as_poly_checked(expr_add(std::move(group)), var));
     if (!c) return non_polynomial();
     pieces.push_back(integrate_coeffs(*c, var));
   }
@@ -318,7 +422,8 @@ PyResult<PyValue> sym_integrate(const SymExpr& e, std::span<const PyValue> args)
       QV_TRY(q, poly_integrate_expr(q, *v));
     }
   }
-  return value_from_expr(expr_expand(q));
+  QV_TRY(SymExpr expanded, expr_expand_checked(q));
+  return value_from_expr(std::move(expanded));
 }
 
 }  // namespace qv

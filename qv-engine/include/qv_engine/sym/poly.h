@@ -72,6 +72,29 @@ PyError poly_symbolic_form_error();
 // Highest exponent accepted for Poly powers and in expr_as_poly.
 inline constexpr int64_t kMaxPolyPower = 512;
 
+// ---- Bounded forms ---------------------------------------------------------------
+// Fixed caps on one call, whatever the work budget allows, so that no call
+// runs for more than a few seconds: the terms of an expansion or the
+// coefficients of a product; the products of symbolic terms (an expansion,
+// or coefficient lists with symbolic entries); the multiply-adds of rational
+// coefficients; and the machine-word products of the coefficient arithmetic
+// (counted as schoolbook multiplication would).
+inline constexpr uint64_t kMaxSymTerms = 100000;
+inline constexpr uint64_t kMaxSymProducts = 250000;
+inline constexpr uint64_t kMaxPolyOps = 4000000;
+inline constexpr uint64_t kMaxSymWordProducts = 1000000000;
+
+// The same results as the forms above, with one work step per coefficient
+// multiply-add (per term product for symbolic coefficients, plus the terms
+// of the sum it joins): "work limit" once the budget is spent, Unsupported
+// "the polynomial is too large" past a fixed cap. The runtime calls these;
+// the forms that cannot fail throw ProgramFault when a bound stops them.
+PyResult<Poly> poly_mul_checked(const Poly& a, const Poly& b);
+PyResult<Poly> poly_pow_checked(const Poly& base, uint32_t n);
+PyResult<std::optional<std::vector<SymExpr>>> expr_as_poly_checked(const SymExpr& e, std::string_view var);
+PyResult<PolyFromExpr> poly_from_expr_checked(const SymExpr& e, const Rc<std::string>& gen);
+PyResult<std::optional<Poly>> poly_from_value_checked(const Rc<std::string>& gen, const PyValue& v);
+
 // ---- Algorithms (rational form) ------------------------------------------------
 std::vector<Rational> poly_all_coeffs(const Poly& p);
 Poly poly_monic(const Poly& p);
@@ -87,5 +110,11 @@ struct SqfList {
 };
 SqfList poly_sqf_list(const Poly& f);
 std::vector<Rational> clone_coeffs(const std::vector<Rational>& c);
+
+// Bounded forms of the algorithms (see above).
+PyResult<std::pair<Poly, Poly>> poly_divmod_checked(const Poly& a, const std::vector<Rational>& d);
+PyResult<Poly> poly_gcd_checked(const Poly& a, const Poly& b);
+PyResult<Poly> poly_sqf_part_checked(const Poly& f);
+PyResult<SqfList> poly_sqf_list_checked(const Poly& f);
 
 }  // namespace qv

@@ -22,8 +22,17 @@ namespace qv {
 // Any other name is Unsupported "sympy.{}".
 PyResult<PyValue> sympy_call(std::string_view name, std::span<const PyValue> args);
 
+// Every term product takes a work step, and one expansion multiplies out at
+// most kMaxSymProducts term products into results of at most kMaxSymTerms terms
+// (poly.h). Past the budget or a cap the expansion stops and returns an
+// expression equal to e, less expanded (the budget's limit_reached tells a
+// spent budget apart).
 SymExpr expr_expand(const SymExpr& e);
-// The multiplied-out product of two expanded expressions.
+// The same, with the "work limit" error or Unsupported "the expansion is too
+// large" instead of a less expanded result.
+PyResult<SymExpr> expr_expand_checked(const SymExpr& e);
+// The multiplied-out product of two expanded expressions (under the same
+// bounds; past them the product stays unexpanded).
 SymExpr expand_mul2(const SymExpr& a, const SymExpr& b);
 // integrate(expr, *args): variables and (variable, lower, upper) tuples.
 PyResult<PyValue> sym_integrate(const SymExpr& e, std::span<const PyValue> args);
