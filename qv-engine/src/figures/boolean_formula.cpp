@@ -1,0 +1,179 @@
+// Boolean formula and assignment reading for the figures.
+#include "qv_engine/figures/boolean_formula.h"
+
+#include <algorithm>
+#include <array>
+
+#include "qv_engine/ask/tokens.h"
+
+namespace qv::figures {
+namespace {
+
+bool ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool ident_char(unsigned char c) { return ascii_letter(c) || ascii_digit(c) || c == '_'; }
+bool ascii_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Decodes one UTF-8 character at i; an invalid byte is returned as itself
+// with length 1 (it never matches any accepted character).
+char32_t decode_at(std::string_view s, size_t i, size_t& len) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  len = 1;
+  if (b0 < 0x80) return b0;
+  size_t n = 0;
+  char32_t cp = 0;
+  if ((b0 & 0xE0) == 0xC0) { n = 2; cp = b0 & 0x1F; }
+  else if ((b0 & 0xF0) == 0xE0) { n = 3; cp = b0 & 0x0F; }
+  else if ((b0 & 0xF8) == 0xF0) { n = 4; cp = b0 & 0x07; }
+  else return 0xFFFD;
+  if (i + n > s.size()) return 0xFFFD;
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  len = n;
+  return cp;
+}
+
+constexpr std::array<char32_t, 13> kOperatorChars = {
+    U'!', U'&', U'^', U'|', U'~', U'\u00AC', U'\u2192', U'\u2194',
+    U'\u21D2', U'\u21D4', U'\u2227', U'\u2228', U'\u2295'};
+
+constexpr std::array<std::string_view, 9> kOperatorWords = {
+    "or", "and", "not", "xor", "iff", "nor", "nand", "xnor", "implies"};
+
+}  // namespace
+
+std::optional<std::vector<AssignmentEntry>> assignment_variables(std::string_view text) {
+  if (text.empty() || text.size() > kMaxFormulaBytes) return std::nullopt;
+  std::vector<AssignmentEntry> entries;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  while (true) {
+    while (i < n && (ascii_blank(at(i)) || at(i) == ',' || at(i) == ';')) ++i;
+    if (i >= n) {
+      if (entries.empty()) return std::nullopt;
+      return entries;
+    }
+    if (!(ascii_letter(at(i)) || at(i) == '_')) return std::nullopt;
+    const size_t name_start = i;
+    while (i < n && ident_char(at(i))) ++i;
+    std::string name(text.substr(name_start, i - name_start));
+    while (i < n && ascii_blank(at(i))) ++i;
+    if (i >= n || (at(i) != '=' && at(i) != ':')) return std::nullopt;
+    ++i;
+    while (i < n && ascii_blank(at(i))) ++i;
+    const size_t value_start = i;
+    while (i < n && (ascii_letter(at(i)) || ascii_digit(at(i)))) ++i;
+    if (i == value_start) return std::nullopt;
+    const std::string word = lower_ascii(text.substr(value_start, i - value_start));
+    if (word != "true" && word != "false" && word != "t" && word != "f" && word != "1" &&
+        word != "0") {
+      return std::nullopt;
+    }
+    for (const auto& e : entries) {
+      if (e.name == name) return std::nullopt;
+    }
+    if (entries.size() >= kMaxFormulaVariables) return std::nullopt;
+    entries.push_back(AssignmentEntry{std::move(name), value_start, i});
+  }
+}
+
+std::optional<FormulaVariables> formula_variables(std::string_view text) {
+  if (text.size() > kMaxFormulaBytes) return std::nullopt;
+  FormulaVariables out;
+  size_t operators = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  while (i < n) {
+    size_t len = 1;
+    const char32_t c = decode_at(text, i, len);
+    if (c == U'(' || c == U')' || (c != 0xFFFD && ask::is_white_space_char(c))) {
+      i += len;
+      continue;
+    }
+    if (std::find(kOperatorChars.begin(), kOperatorChars.end(), c) != kOperatorChars.end()) {
+      ++operators;
+      i += len;
+      continue;
+    }
+    if (c == U'-' || c == U'=') {
+      if (i + 1 < n && at(i + 1) == '>') {
+        ++operators;
+        i += 2;
+        continue;
+      }
+      return std::nullopt;
+    }
+    if (c == U'<') {
+      const std::string_view rest = text.substr(i);
+      if (rest.starts_with("<->") || rest.starts_with("<=>")) {
+        ++operators;
+        i += 3;
+        continue;
+      }
+      return std::nullopt;
+    }
+    if (c == U'0' || c == U'1') {
+      if (i + 1 < n && (at(i + 1) == '.' || ascii_letter(at(i + 1)) || ascii_digit(at(i + 1)))) {
+        return std::nullopt;
+      }
+      ++i;
+      continue;
+    }
+    if (c < 0x80 && (ascii_letter(static_cast<unsigned char>(c)) || c == U'_')) {
+      const size_t start = i;
+      while (i < n && ident_char(at(i))) ++i;
+      const std::string_view word = text.substr(start, i - start);
+      const std::string lower = lower_ascii(word);
+      if (std::find(kOperatorWords.begin(), kOperatorWords.end(), lower) != kOperatorWords.end()) {
+        ++operators;
+      } else if (lower == "true" || lower == "false") {
+        // a constant
+      } else {
+        out.occurrences.push_back(VariableOccurrence{start, i, std::string(word)});
+      }
+      continue;
+    }
+    return std::nullopt;
+  }
+  for (const auto& occ : out.occurrences) out.variables.push_back(occ.name);
+  std::sort(out.variables.begin(), out.variables.end());
+  out.variables.erase(std::unique(out.variables.begin(), out.variables.end()), out.variables.end());
+  if (operators == 0 || out.variables.empty() || out.variables.size() > kMaxFormulaVariables) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::string substitute_variables(std::string_view text,
+                                 const std::vector<VariableOccurrence>& occurrences,
+                                 const std::function<int(std::string_view)>& bit,
+                                 std::string_view true_text, std::string_view false_text) {
+  std::string out;
+  size_t pos = 0;
+  for (const auto& occ : occurrences) {
+    // Occurrences out of order or beyond the text are taken as far as they fit.
+    if (occ.start < pos || occ.end < occ.start || occ.end > text.size()) continue;
+    out.append(text.substr(pos, occ.start - pos));
+    out.append(bit && bit(occ.name) == 1 ? true_text : false_text);
+    pos = occ.end;
+  }
+  if (pos < text.size()) out.append(text.substr(pos));
+  return out;
+}
+
+}  // namespace qv::figures
