@@ -3,10 +3,6 @@
 
 namespace qv::figures {
 
-std::vector<SweepCandidate> sweep_candidates(std::span<const GivenInput>, std::span<const FigureInput>,
-                                             uint64_t) {
-  return {};
-}
 std::vector<SweepCandidate> candidate_probing(FigureBudget&, const FigureContext&,
                                               std::vector<SweepCandidate>) {
   return {};

@@ -1,0 +1,114 @@
+// The bar chart and heat map bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qv_engine/figures/bars.h"
+
+namespace qv::figures {
+namespace {
+
+size_t count(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+std::string bars(std::vector<std::string> cats, std::vector<BarSeries> series, std::vector<uint64_t> hl = {}) {
+  std::string body;
+  bar_chart(body, cats, series, hl, "", "", "");
+  return body;
+}
+
+TEST(BarChart, Layout) {
+  const std::string b = bars({"a", "b"}, {{"", {3.0, 5.0}}});
+  EXPECT_NE(b.find("x=\"168.0\""), std::string::npos) << b;
+  EXPECT_NE(b.find("x=\"372.0\""), std::string::npos);
+  EXPECT_NE(b.find("width=\"59.0\""), std::string::npos);
+  EXPECT_NE(b.find("x=\"198.0\" y=\"") , std::string::npos);
+  EXPECT_NE(b.find(">3</text>"), std::string::npos);
+  EXPECT_NE(b.find(">5</text>"), std::string::npos);
+}
+
+TEST(BarChart, EdgeCases) {
+  struct Case {
+    std::vector<std::string> cats;
+    std::vector<BarSeries> series;
+    std::vector<uint64_t> hl;
+    std::string must;
+    size_t bars;
+    size_t value_labels;
+  };
+  std::vector<std::string> thirty(30, "category");
+  std::vector<std::optional<double>> thirty_v(30, 1.0);
+  std::vector<std::string> six(6, "c");
+  std::vector<std::optional<double>> six_v(6, 2.0);
+  const std::vector<Case> cases = {
+      {{"a", "b"}, {{"", {0.0, 0.0}}}, {}, "height=\"0.5\"", 2, 2},
+      {{"a", "b"}, {{"", {1.0, 20000.0}}}, {}, "height=\"", 2, 2},
+      {{"a", "b"}, {{"", {-2.0, 4.0}}}, {}, "", 2, 2},
+      {thirty, {{"", thirty_v}}, {}, ">cat...</text>", 30, 0},
+      {six, {{"x", six_v}, {"y", six_v}, {"z", six_v}}, {}, "qvp-b3", 21, 0},  // 18 bars, 3 swatches
+      {{"a", "b", "c"}, {{"", {1.0, 2.0, 3.0}}}, {1}, "class=\"qvp-b4\"", 3, 3},
+      {{"a", "b"}, {{"", {1.0, std::nullopt}}}, {}, "", 1, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string b = bars(c.cats, c.series, c.hl);
+    EXPECT_EQ(count(b, "<rect class=\"qvp-b"), c.bars) << b;
+    EXPECT_EQ(count(b, "qvp-bt"), c.value_labels) << b;
+    EXPECT_NE(b.find(c.must), std::string::npos) << b;
+    EXPECT_EQ(b.find("nan"), std::string::npos);
+    EXPECT_EQ(b.find("inf"), std::string::npos);
+  }
+  // 30 categories: a label at every third category.
+  EXPECT_EQ(count(bars(thirty, {{"", thirty_v}}), "y=\"298\""), 10u);
+  EXPECT_TRUE(bars({}, {{"", {1.0}}}).empty());
+  EXPECT_TRUE(bars({"a"}, {{"", {std::nullopt}}}).empty());
+}
+
+TEST(BarChart, NonFiniteValuesStayOutOfTheSvg) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string b = bars({"a", "b", "c"}, {{"", {inf, 1.0, std::nan("")}}});
+  EXPECT_EQ(b.find("NaN"), std::string::npos) << b;
+  EXPECT_EQ(b.find("\"inf"), std::string::npos) << b;
+  EXPECT_EQ(b.find("\"-inf"), std::string::npos) << b;
+}
+
+TEST(HeatMap, Layout) {
+  std::string b;
+  std::vector<std::vector<double>> m = {{1, -2}, {0, 4}};
+  std::vector<std::string> labels = {"r1", "r2"};
+  matrix_heat_map(b, m, labels, labels, "");
+  EXPECT_NE(b.find("x=\"237.0\" y=\"52.0\" width=\"69.0\""), std::string::npos) << b;
+  EXPECT_NE(b.find("fill-opacity=\"0.32\""), std::string::npos);
+  EXPECT_NE(b.find("fill-opacity=\"0.51\""), std::string::npos);
+  EXPECT_NE(b.find("fill-opacity=\"0.12\""), std::string::npos);
+  EXPECT_NE(b.find("fill-opacity=\"0.90\""), std::string::npos);
+  EXPECT_EQ(count(b, "qvp-hn"), 1u);
+  EXPECT_NE(b.find("font-size=\"14\""), std::string::npos);
+  EXPECT_NE(b.find("font-size=\"12\""), std::string::npos);
+}
+
+TEST(HeatMap, ValuesOnlyForSmallGrids) {
+  struct Case { size_t r, c; bool values; };
+  for (const Case k : {Case{12, 12, true}, Case{13, 12, false}, Case{40, 40, false}}) {
+    std::vector<std::vector<double>> m(k.r, std::vector<double>(k.c, 1.0));
+    m[0][0] = std::nan("");
+    std::string b;
+    matrix_heat_map(b, m, {}, {}, "");
+    EXPECT_EQ(b.find("qvp-ht") != std::string::npos, k.values) << k.r;
+    EXPECT_EQ(count(b, "class=\"qvp-f\""), 1u);
+  }
+  std::string b;
+  std::vector<std::vector<double>> m = {{1, 2}};
+  std::vector<std::string> cols = {"abcdefghijkl", "x"};
+  std::vector<std::string> rows = {"abcdefghijklmn"};
+  matrix_heat_map(b, m, rows, cols, "");
+  EXPECT_NE(b.find(">..ghijkl<"), std::string::npos) << b;
+  EXPECT_NE(b.find(">abcdefg...<"), std::string::npos) << b;
+}
+
+}  // namespace
+}  // namespace qv::figures
