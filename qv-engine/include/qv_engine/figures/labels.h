@@ -9,6 +9,9 @@
 
 namespace qv::figures {
 
+// The first character of the text is Unicode white space.
+bool is_white_space(std::string_view ch);
+
 // "Meaning, entry k (unit)" of an output reference.
 std::string output_axis_label(std::span<const OutputEntry> outputs, const OutputRef& ref);
 // The first character in upper case (its full Unicode mapping).

@@ -1,0 +1,130 @@
+// The evaluation budget of one figures request.
+#include <cmath>
+#include <limits>
+
+#include "qv_engine/engine/solve.h"
+#include "qv_engine/figures/budget.h"
+#include "qv_engine/py/arith.h"
+
+namespace qv::figures {
+
+namespace {
+
+constexpr uint64_t kMax64 = std::numeric_limits<uint64_t>::max();
+
+uint64_t sat_add(uint64_t a, uint64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
+uint64_t sat_mul(uint64_t a, uint64_t b) {
+  uint64_t r = 0;
+  return __builtin_mul_overflow(a, b, &r) ? kMax64 : r;
+}
+// Truncation toward zero, saturating; NaN and negatives give 0.
+uint64_t to_u64(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 18446744073709551616.0) return kMax64;
+  return static_cast<uint64_t>(x);
+}
+
+bool expensive(const FigureBudget& b) { return b.ms && b.base && *b.base >= kExpensiveBase; }
+
+}  // namespace
+
+FigureBudget make_figure_budget(const Model& model, std::string key, std::optional<std::string> target,
+                                std::optional<uint64_t> budget, std::optional<double> ms) {
+  FigureBudget b;
+  b.started = FigureClock::now();
+  b.model = &model;
+  b.key = std::move(key);
+  b.target = std::move(target);
+  uint64_t n = budget.value_or(kMaxEvaluations);
+  b.budget = n == 0 ? 1 : std::min(n, kMaxEvaluations);
+  if (ms && std::isfinite(*ms) && *ms > 0) b.ms = ms;
+  return b;
+}
+
+void set_cached_base(FigureBudget& b, uint64_t cost) { b.base = std::max(cost, kMinBase); }
+
+uint64_t evaluation_cap(const FigureBudget& b) { return expensive(b) ? kMaxEvaluations : b.budget; }
+
+uint64_t figure_allowance(const FigureBudget& b) {
+  if (!b.base) return 0;
+  if (b.ms) return to_u64(std::min(450.0 / *b.ms, 400.0) * static_cast<double>(*b.base));
+  return sat_mul(sat_mul(*b.base, b.budget), 3) >> 1;
+}
+
+uint64_t elapsed_micros(const FigureBudget& b) {
+  auto now = FigureClock::now();
+  if (now <= b.started) return 0;
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - b.started).count();
+  return us < 0 ? 0 : static_cast<uint64_t>(us);
+}
+
+bool evaluation_allowed(const FigureBudget& b) {
+  if (b.evaluations >= evaluation_cap(b)) return false;
+  if (b.base && figure_allowance(b) <= b.charged) return false;
+  return elapsed_micros(b) < kClockMicros;
+}
+
+std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenInput> inputs) {
+  b.limit_hit = false;
+  if (b.model == nullptr || !evaluation_allowed(b)) return std::nullopt;
+  ++b.evaluations;
+  WorkBudget& wb = work_budget();
+  const uint64_t w0 = wb.count;
+  std::optional<std::string_view> target;
+  if (b.target) target = *b.target;
+  Answer a;
+  if (!b.base) {
+    solve(a, *b.model, b.key, inputs, target);
+    const uint64_t used = wb.count >= w0 ? wb.count - w0 : 0;
+    b.base = std::max(used, kMinBase);
+    b.charged = *b.base;
+  } else {
+    const uint64_t allowance = figure_allowance(b);
+    const uint64_t left = b.charged < allowance ? allowance - b.charged : 0;
+    const uint64_t wide = std::max(sat_add(*b.base, *b.base / 2), allowance / 8);
+    const uint64_t per = std::max<uint64_t>(std::min(left, wide), 1);
+    wb.limit = sat_add(wb.count, per);
+    wb.limit_reached = false;
+    solve(a, *b.model, b.key, inputs, target);
+    wb.limit = kMax64;
+    b.limit_hit = wb.limit_reached;
+    wb.limit_reached = false;
+    const uint64_t used = wb.count >= w0 ? wb.count - w0 : 0;
+    b.charged = sat_add(b.charged, used);
+    b.limited_work = sat_add(b.limited_work, used);
+    ++b.limited_evaluations;
+    if (b.limit_hit) return std::nullopt;
+  }
+  if (a.outcome != outcome::kSolved) return std::nullopt;
+  return a;
+}
+
+uint64_t remaining_evaluations(const FigureBudget& b) {
+  const uint64_t cap = evaluation_cap(b);
+  uint64_t result = b.evaluations < cap ? cap - b.evaluations : 0;
+  if (b.base) {
+    const uint64_t mean =
+        b.limited_evaluations > 0 ? std::max<uint64_t>(b.limited_work / b.limited_evaluations, 1) : *b.base;
+    const uint64_t allowance = figure_allowance(b);
+    const uint64_t left = allowance > b.charged ? allowance - b.charged : 0;
+    result = std::min(result, left / mean);
+  }
+  const uint64_t elapsed = elapsed_micros(b);
+  if (elapsed >= kClockMicros) return 0;
+  if (b.evaluations > 0) {
+    const uint64_t mean_time = std::max<uint64_t>(elapsed / b.evaluations, 1);
+    result = std::min(result, (kClockMicros - elapsed) / mean_time);
+  }
+  return result;
+}
+
+std::string request_cache_key(const Json& request) {
+  auto member = [&](std::string_view name) {
+    const Json* j = request.is_object() ? request.find(name) : nullptr;
+    return j ? *j : Json::null();
+  };
+  Json arr = Json::array({member("key"), member("inputs"), member("target")});
+  return json_write(arr);
+}
+
+}  // namespace qv::figures

@@ -1,0 +1,183 @@
+// The line chart body: curves, bands, the user's own point, axes and legend.
+#include <algorithm>
+#include <cmath>
+
+#include "qv_engine/figures/chart.h"
+#include "qv_engine/figures/context.h"
+#include "qv_engine/figures/figure.h"
+
+namespace qv::figures {
+
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+
+// Widens an empty or unusable range around its low end.
+void widen(double& lo, double& hi) {
+  if (!(lo < hi) || !finite(hi - lo)) {
+    const double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
+    lo -= w;
+    hi += w;
+  }
+}
+
+}  // namespace
+
+PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log) {
+  // A range end that is not a number cannot be drawn: take the other end.
+  if (!finite(x_min) && !finite(x_max)) {
+    x_min = 0;
+    x_max = 1;
+  } else if (!finite(x_min)) {
+    x_min = x_max;
+  } else if (!finite(x_max)) {
+    x_max = x_min;
+  }
+  const bool margin = x_min == x_max || discrete;
+  if (x_log && x_min > 0 && x_max > x_min) {
+    if (margin) {
+      x_min /= 1.3;
+      x_max *= 1.3;
+    }
+    return x_axis(x_min, x_max, true);
+  }
+  widen(x_min, x_max);
+  if (margin) {
+    const double d = 0.06 * (x_max - x_min);
+    x_min -= d;
+    x_max += d;
+  }
+  return x_axis(x_min, x_max, false);
+}
+
+std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker) {
+  // Values that are not finite cannot be placed, so they do not shape the range.
+  std::vector<double> ys;
+  for (const LineSeries& s : series)
+    for (const LinePoint& p : s.points)
+      if (p.present && finite(p.y)) ys.push_back(p.y);
+  const bool has_marker = marker.present && finite(marker.y);
+  if (has_marker) ys.push_back(marker.y);
+  if (ys.empty()) return std::nullopt;
+  double lo = *std::min_element(ys.begin(), ys.end());
+  double hi = *std::max_element(ys.begin(), ys.end());
+  if (lo > 0 && hi / lo > 1000) return y_axis(lo / 1.3, hi * 1.3, true);
+  const size_t n = ys.size();
+  if (n > 9) {
+    std::vector<double> sorted = ys;
+    std::stable_sort(sorted.begin(), sorted.end());
+    const double qlo = sorted[n / 10];
+    const double qhi = sorted[(9 * n) / 10];
+    if (qhi > qlo && hi - lo > 8 * (qhi - qlo)) {
+      lo = std::max(lo, qlo - (qhi - qlo));
+      hi = std::min(hi, qhi + (qhi - qlo));
+      if (has_marker) {
+        lo = std::min(lo, marker.y);
+        hi = std::max(hi, marker.y);
+      }
+    }
+  }
+  widen(lo, hi);
+  const double d = 0.06 * (hi - lo);
+  return y_axis(lo - d, hi + d, false);
+}
+
+void plot_frame(std::string& body, std::span<const LineSeries> series, std::span<const BandPoint> bands,
+                double x_min, double x_max, std::string_view x_label, std::string_view y_label,
+                const LinePoint& marker, std::string_view marker_label, std::string_view note, bool discrete,
+                bool x_log) {
+  const PlotAxis xa = line_chart_x_axis(x_min, x_max, discrete, x_log);
+  const std::optional<PlotAxis> ya = line_chart_y_axis(series, marker);
+
+  if (!bands.empty()) {
+    std::vector<std::string> labels;
+    auto label_index = [&](const std::string& l) {
+      auto it = std::find(labels.begin(), labels.end(), l);
+      if (it != labels.end()) return static_cast<size_t>(it - labels.begin());
+      labels.push_back(l);
+      return labels.size() - 1;
+    };
+    size_t i = 0;
+    while (i < bands.size()) {
+      if (!bands[i].label) {
+        ++i;
+        continue;
+      }
+      const std::string& label = *bands[i].label;
+      size_t l = i;
+      while (l + 1 < bands.size() && bands[l + 1].label && *bands[l + 1].label == label) ++l;
+      const size_t k = label_index(label);
+      const double left_x = i == 0 ? bands[0].x : (bands[i - 1].x + bands[i].x) / 2;
+      const double right_x = l + 1 < bands.size() ? (bands[l].x + bands[l + 1].x) / 2 : bands[l].x;
+      const double left = std::max(axis_position(xa, left_x), 96.0);
+      const double right = std::min(axis_position(xa, right_x), 504.0);
+      if (finite(left) && finite(right) && right > left)
+        body += "<rect class=\"" + std::string(band_class(k)) + "\" x=\"" + svg_f1(left) + "\" y=\"44\" width=\"" +
+                svg_f1(right - left) + "\" height=\"234\"/>";
+      i = l + 1;
+    }
+    const size_t m = std::min<size_t>(labels.size(), 4);
+    for (size_t j = 0; j < m; ++j) {
+      const double y = 270.0 - 16.0 * static_cast<double>(m - 1) + 16.0 * static_cast<double>(j);
+      body += "<rect class=\"" + std::string(band_class(j)) + "\" x=\"104\" y=\"" + svg_f1(y - 9) +
+              "\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"120\" y=\"" + svg_f1(y) + "\">" +
+              xml_escape(shorten_text(labels[j], 40)) + "</text>";
+    }
+  }
+
+  draw_axes(body, xa, ya, x_label, y_label, note);
+  if (!ya) return;
+
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
+  for (size_t i = 0; i < series.size(); ++i) {
+    const LineSeries& s = series[i];
+    const std::string d = path_data(s.points, xa, *ya);
+    if (!d.empty()) body += "<path class=\"" + std::string(curve_class(i)) + "\" d=\"" + d + "\"/>";
+    const size_t present = static_cast<size_t>(
+        std::count_if(s.points.begin(), s.points.end(), [](const LinePoint& p) { return p.present; }));
+    if (!(discrete || (present >= 1 && present <= 12))) continue;
+    size_t visited = 0;
+    for (const LinePoint& p : s.points) {
+      if (!p.present) continue;
+      if (visited++ == 64) break;
+      if (ya->log && !(p.y > 0)) continue;
+      const double cx = axis_position(xa, p.x);
+      const double cy = axis_position(*ya, p.y);
+      if (!finite(cx) || !finite(cy)) continue;
+      body += "<circle class=\"" + std::string(dot_class(i)) + "\" cx=\"" + svg_f1(cx) + "\" cy=\"" + svg_f1(cy) +
+              "\" r=\"3\"/>";
+    }
+  }
+  body += "</g>";
+
+  if (series.size() >= 2) {
+    std::vector<LegendEntry> entries;
+    for (size_t i = 0; i < series.size(); ++i) entries.push_back({series[i].label, std::string(bar_class(i))});
+    draw_legend(body, entries);
+  }
+
+  if (marker.present && (!ya->log || marker.y > 0)) {
+    const double mx = axis_position(xa, marker.x);
+    const double my = axis_position(*ya, marker.y);
+    if (finite(mx) && finite(my)) {
+      const std::string s = shorten_text(marker_label, 40);
+      const double w = 9.0 * static_cast<double>(char_count(s));
+      double tx = 300;
+      std::string anchor = "middle";
+      if (mx + 10 + w <= 504) {
+        tx = mx + 10;
+        anchor = "start";
+      } else if (mx - 10 - w >= 96) {
+        tx = mx - 10;
+        anchor = "end";
+      }
+      const double ty = my < 74 ? my + 22 : my - 10;
+      body += "<circle class=\"qvp-m\" cx=\"" + svg_f1(mx) + "\" cy=\"" + svg_f1(my) +
+              "\" r=\"6\"/><text class=\"qvp-mt\" x=\"" + svg_f1(tx) + "\" y=\"" + svg_f1(ty) +
+              "\" text-anchor=\"" + anchor + "\">" + xml_escape(s) + "</text>";
+    }
+  }
+}
+
+}  // namespace qv::figures
