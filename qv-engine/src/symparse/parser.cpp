@@ -73,7 +73,8 @@ class Parser {
   }
 
  private:
-  // Counts nesting on the recursive levels; too deep fails the parse.
+  // Counts the calls of the descent functions that are open; too deep fails
+  // the parse. Every function below that can be re-entered counts itself.
   class Depth {
    public:
     explicit Depth(int& d) : d_(d) { ++d_; }
@@ -86,9 +87,9 @@ class Parser {
 
   const ExprToken& cur() const { return t_[std::min(pos_, t_.size() - 1)]; }
   bool at_end() const { return cur().kind == ExprTokenKind::End; }
-  bool is_op(std::string_view s) const { return cur().kind == ExprTokenKind::Op && cur().text == s; }
-  bool is_name(std::string_view s) const { return cur().kind == ExprTokenKind::Name && cur().text == s; }
-  bool is_op_at(size_t p, std::string_view s) const {
+  bool is_op(const char* s) const { return cur().kind == ExprTokenKind::Op && cur().text == s; }
+  bool is_name(const char* s) const { return cur().kind == ExprTokenKind::Name && cur().text == s; }
+  bool is_op_at(size_t p, const char* s) const {
     return p < t_.size() && t_[p].kind == ExprTokenKind::Op && t_[p].text == s;
   }
   static uint64_t weight(const SyntaxNode& n) { return expr_node_count(n); }
@@ -98,7 +99,7 @@ class Parser {
     if (d.too_deep()) return std::nullopt;
     if (is_op("*")) {
       ++pos_;
-      Opt e = binary_level(0);
+      Opt e = binary_chain();
       if (!e) return std::nullopt;
       return opaque(wadd(weight(**e), 2));
     }
@@ -135,11 +136,11 @@ class Parser {
       if (!body) return std::nullopt;
       return opaque(wadd(wadd(weight(**body), params > UINT64_MAX / 2 ? UINT64_MAX : 2 * params), 2));
     }
-    Opt a = bool_level(true);
+    Opt a = or_test();
     if (!a) return std::nullopt;
     if (is_name("if")) {
       ++pos_;
-      Opt c = bool_level(true);
+      Opt c = or_test();
       if (!c) return std::nullopt;
       if (!is_name("else")) return std::nullopt;
       ++pos_;
@@ -150,19 +151,35 @@ class Parser {
     return a;
   }
 
-  Opt bool_level(bool is_or) {
-    const std::string_view word = is_or ? "or" : "and";
-    Opt first = is_or ? bool_level(false) : not_compare();
-    if (!first) return std::nullopt;
-    if (!is_name(word)) return first;
-    uint64_t w = weight(**first);
-    while (is_name(word)) {
+  // The "or" level over the "and" level, in one frame: and-groups of
+  // not_compare operands joined by "or". A single operand is itself; two or
+  // more are Opaque with the sum of their weights + 2, at either level.
+  Opt or_test() {
+    Depth d(depth_);
+    if (d.too_deep()) return std::nullopt;
+    uint64_t or_w = 0;
+    bool joined = false;
+    for (;;) {
+      Opt first = not_compare();
+      if (!first) return std::nullopt;
+      SyntaxPtr group = std::move(*first);
+      if (is_name("and")) {
+        uint64_t w = weight(*group);
+        while (is_name("and")) {
+          ++pos_;
+          Opt next = not_compare();
+          if (!next) return std::nullopt;
+          w = wadd(w, weight(**next));
+        }
+        group = opaque(wadd(w, 2));
+      }
+      if (!joined && !is_name("or")) return group;
+      joined = true;
+      or_w = wadd(or_w, weight(*group));
+      if (!is_name("or")) break;
       ++pos_;
-      Opt next = is_or ? bool_level(false) : not_compare();
-      if (!next) return std::nullopt;
-      w = wadd(w, weight(**next));
     }
-    return opaque(wadd(w, 2));
+    return opaque(wadd(or_w, 2));
   }
 
   Opt not_compare() {
@@ -174,7 +191,7 @@ class Parser {
       if (!e) return std::nullopt;
       return opaque(wadd(weight(**e), 2));
     }
-    Opt first = binary_level(0);
+    Opt first = binary_chain();
     if (!first) return std::nullopt;
     uint64_t w = weight(**first);
     uint64_t ops = 0;
@@ -191,7 +208,7 @@ class Parser {
       } else {
         break;
       }
-      Opt next = binary_level(0);
+      Opt next = binary_chain();
       if (!next) return std::nullopt;
       w = wadd(w, weight(**next));
       ++ops;
@@ -200,45 +217,56 @@ class Parser {
     return opaque(wadd(wadd(w, ops), 1));
   }
 
-  // Levels 0..3: bit-or, bit-xor, bit-and, shift (Opaque); 4: sum; 5: term.
-  Opt binary_level(int level) {
-    if (level == 6) return factor();
-    Opt left = binary_level(level + 1);
-    if (!left) return std::nullopt;
-    SyntaxPtr acc = std::move(*left);
-    for (;;) {
-      std::string_view op;
-      switch (level) {
-        case 0:
-          if (is_op("|")) op = "|";
-          break;
-        case 1:
-          if (is_op("^")) op = "^";
-          break;
-        case 2:
-          if (is_op("&")) op = "&";
-          break;
-        case 3:
-          if (is_op("<<") || is_op(">>")) op = cur().text;
-          break;
-        case 4:
-          if (is_op("+") || is_op("-")) op = cur().text;
-          break;
-        default:
-          if (is_op("*") || is_op("/") || is_op("//") || is_op("%") || is_op("@")) op = cur().text;
-          break;
-      }
-      if (op.empty()) return acc;
-      const std::string opcopy(op);
-      ++pos_;
-      Opt right = binary_level(level + 1);
-      if (!right) return std::nullopt;
-      if (opcopy == "+" || opcopy == "-" || opcopy == "*" || opcopy == "/") {
-        acc = binary(static_cast<char32_t>(opcopy[0]), std::move(acc), std::move(*right));
-      } else {
-        acc = opaque(wadd(wadd(weight(*acc), weight(**right)), 2));
-      }
+  // The binary operator at the read position: its level (0..3: bit-or,
+  // bit-xor, bit-and, shift, kept Opaque; 4: sum; 5: term), or -1.
+  int binary_op_level() const {
+    if (cur().kind != ExprTokenKind::Op) return -1;
+    const std::string& t = cur().text;
+    if (t == "|") return 0;
+    if (t == "^") return 1;
+    if (t == "&") return 2;
+    if (t == "<<" || t == ">>") return 3;
+    if (t == "+" || t == "-") return 4;
+    if (t == "*" || t == "/" || t == "//" || t == "%" || t == "@") return 5;
+    return -1;
+  }
+
+  // Joins the two operands on top of the stack with the operator on top.
+  static void reduce(std::vector<SyntaxPtr>& operands, std::vector<std::pair<int, std::string>>& ops) {
+    SyntaxPtr right = std::move(operands.back());
+    operands.pop_back();
+    SyntaxPtr left = std::move(operands.back());
+    operands.pop_back();
+    const std::string op = std::move(ops.back().second);
+    ops.pop_back();
+    if (op == "+" || op == "-" || op == "*" || op == "/") {
+      operands.push_back(binary(static_cast<char32_t>(op[0]), std::move(left), std::move(right)));
+    } else {
+      operands.push_back(opaque(wadd(wadd(weight(*left), weight(*right)), 2)));
     }
+  }
+
+  // The six binary levels, all left-associative, over factor operands, in
+  // one frame: an operator first joins everything on the stack at its own
+  // level or tighter.
+  Opt binary_chain() {
+    Depth d(depth_);
+    if (d.too_deep()) return std::nullopt;
+    std::vector<SyntaxPtr> operands;
+    std::vector<std::pair<int, std::string>> ops;
+    Opt first = factor();
+    if (!first) return std::nullopt;
+    operands.push_back(std::move(*first));
+    for (int level = binary_op_level(); level >= 0; level = binary_op_level()) {
+      while (!ops.empty() && ops.back().first >= level) reduce(operands, ops);
+      ops.emplace_back(level, cur().text);
+      ++pos_;
+      Opt next = factor();
+      if (!next) return std::nullopt;
+      operands.push_back(std::move(*next));
+    }
+    while (!ops.empty()) reduce(operands, ops);
+    return std::move(operands.back());
   }
 
   Opt factor() {
@@ -274,20 +302,22 @@ class Parser {
   }
 
   Opt comprehension(SyntaxPtr element) {
+    Depth d(depth_);
+    if (d.too_deep()) return std::nullopt;
     uint64_t w = wadd(weight(*element), 1);
     while (is_name("for")) {
       ++pos_;
-      Opt target = binary_level(0);
+      Opt target = binary_chain();
       if (!target) return std::nullopt;
       if (!is_name("in")) return std::nullopt;
       ++pos_;
-      Opt iter = bool_level(true);
+      Opt iter = or_test();
       if (!iter) return std::nullopt;
       w = wadd(wadd(wadd(w, weight(**target)), weight(**iter)), 1);
     }
     while (is_name("if")) {
       ++pos_;
-      Opt cond = bool_level(true);
+      Opt cond = or_test();
       if (!cond) return std::nullopt;
       w = wadd(w, weight(**cond));
     }
@@ -295,6 +325,8 @@ class Parser {
   }
 
   Opt atom() {
+    Depth d(depth_);
+    if (d.too_deep()) return std::nullopt;
     const ExprToken& tok = cur();
     switch (tok.kind) {
       case ExprTokenKind::Name: {
@@ -420,6 +452,8 @@ class Parser {
   }
 
   Opt primary() {
+    Depth d(depth_);
+    if (d.too_deep()) return std::nullopt;
     Opt a = atom();
     if (!a) return std::nullopt;
     SyntaxPtr obj = std::move(*a);
@@ -529,27 +563,62 @@ std::optional<SyntaxPtr> parse_expression(const std::vector<ExprToken>& tokens) 
   return p.whole();
 }
 
-uint64_t expr_node_count(const SyntaxNode& n) {
-  switch (n.kind) {
-    case SyntaxKind::Integer:
-    case SyntaxKind::Float:
-    case SyntaxKind::Constant:
-      return 1;
-    case SyntaxKind::Name:
-      return 2;
-    case SyntaxKind::Binary:
-      return wadd(wadd(expr_node_count(*n.left), expr_node_count(*n.right)), 2);
-    case SyntaxKind::Unary:
-      return wadd(expr_node_count(*n.left), 2);
-    case SyntaxKind::Call: {
-      uint64_t w = 3;
-      for (const SyntaxPtr& a : n.args) w = wadd(w, expr_node_count(*a));
-      return wadd(w, n.weight);
+SyntaxNode::~SyntaxNode() {
+  if (!left && !right && args.empty()) return;
+  std::vector<SyntaxPtr> pending;
+  auto detach = [&pending](SyntaxNode& n) {
+    if (n.left) pending.push_back(std::move(n.left));
+    if (n.right) pending.push_back(std::move(n.right));
+    for (SyntaxPtr& a : n.args) {
+      if (a) pending.push_back(std::move(a));
     }
-    case SyntaxKind::Opaque:
-      return n.weight;
+    n.args.clear();
+  };
+  detach(*this);
+  while (!pending.empty()) {
+    SyntaxPtr n = std::move(pending.back());
+    pending.pop_back();
+    detach(*n);
   }
-  return n.weight;
+}
+
+// The weight is the sum over the nodes of what each adds itself: 1 for a
+// number or constant, 2 for a name, a binary or a unary node, 3 plus the
+// keyword weight for a call, the stored weight for an Opaque node.
+uint64_t expr_node_count(const SyntaxNode& root) {
+  uint64_t w = 0;
+  std::vector<const SyntaxNode*> todo{&root};
+  while (!todo.empty()) {
+    const SyntaxNode& n = *todo.back();
+    todo.pop_back();
+    switch (n.kind) {
+      case SyntaxKind::Integer:
+      case SyntaxKind::Float:
+      case SyntaxKind::Constant:
+        w = wadd(w, 1);
+        break;
+      case SyntaxKind::Name:
+        w = wadd(w, 2);
+        break;
+      case SyntaxKind::Binary:
+        w = wadd(w, 2);
+        todo.push_back(n.left.get());
+        todo.push_back(n.right.get());
+        break;
+      case SyntaxKind::Unary:
+        w = wadd(w, 2);
+        todo.push_back(n.left.get());
+        break;
+      case SyntaxKind::Call:
+        w = wadd(wadd(w, 3), n.weight);
+        for (const SyntaxPtr& a : n.args) todo.push_back(a.get());
+        break;
+      case SyntaxKind::Opaque:
+        w = wadd(w, n.weight);
+        break;
+    }
+  }
+  return w;
 }
 
 std::optional<std::string> strip_digit_underscores(std::string_view text) {

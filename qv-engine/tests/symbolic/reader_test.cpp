@@ -272,6 +272,26 @@ TEST(Parser, NestingIsCapped) {
   EXPECT_EQ(read_text(std::string(299, '-') + "x"), "error: the expression is too complex");
 }
 
+// The weights on either side of the "too complex" limit of 160.
+TEST(Parser, WeightsAroundTheComplexityLimit) {
+  for (const auto& [terms, weight] : {std::pair{40, 158u}, std::pair{41, 162u}}) {
+    std::optional<SyntaxPtr> t = parse(repeat_join("x", terms, "+"));
+    ASSERT_TRUE(t.has_value()) << terms;
+    EXPECT_EQ(expr_node_count(**t), weight) << terms;
+  }
+}
+
+// A chain of operators builds a tree as deep as it is long without any
+// recursion of the parser; weighing and releasing it use no recursion either.
+TEST(Parser, LongChainsAreWeighedAndReleasedWithoutRecursion) {
+  const int n = 50000;
+  std::optional<SyntaxPtr> t = parse(repeat_join("x", n, "+"));
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(expr_node_count(**t), 4u * n - 2);
+  t.reset();
+  EXPECT_EQ(read_text(repeat_join("x", n, "-")), "error: the expression is missing or too long");
+}
+
 TEST(Reader, RegexRewrite) {
   EXPECT_EQ(regex_rewrite(R"((\d)x)", R"(\1*x)", "2x+3x"), "2*x+3*x");
   // A template that fails to expand leaves the text as it is.

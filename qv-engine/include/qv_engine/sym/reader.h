@@ -23,9 +23,12 @@ ReadResult read_expression(std::string_view text);
 inline constexpr size_t kReaderMaxChars = 300;
 inline constexpr int kReaderMaxFunctionPowers = 4;
 inline constexpr uint64_t kReaderMaxWeight = 160;  // this weight and more is too complex
-// Deepest nesting of the parser (brackets, signs, powers); deeper text fails
-// to parse. Text the reader accepts never comes near it.
-inline constexpr int kParserMaxDepth = 1000;
+// Most calls of the parser's descent functions open at once; deeper text
+// fails to parse. A bracket costs 8 of them and a sign or power 1, so the
+// 300 characters the reader takes (at most 154 brackets deep with its
+// rewrites) need at most about 1,240, and 1,300 frames fit in a 1 MiB stack
+// even in an address-sanitized debug build.
+inline constexpr int kParserMaxDepth = 1300;
 
 // Every non-overlapping match of pattern replaced by template; the text
 // unchanged when the replacement fails.
@@ -46,6 +49,13 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text)
 
 enum class SyntaxKind : uint8_t { Integer, Float, Constant, Name, Binary, Unary, Call, Opaque };
 struct SyntaxNode {
+  SyntaxNode() = default;
+  // Releases the children by a loop, so that no tree (a long chain of
+  // operators is as deep as it is long) can exhaust the stack.
+  ~SyntaxNode();
+  SyntaxNode(const SyntaxNode&) = delete;
+  SyntaxNode& operator=(const SyntaxNode&) = delete;
+
   SyntaxKind kind = SyntaxKind::Opaque;
   BigInt integer;                                 // Integer
   double number = 0.0;                            // Float
@@ -58,6 +68,7 @@ struct SyntaxNode {
 using SyntaxPtr = std::unique_ptr<SyntaxNode>;
 
 std::optional<SyntaxPtr> parse_expression(const std::vector<ExprToken>& tokens);
+// The weight of a tree, computed by a loop over its nodes.
 uint64_t expr_node_count(const SyntaxNode& node);
 std::optional<SyntaxPtr> read_number_literal(std::string_view text);
 std::optional<std::string> strip_digit_underscores(std::string_view text);
