@@ -1,0 +1,204 @@
+// The evaluation budget, the figure context and the builder's base answer,
+// on a small model written here.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "qv_engine/engine/solve.h"
+#include "qv_engine/figures/budget.h"
+#include "qv_engine/figures/builder.h"
+#include "qv_engine/figures/context.h"
+#include "qv_engine/py/arith.h"
+
+namespace qv::figures {
+namespace {
+
+constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
+  "frequency":{"unit":"Hz","dim":["0","0","-1"]},
+  "ratio":{"unit":"1","dim":[]}},
+"procedures":[
+  {"key":"calc","name":"Calc","primary":"y","structured_example":"solve('calc', x=1)",
+   "inputs":[{"symbol":"x","kind":"frequency","meaning":"x","min":0},
+             {"symbol":"on","type":"boolean","meaning":"switch","required":false,"choices":["a"]},
+             {"symbol":"k","kind":"nowhere","meaning":"k","required":false}],
+   "outputs":[{"symbol":"y","kind":"frequency","meaning":"twice x","expr":{"*":[{"n":2},{"s":"x"}]}}]},
+  {"key":"many","name":"Many","primary":"a","native":true,
+   "inputs":[{"symbol":"x","meaning":"x"}],
+   "outputs":[{"symbol":"a","kind":"frequency","meaning":"first"},{"symbol":"b","kind":"frequency"},
+              {"symbol":"c","kind":"frequency"},{"symbol":"d","kind":"frequency"}]}
+]})DOC";
+
+const Model& model() {
+  static const Model m = [] {
+    ModelLoad l = load_model(kDocument);
+    if (!l.ok()) ADD_FAILURE() << l.message;
+    return l.ok() ? std::move(*l.model) : Model{};
+  }();
+  return m;
+}
+
+std::vector<GivenInput> x_is(const char* text) { return {{"x", InputValue::text(text)}}; }
+
+TEST(FigureBudget, Creation) {
+  struct Case {
+    std::optional<uint64_t> given;
+    uint64_t want;
+  } cases[] = {{std::nullopt, 400}, {0, 1}, {1000, 400}, {7, 7}};
+  for (const Case& c : cases) EXPECT_EQ(make_figure_budget(model(), "calc", {}, c.given, {}).budget, c.want);
+  EXPECT_FALSE(make_figure_budget(model(), "calc", {}, {}, -1.0).ms);
+  EXPECT_FALSE(make_figure_budget(model(), "calc", {}, {}, std::numeric_limits<double>::infinity()).ms);
+}
+
+TEST(FigureBudget, AllowanceAndCap) {
+  FigureBudget b = make_figure_budget(model(), "calc", {}, {}, {});
+  EXPECT_EQ(figure_allowance(b), 0u);
+  set_cached_base(b, 150);
+  EXPECT_EQ(*b.base, 2000u);
+  EXPECT_EQ(figure_allowance(b), 1200000u);
+  b.ms = 1;
+  EXPECT_EQ(figure_allowance(b), 800000u);
+  b.ms = 450;
+  EXPECT_EQ(figure_allowance(b), 2000u);
+  FigureBudget e = make_figure_budget(model(), "calc", {}, 10, 5.0);
+  EXPECT_EQ(evaluation_cap(e), 10u);
+  set_cached_base(e, 25000);
+  EXPECT_EQ(evaluation_cap(e), 400u);
+  FigureBudget huge = make_figure_budget(model(), "calc", {}, {}, {});
+  set_cached_base(huge, std::numeric_limits<uint64_t>::max());
+  EXPECT_EQ(figure_allowance(huge), std::numeric_limits<uint64_t>::max() >> 1);
+}
+
+TEST(FigureBudget, FirstSolveSetsBaseAndLaterOnesAreLimited) {
+  FigureBudget b = make_figure_budget(model(), "calc", {}, 1, {});
+  std::optional<Answer> a = solve_for_figures(b, x_is("3"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->outcome, "SOLVED");
+  EXPECT_EQ(*b.base, 2000u);
+  EXPECT_EQ(b.charged, 2000u);
+  EXPECT_EQ(b.evaluations, 1u);
+  EXPECT_FALSE(evaluation_allowed(b));
+  EXPECT_EQ(remaining_evaluations(b), 0u);
+  b.limit_hit = true;
+  EXPECT_FALSE(solve_for_figures(b, x_is("4")));
+  EXPECT_FALSE(b.limit_hit);
+  EXPECT_EQ(b.evaluations, 1u);
+
+  FigureBudget c = make_figure_budget(model(), "calc", {}, 1, {});
+  set_cached_base(c, 10);
+  EXPECT_EQ(remaining_evaluations(c), 1u);
+  ASSERT_TRUE(solve_for_figures(c, x_is("4")));
+  EXPECT_EQ(c.limited_evaluations, 1u);
+  EXPECT_EQ(c.charged, c.limited_work);
+  EXPECT_EQ(work_budget().limit, std::numeric_limits<uint64_t>::max());
+
+  FigureBudget d = make_figure_budget(model(), "calc", {}, {}, {});
+  set_cached_base(d, 10);
+  EXPECT_FALSE(solve_for_figures(d, x_is("-1 kHz plus")));  // not SOLVED
+  EXPECT_EQ(d.evaluations, 1u);
+}
+
+TEST(FigureBudget, ClockAndRequestKey) {
+  FigureBudget b = make_figure_budget(model(), "calc", {}, {}, {});
+  b.started = FigureClock::now() - std::chrono::milliseconds(300);
+  EXPECT_FALSE(evaluation_allowed(b));
+  EXPECT_EQ(remaining_evaluations(b), 0u);
+  b.started = FigureClock::now() + std::chrono::seconds(5);  // a reading before the start counts as 0
+  EXPECT_EQ(elapsed_micros(b), 0u);
+
+  JsonParse p = json_parse(R"({"budget":3,"ms":2,"inputs":{"x":1.50},"key":"calc"})");
+  JsonParse q = json_parse(R"({"key":"calc","inputs":{"x":1.50}})");
+  ASSERT_TRUE(p.ok && q.ok);
+  EXPECT_EQ(request_cache_key(p.value), R"(["calc",{"x":1.50},null])");
+  EXPECT_EQ(request_cache_key(p.value), request_cache_key(q.value));
+  EXPECT_EQ(request_cache_key(Json::array()), "[null,null,null]");
+}
+
+Answer answer_of(std::vector<std::pair<const char*, Json>> values, const char* unit = "Hz") {
+  Answer a;
+  a.outcome = "SOLVED";
+  for (auto& [name, v] : values) a.values.push_back({name, v, unit});
+  return a;
+}
+
+TEST(FigureContext, NumericGroup) {
+  struct Case {
+    std::vector<const char*> texts;
+    const char* unit;
+    std::vector<const char*> want;
+  } cases[] = {
+      {{"10", "300", "2", "250"}, "Hz", {"a", "b", "c"}},
+      {{"10", "301", "310", "5"}, "Hz", {"a", "d"}},
+      {{"10", "20", "30", "40"}, "1", {"a"}},
+      {{"0", "20", "30", "40"}, "Hz", {"a"}},
+  };
+  for (const Case& c : cases) {
+    const char* names[] = {"a", "b", "c", "d"};
+    std::vector<std::pair<const char*, Json>> vals;
+    for (size_t i = 0; i < 4; ++i) vals.emplace_back(names[i], Json::number(c.texts[i]));
+    std::optional<FigureContext> ctx = figure_context(model(), "many", answer_of(vals, c.unit), {});
+    ASSERT_TRUE(ctx);
+    std::vector<OutputRef> want;
+    for (const char* w : c.want) want.push_back(OutputRef::whole(w));
+    EXPECT_EQ(ctx->group, want) << c.texts[1];
+  }
+  auto list = [](size_t n) {
+    std::vector<Json> v;
+    for (size_t i = 0; i < n; ++i) v.push_back(Json::number("0.5"));
+    return Json::array(v);
+  };
+  std::optional<FigureContext> ctx =
+      figure_context(model(), "many", answer_of({{"b", Json::string("x")}, {"a", list(5)}}), {});
+  ASSERT_TRUE(ctx);
+  EXPECT_EQ(ctx->group.size(), 4u);
+  EXPECT_EQ(ctx->group[3], OutputRef::item("a", 3));
+  ctx = figure_context(model(), "many", answer_of({{"a", list(7)}}), {});
+  ASSERT_TRUE(ctx);
+  EXPECT_TRUE(ctx->group.empty());
+  EXPECT_FALSE(figure_context(model(), "many", answer_of({}), {}));
+}
+
+TEST(FigureContext, SummaryLabelOutputAndInputs) {
+  std::optional<FigureContext> ctx = figure_context(
+      model(), "many",
+      answer_of({{"a", Json::number("3000")}, {"b", Json::number("10000")}, {"form", Json::string("x")},
+                 {"c_exact", Json::string("y")}, {"d", Json::boolean(true)}}),
+      {});
+  ASSERT_TRUE(ctx);
+  EXPECT_EQ(ctx->summary, "a = 3000 Hz;  b = 1e+04 Hz");
+  EXPECT_EQ(ctx->label_output, "d");
+  EXPECT_EQ(ctx->primary, "a");
+  EXPECT_EQ(ctx->outputs[0].meaning, "first");
+  EXPECT_EQ(ctx->outputs[1].meaning, "");
+
+  // A long list text goes after the number.
+  std::vector<Json> longs;
+  for (int i = 0; i < 5; ++i) longs.push_back(Json::number("-1234567.891"));
+  ctx = figure_context(model(), "many", answer_of({{"a", Json::array(longs)}, {"b", Json::number("5")}}, ""), {});
+  ASSERT_TRUE(ctx);
+  EXPECT_EQ(ctx->summary, "b = 5;  a = [-1.235e+06, -1.235e+06, -1.235e+06, -1.235e+06,...");
+
+  ctx = figure_context(model(), "calc", answer_of({{"y", Json::number("6")}}), {});
+  ASSERT_TRUE(ctx);
+  ASSERT_EQ(ctx->inputs.size(), 3u);
+  EXPECT_EQ(ctx->inputs[0].type, "number");
+  EXPECT_EQ(ctx->inputs[0].unit, "Hz");
+  EXPECT_EQ(ctx->inputs[0].min, 0.0);
+  EXPECT_EQ(ctx->inputs[1].choices, (std::vector<std::string>{"true", "false"}));
+  EXPECT_EQ(ctx->inputs[2].unit, "");
+}
+
+TEST(FigureBuilder, BaseAnswer) {
+  // A first solve that does not solve gives no figures.
+  EXPECT_TRUE(figures_for_answer(model(), "calc", x_is("nonsense"), {}, {}, {}, {}).empty());
+  EXPECT_TRUE(figures_for_answer(model(), "no_such_key", x_is("1"), {}, {}, {}, {}).empty());
+  // A cached answer that did not solve is solved again; whatever comes out
+  // is at most four well-numbered figures.
+  CachedAnswer stale{answer_of({}), 5};
+  stale.answer.outcome = "NEEDS_INPUT";
+  auto figs = figures_for_answer(model(), "calc", x_is("3"), {}, 0, {}, stale);
+  EXPECT_LE(figs.size(), 4u);
+  for (size_t i = 0; i < figs.size(); ++i) EXPECT_EQ(figs[i].slug, "calc-live-" + std::to_string(i + 1));
+}
+
+}  // namespace
+}  // namespace qv::figures
