@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qv_engine/ask/tokens.h"
 #include "qv_engine/engine/coerce.h"
 #include "qv_engine/figures/chart.h"
 #include "qv_engine/figures/context.h"
@@ -70,28 +71,20 @@ std::string join(const std::vector<std::string>& list, std::string_view sep) {
   return out;
 }
 
-void trim_ascii_and_unicode(std::string& s) {
-  // Pieces are split at ASCII separators; trimming white space of the ASCII
-  // kind covers every piece a split at ",", ";" and " " can leave.
-  auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  std::size_t a = 0, b = s.size();
-  while (a < b && is_ws(s[a])) ++a;
-  while (b > a && is_ws(s[b - 1])) --b;
-  s = s.substr(a, b - a);
-}
+void trim_white(std::string& s) { s = std::string(ask::trim_white_space(s)); }
 
 // Nodes named by the pieces of an input's text, or none.
 std::vector<std::string> input_pieces(std::string_view text, std::string_view type) {
   std::vector<std::string> pieces;
   if (type == "number") {
     std::string s(text);
-    trim_ascii_and_unicode(s);
+    trim_white(s);
     if (!s.empty()) pieces.push_back(s);
     return pieces;
   }
   std::string cur;
   auto flush = [&] {
-    trim_ascii_and_unicode(cur);
+    trim_white(cur);
     if (!cur.empty()) pieces.push_back(cur);
     cur.clear();
   };

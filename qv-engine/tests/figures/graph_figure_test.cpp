@@ -156,6 +156,8 @@ TEST(GraphFigure, FilledRingedAndLabelledNodes) {
       {"values under the nodes", {output("load", "[0.5, 1.25, 2, 3]")}, nullptr, " Under each node: its load."},
       {"a text input rings two", {}, "A, C", " Ringed: nodes named in the inputs (A, C)."},
       {"a text input naming no node", {}, "Z", "on a circle."},
+      {"pieces lose their white space", {}, "B\xC2\xA0,\tC", " Ringed: nodes named in the inputs (B, C)."},
+      {"as many pieces as nodes ring nothing", {}, "A B C D", "on a circle."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
