@@ -8,6 +8,7 @@
 
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/budget.h"
+#include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
@@ -182,6 +183,30 @@ TEST(VariedFigures, WholeRequestGivesWellFormedFigures) {
     EXPECT_FALSE(drafts.empty()) << c.key;
     for (const auto& d : drafts) EXPECT_TRUE(well_formed_svg(wrap(d))) << c.key << ": " << d.title;
     (void)m;
+  }
+}
+
+TEST(VariedFigures, BuilderFiguresAreWellFormed) {
+  struct Case {
+    std::string key;
+    std::vector<qv::GivenInput> given;
+    std::string slug_part;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"alias_frequency", {text("f", "7 kHz"), text("fs", "10 kHz")}, "alias-frequency"});
+  cases.push_back({"window_coefficients", {qv::GivenInput{"N", qv::InputValue::integer(4)}, text("window", "hann")},
+                   "window-coefficients"});
+  cases.push_back({"poles_zeros", {text("a", "1, -0.9"), text("b", "1, -1")}, "poles-zeros"});
+  cases.push_back({"dft_spectrum", {text("x", "1, 2, 3, 4")}, "dft-spectrum"});
+  for (const auto& c : cases) {
+    const auto figs = figures_for_answer(sp::registered_model(), c.key, c.given, std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt);
+    EXPECT_FALSE(figs.empty()) << c.key;
+    EXPECT_LE(figs.size(), 4u);
+    for (const auto& f : figs) {
+      EXPECT_NE(f.slug.find(c.slug_part), std::string::npos) << f.slug;
+      EXPECT_TRUE(well_formed_svg(f.svg)) << c.key << ": " << f.title;
+    }
   }
 }
 
