@@ -181,7 +181,7 @@ TEST(SymbolicBounds, FixedCapsRefuseTooLargeResults) {
   const PyValue dense2001 = P(many_ones);
   Rational huge;
   mpz_setbit(huge.get_num_mpz_t(), 1u << 23);  // 2**(2**23), 131,073 words
-  std::vector<Rational> ones8000(8000, Rational(1));
+  std::vector<Rational> ones80000(80000, Rational(1));
   const PyValue huge_coeff = P({Rational(1), Rational(1), huge});
   const std::vector<ErrorCase> cases = {
       {"expand of 360,000 term products",
@@ -196,8 +196,8 @@ TEST(SymbolicBounds, FixedCapsRefuseTooLargeResults) {
       {"Poly(x**512+1)**512", [&] { return py_pow(x_to_n_plus_1(512), PyValue::from_int(512)); }, kPolyTooLarge},
       // 2001 * 2001 multiply-adds: past the 4,000,000 of one call.
       {"2001 by 2001 coefficients", [&] { return py_mul(dense2001, dense2001); }, kPolyTooLarge},
-      // 131,073 words against 16,000: past the word products of one call.
-      {"a coefficient of 2**23 bits", [&] { return py_mul(huge_coeff, P(ones8000)); }, kPolyTooLarge},
+      // 131,078 words against 160,000: past the word products of one call.
+      {"a coefficient of 2**23 bits", [&] { return py_mul(huge_coeff, P(ones80000)); }, kPolyTooLarge},
       {"sqf_part with it", [&] { return poly_call_method(huge_coeff, "sqf_part", {}); }, kPolyTooLarge},
       // The second power of the 501 coefficients of x**500 + 1 passes the
       // 250,000 products of symbolic coefficient lists.

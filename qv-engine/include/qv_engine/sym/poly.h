@@ -82,7 +82,7 @@ inline constexpr int64_t kMaxPolyPower = 512;
 inline constexpr uint64_t kMaxSymTerms = 100000;
 inline constexpr uint64_t kMaxSymProducts = 250000;
 inline constexpr uint64_t kMaxPolyOps = 4000000;
-inline constexpr uint64_t kMaxSymWordProducts = 1000000000;
+inline constexpr uint64_t kMaxSymWordProducts = 10000000000;  // about a second of arithmetic
 
 // The same results as the forms above, with one work step per coefficient
 // multiply-add (per term product for symbolic coefficients, plus the terms
