@@ -1,0 +1,90 @@
+// The roots of an answer in the complex plane, without a swept input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qv_engine/figures/kinds.h"
+
+namespace qv::figures {
+namespace {
+
+Json complex(const char* re, const char* im) {
+  return Json::object({{"re", Json::number(re)}, {"im", Json::number(im)}});
+}
+
+size_t count(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+std::optional<FigureDraft> roots(std::vector<OutputEntry> outs) {
+  FigureContext ctx;
+  ctx.outputs = std::move(outs);
+  FigureBudget unused;
+  return root_locus_figure(unused, ctx, nullptr);
+}
+
+TEST(RootLocus, WhichOutputsAreRoots) {
+  struct Case {
+    std::string what;
+    std::vector<OutputEntry> outs;
+    size_t markers;  // 0: no figure
+    bool circle;
+  };
+  const std::vector<Case> cases = {
+      {"plain numbers and lists", {{"x", "", "", Json::number("1")}, {"l", "", "", Json::array({complex("1", "2")})}}, 0, false},
+      {"re alone", {{"x", "", "", Json::object({{"re", Json::number("1")}})}}, 0, false},
+      {"two poles", {{"p1", "", "", complex("0.5", "0.5")}, {"p2", "", "", complex("0.5", "-0.5")}}, 2, false},
+      {"five roots", {{"a", "", "", complex("1", "0")}, {"b", "", "", complex("2", "0")}, {"c", "", "", complex("3", "0")},
+                      {"d", "", "", complex("4", "0")}, {"e", "", "", complex("5", "0")}}, 4, false},
+      {"radius output", {{"p", "", "", complex("0.5", "0")}, {"radius", "", "", Json::number("0.5")}}, 1, true},
+      {"radius meaning", {{"p", "", "", complex("0.5", "0")}, {"r", "", "largest pole radius", Json::number("0.5")}}, 1, true},
+      {"unreadable root", {{"p", "", "", Json::object({{"re", Json::string("x")}, {"im", Json::number("1")}})}}, 0, false},
+  };
+  for (const auto& c : cases) {
+    const auto d = roots(c.outs);
+    if (c.what == "unreadable root") {
+      // Named but unreadable: the plane is drawn without markers.
+      ASSERT_TRUE(d);
+      EXPECT_EQ(count(d->body, "class=\"qvp-m\""), 0u);
+      continue;
+    }
+    ASSERT_EQ(d.has_value(), c.markers > 0) << c.what;
+    if (!d) continue;
+    EXPECT_EQ(d->title, "The roots in the complex plane");
+    EXPECT_EQ(count(d->body, "class=\"qvp-m\""), c.markers) << c.what;
+    EXPECT_EQ(d->body.find("stroke-dasharray") != std::string::npos, c.circle) << c.what;
+    EXPECT_EQ(d->caption.find(" Dashed: the unit circle.") != std::string::npos, c.circle) << c.what;
+    EXPECT_EQ(d->body.find("NaN"), std::string::npos);
+  }
+}
+
+TEST(RootLocus, LabelsAndCaption) {
+  const auto d = roots({{"p1", "", "", complex("0.5", "0")}, {"p2", "", "", complex("0.5", "0")}});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->caption, "Your inputs give p1 = 0.5, p2 = 0.5.");
+  // Coinciding roots: two markers at one place, labels 16 apart.
+  const size_t first = d->body.find("<text class=\"qvp-mt\"");
+  const size_t second = d->body.find("<text class=\"qvp-mt\"", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  auto y_of = [&](size_t at) {
+    const size_t y = d->body.find(" y=\"", at) + 4;
+    return std::stod(d->body.substr(y, d->body.find('"', y) - y));
+  };
+  EXPECT_DOUBLE_EQ(y_of(second) - y_of(first), 16);
+  EXPECT_NE(d->body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"),
+            std::string::npos);
+}
+
+TEST(RootLocus, HugeRootsStayFinite) {
+  const auto d = roots({{"p", "", "", complex("1e308", "-1e308")}, {"q", "", "", complex("-1e308", "1e308")}});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->body.find("NaN"), std::string::npos) << d->body;
+  EXPECT_EQ(d->body.find("\"inf"), std::string::npos);
+  EXPECT_EQ(d->body.find("\"-inf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::figures
