@@ -49,12 +49,12 @@ const OutputEntry* first_named(std::span<const OutputEntry> outputs, std::string
 
 std::string output_label_of(const OutputEntry& o) { return o.meaning.empty() ? o.name : o.meaning; }
 
-// The value of the shown output among an answer's outputs.
-std::optional<double> answer_value(const FigureBudget& budget, const std::optional<Answer>& answer,
+// The value of the shown output after one solve at these inputs.
+std::optional<double> solved_value(const FigureSolve& solve, std::span<const GivenInput> inputs,
                                    std::string_view name) {
-  if (!answer || budget.model == nullptr) return std::nullopt;
-  auto outs = answer_outputs(*budget.model, budget.key, *answer);
-  return shown_value(outs, name);
+  auto outs = solve(inputs);
+  if (!outs) return std::nullopt;
+  return shown_value(*outs, name);
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -75,7 +75,8 @@ std::size_t count_ones(const TruthColumn& c) {
       std::count_if(c.cells.begin(), c.cells.end(), [](const auto& v) { return v.has_value() && *v != 0; }));
 }
 
-std::optional<FigureDraft> assignment_mode(FigureBudget& budget, const FigureContext& ctx, const OutputEntry& shown,
+std::optional<FigureDraft> assignment_mode(FigureBudget& budget, const FigureSolve& solve, const FigureContext& ctx,
+                                           const OutputEntry& shown,
                                            const TextInput& input, const std::vector<AssignmentEntry>& entries) {
   const std::size_t n = entries.size();
   if (n < 1 || n > kMaxFormulaVariables) return std::nullopt;
@@ -100,7 +101,7 @@ std::optional<FigureDraft> assignment_mode(FigureBudget& budget, const FigureCon
     for (std::size_t j = 0; j < n; ++j) bits.push_back(static_cast<int>((r >> (n - 1 - j)) & 1U));
     std::string text = rewrite_assignment(input.text, entries, bits);
     auto inputs = inputs_with_text(ctx.given, input.name, text);
-    column.cells.push_back(answer_value(budget, solve_for_figures(budget, inputs), shown.name));
+    column.cells.push_back(solved_value(solve, inputs, shown.name));
   }
   if (count_valued(column) < 2) return std::nullopt;
   const std::size_t ones = count_ones(column);
@@ -133,7 +134,7 @@ struct FormulaInput {
   std::vector<VariableOccurrence> occurrences;
 };
 
-std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureContext& ctx,
+std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureSolve& solve, const FigureContext& ctx,
                                         const std::vector<TextInput>& texts) {
   // The shown output must be a boolean.
   const OutputEntry* shown = nullptr;
@@ -174,7 +175,7 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureContex
   auto evaluate_assignment = [&](std::string_view text) {
     std::vector<std::string> all(formulas.size(), std::string(text));
     auto inputs = with_all(all);
-    return answer_value(budget, solve_for_figures(budget, inputs), shown->name);
+    return solved_value(solve, inputs, shown->name);
   };
 
   std::string true_text = "1", false_text = "0";
@@ -203,8 +204,7 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureContex
     const uint64_t avail = r == 0 ? 0 : r - 1;
     const uint64_t need = (static_cast<uint64_t>(granted.size()) + 2) * rows;
     if (avail < need) continue;
-    auto v = answer_value(budget, solve_for_figures(budget, inputs_with_text(base, formulas[i].name, false_text)),
-                          shown->name);
+    auto v = solved_value(solve, inputs_with_text(base, formulas[i].name, false_text), shown->name);
     if (v && *v != *reference) granted.push_back(i);
   }
 
@@ -214,7 +214,7 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureContex
     for (uint64_t r = 0; r < rows; ++r) {
       std::string text = substitute_variables(formulas[i].formula, formulas[i].occurrences, row_bit(r), true_text,
                                               false_text);
-      auto v = answer_value(budget, solve_for_figures(budget, inputs_with_text(base, formulas[i].name, text)), shown->name);
+      auto v = solved_value(solve, inputs_with_text(base, formulas[i].name, text), shown->name);
       if (v) {
         col.cells.push_back(*v == *reference ? 1.0 : 0.0);
       } else {
@@ -231,7 +231,7 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureContex
       for (const auto& f : formulas) {
         texts_r.push_back(substitute_variables(f.formula, f.occurrences, row_bit(r), true_text, false_text));
       }
-      col.cells.push_back(answer_value(budget, solve_for_figures(budget, with_all(texts_r)), shown->name));
+      col.cells.push_back(solved_value(solve, with_all(texts_r), shown->name));
     }
     columns.push_back(std::move(col));
   }
@@ -369,6 +369,19 @@ std::vector<TextInput> text_inputs(const FigureContext& ctx) {
 }
 
 std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const FigureContext& ctx) {
+  return truth_table_figure_using(budget, ctx, budget_solve(budget));
+}
+
+FigureSolve budget_solve(FigureBudget& budget) {
+  return [&budget](std::span<const GivenInput> inputs) -> std::optional<std::vector<OutputEntry>> {
+    auto answer = solve_for_figures(budget, inputs);
+    if (!answer || budget.model == nullptr) return std::nullopt;
+    return answer_outputs(*budget.model, budget.key, *answer);
+  };
+}
+
+std::optional<FigureDraft> truth_table_figure_using(FigureBudget& budget, const FigureContext& ctx,
+                                                    const FigureSolve& solve) {
   if (ctx.outputs.empty()) return std::nullopt;
   const OutputEntry* shown = nullptr;
   if (const OutputEntry* p = first_named(ctx.outputs, ctx.primary); p && is_bool_or_finite(p->value)) shown = p;
@@ -383,9 +396,9 @@ std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const Figure
   if (!shown) return std::nullopt;
   const std::vector<TextInput> texts = text_inputs(ctx);
   for (const auto& t : texts) {
-    if (auto entries = assignment_variables(t.text)) return assignment_mode(budget, ctx, *shown, t, *entries);
+    if (auto entries = assignment_variables(t.text)) return assignment_mode(budget, solve, ctx, *shown, t, *entries);
   }
-  return formula_mode(budget, ctx, texts);
+  return formula_mode(budget, solve, ctx, texts);
 }
 
 }  // namespace qv::figures
