@@ -111,4 +111,37 @@ TEST(FigureBudgetUse, TwoInputGridSize) {
   }
 }
 
+TEST(FigureBudgetUse, BarsOverChoices) {
+  struct Case {
+    std::string window;
+    std::optional<uint64_t> budget;
+    bool figure;
+    bool highlighted;
+  };
+  const std::vector<Case> cases = {
+      {"hann", std::nullopt, true, true},
+      {"  HANN ", std::nullopt, true, true},  // trimmed and lower-cased
+      {"hann", 3, false, false},              // 2 evaluations left for 3 other choices
+      {"hann", 4, true, true},
+  };
+  for (const auto& c : cases) {
+    auto r = start("window_coefficients", {qv::GivenInput{"N", qv::InputValue::integer(4)}, text("window", c.window)},
+                   c.budget);
+    ASSERT_TRUE(r->ctx) << c.window;
+    const uint64_t before = r->budget.evaluations;
+    const auto d = bars_over_choices(r->budget, *r->ctx);
+    ASSERT_EQ(d.has_value(), c.figure) << c.window << " " << c.budget.value_or(0);
+    if (!d) {
+      EXPECT_EQ(r->budget.evaluations, before);
+      continue;
+    }
+    EXPECT_EQ(r->budget.evaluations - before, 3u);  // the user's choice is not solved again
+    EXPECT_EQ(d->body.find("class=\"qvp-b4\"") != std::string::npos, c.highlighted);
+    EXPECT_NE(d->caption.find("for every choice of window, every other input as you entered it (highlighted: your "
+                              "choice). rectangular: "),
+              std::string::npos)
+        << d->caption;
+  }
+}
+
 }  // namespace
