@@ -39,14 +39,13 @@ struct Change {
   std::string text;
 };
 
-std::optional<double> evaluate(FigureBudget& budget, const FigureContext& ctx, const OutputRef& target,
+std::optional<double> evaluate(const FigureSolve& solve, const FigureContext& ctx, const OutputRef& target,
                                const std::vector<Change>& changes) {
   std::vector<GivenInput> inputs = ask::clone_given_inputs(ctx.given);
   for (const auto& c : changes) inputs = inputs_with_text(inputs, c.name, c.text);
-  auto answer = solve_for_figures(budget, inputs);
-  if (!answer || budget.model == nullptr) return std::nullopt;
-  auto outs = answer_outputs(*budget.model, budget.key, *answer);
-  return output_number(outs, target);
+  auto outs = solve(inputs);
+  if (!outs) return std::nullopt;
+  return output_number(*outs, target);
 }
 
 std::string fill_caption(std::string_view tpl, const std::vector<std::string>& args) {
@@ -127,6 +126,11 @@ std::string genotype_with_gene(const std::vector<std::string>& genes, std::size_
 }
 
 std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureContext& ctx) {
+  return genotype_figures_using(budget, ctx, budget_solve(budget));
+}
+
+std::vector<FigureDraft> genotype_figures_using(FigureBudget& budget, const FigureContext& ctx,
+                                                const FigureSolve& solve) {
   std::vector<FigureDraft> out;
   if (ctx.group.empty()) return out;
   const std::vector<GenotypeInput> gs = genotype_inputs(ctx);
@@ -154,7 +158,7 @@ std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureCont
           highlights.push_back(categories.size());
           series.values.push_back(base);
         } else {
-          series.values.push_back(evaluate(budget, ctx, target, {{P.name, genotype_with_gene(P.genes, k, g)}}));
+          series.values.push_back(evaluate(solve, ctx, target, {{P.name, genotype_with_gene(P.genes, k, g)}}));
         }
         categories.push_back(g);
       }
@@ -188,7 +192,7 @@ std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureCont
         if (rows_g[i] == A.genes[0] && cols_g[j] == B.genes[0]) {
           v = base;
         } else {
-          v = evaluate(budget, ctx, target,
+          v = evaluate(solve, ctx, target,
                        {{A.name, genotype_with_gene(A.genes, 0, rows_g[i])},
                         {B.name, genotype_with_gene(B.genes, 0, cols_g[j])}});
         }

@@ -73,14 +73,14 @@ std::string prefix(const std::string& text, const std::vector<std::size_t>& star
 }
 
 
-std::optional<double> evaluate(FigureBudget& budget, const OutputRef& r, std::span<const GivenInput> inputs) {
-  auto answer = solve_for_figures(budget, inputs);
-  if (!answer || budget.model == nullptr) return std::nullopt;
-  auto outs = answer_outputs(*budget.model, budget.key, *answer);
-  return output_number(outs, r);
+std::optional<double> evaluate(const FigureSolve& solve, const OutputRef& r, std::span<const GivenInput> inputs) {
+  auto outs = solve(inputs);
+  if (!outs) return std::nullopt;
+  return output_number(*outs, r);
 }
 
-std::optional<FigureDraft> prefix_line(const FigureContext& ctx, FigureBudget& budget, const OutputRef& r,
+std::optional<FigureDraft> prefix_line(const FigureContext& ctx, FigureBudget& budget, const FigureSolve& solve,
+                                       const OutputRef& r,
                                        const std::string& Y, const TextCandidate& cand) {
   const auto starts = char_starts(cand.text);
   if (!starts) return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<FigureDraft> prefix_line(const FigureContext& ctx, FigureBudget& b
     if (m == L) {
       y = output_number(ctx.outputs, r);
     } else {
-      y = evaluate(budget, r, inputs_with_text(ctx.given, cand.name, prefix(cand.text, *starts, m)));
+      y = evaluate(solve, r, inputs_with_text(ctx.given, cand.name, prefix(cand.text, *starts, m)));
     }
     if (y) {
       series.points.push_back(LinePoint::at(static_cast<double>(m), *y));
@@ -122,7 +122,8 @@ std::optional<FigureDraft> prefix_line(const FigureContext& ctx, FigureBudget& b
   return d;
 }
 
-std::optional<FigureDraft> prefix_grid(const FigureContext& ctx, FigureBudget& budget, const OutputRef& r,
+std::optional<FigureDraft> prefix_grid(const FigureContext& ctx, FigureBudget& budget, const FigureSolve& solve,
+                                       const OutputRef& r,
                                        const std::string& Y, const TextCandidate& c1, const TextCandidate& c2) {
   const auto s1 = char_starts(c1.text);
   const auto s2 = char_starts(c2.text);
@@ -143,7 +144,7 @@ std::optional<FigureDraft> prefix_grid(const FigureContext& ctx, FigureBudget& b
       } else {
         auto inputs = inputs_with_text(ctx.given, c1.name, prefix(c1.text, *s1, rows[i]));
         inputs = inputs_with_text(inputs, c2.name, prefix(c2.text, *s2, cols[j]));
-        v = evaluate(budget, r, inputs);
+        v = evaluate(solve, r, inputs);
       }
       if (v) cells[i][j] = *v;
       if (std::isfinite(cells[i][j])) ++finite;
@@ -213,13 +214,18 @@ std::vector<std::string> prefix_labels(const std::vector<uint64_t>& lengths, con
 }
 
 std::optional<FigureDraft> text_prefix_figure(const FigureContext& ctx, FigureBudget& budget) {
+  return text_prefix_figure_using(ctx, budget, budget_solve(budget));
+}
+
+std::optional<FigureDraft> text_prefix_figure_using(const FigureContext& ctx, FigureBudget& budget,
+                                                    const FigureSolve& solve) {
   if (ctx.group.empty()) return std::nullopt;
   const OutputRef& r = ctx.group[0];
   const std::string Y = output_axis_label(ctx.outputs, r);
   const std::vector<TextCandidate> cands = text_prefix_candidates(ctx, 2);
   if (cands.empty()) return std::nullopt;
-  if (cands.size() == 2) return prefix_grid(ctx, budget, r, Y, cands[0], cands[1]);
-  return prefix_line(ctx, budget, r, Y, cands[0]);
+  if (cands.size() == 2) return prefix_grid(ctx, budget, solve, r, Y, cands[0], cands[1]);
+  return prefix_line(ctx, budget, solve, r, Y, cands[0]);
 }
 
 }  // namespace qv::figures

@@ -372,14 +372,6 @@ std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const Figure
   return truth_table_figure_using(budget, ctx, budget_solve(budget));
 }
 
-FigureSolve budget_solve(FigureBudget& budget) {
-  return [&budget](std::span<const GivenInput> inputs) -> std::optional<std::vector<OutputEntry>> {
-    auto answer = solve_for_figures(budget, inputs);
-    if (!answer || budget.model == nullptr) return std::nullopt;
-    return answer_outputs(*budget.model, budget.key, *answer);
-  };
-}
-
 std::optional<FigureDraft> truth_table_figure_using(FigureBudget& budget, const FigureContext& ctx,
                                                     const FigureSolve& solve) {
   if (ctx.outputs.empty()) return std::nullopt;

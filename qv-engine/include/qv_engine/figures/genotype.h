@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
+#include "qv_engine/figures/figure.h"
+#include "qv_engine/figures/figure_solve.h"
 
 namespace qv::figures {
 
@@ -27,5 +30,10 @@ std::string gene_letters(const GenotypeInput& g);
 std::vector<std::string> gene_genotypes(std::string_view gene);
 // The genes with gene k replaced by the two letters.
 std::string genotype_with_gene(const std::vector<std::string>& genes, std::size_t k, std::string_view two);
+
+// The genotype figures with the solves made by `solve`; the budget still
+// decides whether a figure is tried.
+std::vector<FigureDraft> genotype_figures_using(FigureBudget& budget, const FigureContext& ctx,
+                                                const FigureSolve& solve);
 
 }  // namespace qv::figures

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
+#include "qv_engine/figures/figure.h"
+#include "qv_engine/figures/figure_solve.h"
 
 namespace qv::figures {
 
@@ -21,5 +24,10 @@ std::vector<TextCandidate> text_prefix_candidates(const FigureContext& ctx, std:
 std::vector<uint64_t> prefix_lengths(uint64_t length, uint64_t k);
 // Each prefix of the text, its last letters kept within 6 characters.
 std::vector<std::string> prefix_labels(const std::vector<uint64_t>& lengths, const std::string& text);
+
+// The text-prefix figure with the solves made by `solve`; the budget still
+// sizes the line and the grid.
+std::optional<FigureDraft> text_prefix_figure_using(const FigureContext& ctx, FigureBudget& budget,
+                                                    const FigureSolve& solve);
 
 }  // namespace qv::figures

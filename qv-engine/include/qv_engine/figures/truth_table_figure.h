@@ -12,6 +12,7 @@
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
+#include "qv_engine/figures/figure_solve.h"
 
 namespace qv::figures {
 
@@ -31,10 +32,6 @@ std::optional<double> shown_value(std::span<const OutputEntry> outputs, std::str
 std::string truth_word(std::string_view user_value, int bit);
 // The assignment text with each entry's value replaced by the spelling of
 // its bit; everything else unchanged.
-// One solve at the given inputs: the outputs of a SOLVED answer, or nothing.
-using FigureSolve = std::function<std::optional<std::vector<OutputEntry>>(std::span<const GivenInput>)>;
-// Solves through the figure budget (the usual way).
-FigureSolve budget_solve(FigureBudget& budget);
 // The truth-table figure with the solves made by `solve`; the budget still
 // decides how many rows may be asked for.
 std::optional<FigureDraft> truth_table_figure_using(FigureBudget& budget, const FigureContext& ctx,
