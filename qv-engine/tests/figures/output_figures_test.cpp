@@ -73,7 +73,9 @@ TEST(SeriesFigure, Forms) {
     const auto d = series_figure(context(c.outs));
     ASSERT_EQ(d.has_value(), c.figure) << c.what;
     if (!d) continue;
-    if (!c.title.empty()) EXPECT_EQ(d->title, c.title) << c.what;
+    if (!c.title.empty()) {
+      EXPECT_EQ(d->title, c.title) << c.what;
+    }
     EXPECT_EQ(d->caption.rfind(c.caption_start, 0), 0u) << c.what << ": " << d->caption;
     EXPECT_EQ(count(d->body, "<rect class=\"qvp-b\""), c.bars) << c.what;
     EXPECT_EQ(count(d->body, "<path class=\"qvp-c"), c.paths) << c.what;
@@ -166,7 +168,9 @@ TEST(SideBySide, UnitGroups) {
     const auto d = side_by_side_figure(context(c.outs), c.min);
     ASSERT_EQ(d.has_value(), c.figure) << c.caption;
     if (!d) continue;
-    if (!c.title.empty()) EXPECT_EQ(d->title, c.title);
+    if (!c.title.empty()) {
+      EXPECT_EQ(d->title, c.title);
+    }
     EXPECT_EQ(d->caption, c.caption);
   }
   std::vector<OutputEntry> thirteen;

@@ -126,8 +126,12 @@ TEST(VariedFigures, RootsOfPolesZerosExample) {
   }
   const auto alone = root_locus_figure(s->budget, *s->ctx, nullptr);
   EXPECT_EQ(alone.has_value(), named_complex);
-  if (alone) EXPECT_TRUE(well_formed_svg(wrap(*alone)));
-  if (auto plane = plane_points_figure(*s->ctx)) EXPECT_TRUE(well_formed_svg(wrap(*plane)));
+  if (alone) {
+    EXPECT_TRUE(well_formed_svg(wrap(*alone)));
+  }
+  if (auto plane = plane_points_figure(*s->ctx)) {
+    EXPECT_TRUE(well_formed_svg(wrap(*plane)));
+  }
 
   // The same roots handed over as named complex outputs, with the pole
   // radius: markers, the unit circle and a trace over the first input.
