@@ -190,3 +190,33 @@ TEST(GraphFigure, LongNodeNamesAreCut) {
 
 }  // namespace
 }  // namespace qv::figures
+
+namespace qv::figures {
+namespace {
+
+using namespace qv::figures::testing;
+
+TEST(GraphFigure, ValueAndWeightTexts) {
+  FigureContext ctx;
+  ctx.outputs = {output("edges", R"([["A","B"],["B","C"]])"), output("load", "[0.12345, 2, 1e400]"),
+                 output("rank", "[1234.5, 2, 3]")};
+  auto d = graph_figure(ctx);
+  ASSERT_TRUE(d);
+  // 1e400 is no finite number, so the next list gives the values.
+  EXPECT_NE(d->body.find(">1.23e+03</text>"), std::string::npos) << d->body;
+  EXPECT_EQ(d->caption.substr(d->caption.size() - 27), " Under each node: its rank.");
+
+  const std::vector<GivenInput> g = {given("g", "A-B 4.25, B-C 1e-7")};
+  ctx.inputs = {declared("g", "edges")};
+  ctx.given = g;
+  ctx.outputs = {output("total", "1")};
+  d = graph_figure(ctx);
+  ASSERT_TRUE(d);
+  EXPECT_NE(d->body.find("text-anchor=\"middle\">4.25</text>"), std::string::npos);
+  EXPECT_NE(d->body.find("text-anchor=\"middle\">1e-07</text>"), std::string::npos);
+  EXPECT_EQ(d->caption, "The 2 edges as given (weights written on them), drawn with the nodes on a circle.");
+  EXPECT_TRUE(well_formed_svg(d->body));
+}
+
+}  // namespace
+}  // namespace qv::figures
