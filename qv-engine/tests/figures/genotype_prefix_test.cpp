@@ -37,7 +37,9 @@ TEST(Genotype, ReadingGenotypes) {
     SCOPED_TRACE(c.text);
     auto g = read_genotype("m", c.text);
     ASSERT_EQ(g.has_value(), c.stored != nullptr);
-    if (g) EXPECT_EQ(g->text, c.stored);
+    if (g) {
+      EXPECT_EQ(g->text, c.stored);
+    }
   }
 }
 
@@ -199,7 +201,9 @@ TEST(TextPrefix, NoFigure) {
     set_cached_base(budget, 2000);
     const uint64_t before = budget.evaluations;
     EXPECT_FALSE(text_prefix_figure(ctx, budget));
-    if (c.budget == 8) EXPECT_EQ(budget.evaluations, before);  // nothing was solved
+    if (c.budget == 8) {
+      EXPECT_EQ(budget.evaluations, before);  // nothing was solved
+    }
   }
 }
 
