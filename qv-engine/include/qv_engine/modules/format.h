@@ -57,7 +57,7 @@ PyResult<std::string> format_fixed(double x, uint64_t decimals, bool grouping);
 // The leading run of digits (after a leading '-') with `sep` between groups
 // of three counted from the right; the rest follows unchanged.
 std::string group_digits(std::string_view text, char sep = ',');
-// sign + prefix + body padded with the spec's fill to its width, placed by
+// sign + prefix + body padded with the format's fill character to its width, placed by
 // its alignment or else by `default_align`.
 std::string pad_formatted(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
                           std::string_view body, char32_t default_align);
