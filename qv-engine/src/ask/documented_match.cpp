@@ -35,18 +35,6 @@ std::optional<Json> text_as_list(const std::string& text) {
   return parse_value_list("[" + text + "]");
 }
 
-size_t list_depth(const Json& v) {
-  size_t depth = 0;
-  const Json* cur = &v;
-  // Bounded by the JSON reader's nesting limit.
-  while (cur->is_array()) {
-    ++depth;
-    if (cur->items().empty()) break;
-    cur = &cur->items().front();
-  }
-  return depth;
-}
-
 // The number read for an integer or float place.
 std::optional<InputValue> plain_value(double x, bool integer) {
   if (!std::isfinite(x)) return std::nullopt;

@@ -126,17 +126,6 @@ struct ListValue {
   Json value;
 };
 
-size_t list_depth(const Json& v) {
-  size_t depth = 0;
-  const Json* cur = &v;
-  while (cur->is_array()) {
-    ++depth;
-    if (cur->items().empty()) break;
-    cur = &cur->items()[0];
-  }
-  return depth;
-}
-
 bool list_fits(const Json& list, const InputSpec& in) {
   const size_t d = list_depth(list);
   if (in.type == "vector") return d == 1;

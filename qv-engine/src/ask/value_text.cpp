@@ -89,6 +89,18 @@ void skip_space(std::u32string_view c, size_t& cursor) {
 
 }  // namespace
 
+size_t list_depth(const Json& v) {
+  size_t depth = 0;
+  const Json* cur = &v;
+  // Bounded by the JSON reader's nesting limit.
+  while (cur->is_array()) {
+    ++depth;
+    if (cur->items().empty()) break;
+    cur = &cur->items().front();
+  }
+  return depth;
+}
+
 double json_number_value(const Json& j) {
   if (!j.is_number()) return std::nan("");
   const std::optional<double> x = read_f64_text(j.number_text());

@@ -166,14 +166,7 @@ std::optional<Quantity> split_quantity(const InputValue& value, std::string_view
     ++i;
     while (i < s.size() && is_digit(s[i])) ++i;
   }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_digit(s[j])) {
-      while (j < s.size() && is_digit(s[j])) ++j;
-      i = j;
-    }
-  }
+  i = skip_exponent(s, i);
   std::optional<double> x = read_f64_text(s.substr(0, i));
   if (!x) return std::nullopt;
   std::string_view unit = trim_white_space(s.substr(i));
@@ -191,6 +184,15 @@ std::string input_repr(const InputValue& value) {
   if (value.is_integer()) return repr_int(value.as_integer());
   if (value.is_number()) return repr_float(value.as_number());
   return json_repr(value.as_json());
+}
+
+size_t skip_exponent(std::string_view s, size_t i) {
+  if (i >= s.size() || (s[i] != 'e' && s[i] != 'E')) return i;
+  size_t j = i + 1;
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+  if (j >= s.size() || !is_digit(s[j])) return i;
+  while (j < s.size() && is_digit(s[j])) ++j;
+  return j;
 }
 
 }  // namespace qv

@@ -14,13 +14,7 @@ std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureC
   if (ctx.group.empty()) return std::nullopt;
   const OutputRef& T = ctx.group[0];
   for (const auto& g : ctx.given) {
-    const FigureInput* fi = nullptr;
-    for (const auto& f : ctx.inputs) {
-      if (f.symbol == g.name) {
-        fi = &f;
-        break;
-      }
-    }
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi || (fi->type != "boolean" && fi->type != "choice")) continue;
     const std::size_t n = fi->choices.size();
     if (n < 2 || n > 12) continue;

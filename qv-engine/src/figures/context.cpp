@@ -106,6 +106,13 @@ std::string answer_summary(const std::vector<OutputEntry>& outputs, const std::s
 
 }  // namespace
 
+const FigureInput* find_input(std::span<const FigureInput> inputs, std::string_view symbol) {
+  for (const auto& fi : inputs) {
+    if (fi.symbol == symbol) return &fi;
+  }
+  return nullptr;
+}
+
 std::optional<FigureContext> figure_context(const Model& model, std::string_view key, const Answer& answer,
                                             std::span<const GivenInput> given) {
   FigureContext ctx;

@@ -90,13 +90,7 @@ std::optional<GenotypeInput> read_genotype(std::string_view name, std::string_vi
 std::vector<GenotypeInput> genotype_inputs(const FigureContext& ctx) {
   std::vector<GenotypeInput> out;
   for (const auto& gi : ctx.given) {
-    const FigureInput* fi = nullptr;
-    for (const auto& f : ctx.inputs) {
-      if (f.symbol == gi.name) {
-        fi = &f;
-        break;
-      }
-    }
+    const FigureInput* fi = find_input(ctx.inputs, gi.name);
     if (!fi || fi->type != "text") continue;
     auto text = value_as_text(gi.value);
     if (!text) continue;

@@ -17,6 +17,7 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
+#include "qv_engine/figures/labels.h"
 #include "qv_engine/json.h"
 #include "qv_engine/num/float_text.h"
 
@@ -27,13 +28,6 @@ constexpr std::size_t kMaxEdges = 60;
 constexpr std::size_t kMaxNodes = 32;
 constexpr std::size_t kMaxWeightLabels = 30;
 constexpr std::size_t kMaxNodeList = 64;
-
-const FigureInput* descriptor_of(const FigureContext& ctx, std::string_view name) {
-  for (const auto& fi : ctx.inputs) {
-    if (fi.symbol == name) return &fi;
-  }
-  return nullptr;
-}
 
 // A JSON string gives its text; any other value its compact JSON text.
 std::string node_text(const Json& v) {
@@ -60,15 +54,6 @@ std::optional<std::size_t> row_index(std::string_view text, std::size_t rows) {
 
 bool contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-std::string join(const std::vector<std::string>& list, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i) out += sep;
-    out += list[i];
-  }
-  return out;
 }
 
 void trim_white(std::string& s) { s = std::string(ask::trim_white_space(s)); }
@@ -110,7 +95,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
   bool input_search_done = false;
   for (const auto& g : ctx.given) {
     if (input_search_done) break;
-    const FigureInput* fi = descriptor_of(ctx, g.name);
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi || !fi->spec || fi->type != "edges") continue;
     CoerceOutcome c = coerce_input(*fi->spec, g.value);
     if (!c.ok()) continue;
@@ -159,7 +144,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
   // Coordinates from the last qualifying two-column matrix input.
   std::optional<std::vector<std::pair<double, double>>> coords;
   for (const auto& g : ctx.given) {
-    const FigureInput* fi = descriptor_of(ctx, g.name);
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi || !fi->spec || fi->type != "matrix") continue;
     CoerceOutcome c = coerce_input(*fi->spec, g.value);
     if (!c.ok()) continue;
@@ -228,7 +213,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
   std::vector<std::string> ringed;
   for (const auto& g : ctx.given) {
     if (g.name == source) continue;
-    const FigureInput* fi = descriptor_of(ctx, g.name);
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi) continue;
     if (fi->type != "text" && fi->type != "integer" && fi->type != "vector" && fi->type != "number") continue;
     std::string text = value_as_text(g.value).value_or("");

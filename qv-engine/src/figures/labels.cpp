@@ -95,4 +95,13 @@ std::string output_axis_label(std::span<const OutputEntry> outputs, const Output
   return shorten_text(capitalize_first(base), 48) + entry_part + unit_part;
 }
 
+std::string join(std::span<const std::string> list, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += sep;
+    out += list[i];
+  }
+  return out;
+}
+
 }  // namespace qv::figures

@@ -79,13 +79,7 @@ std::optional<FigureDraft> matrix_output_figure(const FigureContext& ctx) {
 
 std::optional<FigureDraft> letter_shift_figure(const FigureContext& ctx) {
   for (const auto& g : ctx.given) {
-    const FigureInput* fi = nullptr;
-    for (const auto& f : ctx.inputs) {
-      if (f.symbol == g.name) {
-        fi = &f;
-        break;
-      }
-    }
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi || fi->type != "text") continue;
     auto text = value_as_text(g.value);
     if (!text) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
+#include "qv_engine/figures/labels.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
 
@@ -43,16 +44,9 @@ struct SquareSet {
   std::vector<Pt> points;
 };
 
-const FigureInput* descriptor_of(const FigureContext& ctx, std::string_view name) {
-  for (const auto& fi : ctx.inputs) {
-    if (fi.symbol == name) return &fi;
-  }
-  return nullptr;
-}
-
 // The input's value read by its declaration; nothing without one or on failure.
 std::optional<ArgValue> read_input(const FigureContext& ctx, const GivenInput& g) {
-  const FigureInput* fi = descriptor_of(ctx, g.name);
+  const FigureInput* fi = find_input(ctx.inputs, g.name);
   if (!fi || !fi->spec) return std::nullopt;
   CoerceOutcome c = coerce_input(*fi->spec, g.value);
   if (!c.ok()) return std::nullopt;
@@ -112,15 +106,6 @@ struct Mapper {
 };
 
 std::string sig4(double v) { return format_sig(v, 4); }
-
-std::string join(const std::vector<std::string>& list, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i) out += sep;
-    out += list[i];
-  }
-  return out;
-}
 
 std::optional<FigureDraft> points_mode(const FigureContext& ctx, const std::string& matrix_name,
                                        const std::vector<Pt>& points, const std::vector<PlaneVector>& given_vectors) {
@@ -295,7 +280,7 @@ std::optional<FigureDraft> vector_mode(const FigureContext& ctx, std::vector<Pla
       }
       return "";
     }
-    const FigureInput* fi = descriptor_of(ctx, v.name);
+    const FigureInput* fi = find_input(ctx.inputs, v.name);
     return fi ? fi->unit : "";
   };
   if (any_answer) {
@@ -361,7 +346,7 @@ std::optional<FigureDraft> vector_mode(const FigureContext& ctx, std::vector<Pla
 std::optional<FigureDraft> plane_points_figure(const FigureContext& ctx) {
   // A network request is drawn as a graph instead.
   for (const auto& g : ctx.given) {
-    const FigureInput* fi = descriptor_of(ctx, g.name);
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (fi && fi->type == "edges") return std::nullopt;
   }
   std::optional<std::string> matrix_name;

@@ -56,12 +56,6 @@ void widen(double& lo, double& hi) {
   hi += m;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(sep) : std::string()) + parts[i];
-  return out;
-}
-
 std::optional<FigureDraft> plotted_against(const FigureContext& ctx, const ListCandidate& X,
                                            const std::vector<const ListCandidate*>& partners) {
   const std::size_t n = X.values.size();

@@ -21,22 +21,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
-const FigureInput* find_input(std::span<const FigureInput> inputs, std::string_view symbol) {
-  for (const auto& fi : inputs) {
-    if (fi.symbol == symbol) return &fi;
-  }
-  return nullptr;
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 int64_t round_to_i64(double x) {
@@ -59,14 +43,7 @@ std::optional<LeadingNumber> leading_number(std::string_view text) {
     ++i;
   }
   if (i == run_start || !digit) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_digit(s[j])) {
-      while (j < s.size() && is_digit(s[j])) ++j;
-      i = j;
-    }
-  }
+  i = skip_exponent(s, i);
   const auto number = read_f64_text(std::string_view(s).substr(0, i));
   if (!number) return std::nullopt;
   const std::string rest(ask::trim_white_space(std::string_view(s).substr(i)));

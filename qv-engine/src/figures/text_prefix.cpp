@@ -167,13 +167,7 @@ std::vector<TextCandidate> text_prefix_candidates(const FigureContext& ctx, std:
   std::vector<TextCandidate> out;
   for (const auto& g : ctx.given) {
     if (out.size() >= greatest) break;
-    const FigureInput* fi = nullptr;
-    for (const auto& f : ctx.inputs) {
-      if (f.symbol == g.name) {
-        fi = &f;
-        break;
-      }
-    }
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi || fi->type != "text") continue;
     auto text = value_as_text(g.value);
     if (!text) continue;

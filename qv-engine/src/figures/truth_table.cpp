@@ -27,17 +27,6 @@ namespace {
 
 constexpr std::size_t kMaxFormulas = 3;
 
-// A copy of the inputs with every input of that name set to the text.
-
-std::string join(const std::vector<std::string>& list, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i) out += sep;
-    out += list[i];
-  }
-  return out;
-}
-
 bool is_bool_or_finite(const Json& v) { return v.is_bool() || finite_number(v).has_value(); }
 
 const OutputEntry* first_named(std::span<const OutputEntry> outputs, std::string_view name) {
@@ -355,13 +344,7 @@ std::string rewrite_assignment(std::string_view text, const std::vector<Assignme
 std::vector<TextInput> text_inputs(const FigureContext& ctx) {
   std::vector<TextInput> out;
   for (const auto& g : ctx.given) {
-    const FigureInput* fi = nullptr;
-    for (const auto& f : ctx.inputs) {
-      if (f.symbol == g.name) {
-        fi = &f;
-        break;
-      }
-    }
+    const FigureInput* fi = find_input(ctx.inputs, g.name);
     if (!fi || fi->type != "text") continue;
     if (auto t = value_as_text(g.value)) out.push_back(TextInput{g.name, std::move(*t)});
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qv_engine/ask/ask.h"
+#include "support/model_document.h"
 
 namespace qv::ask {
 namespace {
@@ -44,11 +45,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
 ]})DOC";
 
 const Model& model() {
-  static const Model m = [] {
-    ModelLoad l = load_model(kDocument);
-    if (!l.ok()) ADD_FAILURE() << l.message;
-    return l.ok() ? std::move(*l.model) : Model{};
-  }();
+  static const Model m = test_support::load_test_model(kDocument);
   return m;
 }
 

@@ -10,6 +10,7 @@
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/index.h"
+#include "support/model_document.h"
 
 namespace qv::ask {
 namespace {
@@ -52,11 +53,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
 ]})DOC";
 
 const Model& model() {
-  static const Model m = [] {
-    ModelLoad l = load_model(kDocument);
-    if (!l.ok()) ADD_FAILURE() << l.message;
-    return l.ok() ? std::move(*l.model) : Model{};
-  }();
+  static const Model m = test_support::load_test_model(kDocument);
   return m;
 }
 

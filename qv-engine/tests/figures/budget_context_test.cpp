@@ -9,6 +9,7 @@
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/py/arith.h"
+#include "support/model_document.h"
 
 namespace qv::figures {
 namespace {
@@ -29,11 +30,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
 ]})DOC";
 
 const Model& model() {
-  static const Model m = [] {
-    ModelLoad l = load_model(kDocument);
-    if (!l.ok()) ADD_FAILURE() << l.message;
-    return l.ok() ? std::move(*l.model) : Model{};
-  }();
+  static const Model m = test_support::load_test_model(kDocument);
   return m;
 }
 

@@ -26,6 +26,9 @@ std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p);
 // A list of numbers: a bracketed (or parenthesised) text read as a JSON
 // array of numbers or nested arrays (at most 3 levels, 2000 items each).
 std::optional<Json> parse_value_list(std::string_view text);
+// How many arrays are nested at the front of a value: 0 for a non-array,
+// 1 for a flat list, and so on (an empty array ends the count).
+size_t list_depth(const Json& v);
 // Arrays of the same shape whose numbers are nearly equal.
 bool number_lists_equal(const Json& a, const Json& b);
 // Both finite and |a - b| <= 1e-9 x max(|a|, |b|, 1e-300).

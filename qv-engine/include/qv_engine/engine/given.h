@@ -3,6 +3,7 @@
 // the named pair, the reading of JSON request values and the splitting of a
 // quantity text into number and unit. Also the texts that messages show of a
 // given value, and the number-text readers the engine shares.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,5 +68,8 @@ std::optional<uint64_t> read_u64_text(std::string_view text);
 // an optional sign, or "inf", "infinity", "nan" in any letter case. Rounded
 // to nearest; overflow gives an infinity. No surrounding white space.
 std::optional<double> read_f64_text(std::string_view text);
+// The end of an exponent part ("e" or "E", an optional sign, at least one
+// digit) that starts at i; i itself when none starts there.
+size_t skip_exponent(std::string_view s, size_t i);
 
 }  // namespace qv

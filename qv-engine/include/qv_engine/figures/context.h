@@ -78,6 +78,10 @@ struct FigureInput {
   std::vector<std::string> choices;
 };
 
+// The declared input named symbol; none when the capability declares no such
+// input.
+const FigureInput* find_input(std::span<const FigureInput> inputs, std::string_view symbol);
+
 // What every figure kind reads of the answer and of the declared inputs.
 struct FigureContext {
   std::string primary;
