@@ -1,0 +1,31 @@
+#pragma once
+// A Dear ImGui context without a window: the program's fonts installed, the
+// atlas built and a frame begun with empty input, so that text can be
+// measured and drawn into draw lists. Used by the self-test and the tests.
+#include <imgui.h>
+
+namespace desktop {
+
+class WindowlessGui {
+ public:
+  // Creates the context (and makes it current), installs the fonts, applies
+  // the theme and begins the first frame.
+  explicit WindowlessGui(ImVec2 display_size = ImVec2(1320.0f, 860.0f), bool dark = false);
+  ~WindowlessGui();
+  WindowlessGui(const WindowlessGui&) = delete;
+  WindowlessGui& operator=(const WindowlessGui&) = delete;
+
+  ImGuiContext* context() const { return ctx_; }
+  // Ends the current frame, if any, and begins the next one.
+  void next_frame();
+  // Ends the current frame and gives its draw data (valid until the next
+  // frame begins).
+  ImDrawData* render();
+
+ private:
+  ImGuiContext* ctx_ = nullptr;
+  ImGuiContext* previous_ = nullptr;
+  bool in_frame_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,337 @@
+#include "desktop/app/theme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "desktop/app/utf8.h"
+#include "desktop/data/embedded.h"
+
+namespace desktop {
+
+// ---------------------------------------------------------------- palettes
+
+namespace {
+constexpr Rgba hex(uint32_t rgb) {
+  return Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+              static_cast<uint8_t>(rgb), 255};
+}
+}  // namespace
+
+const Palette kDarkPalette{hex(0x121117), hex(0x17161d), hex(0x1d1c25), hex(0x302e3b),
+                           hex(0xe8e6ef), hex(0xa09dac), hex(0xff5c93), hex(0x3dd69b),
+                           hex(0xff8a7a), hex(0x14131a)};
+const Palette kLightPalette{hex(0xf5f4f8), hex(0xeeecf3), hex(0xffffff), hex(0xe0dee8),
+                            hex(0x1d1b26), hex(0x6b6878), hex(0xe0306f), hex(0x128a5e),
+                            hex(0xb43a2a), hex(0xfaf9fc)};
+
+Rgba premultiplied_selection(Rgba accent, float factor) {
+  auto channel = [factor](uint8_t c) {
+    float v = static_cast<float>(c) * factor + 0.5f;
+    if (!(v >= 0.0f)) v = 0.0f;  // NaN too
+    if (v > 255.0f) v = 255.0f;
+    return static_cast<uint8_t>(v);
+  };
+  return Rgba{channel(accent.r), channel(accent.g), channel(accent.b), channel(accent.a)};
+}
+
+Rgba straight_alpha(Rgba p) {
+  if (p.a == 0) return Rgba{0, 0, 0, 0};
+  auto channel = [&](uint8_t c) {
+    unsigned v = (static_cast<unsigned>(c) * 255u + p.a / 2u) / p.a;
+    return static_cast<uint8_t>(std::min(v, 255u));
+  };
+  return Rgba{channel(p.r), channel(p.g), channel(p.b), p.a};
+}
+
+// ------------------------------------------------------------------ fonts
+
+namespace {
+
+// Every character the formulas and texts use: Basic Latin, Latin-1, Greek
+// and Coptic, General Punctuation, superscripts and subscripts, letterlike
+// symbols, arrows, mathematical operators, the ceiling and floor brackets,
+// the angle brackets, sun and moon, and the replacement character for text that
+// is not valid UTF-8.
+const ImWchar kTextRanges[] = {
+    0x0020, 0x007E, 0x00A0, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F,
+    0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2308, 0x230B, 0x2600, 0x2600,
+    0x263E, 0x263E, 0x27E6, 0x27EF, 0xFFFD, 0xFFFD, 0,
+};
+// Big operator signs at the large sizes of display formulas.
+const ImWchar kOperatorRanges[] = {0x2200, 0x22FF, 0};
+
+struct FaceInfo {
+  const char* name;
+  Face face;
+};
+constexpr FaceInfo kFaces[] = {
+    {"sans", Face::Sans},   {"bold", Face::Bold},         {"mono", Face::Mono},
+    {"serif", Face::Serif}, {"serif-it", Face::SerifItalic}, {"serif-bf", Face::SerifBold},
+};
+
+Face face_of(const std::string& name) {
+  for (const auto& f : kFaces)
+    if (name == f.name) return f.face;
+  return Face::Sans;
+}
+
+// Em sizes baked for formula text: the unshrunk equation (21) and condition
+// (15.5) sizes exactly, a ladder below for scripts and shrunk lines.
+constexpr float kFormulaSizes[] = {8.0f, 9.5f, 11.0f, 13.0f, 15.5f, 18.0f, 21.0f};
+// Sums and integrals of display formulas (21 x 1.45, 21 x 1.75 and above).
+constexpr float kOperatorSizes[] = {25.0f, 30.5f, 37.0f, 44.0f};
+
+struct FamilyPlan {
+  std::string_view name;
+  std::vector<const char*> faces;
+  std::vector<float> sizes;      // complete ranges
+  std::vector<float> op_sizes;   // operator signs only
+};
+
+std::vector<FamilyPlan> family_plans() {
+  std::vector<float> formula(std::begin(kFormulaSizes), std::end(kFormulaSizes));
+  // Prose: the interface sizes and the formula sizes from 11 up (prose in
+  // scripts is rare and scales down from 11).
+  std::vector<float> prose = {11.0f, 12.0f, 13.0f, 14.0f, 14.5f, 15.5f, 18.0f, 20.0f, 21.0f};
+  std::vector<float> ops(std::begin(kOperatorSizes), std::end(kOperatorSizes));
+  // Fallback order: a glyph comes from the first face that has it. The
+  // toolkit's own font is left out: DejaVu Sans, last in every family, has
+  // every glyph it has.
+  return {
+      {kProportional, {"sans"}, prose, {}},
+      {kMonospace, {"mono", "sans"}, {12.0f, 14.0f}, {}},
+      {kBoldFamily, {"bold", "sans"}, {11.5f, 14.5f, 18.0f, 22.0f}, {}},
+      {kMathFamily, {"serif", "sans"}, formula, ops},
+      {kMathItalicFamily, {"serif-it", "serif", "sans"}, formula, {}},
+      // Bold symbols are rare: fewer sizes.
+      {kMathBoldFamily, {"serif-bf", "serif", "sans"}, {9.5f, 13.0f, 15.5f, 21.0f}, {}},
+  };
+}
+
+// One font of the atlas: the family's faces merged at one size.
+ImFont* add_merged_font(ImFontAtlas* atlas, const FamilyPlan& plan, float em, const ImWchar* ranges) {
+  ImFont* font = nullptr;
+  bool first = true;
+  for (const char* face_name : plan.faces) {
+    auto data = embedded_font(face_of(face_name));
+    ImFontConfig cfg;
+    cfg.FontData = const_cast<unsigned char*>(data.data());
+    cfg.FontDataSize = static_cast<int>(data.size());
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.SizePixels = em * kDrawSizePerEm;
+    cfg.GlyphRanges = ranges;
+    cfg.MergeMode = !first;
+    // Horizontal oversampling keeps small text sharp at fractional
+    // positions; large glyphs do without it.
+    cfg.OversampleH = em < 16.0f ? 2 : 1;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = false;
+    std::snprintf(cfg.Name, sizeof(cfg.Name), "%.*s %s %.2f", static_cast<int>(plan.name.size()),
+                  plan.name.data(), face_name, static_cast<double>(em));
+    ImFont* f = atlas->AddFont(&cfg);
+    if (first) font = f;
+    first = false;
+  }
+  return font;
+}
+
+struct GuiState {
+  ImGuiContext* ctx = nullptr;
+  std::unique_ptr<FontFamilies> fonts;
+  ThemeStyle light;
+  ThemeStyle dark;
+  bool is_dark = false;
+};
+
+thread_local std::vector<std::unique_ptr<GuiState>> t_states;
+
+ThemeStyle themed_style(bool dark);
+
+GuiState& state_of(ImGuiContext* ctx) {
+  for (auto& s : t_states)
+    if (s->ctx == ctx) return *s;
+  auto s = std::make_unique<GuiState>();
+  s->ctx = ctx;
+  s->light = themed_style(false);
+  s->dark = themed_style(true);
+  text_styles_and_spacing(s->light);
+  text_styles_and_spacing(s->dark);
+  t_states.push_back(std::move(s));
+  return *t_states.back();
+}
+
+// Runs f with ctx as the current Dear ImGui context.
+template <class F>
+void with_context(ImGuiContext* ctx, F&& f) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  f();
+  ImGui::SetCurrentContext(prev);
+}
+
+bool font_has_all(const ImFont* font, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = utf8_next(text, i);
+    if (c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const FontFamilies::Family* FontFamilies::find(std::string_view family) const {
+  if (family == "prose") family = kProportional;
+  for (const auto& f : families_)
+    if (f.name == family) return &f;
+  return nullptr;
+}
+
+FontPick FontFamilies::pick(std::string_view family, float size, std::string_view text) const {
+  const Family* fam = find(family);
+  if (fam == nullptr) fam = find(kProportional);
+  if (fam == nullptr || fam->sizes.empty()) return {};
+  const Baked* largest_complete = nullptr;
+  for (const auto& b : fam->sizes)
+    if (b.complete) largest_complete = &b;
+  const Baked* chosen = nullptr;
+  // A request just above a baked size (rounding) still takes that size.
+  for (const auto& b : fam->sizes) {
+    if (!(b.em >= size * 0.999f)) continue;
+    if (b.complete || font_has_all(b.font, text)) {
+      chosen = &b;
+      break;
+    }
+  }
+  if (chosen == nullptr) chosen = largest_complete != nullptr ? largest_complete : &fam->sizes.back();
+  return FontPick{chosen->font, size * kDrawSizePerEm};
+}
+
+void install_math_fonts(ImGuiContext* ctx) {
+  GuiState& st = state_of(ctx);
+  auto fonts = std::make_unique<FontFamilies>();
+  with_context(ctx, [&] {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* atlas = io.Fonts;
+    atlas->Clear();
+    atlas->TexDesiredWidth = 4096;
+    for (const FamilyPlan& plan : family_plans()) {
+      FontFamilies::Family fam;
+      fam.name = std::string(plan.name);
+      for (const char* f : plan.faces) fam.faces.emplace_back(f);
+      for (float em : plan.sizes) fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kTextRanges), true});
+      for (float em : plan.op_sizes)
+        fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kOperatorRanges), false});
+      std::sort(fam.sizes.begin(), fam.sizes.end(),
+                [](const auto& a, const auto& b) { return a.em < b.em; });
+      fonts->families_.push_back(std::move(fam));
+    }
+    atlas->Build();
+    st.fonts = std::move(fonts);
+    io.FontDefault = st.fonts->pick(kProportional, 14.5f).font;
+  });
+}
+
+const FontFamilies* font_families(ImGuiContext* ctx) {
+  for (auto& s : t_states)
+    if (s->ctx == ctx) return s->fonts.get();
+  return nullptr;
+}
+
+FontPick family_font(std::string_view family, float size) {
+  const FontFamilies* f = font_families(ImGui::GetCurrentContext());
+  if (f == nullptr) return {};
+  return f->pick(family, size);
+}
+
+FontPick text_style_font(TextStyle which) {
+  TextStyleSpec spec = text_style(ImGui::GetCurrentContext(), which);
+  return family_font(spec.family, spec.size);
+}
+
+void forget_gui_context(ImGuiContext* ctx) {
+  std::erase_if(t_states, [ctx](const auto& s) { return s->ctx == ctx; });
+}
+
+// ------------------------------------------------------------------ themes
+
+namespace {
+
+struct ThemeColours {
+  Rgba panel_fill, window_fill, faint_fill, inset_fill, accent, stroke, text;
+  float selection_factor;
+};
+constexpr ThemeColours kLightColours{hex(0xf5f4f8), hex(0xffffff), hex(0xeeecf3), hex(0xfaf9fc),
+                                     hex(0xe0306f), hex(0xe0dee8), hex(0x1d1b26), 0.25f};
+constexpr ThemeColours kDarkColours{hex(0x121117), hex(0x1d1c25), hex(0x17161d), hex(0x14131a),
+                                    hex(0xff5c93), hex(0x302e3b), hex(0xe8e6ef), 0.45f};
+
+ThemeStyle themed_style(bool dark) {
+  ThemeStyle t;
+  t.dark = dark;
+  ImGuiStyle& s = t.style;
+  s = ImGuiStyle();
+  if (dark)
+    ImGui::StyleColorsDark(&s);
+  else
+    ImGui::StyleColorsLight(&s);
+  const ThemeColours& c = dark ? kDarkColours : kLightColours;
+  ImVec4* col = s.Colors;
+  col[ImGuiCol_WindowBg] = c.panel_fill.to_vec4();
+  col[ImGuiCol_PopupBg] = c.window_fill.to_vec4();
+  col[ImGuiCol_TableRowBgAlt] = c.faint_fill.to_vec4();
+  col[ImGuiCol_FrameBg] = c.inset_fill.to_vec4();
+  const ImVec4 selection = straight_alpha(premultiplied_selection(c.accent, c.selection_factor)).to_vec4();
+  col[ImGuiCol_TextSelectedBg] = selection;
+  col[ImGuiCol_Header] = selection;
+  // Outlines of frames and separators and of buttons and fields at rest.
+  col[ImGuiCol_Border] = c.stroke.to_vec4();
+  col[ImGuiCol_Separator] = c.stroke.to_vec4();
+  col[ImGuiCol_Text] = c.text.to_vec4();
+  s.WindowBorderSize = 1.0f;
+  s.FrameBorderSize = 1.0f;
+  s.FrameRounding = 6.0f;
+  s.GrabRounding = 6.0f;
+  s.WindowRounding = 10.0f;
+  t.hyperlink = c.accent;
+  t.selection_stroke = c.accent;
+  t.selection_stroke_width = 1.0f;
+  return t;
+}
+
+}  // namespace
+
+void text_styles_and_spacing(ThemeStyle& theme) {
+  theme.text_styles[static_cast<size_t>(TextStyle::Heading)] = {kBoldFamily, 22.0f};
+  theme.text_styles[static_cast<size_t>(TextStyle::Body)] = {kProportional, 14.5f};
+  theme.text_styles[static_cast<size_t>(TextStyle::Button)] = {kProportional, 14.0f};
+  theme.text_styles[static_cast<size_t>(TextStyle::Small)] = {kProportional, 12.0f};
+  theme.text_styles[static_cast<size_t>(TextStyle::Monospace)] = {kMonospace, 14.0f};
+  theme.style.ItemSpacing = ImVec2(8.0f, 7.0f);
+  theme.style.FramePadding = ImVec2(10.0f, 5.0f);
+  theme.control_height = 26.0f;
+}
+
+void apply_theme(ImGuiContext* ctx, bool dark) {
+  GuiState& st = state_of(ctx);
+  (dark ? st.dark : st.light) = themed_style(dark);
+  text_styles_and_spacing(st.dark);
+  text_styles_and_spacing(st.light);
+  st.is_dark = dark;
+  with_context(ctx, [&] { ImGui::GetStyle() = (dark ? st.dark : st.light).style; });
+}
+
+const ThemeStyle& theme_style(ImGuiContext* ctx, bool dark) {
+  GuiState& st = state_of(ctx);
+  return dark ? st.dark : st.light;
+}
+
+bool theme_is_dark(ImGuiContext* ctx) { return state_of(ctx).is_dark; }
+
+TextStyleSpec text_style(ImGuiContext* ctx, TextStyle which) {
+  const ThemeStyle& t = theme_style(ctx, theme_is_dark(ctx));
+  return t.text_styles[static_cast<size_t>(which)];
+}
+
+}  // namespace desktop
