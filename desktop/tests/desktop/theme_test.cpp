@@ -176,7 +176,7 @@ TEST_F(ThemeGui, FamiliesTakeEachGlyphFromTheFirstFaceThatHasIt) {
       {"math", "sans", "proportional", 15.5f}, {"monospace", "sans", "proportional", 14.0f},
   };
   std::map<std::string, int> checked;
-  const char32_t ranges[][2] = {{0x20, 0x7E}, {0xA0, 0xFF}, {0x370, 0x3FF}, {0x2000, 0x209F}, {0x2100, 0x214F}, {0x2190, 0x23FF}, {0x2600, 0x2600}, {0x263E, 0x263E}, {0x27E8, 0x27E9}};
+  const char32_t ranges[][2] = {{0x20, 0x7E}, {0xA0, 0xFF}, {0x370, 0x3FF}, {0x2000, 0x209F}, {0x2100, 0x214F}, {0x2190, 0x22FF}, {0x2308, 0x230B}, {0x2600, 0x2600}, {0x263E, 0x263E}, {0x27E8, 0x27E9}};
   for (const auto* fam = fonts->families().data(); fam != fonts->families().data() + fonts->families().size(); ++fam) {
     for (const auto& r : ranges) {
       for (char32_t c = r[0]; c <= r[1]; ++c) {
