@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "../signal-processing/tests/support/example_call.h"
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/py/boundary.h"
-#include "signal_processing/dispatch.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/runtime/boundary.h"
+#include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/ask/value_text.h"
 #include "qv_engine/ask/words.h"
 
 namespace qv::ask {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/py/boundary.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/runtime/boundary.h"
 
 namespace qv::ask {
 

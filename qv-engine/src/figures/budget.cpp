@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv::figures {
 

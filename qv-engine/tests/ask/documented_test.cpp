@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "qv_engine/engine/answer.h"
+#include "qv_engine/engine/solve/answer.h"
 
 namespace qv {
 namespace {

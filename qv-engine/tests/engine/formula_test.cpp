@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv {

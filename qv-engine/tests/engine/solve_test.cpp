@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 
 namespace qv {
 namespace {

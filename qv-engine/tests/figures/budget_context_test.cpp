@@ -4,11 +4,11 @@
 
 #include <limits>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/context.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 #include "support/model_document.h"
 
 namespace qv::figures {

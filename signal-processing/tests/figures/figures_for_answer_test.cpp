@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/builder.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {

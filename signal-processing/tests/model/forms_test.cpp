@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/json.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {

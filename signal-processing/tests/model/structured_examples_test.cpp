@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
-#include "signal_processing/dispatch.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {

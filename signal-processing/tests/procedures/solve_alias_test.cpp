@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

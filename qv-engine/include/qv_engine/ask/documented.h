@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::ask {
 
