@@ -44,8 +44,10 @@ TEST(AskDocumented, EveryFormMatchesItselfWithItsKeyAndInputs) {
       ++declined;
       continue;
     }
-    EXPECT_EQ(dq->outcome, outcome ? outcome->as_string() : "") << q->as_string();
-    if (dq->outcome != "SOLVED") {
+    ASSERT_TRUE(outcome != nullptr && outcome->is_string()) << q->as_string();
+    ASSERT_TRUE(qv::read_outcome(outcome->as_string()).has_value()) << q->as_string();
+    EXPECT_EQ(dq->outcome, qv::read_outcome(outcome->as_string())) << q->as_string();
+    if (dq->outcome != qv::Outcome::Solved) {
       EXPECT_TRUE(dq->key.empty());
       EXPECT_TRUE(dq->values.empty());
       continue;

@@ -2,6 +2,8 @@
 // are resolved to the relation's symbols, quantities converted to SI,
 // defaults applied, the target chosen, the relation's solved forms evaluated
 // and polished, and failures worded for the user.
+#include "qv_engine/engine/formula/formula.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -544,8 +546,9 @@ std::optional<std::string> resolve_quantity_name(const std::vector<RelationSymbo
 
 // ---- The formula path -------------------------------------------------------------------
 
-void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<const GivenInput> inputs,
-                   std::optional<std::string_view> target_text, const Relation& rel) {
+Answer solve_formula(const Model& m, std::string_view key, std::span<const GivenInput> inputs,
+                     std::optional<std::string_view> target_text, const Relation& rel) {
+  Answer a;
   std::vector<std::string> described;
   described.reserve(rel.symbols.size());
   for (const RelationSymbol& s : rel.symbols)
@@ -561,32 +564,32 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
   for (const GivenInput& g : inputs) {
     std::optional<std::string> resolved = resolve_quantity_name(rel.symbols, m, g.name);
     if (!resolved) {
-      failure_answer(a, outcome::kInvalidInput,
+      failure_answer(a, Outcome::InvalidInput,
                      "'" + g.name + "' is not an input of " + key_text + ". It takes: " + takes_list + ".");
-      return;
+      return a;
     }
     const RelationSymbol* s = find_symbol(rel.symbols, *resolved);
     const Kind* k = s ? m.find_kind(s->kind) : nullptr;
     if (!k) {
       // A model whose relation names a kind it does not define.
       internal_error_answer(a);
-      return;
+      return a;
     }
     std::optional<Quantity> q = split_quantity(g.value, k->unit);
     if (!q) {
       invalid_number_answer(a, g.name, g.value, *k);
-      return;
+      return a;
     }
     UnitReading u = read_unit(q->unit);
     if (!u.ok()) {
       invalid_number_answer(a, g.name, g.value, *k);
-      return;
+      return a;
     }
     if (!(u.unit->dim == k->dim)) {
-      failure_answer(a, outcome::kInvalidInput,
+      failure_answer(a, Outcome::InvalidInput,
                      g.name + " is a " + spaced(k->name) + ": its unit must be like " + k->unit + ", not '" + q->unit +
                          "'.");
-      return;
+      return a;
     }
     const double product = q->number * u.unit->scale;
     const double x = product + (k->difference ? 0.0 : u.unit->offset);
@@ -603,14 +606,14 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
   if (target_text) {
     target = resolve_quantity_name(rel.symbols, m, *target_text);
     if (!target) {
-      failure_answer(a, outcome::kInvalidInput,
+      failure_answer(a, Outcome::InvalidInput,
                      "target '" + std::string(*target_text) + "' is not a quantity of " + key_text +
                          ". It has: " + takes_list + ".");
-      return;
+      return a;
     }
     if (si_values.find(std::string_view(*target)) != si_values.end()) {
-      failure_answer(a, outcome::kInvalidInput, *target + " is given as an input and asked for as the target.");
-      return;
+      failure_answer(a, Outcome::InvalidInput, *target + " is given as an input and asked for as the target.");
+      return a;
     }
   }
 
@@ -646,9 +649,9 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
   }
 
   if (missing.empty()) {
-    failure_answer(a, outcome::kInvalidInput,
+    failure_answer(a, Outcome::InvalidInput,
                    "every quantity of " + key_text + " is given; leave out the one to compute (or pass target=).");
-    return;
+    return a;
   }
 
   std::vector<std::string> others;
@@ -664,17 +667,17 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
     std::vector<std::string> example;
     for (const RelationSymbol& s : rel.symbols)
       if (s.name != asked) example.push_back(s.name + "='... " + kind_si_unit(m, s.kind) + "'");
-    failure_answer(a, outcome::kNeedsInput,
+    failure_answer(a, Outcome::NeedsInput,
                    key_text + " needs " + joined(needed, ", ") + ". Example: solve(" + repr_str(key) + ", " +
                        joined(example, ", ") + ").");
-    return;
+    return a;
   }
 
   SiList si_list;
   si_list.reserve(given_order.size());
   for (const std::string& n : given_order) si_list.emplace_back(n, si_values.find(std::string_view(n))->second);
 
-  auto fail_with = [&](std::string_view code, std::string message) {
+  auto fail_with = [&](Outcome code, std::string message) {
     failure_answer(a, code, std::move(message));
     a.si = si_list;
     a.solved_for = *target;
@@ -683,11 +686,11 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
   RelationResult result = solve_relation(rel, *target, si_values);
   if (const RelationFailure* f = std::get_if<RelationFailure>(&result)) {
     using C = RelationFailure::Case;
-    std::string_view code = outcome::kInvalidInput;
-    if (f->kind == C::SeveralValues) code = outcome::kAmbiguous;
-    if (f->kind == C::OutOfRange || f->kind == C::Unreliable) code = outcome::kOutOfScope;
+    Outcome code = Outcome::InvalidInput;
+    if (f->kind == C::SeveralValues) code = Outcome::Ambiguous;
+    if (f->kind == C::OutOfRange || f->kind == C::Unreliable) code = Outcome::OutOfScope;
     fail_with(code, rel.name + ": " + diagnose_domain(*f, rel.symbols, m, shown_texts));
-    return;
+    return a;
   }
   const RelationSolution sol = std::get<RelationSolution>(result);
   const double x = sol.value;
@@ -698,23 +701,23 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
   at.insert_or_assign(*target, x);
   std::optional<std::pair<double, double>> check = check_residual(rel, at);
   if (!check) {
-    fail_with(outcome::kInvalidInput,
+    fail_with(Outcome::InvalidInput,
               rel.name + ": " + diagnose_domain(RelationFailure::no_value(*target), rel.symbols, m, shown_texts));
-    return;
+    return a;
   }
   const bool holds = relation_holds(check);
   const double u = x == 0 ? 0.0 : sol.bound / std::fabs(x);
   // An unknown bound (NaN) certifies no digit either.
   if (holds && !(u <= 1e-5) && rel.dimensions_consistent) {
-    fail_with(outcome::kOutOfScope, cancellation_message(rel, s, *target, x, u, unit));
-    return;
+    fail_with(Outcome::OutOfScope, cancellation_message(rel, s, *target, x, u, unit));
+    return a;
   }
   const bool solved = holds && rel.dimensions_consistent;
   if (!rel.requires_.empty()) assumptions.push_back("the situation is: " + joined(rel.requires_, ", "));
 
   a = Answer{};
   if (solved) a.value = x;
-  a.outcome = std::string(solved ? outcome::kSolved : outcome::kInternalError);
+  a.outcome = solved ? Outcome::Solved : Outcome::InternalError;
   // A value that fails the relation's own check is not shown; say so.
   if (!solved) a.message = std::string(kFailedChecksMessage);
   a.si = std::move(si_list);
@@ -732,6 +735,7 @@ void solve_formula(Answer& a, const Model& m, std::string_view key, std::span<co
   a.unit = unit;
   a.solved_for = *target;
   a.target = *target;
+  return a;
 }
 
 }  // namespace qv

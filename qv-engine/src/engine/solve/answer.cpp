@@ -23,9 +23,9 @@ const std::string* TextValues::find(std::string_view name) const {
   return nullptr;
 }
 
-void failure_answer(Answer& a, std::string_view outcome, std::string message) {
+void failure_answer(Answer& a, Outcome outcome, std::string message) {
   a = Answer{};
-  a.outcome = std::string(outcome);
+  a.outcome = outcome;
   a.message = std::move(message);
 }
 
@@ -36,7 +36,7 @@ void invalid_input_answer(Answer& a, const Procedure& p, const SiList& si_list, 
   message += ": ";
   message += reason;
   message += '.';
-  failure_answer(a, outcome::kInvalidInput, std::move(message));
+  failure_answer(a, Outcome::InvalidInput, std::move(message));
   a.si = si_list;
   a.solved_for = p.primary;
 }
@@ -53,11 +53,11 @@ void invalid_number_answer(Answer& a, std::string_view input_name, const InputVa
   message += " (e.g. '3 ";
   message += kind.unit;
   message += "').";
-  failure_answer(a, outcome::kInvalidInput, std::move(message));
+  failure_answer(a, Outcome::InvalidInput, std::move(message));
 }
 
 void internal_error_answer(Answer& a) {
-  failure_answer(a, outcome::kInternalError, std::string(kInternalErrorMessage));
+  failure_answer(a, Outcome::InternalError, std::string(kInternalErrorMessage));
 }
 
 std::string unit_for_kind(const Model& m, std::string_view kind) {
@@ -89,7 +89,7 @@ void finish_answer(Answer& a, const Procedure& p, std::vector<ValueEntry> values
 
   a = Answer{};
   if (passes) a.value = primary_value;
-  a.outcome = std::string(passes ? outcome::kSolved : outcome::kInternalError);
+  a.outcome = passes ? Outcome::Solved : Outcome::InternalError;
   if (!passes) a.message = std::string(kFailedChecksMessage);
   a.si = std::move(si_list);
   if (passes) a.values = std::move(values);

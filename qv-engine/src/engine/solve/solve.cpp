@@ -9,6 +9,7 @@
 
 #include "engine/engine_detail.h"
 #include "qv_engine/engine/coerce/coerce.h"
+#include "qv_engine/engine/formula/formula.h"
 #include "qv_engine/json/json.h"
 #include "qv_engine/runtime/boundary.h"
 #include "text/utf8_scan.h"
@@ -57,7 +58,7 @@ void unknown_capability(Answer& a, std::string_view key) {
   std::string message = "unknown capability '";
   message += key;
   message += '\'';
-  failure_answer(a, outcome::kInvalidInput, std::move(message));
+  failure_answer(a, Outcome::InvalidInput, std::move(message));
 }
 
 // The working tables of one procedure call.
@@ -95,14 +96,14 @@ bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput&
       message += ')';
     }
     message += '.';
-    failure_answer(a, outcome::kInvalidInput, std::move(message));
+    failure_answer(a, Outcome::InvalidInput, std::move(message));
     return false;
   }
 
   const std::string& type = spec->type;
   const bool number_road = type.empty() || type == "number";
   if (!number_road && type != "choice" && !p.native) {
-    failure_answer(a, outcome::kInvalidInput, g.name + ": a " + type + " input is not supported by this build.");
+    failure_answer(a, Outcome::InvalidInput, g.name + ": a " + type + " input is not supported by this build.");
     return false;
   }
 
@@ -114,10 +115,10 @@ bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput&
         call.arg_values.insert_or_assign(g.name, std::move(c.value));
         return true;
       case CoerceOutcome::State::Message:
-        failure_answer(a, outcome::kInvalidInput, c.message + ".");
+        failure_answer(a, Outcome::InvalidInput, c.message + ".");
         return false;
       case CoerceOutcome::State::Unreadable:
-        failure_answer(a, outcome::kInvalidInput,
+        failure_answer(a, Outcome::InvalidInput,
                        g.name + ": expected a " + type + ", got " + input_repr(g.value) + ".");
         return false;
     }
@@ -138,7 +139,7 @@ bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput&
       return false;
     }
     if (!(u.unit->dim == kind->dim)) {
-      failure_answer(a, outcome::kInvalidInput,
+      failure_answer(a, Outcome::InvalidInput,
                      g.name + " is a " + spaced(kind->name) + ": its unit must be like " + kind->unit + ", not '" +
                          q->unit + "'.");
       return false;
@@ -150,7 +151,7 @@ bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput&
 
   std::optional<double> x = plain_number(g.value);
   if (!x) {
-    failure_answer(a, outcome::kInvalidInput, g.name + "=" + input_repr(g.value) + " is not a number.");
+    failure_answer(a, Outcome::InvalidInput, g.name + "=" + input_repr(g.value) + " is not a number.");
     return false;
   }
   call.store_number(g.name, *x);
@@ -237,7 +238,7 @@ void run_procedure(Answer& a, const Model& m, const Procedure& p, std::span<cons
     missing_meanings += s.meaning;
   }
   if (!missing_symbols.empty()) {
-    failure_answer(a, outcome::kNeedsInput,
+    failure_answer(a, Outcome::NeedsInput,
                    p.key + " needs " + missing_symbols + " (" + missing_meanings + "). Example: " +
                        p.structured_example + ".");
     return;
@@ -304,32 +305,21 @@ void run_procedure(Answer& a, const Model& m, const Procedure& p, std::span<cons
 
 }  // namespace
 
-void solve(Answer& a, const Model& m, std::string_view key, std::span<const GivenInput> inputs,
-           std::optional<std::string_view> target) {
-  for (const Procedure& p : m.procedures) {
-    if (p.key == key) {
-      run_procedure(a, m, p, inputs);
-      return;
-    }
+Answer solve(const Model& m, std::string_view key, std::span<const GivenInput> inputs,
+             std::optional<std::string_view> target) {
+  if (m.find_procedure(key) == nullptr) {
+    if (const Relation* r = m.find_relation(key)) return solve_formula(m, key, inputs, target, *r);
   }
-  for (const Relation& r : m.relations) {
-    if (r.key == key) {
-      solve_formula(a, m, key, inputs, target, r);
-      return;
-    }
-  }
-  unknown_capability(a, key);
+  return solve_procedure(m, key, inputs);
 }
 
-void solve_procedure(Answer& a, const Model& m, std::string_view key, std::span<const GivenInput> inputs,
-                     std::optional<std::string_view>) {
-  for (const Procedure& p : m.procedures) {
-    if (p.key == key) {
-      run_procedure(a, m, p, inputs);
-      return;
-    }
-  }
-  unknown_capability(a, key);
+Answer solve_procedure(const Model& m, std::string_view key, std::span<const GivenInput> inputs) {
+  Answer a;
+  if (const Procedure* p = m.find_procedure(key))
+    run_procedure(a, m, *p, inputs);
+  else
+    unknown_capability(a, key);
+  return a;
 }
 
 std::vector<ValueEntry> collect_outputs(const std::vector<NativeOutput>& outputs, const Procedure& p,

@@ -1,6 +1,5 @@
 #pragma once
-// The engine's answer record, its outcome codes and the builders that fill
-// it.
+// The engine's answer record and the builders that fill it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,18 +9,10 @@
 #include "qv_engine/engine/expr/expr_tree.h"
 #include "qv_engine/engine/model/model.h"
 #include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/solve/outcome.h"
 #include "qv_engine/json/json.h"
 
 namespace qv {
-
-namespace outcome {
-inline constexpr std::string_view kSolved = "SOLVED";
-inline constexpr std::string_view kNeedsInput = "NEEDS_INPUT";
-inline constexpr std::string_view kInvalidInput = "INVALID_INPUT";
-inline constexpr std::string_view kInternalError = "INTERNAL_ERROR";
-inline constexpr std::string_view kOutOfScope = "OUT_OF_SCOPE";
-inline constexpr std::string_view kAmbiguous = "AMBIGUOUS";
-}  // namespace outcome
 
 inline constexpr std::string_view kInternalErrorMessage =
     "Internal error: this is a defect in the engine, not a property of your question. Please "
@@ -65,7 +56,8 @@ class TextValues {
 
 struct Answer {
   std::optional<double> value;
-  std::string outcome;
+  // An answer no builder has filled is no success.
+  Outcome outcome = Outcome::InternalError;
   std::string message;
   SiList si;
   std::vector<ValueEntry> values;
@@ -80,7 +72,7 @@ struct Answer {
 };
 
 // Each builder overwrites the whole answer.
-void failure_answer(Answer& a, std::string_view outcome, std::string message);
+void failure_answer(Answer& a, Outcome outcome, std::string message);
 // "{name}: {reason}." with the inputs read so far and solved_for = primary.
 void invalid_input_answer(Answer& a, const Procedure& p, const SiList& si_list, std::string_view reason);
 // A given number with its unit that cannot be read.
