@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "qv_engine/engine/model/arg_value.h"
 #include "qv_engine/engine/model/model.h"
 #include "qv_engine/engine/solve/given.h"
-#include "qv_engine/runtime/boundary.h"
 
 namespace qv {
 

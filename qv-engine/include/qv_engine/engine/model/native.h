@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "qv_engine/engine/model/arg_value.h"
 #include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/json/json.h"
-#include "qv_engine/runtime/boundary.h"
 
 namespace qv {
 
