@@ -1,7 +1,7 @@
 // Runtime operators on the commonest pairs, work step included.
 #include <benchmark/benchmark.h>
 
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "signal_processing/dispatch.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "qv_engine/engine/expr_tree.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/engine/units.h"
+#include "qv_engine/engine/expr/expr_tree.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/units/units.h"
 
-#if __has_include("signal_processing/model_document.h")
-#include "signal_processing/model_document.h"
+#if __has_include("signal_processing/registration/model_document.h")
+#include "signal_processing/registration/model_document.h"
 #define ENGINE_BENCH_HAS_MODEL 1
 #endif
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "qv_engine/modules/format.h"
+#include "qv_engine/modules/format/format.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace {
 

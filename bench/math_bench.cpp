@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "qv_engine/modules/math.h"
+#include "qv_engine/modules/math/math.h"
 
 namespace {
 

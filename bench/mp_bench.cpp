@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/mp/mpmath.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
 
 namespace {
 

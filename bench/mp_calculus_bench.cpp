@@ -5,9 +5,9 @@
 #include <memory>
 #include <span>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/mp/calculus.h"
-#include "qv_engine/mp/mpmath.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/modules/mpmath/calculus.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
+#include "qv_engine/runtime/value.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace {
 

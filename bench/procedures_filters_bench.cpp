@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/value.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
+#include "qv_engine/runtime/value.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/runtime/boundary.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ void BM_SolveNativeQuantities(benchmark::State& state) {
   const qv::Model& m = bench_model();
   const std::vector<qv::GivenInput> in = {{"f", qv::InputValue::text("7 kHz")},
                                           {"fs", qv::InputValue::text("10 kHz")}};
-  qv::Answer a;
   for (auto _ : state) {
-    qv::solve(a, m, "alias_frequency", in);
+    qv::Answer a = qv::solve(m, "alias_frequency", in);
     benchmark::DoNotOptimize(a);
   }
 }
@@ -45,9 +45,8 @@ void BM_SolveNativeNumbers(benchmark::State& state) {
   const qv::Model& m = bench_model();
   const std::vector<qv::GivenInput> in = {{"f", qv::InputValue::number(7000.0)},
                                           {"fs", qv::InputValue::number(10000.0)}};
-  qv::Answer a;
   for (auto _ : state) {
-    qv::solve(a, m, "alias_frequency", in);
+    qv::Answer a = qv::solve(m, "alias_frequency", in);
     benchmark::DoNotOptimize(a);
   }
 }

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "../signal-processing/tests/support/example_call.h"
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/py/boundary.h"
-#include "signal_processing/dispatch.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/runtime/boundary.h"
+#include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 
@@ -32,15 +32,14 @@ void solve_each(benchmark::State& state, const std::string& key, const std::vect
     state.SkipWithError("procedure body not built");
     return;
   }
-  qv::Answer first;
-  qv::solve(first, m, key, inputs);
-  if (first.outcome != "SOLVED") {
-    state.SkipWithError(("example does not solve: " + first.outcome + " " + first.message).c_str());
+  qv::Answer first = qv::solve(m, key, inputs);
+  if (first.outcome != qv::Outcome::Solved) {
+    const std::string why(qv::outcome_text(first.outcome));
+    state.SkipWithError(("example does not solve: " + why + " " + first.message).c_str());
     return;
   }
   for (auto _ : state) {
-    qv::Answer a;
-    qv::solve(a, m, key, inputs);
+    qv::Answer a = qv::solve(m, key, inputs);
     benchmark::DoNotOptimize(a);
   }
 }
@@ -88,9 +87,8 @@ void BM_solve_frequency_response_sweep512(benchmark::State& state) {
     state.SkipWithError("procedure body not built");
     return;
   }
-  qv::Answer design;
-  qv::solve(design, m, "butterworth_design", butterworth8());
-  if (design.outcome != "SOLVED" || design.values.size() < 2) {
+  qv::Answer design = qv::solve(m, "butterworth_design", butterworth8());
+  if (design.outcome != qv::Outcome::Solved || design.values.size() < 2) {
     state.SkipWithError("the design does not solve");
     return;
   }
@@ -101,16 +99,14 @@ void BM_solve_frequency_response_sweep512(benchmark::State& state) {
                      {"fs", InputValue::number(8000.0)},
                      {"a", InputValue::json(design.values[1].value)}});
   }
-  qv::Answer check;
-  qv::solve(check, m, "frequency_response", calls[100]);
-  if (check.outcome != "SOLVED") {
+  qv::Answer check = qv::solve(m, "frequency_response", calls[100]);
+  if (check.outcome != qv::Outcome::Solved) {
     state.SkipWithError(("the response does not solve: " + check.message).c_str());
     return;
   }
   for (auto _ : state) {
     for (const std::vector<GivenInput>& call : calls) {
-      qv::Answer a;
-      qv::solve(a, m, "frequency_response", call);
+      qv::Answer a = qv::solve(m, "frequency_response", call);
       benchmark::DoNotOptimize(a);
     }
   }

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "qv_engine/py/methods.h"
-#include "qv_engine/py/sort.h"
+#include "qv_engine/runtime/methods.h"
+#include "qv_engine/runtime/sort.h"
 
 namespace {
 

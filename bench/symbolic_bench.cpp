@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "qv_engine/sym/expr.h"
+#include "qv_engine/symbolic/core/expr.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "qv_engine/num/float_text.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/text.h"
 
 static void BM_ReprFloatWideExponent(benchmark::State& state) {
   double x = 1.2345678901234567e-300;

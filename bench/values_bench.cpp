@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/value.h"
 
 static void BM_FloatValueCreateDrop(benchmark::State& state) {
   double x = 1.5;

@@ -38,7 +38,12 @@ struct DocumentedMatch {
   std::vector<GivenInput> values;
 };
 
-std::string group_text(const DocumentedQuestion& d) { return d.key.empty() ? "!" + d.outcome : d.key; }
+std::string group_text(const DocumentedQuestion& d) {
+  if (!d.key.empty()) return d.key;
+  std::string group = "!";
+  if (d.outcome) group += outcome_text(*d.outcome);
+  return group;
+}
 
 bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
   if (a.documented->target != b.documented->target) return false;
@@ -110,7 +115,7 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
   }
   const std::vector<ScoredCapability> scored = score_capabilities(index, terms);
   if (scored.empty())
-    return ask_failure("UNRECOGNIZED_FORMAT",
+    return ask_failure(Outcome::UnrecognizedFormat,
                        "No capability of this model matches these words. Search the capabilities or use one of the "
                        "documented examples.");
 
@@ -157,7 +162,7 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
   if (readings.empty()) {
     std::string detail;
     if (!notes.empty()) detail = " (" + join(notes, "; ") + ")";
-    Json o = ask_failure("OUT_OF_SCOPE", "No capability of this model reads this question" + detail +
+    Json o = ask_failure(Outcome::OutOfScope, "No capability of this model reads this question" + detail +
                                              ". Search the capabilities, or use a documented example.");
     const std::vector<std::string> keys = candidate_keys(index, scored, kAskMaxAlternatives);
     return with_member(std::move(o), "alternatives", Json::array(alternatives_list(model, keys)));
@@ -182,7 +187,7 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
     std::vector<std::string> all_keys{best.key};
     all_keys.insert(all_keys.end(), rival_keys.begin(), rival_keys.end());
     Json o = solve_reading(model, best, "reader", alternatives_list(model, rival_keys));
-    o.set("outcome", Json::string(std::string(outcome::kAmbiguous)));
+    o.set("outcome", outcome_json(Outcome::Ambiguous));
     remove_answer_member(o);
     o.set("message",
           Json::string("This question can be read by several capabilities (" + join(all_keys, ", ") + "): choose one."));
@@ -192,7 +197,7 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
   if (top.key == best.key || best.score * 1.5f > top.score) return solve_reading(model, best, "reader", {});
   const std::vector<std::string> best_key{best.key};
   Json o = solve_reading(model, top, "reader", alternatives_list(model, best_key));
-  o.set("outcome", Json::string(std::string(outcome::kAmbiguous)));
+  o.set("outcome", outcome_json(Outcome::Ambiguous));
   remove_answer_member(o);
   o.set("message", Json::string("This could be " + capability_kind_and_name(model, top.key).name + " or " +
                                 capability_kind_and_name(model, best.key).name + ": choose one."));
@@ -258,10 +263,13 @@ std::string trace_line(const Reading& r) {
 
 Json ask_question(const Model& model, std::string_view question) {
   if (char_count(question) > kAskMaxChars)
-    return ask_failure("INVALID_INPUT", "The question is longer than " + std::to_string(kAskMaxChars) + " characters.");
+    return ask_failure(Outcome::InvalidInput,
+                       "The question is longer than " + std::to_string(kAskMaxChars) + " characters.");
   const std::vector<QuestionToken> tokens = tokenize_question(question);
-  if (tokens.size() >= kQuestionMaxTokens) return ask_failure("INVALID_INPUT", "The question is too long to read.");
-  if (tokens.empty()) return ask_failure("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
+  if (tokens.size() >= kQuestionMaxTokens)
+    return ask_failure(Outcome::InvalidInput, "The question is too long to read.");
+  if (tokens.empty())
+    return ask_failure(Outcome::UnrecognizedFormat, "Type a question, e.g. one of the documented examples.");
 
   const std::shared_ptr<const QuestionIndex> held = question_index(model);
   const QuestionIndex& index = *held;
@@ -299,7 +307,7 @@ Json ask_question(const Model& model, std::string_view question) {
     std::vector<std::string> keys;
     for (const std::string& g : groups)
       if (g.empty() || g[0] != '!') keys.push_back(g);
-    Json o = ask_failure("AMBIGUOUS",
+    Json o = ask_failure(Outcome::Ambiguous,
                          "This question matches documented questions of different capabilities, or reads its values "
                          "differently: choose one.");
     o.set("alternatives", Json::array(alternatives_list(model, keys)));
@@ -308,7 +316,7 @@ Json ask_question(const Model& model, std::string_view question) {
   }
   const DocumentedQuestion& first = *matches[0].documented;
   if (first.key.empty()) {
-    Json o = ask_failure(first.outcome.empty() ? std::string("UNRECOGNIZED_FORMAT") : first.outcome,
+    Json o = ask_failure(first.outcome.value_or(Outcome::UnrecognizedFormat),
                          "This documented question is not answered by the package: see the capability's guide for "
                          "what it computes.");
     o.set("reading", Json::string("form"));

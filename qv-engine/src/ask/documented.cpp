@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/ask/value_text.h"
 #include "qv_engine/ask/words.h"
 
 namespace qv::ask {
@@ -226,7 +226,7 @@ bool check_confirms_places(const Model& model, const Relation* rel, const std::s
     DocumentedQuestion m;
     m.tokens = c;
     m.unit_marks.assign(c.size(), false);
-    m.outcome = "SOLVED";
+    m.outcome = Outcome::Solved;
     m.key = key;
     m.values.push_back(DocumentedValue{name, true, Json(), place.position, place.reading});
     auto got = match_documented_question(m, c);
@@ -300,8 +300,8 @@ std::optional<DocumentedQuestion> index_documented_question(const Model& model, 
   const size_t n = dq.tokens.size();
   dq.unit_marks.assign(n, false);
   const Json* outcome = form.find("outcome");
-  if (outcome != nullptr && outcome->is_string()) dq.outcome = outcome->as_string();
-  if (dq.outcome != "SOLVED") return dq;
+  if (outcome != nullptr && outcome->is_string()) dq.outcome = read_outcome(outcome->as_string());
+  if (dq.outcome != Outcome::Solved) return dq;
 
   const Json* key = form.find("key");
   const Json* inputs = form.find("inputs");

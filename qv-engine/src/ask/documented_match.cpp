@@ -6,10 +6,10 @@
 #include <cmath>
 #include <map>
 
-#include "engine/utf8_scan.h"
+#include "ask/value_text.h"
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/ask/value_text.h"
-#include "qv_engine/engine/units.h"
+#include "qv_engine/engine/units/units.h"
+#include "text/utf8_scan.h"
 
 namespace qv::ask {
 

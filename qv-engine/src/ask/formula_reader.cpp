@@ -3,8 +3,8 @@
 // nearby words, implied values, needs and notes.
 #include <algorithm>
 
+#include "ask/terms.h"
 #include "qv_engine/ask/ask.h"
-#include "qv_engine/ask/terms.h"
 #include "qv_engine/ask/words.h"
 
 namespace qv::ask {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
-#include "qv_engine/ask/value_text.h"
 #include "qv_engine/ask/words.h"
 
 namespace qv::ask {

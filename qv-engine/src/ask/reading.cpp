@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/py/boundary.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/runtime/boundary.h"
 
 namespace qv::ask {
 
@@ -32,9 +32,11 @@ std::vector<GivenInput> clone_given_inputs(std::span<const GivenInput> inputs) {
   return out;
 }
 
-Json ask_failure(std::string_view outcome, std::string_view message) {
+Json outcome_json(Outcome outcome) { return Json::string(std::string(outcome_text(outcome))); }
+
+Json ask_failure(Outcome outcome, std::string_view message) {
   Json o = Json::object();
-  o.set("outcome", Json::string(std::string(outcome)));
+  o.set("outcome", outcome_json(outcome));
   o.set("capability", Json::null());
   o.set("inputs", Json::object());
   o.set("target", Json::null());
@@ -104,7 +106,7 @@ void write_assumptions_member(Json& object, std::span<const std::string> assumpt
 
 Json answer_json(const Answer& a) {
   Json o = Json::object();
-  o.set("outcome", Json::string(a.outcome));
+  o.set("outcome", outcome_json(a.outcome));
   o.set("message", Json::string(a.message));
   o.set("value", a.value ? finite_number(*a.value) : Json::null());
   write_optional_text(o, "unit", a.unit);
@@ -150,12 +152,11 @@ Json solve_reading(const Model& m, const Reading& reading, std::string_view read
   if (!alternatives.empty()) o.set("alternatives", Json::array(std::move(alternatives)));
 
   if (reading.complete()) {
-    Answer a;
     std::optional<std::string_view> target;
     if (formula && reading.target) target = *reading.target;
-    solve(a, m, reading.key, reading.values, target);
-    o.set("outcome", Json::string(a.outcome));
-    o.set("message", Json::string(a.outcome == outcome::kSolved ? cap.name + "." : a.message));
+    const Answer a = solve(m, reading.key, reading.values, target);
+    o.set("outcome", outcome_json(a.outcome));
+    o.set("message", Json::string(a.outcome == Outcome::Solved ? cap.name + "." : a.message));
     o.set("answer", answer_json(a));
     return o;
   }
@@ -164,7 +165,7 @@ Json solve_reading(const Model& m, const Reading& reading, std::string_view read
   if (!reading.needs.empty()) notes.push_back("it needs: " + join(reading.needs, ", "));
   if (reading.unread > 0) notes.push_back(std::to_string(reading.unread) + " stated value(s) could not be placed");
   for (const std::string& d : reading.doubt) notes.push_back(d);
-  o.set("outcome", Json::string(std::string(outcome::kNeedsInput)));
+  o.set("outcome", outcome_json(Outcome::NeedsInput));
   o.set("needs", text_list_json(reading.needs));
   o.set("message", Json::string("This looks like " + cap.name + ", but the question could not be read completely (" +
                                 join(notes, "; ") + "). Check the inputs and solve it from the form."));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/index.h"
-#include "qv_engine/ask/value_text.h"
 
 namespace qv::ask {
 

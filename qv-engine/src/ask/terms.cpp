@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv_engine/ask/terms.h"
-#include "qv_engine/ask/value_text.h"
+#include "ask/terms.h"
+#include "ask/value_text.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::ask {

@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "engine/utf8_scan.h"
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
+#include "text/utf8_scan.h"
 
 namespace qv::ask {
 

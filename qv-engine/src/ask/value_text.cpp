@@ -1,14 +1,14 @@
 // Units after numbers, lists of numbers written in questions, and the
 // tolerance with which question readers compare numbers.
-#include "qv_engine/ask/value_text.h"
+#include "ask/value_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
-#include "qv_engine/py/boundary.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/runtime/boundary.h"
 
 namespace qv::ask {
 

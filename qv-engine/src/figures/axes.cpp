@@ -2,7 +2,7 @@
 #include <climits>
 #include <cmath>
 
-#include "qv_engine/figures/chart.h"
+#include "figures/chart.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/num/float_text.h"

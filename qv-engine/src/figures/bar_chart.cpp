@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/chart.h"
 #include "qv_engine/figures/bars.h"
-#include "qv_engine/figures/chart.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/num/float_text.h"

@@ -1,5 +1,5 @@
 // Boolean formula and assignment reading for the figures.
-#include "qv_engine/figures/boolean_formula.h"
+#include "figures/boolean_formula.h"
 
 #include <algorithm>
 #include <array>

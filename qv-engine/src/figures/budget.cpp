@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv::figures {
 
@@ -74,7 +74,7 @@ std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenIn
   if (b.target) target = *b.target;
   Answer a;
   if (!b.base) {
-    solve(a, *b.model, b.key, inputs, target);
+    a = solve(*b.model, b.key, inputs, target);
     const uint64_t used = wb.count >= w0 ? wb.count - w0 : 0;
     b.base = std::max(used, kMinBase);
     b.charged = *b.base;
@@ -85,7 +85,7 @@ std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenIn
     const uint64_t per = std::max<uint64_t>(std::min(left, wide), 1);
     wb.limit = sat_add(wb.count, per);
     wb.limit_reached = false;
-    solve(a, *b.model, b.key, inputs, target);
+    a = solve(*b.model, b.key, inputs, target);
     wb.limit = kMax64;
     b.limit_hit = wb.limit_reached;
     wb.limit_reached = false;
@@ -95,7 +95,7 @@ std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenIn
     ++b.limited_evaluations;
     if (b.limit_hit) return std::nullopt;
   }
-  if (a.outcome != outcome::kSolved) return std::nullopt;
+  if (a.outcome != Outcome::Solved) return std::nullopt;
   return a;
 }
 

@@ -29,7 +29,7 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
 
   // The base answer: the cached one when it solved, else one evaluation.
   std::optional<Answer> answer;
-  if (cached && cached->answer.outcome == outcome::kSolved) {
+  if (cached && cached->answer.outcome == Outcome::Solved) {
     set_cached_base(b, cached->cost);
     answer = std::move(cached->answer);
   } else {

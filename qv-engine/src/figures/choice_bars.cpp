@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/labels.h"
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/figures/bars.h"
-#include "qv_engine/figures/labels.h"
 #include "qv_engine/figures/sweep.h"
 
 namespace qv::figures {

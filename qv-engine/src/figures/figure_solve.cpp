@@ -1,6 +1,6 @@
 // The usual solve of the evaluating figure kinds: through the figure budget,
 // read into the answer's outputs.
-#include "qv_engine/figures/figure_solve.h"
+#include "figures/figure_solve.h"
 
 namespace qv::figures {
 

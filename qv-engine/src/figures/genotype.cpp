@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/genotype.h"
+#include "figures/labels.h"
 #include "qv_engine/ask/reading.h"
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
-#include "qv_engine/figures/genotype.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
-#include "qv_engine/figures/labels.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

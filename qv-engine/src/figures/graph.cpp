@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/chart.h"
+#include "figures/labels.h"
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/engine/coerce.h"
-#include "qv_engine/figures/chart.h"
+#include "qv_engine/engine/coerce/coerce.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/labels.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "qv_engine/figures/labels.h"
-#include "qv_engine/py/strings.h"
+#include "figures/labels.h"
+#include "qv_engine/runtime/strings.h"
 
 namespace qv::figures {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/letter_shift.h"
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/letter_shift.h"
 
 namespace qv::figures {
 namespace {

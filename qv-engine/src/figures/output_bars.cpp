@@ -2,9 +2,9 @@
 // and the outputs of one unit side by side.
 #include <algorithm>
 
+#include "figures/labels.h"
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/labels.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

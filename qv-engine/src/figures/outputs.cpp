@@ -4,12 +4,12 @@
 #include <cmath>
 #include <system_error>
 
+#include "figures/labels.h"
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/figures/context.h"
-#include "qv_engine/figures/labels.h"
 #include "qv_engine/num/float_text.h"
-#include "qv_engine/py/strings.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/strings.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv::figures {
 

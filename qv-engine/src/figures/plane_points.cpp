@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/engine/coerce.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/figures/chart.h"
+#include "figures/chart.h"
+#include "figures/labels.h"
+#include "qv_engine/engine/coerce/coerce.h"
+#include "qv_engine/engine/solve/given.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/labels.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/chart.h"
+#include "figures/labels.h"
 #include "qv_engine/figures/bars.h"
-#include "qv_engine/figures/chart.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/labels.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

@@ -5,14 +5,14 @@
 #include <deque>
 #include <limits>
 
+#include "figures/boolean_formula.h"
+#include "figures/labels.h"
 #include "qv_engine/ask/reading.h"
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/engine/coerce.h"
-#include "qv_engine/figures/boolean_formula.h"
-#include "qv_engine/figures/labels.h"
+#include "qv_engine/engine/coerce/coerce.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv::figures {
 namespace {

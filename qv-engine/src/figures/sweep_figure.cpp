@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv_engine/figures/chart.h"
-#include "qv_engine/figures/labels.h"
+#include "figures/chart.h"
+#include "figures/labels.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
 

@@ -14,16 +14,16 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "figures/chart.h"
+#include "figures/labels.h"
+#include "figures/text_prefix.h"
 #include "qv_engine/ask/reading.h"
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/budget.h"
-#include "qv_engine/figures/chart.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
-#include "qv_engine/figures/labels.h"
-#include "qv_engine/figures/text_prefix.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

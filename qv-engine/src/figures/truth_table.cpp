@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/boolean_formula.h"
+#include "figures/labels.h"
+#include "figures/truth_table.h"
+#include "figures/truth_table_figure.h"
 #include "qv_engine/ask/reading.h"
-#include "qv_engine/figures/boolean_formula.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
-#include "qv_engine/figures/labels.h"
-#include "qv_engine/figures/truth_table.h"
-#include "qv_engine/figures/truth_table_figure.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "qv_engine/figures/chart.h"
+#include "figures/chart.h"
+#include "figures/truth_table.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
-#include "qv_engine/figures/truth_table.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

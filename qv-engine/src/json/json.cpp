@@ -1,11 +1,11 @@
 // The engine's JSON value: a strict reader with line/column errors and a
 // compact writer. Numbers stay as their validated decimal text.
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 #include <charconv>
 
-#include "engine/utf8_scan.h"
 #include "qv_engine/fault.h"
+#include "text/utf8_scan.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/utf8_scan.h"
+#include "text/utf8_scan.h"
 
 namespace qv {
 

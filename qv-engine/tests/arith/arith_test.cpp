@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "arith_test_util.h"
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv {
 namespace {

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/value.h"
 #include "support/value_match.h"
 
 namespace qv::arith_test {

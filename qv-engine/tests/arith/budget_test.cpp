@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "arith_test_util.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "arith_test_util.h"
 #include "builtins_cases.h"
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "builtins_cases.h"
 #include "qv_engine/num/parse_float.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

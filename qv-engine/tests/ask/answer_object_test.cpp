@@ -100,7 +100,7 @@ TEST(AskAssign, Table) {
 }
 
 TEST(AskAnswerObject, FailureObjectHasFiveMembersInOrder) {
-  const Json f = ask_failure("OUT_OF_SCOPE", "No.");
+  const Json f = ask_failure(Outcome::OutOfScope, "No.");
   EXPECT_EQ(json_write(f), R"({"outcome":"OUT_OF_SCOPE","capability":null,"inputs":{},"target":null,"message":"No."})");
 }
 
@@ -118,7 +118,7 @@ TEST(AskAnswerObject, AlternativesAndNames) {
 
 TEST(AskAnswerObject, NestedAnswerMembers) {
   Answer a;
-  a.outcome = "SOLVED";
+  a.outcome = Outcome::Solved;
   a.message = "";
   EXPECT_EQ(json_write(answer_json(a)), R"({"outcome":"SOLVED","message":"","value":null,"unit":null})");
   a.value = 2.5;

@@ -180,5 +180,24 @@ TEST(AskEntry, CandidatePass) {
   EXPECT_EQ(member(ask_question(model(), "zebra quokka"), "outcome"), "UNRECOGNIZED_FORMAT");
 }
 
+// A documented question that is not answered gives its own code; a text in
+// its place that is no code gives UNRECOGNIZED_FORMAT, never the text.
+TEST(AskEntry, DocumentedOutcomeIsACode) {
+  const Model m = test_support::load_test_model(R"DOC({"relations":[],"kinds":{},
+"procedures":[
+  {"key":"twice","name":"Twice a number","primary":"y",
+   "inputs":[{"symbol":"x","meaning":"the number"}],
+   "outputs":[{"symbol":"y","meaning":"twice the number","expr":{"*":[{"n":2},{"s":"x"}]}}]}
+],
+"forms":[
+  {"q":"Quadruple the number seven.","outcome":"MAYBE"},
+  {"q":"Quintuple the number seven.","outcome":"OUT_OF_SCOPE"},
+  {"q":"Sextuple the number seven."}
+]})DOC");
+  EXPECT_EQ(member(ask_question(m, "Quadruple the number seven."), "outcome"), "UNRECOGNIZED_FORMAT");
+  EXPECT_EQ(member(ask_question(m, "Quintuple the number seven."), "outcome"), "OUT_OF_SCOPE");
+  EXPECT_EQ(member(ask_question(m, "Sextuple the number seven."), "outcome"), "UNRECOGNIZED_FORMAT");
+}
+
 }  // namespace
 }  // namespace qv::ask

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace {
 
@@ -179,10 +179,15 @@ TEST(AskDocumentedForms, ListsAndOutcomes) {
   auto needs = qv::ask::index_documented_question(empty_model(), parse(R"({"q": "What is the gain?",
     "key": "g", "inputs": {"a": 1}, "outcome": "NEEDS_INPUT"})"));
   ASSERT_TRUE(needs.has_value());
-  EXPECT_EQ(needs->outcome, "NEEDS_INPUT");
+  EXPECT_EQ(needs->outcome, qv::Outcome::NeedsInput);
   EXPECT_TRUE(needs->key.empty());
   EXPECT_TRUE(needs->values.empty());
   EXPECT_EQ(needs->tokens.size(), 1u);
+  // A code the system does not know is not kept.
+  auto unknown = qv::ask::index_documented_question(empty_model(), parse(R"({"q": "What is the gain?",
+    "outcome": "MAYBE"})"));
+  ASSERT_TRUE(unknown.has_value());
+  EXPECT_FALSE(unknown->outcome);
 
   for (const char* form : {R"({"q": 5})", R"({"q": "x", "outcome": "SOLVED", "inputs": {}})",
                            R"({"q": "x", "outcome": "SOLVED", "key": "k"})", R"([1])"})

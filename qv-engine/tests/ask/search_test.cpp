@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qv_engine/ask/index.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/ask/terms.h"
-#include "qv_engine/json.h"
+#include "ask/terms.h"
+#include "qv_engine/json/json.h"
 
 namespace {
 

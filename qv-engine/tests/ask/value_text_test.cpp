@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/ask/value_text.h"
 
 namespace qv::ask {
 namespace {

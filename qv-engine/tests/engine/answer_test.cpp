@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "qv_engine/engine/answer.h"
+#include "qv_engine/engine/solve/answer.h"
 
 namespace qv {
 namespace {
@@ -38,7 +40,7 @@ Json num(const char* text) { return Json::number(text); }
 Answer dirty() {
   Answer a;
   a.value = 1;
-  a.outcome = "X";
+  a.outcome = Outcome::UnrecognizedFormat;
   a.message = "old";
   a.si = {{"q", 1}};
   a.values = {ValueEntry{"q", num("1"), "m"}};
@@ -70,10 +72,31 @@ void expect_bare(const Answer& a, bool keeps_si = false) {
   EXPECT_FALSE(a.target);
 }
 
+// Each code reads back from its text and no other text reads as a code; an
+// answer that no builder filled, or a code outside the enum, is no success.
+TEST(AnswerOutcome, TextsReadBack) {
+  const std::pair<Outcome, std::string_view> codes[] = {
+      {Outcome::Solved, "SOLVED"},         {Outcome::NeedsInput, "NEEDS_INPUT"},
+      {Outcome::InvalidInput, "INVALID_INPUT"}, {Outcome::OutOfScope, "OUT_OF_SCOPE"},
+      {Outcome::Ambiguous, "AMBIGUOUS"},   {Outcome::UnrecognizedFormat, "UNRECOGNIZED_FORMAT"},
+      {Outcome::InternalError, "INTERNAL_ERROR"},
+  };
+  for (const auto& [code, text] : codes) {
+    EXPECT_EQ(outcome_text(code), text);
+    EXPECT_EQ(read_outcome(text), code) << text;
+  }
+  const std::string_view others[] = {"", "solved", "Solved", " SOLVED", "SOLVED ", "NEEDS-INPUT", "OK",
+                                     std::string_view("SOLVED\0", 7)};
+  for (std::string_view text : others)
+    EXPECT_FALSE(read_outcome(text)) << text;
+  EXPECT_EQ(Answer{}.outcome, Outcome::InternalError);
+  EXPECT_EQ(outcome_text(static_cast<Outcome>(200)), "INTERNAL_ERROR");
+}
+
 TEST(AnswerBuilders, FailureAnswer) {
   Answer a = dirty();
-  failure_answer(a, outcome::kNeedsInput, "x needs y.");
-  EXPECT_EQ(a.outcome, "NEEDS_INPUT");
+  failure_answer(a, Outcome::NeedsInput, "x needs y.");
+  EXPECT_EQ(a.outcome, Outcome::NeedsInput);
   EXPECT_EQ(a.message, "x needs y.");
   expect_bare(a);
   EXPECT_FALSE(a.solved_for);
@@ -83,7 +106,7 @@ TEST(AnswerBuilders, InvalidInputAnswer) {
   Answer a = dirty();
   SiList si{{"f", 7000}, {"fs", 10000}};
   invalid_input_answer(a, proc("alias_frequency"), si, "f must be a whole number");
-  EXPECT_EQ(a.outcome, "INVALID_INPUT");
+  EXPECT_EQ(a.outcome, Outcome::InvalidInput);
   EXPECT_EQ(a.message, "Alias frequency: f must be a whole number.");
   EXPECT_EQ(a.si, si);
   EXPECT_EQ(a.solved_for, "fa");
@@ -106,7 +129,7 @@ TEST(AnswerBuilders, InvalidNumberAnswer) {
   for (const auto& c : cases) {
     Answer a = dirty();
     invalid_number_answer(a, "f", c.value, model().kinds.at(c.kind));
-    EXPECT_EQ(a.outcome, "INVALID_INPUT");
+    EXPECT_EQ(a.outcome, Outcome::InvalidInput);
     EXPECT_EQ(a.message, c.message);
     expect_bare(a);
     EXPECT_FALSE(a.solved_for);
@@ -116,7 +139,7 @@ TEST(AnswerBuilders, InvalidNumberAnswer) {
 TEST(AnswerBuilders, InternalErrorAnswer) {
   Answer a = dirty();
   internal_error_answer(a);
-  EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(a.outcome, Outcome::InternalError);
   EXPECT_EQ(a.message,
             "Internal error: this is a defect in the engine, not a property of your question. Please report it "
             "with the question.");
@@ -141,7 +164,7 @@ TEST(AnswerBuilders, FinishAnswerPassing) {
                      ValueEntry{"fa", num("1"), "Hz"}},
                     1e-9);
   EXPECT_EQ(a.value, 3000.5);  // only the first entry of the primary counts
-  EXPECT_EQ(a.outcome, "SOLVED");
+  EXPECT_EQ(a.outcome, Outcome::Solved);
   EXPECT_EQ(a.message, "");
   EXPECT_EQ(a.si, (SiList{{"fs", 10000}, {"f", 7000}}));
   EXPECT_EQ(a.values.size(), 3u);
@@ -171,7 +194,7 @@ TEST(AnswerBuilders, FinishAnswerPassing) {
 TEST(AnswerBuilders, FinishAnswerFailingChecks) {
   for (double residual : {1.0000001e-9, double(NAN), double(INFINITY)}) {
     Answer a = finish({ValueEntry{"fa", num("3000"), "Hz"}}, residual);
-    EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+    EXPECT_EQ(a.outcome, Outcome::InternalError);
     EXPECT_EQ(a.message, "I computed a value but it did not pass the checks, so I am not showing it.");
     EXPECT_FALSE(a.value);
     EXPECT_TRUE(a.values.empty());
@@ -201,7 +224,7 @@ TEST(AnswerBuilders, FinishAnswerPrimaryValue) {
   };
   for (const auto& c : cases) {
     Answer a = finish({ValueEntry{"fa", c.value, "Hz"}}, 0.0);
-    EXPECT_EQ(a.outcome, "SOLVED");
+    EXPECT_EQ(a.outcome, Outcome::Solved);
     EXPECT_EQ(a.value, c.want) << json_write(c.value);
     if (c.want) {
       EXPECT_EQ(std::signbit(*a.value), std::signbit(*c.want));
@@ -214,7 +237,7 @@ TEST(AnswerBuilders, FinishAnswerPrimaryValue) {
 
 TEST(AnswerBuilders, FinishAnswerPrimaryNotDeclared) {
   Answer a = finish({ValueEntry{"zz", num("4"), ""}}, 0.0, proc("bare"));
-  EXPECT_EQ(a.outcome, "SOLVED");
+  EXPECT_EQ(a.outcome, Outcome::Solved);
   EXPECT_EQ(a.value, 4.0);
   EXPECT_EQ(a.unit, "");  // present and empty
   EXPECT_EQ(a.solved_for, "zz");

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/coerce.h"
+#include "qv_engine/engine/coerce/coerce.h"
 #include "qv_engine/num/parse_float.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

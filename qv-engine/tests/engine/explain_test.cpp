@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/explain.h"
+#include "qv_engine/engine/explain/explain.h"
 
 namespace qv {
 namespace {

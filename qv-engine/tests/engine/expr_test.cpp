@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "qv_engine/engine/expr_tree.h"
+#include "qv_engine/engine/expr/expr_tree.h"
 #include "qv_engine/num/kernels.h"
 
 namespace qv::expr {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/formula/formula.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv {
@@ -140,10 +141,7 @@ InputValue text(const char* t) { return InputValue::text(t); }
 InputValue num(double x) { return InputValue::number(x); }
 
 Answer run(std::string_view key, std::vector<GivenInput> in, std::optional<std::string_view> target = std::nullopt) {
-  Answer a;
-  a.value = 99;
-  solve(a, model(), key, in, target);
-  return a;
+  return solve(model(), key, in, target);
 }
 
 struct Row {
@@ -151,7 +149,7 @@ struct Row {
   std::string key;
   std::vector<GivenInput> inputs;
   std::optional<std::string_view> target;
-  std::string_view outcome;
+  Outcome outcome;
   std::string message;
 };
 
@@ -160,48 +158,48 @@ TEST(FormulaPath, Outcomes) {
   const std::string takes = "x (length, m), v (speed, m/s), t (time, s)";
   const std::string closing = "These inputs cannot all hold at once: check each value and its unit.";
   const std::vector<Row> rows = {
-      {"unknown name", "motion", {{"V", num(1)}}, std::nullopt, outcome::kInvalidInput,
+      {"unknown name", "motion", {{"V", num(1)}}, std::nullopt, Outcome::InvalidInput,
        "'V' is not an input of motion. It takes: " + takes + "."},
-      {"unreadable quantity", "motion", {{"v", text("abc")}}, std::nullopt, outcome::kInvalidInput,
+      {"unreadable quantity", "motion", {{"v", text("abc")}}, std::nullopt, Outcome::InvalidInput,
        "cannot read v='abc': give a number and a unit of speed (e.g. '3 m/s')."},
-      {"unreadable unit", "motion", {{"v", text("3 parsecs")}}, std::nullopt, outcome::kInvalidInput,
+      {"unreadable unit", "motion", {{"v", text("3 parsecs")}}, std::nullopt, Outcome::InvalidInput,
        "cannot read v='3 parsecs': give a number and a unit of speed (e.g. '3 m/s')."},
-      {"wrong dimension", "motion", {{"v", text("3 kg")}}, std::nullopt, outcome::kInvalidInput,
+      {"wrong dimension", "motion", {{"v", text("3 kg")}}, std::nullopt, Outcome::InvalidInput,
        "v is a speed: its unit must be like m/s, not 'kg'."},
-      {"caller's name in the message", "motion", {{"Speed", text("3 kg")}}, std::nullopt, outcome::kInvalidInput,
+      {"caller's name in the message", "motion", {{"Speed", text("3 kg")}}, std::nullopt, Outcome::InvalidInput,
        "Speed is a speed: its unit must be like m/s, not 'kg'."},
-      {"unknown target", "motion", {{"v", num(1)}}, "nope", outcome::kInvalidInput,
+      {"unknown target", "motion", {{"v", num(1)}}, "nope", Outcome::InvalidInput,
        "target 'nope' is not a quantity of motion. It has: " + takes + "."},
-      {"target given", "motion", {{"v", num(2)}, {"t", num(3)}}, "v", outcome::kInvalidInput,
+      {"target given", "motion", {{"v", num(2)}, {"t", num(3)}}, "v", Outcome::InvalidInput,
        "v is given as an input and asked for as the target."},
       {"nothing missing", "motion", {{"x", num(1)}, {"v", num(2)}, {"t", num(3)}}, std::nullopt,
-       outcome::kInvalidInput, "every quantity of motion is given; leave out the one to compute (or pass target=)."},
-      {"one more needed", "motion", {{"v", num(2)}}, std::nullopt, outcome::kNeedsInput,
+       Outcome::InvalidInput, "every quantity of motion is given; leave out the one to compute (or pass target=)."},
+      {"one more needed", "motion", {{"v", num(2)}}, std::nullopt, Outcome::NeedsInput,
        "motion needs t (time, s). Example: solve('motion', v='... m/s', t='... s')."},
-      {"target not determined", "motion", {{"x", num(2)}}, std::nullopt, outcome::kNeedsInput,
+      {"target not determined", "motion", {{"x", num(2)}}, std::nullopt, Outcome::NeedsInput,
        "motion needs v (speed, m/s), t (time, s). Example: solve('motion', v='... m/s', t='... s')."},
-      {"asked for R with only V", "ohm", {{"V", num(2)}}, "R", outcome::kNeedsInput,
+      {"asked for R with only V", "ohm", {{"V", num(2)}}, "R", Outcome::NeedsInput,
        "ohm needs I (current, A). Example: solve('ohm', V='... V', I='... A')."},
-      {"sign violated", "ohm", {{"R", text("-5 \xCE\xA9")}, {"I", num(2)}}, std::nullopt, outcome::kInvalidInput,
+      {"sign violated", "ohm", {{"R", text("-5 \xCE\xA9")}, {"I", num(2)}}, std::nullopt, Outcome::InvalidInput,
        "Ohm's law: resistance (R) must be greater than zero, but it was given as -5 \xCE\xA9. Check this input."},
-      {"several values", "quad", {{"s", num(-1)}, {"p", num(-6)}}, std::nullopt, outcome::kAmbiguous,
+      {"several values", "quad", {{"s", num(-1)}, {"p", num(-6)}}, std::nullopt, Outcome::Ambiguous,
        "Quadratic: these inputs allow 2 values of length (x): 2 m, -3 m. The formula alone cannot choose between "
        "them; use a capability or a condition that tells them apart."},
-      {"no real value", "quad", {{"s", num(1)}, {"p", num(1)}}, std::nullopt, outcome::kInvalidInput,
+      {"no real value", "quad", {{"s", num(1)}, {"p", num(1)}}, std::nullopt, Outcome::InvalidInput,
        "Quadratic: with these inputs, no real value of length (x) satisfies the formula (it would need, for example, "
        "the square root or logarithm of a negative number, or a division by zero). " + closing},
-      {"all rejected", "quad_pos", {{"s", num(-5)}, {"p", num(6)}}, std::nullopt, outcome::kInvalidInput,
+      {"all rejected", "quad_pos", {{"s", num(-5)}, {"p", num(6)}}, std::nullopt, Outcome::InvalidInput,
        "Quadratic: with these inputs, length (x) would come out as -2 m, which is impossible: it must be greater "
        "than zero. " + closing},
-      {"underflow", "tiny", {{"a", num(1)}}, std::nullopt, outcome::kOutOfScope,
+      {"underflow", "tiny", {{"a", num(1)}}, std::nullopt, Outcome::OutOfScope,
        "Tiny: with these inputs, length (y) comes out at about 1e-310 m, smaller than the smallest number this "
        "program can represent (about 1e-308): it is effectively zero."},
       {"no digit certain", "fragile", {{"s", num(3)}, {"B", num(1e20)}, {"z", num(0)}}, std::nullopt,
-       outcome::kOutOfScope,
+       Outcome::OutOfScope,
        "Fragile: with these inputs length (y) cannot be computed reliably: nearly equal quantities cancel in the "
        "formula. Give the inputs with more significant digits, or check that they are not almost equal by "
        "mistake."},
-      {"kind missing from the model", "bad_kind", {{"q", num(1)}}, std::nullopt, outcome::kInternalError,
+      {"kind missing from the model", "bad_kind", {{"q", num(1)}}, std::nullopt, Outcome::InternalError,
        std::string(kInternalErrorMessage)},
   };
   for (const Row& r : rows) {
@@ -214,7 +212,7 @@ TEST(FormulaPath, Outcomes) {
 
 TEST(FormulaPath, SolvedAnswer) {
   Answer a = run("motion", {{"v", num(2)}, {"t", text("3000 ms")}});
-  EXPECT_EQ(a.outcome, outcome::kSolved) << a.message;
+  EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
   EXPECT_EQ(a.message, "");
   ASSERT_TRUE(a.value);
   EXPECT_DOUBLE_EQ(*a.value, 6.0);
@@ -237,25 +235,25 @@ TEST(FormulaPath, SolvedAnswer) {
   // The target by the kind of exactly one symbol; a name given twice keeps
   // its first position and its last value.
   Answer t = run("motion", {{"x", num(12)}, {"v", num(1)}, {"speed", num(4)}}, "time");
-  EXPECT_EQ(t.outcome, outcome::kSolved) << t.message;
+  EXPECT_EQ(t.outcome, Outcome::Solved) << t.message;
   EXPECT_DOUBLE_EQ(t.value.value_or(0), 3.0);
   EXPECT_EQ(t.si, (SiList{{"x", 12.0}, {"v", 4.0}}));
 
   Answer r = run("ohm", {{"V", text("10 V")}, {"I", text("2000 mA")}});
-  EXPECT_EQ(r.outcome, outcome::kSolved) << r.message;
+  EXPECT_EQ(r.outcome, Outcome::Solved) << r.message;
   EXPECT_EQ(r.solved_for, "R");  // the one quantity missing
   EXPECT_DOUBLE_EQ(r.value.value_or(0), 5.0);
   EXPECT_EQ(r.phrase, "resistance");
 
   // With the target positive, the negative root is rejected.
   Answer q = run("quad_pos", {{"s", num(-1)}, {"p", num(-6)}});
-  EXPECT_EQ(q.outcome, outcome::kSolved) << q.message;
+  EXPECT_EQ(q.outcome, Outcome::Solved) << q.message;
   EXPECT_DOUBLE_EQ(q.value.value_or(0), 2.0);
 }
 
 TEST(FormulaPath, NotDimensionallyConsistent) {
   Answer a = run("motion_loose", {{"v", num(2)}, {"t", num(3)}});
-  EXPECT_EQ(a.outcome, outcome::kInternalError);
+  EXPECT_EQ(a.outcome, Outcome::InternalError);
   EXPECT_EQ(a.message, kFailedChecksMessage);  // a sentence, not an empty message
   EXPECT_FALSE(a.value);
   EXPECT_EQ(a.name, "Uniform motion");
@@ -280,20 +278,20 @@ TEST(FormulaPath, ValueCheckedAgainstTheRelation) {
     const char* label;
     std::string key;
     std::vector<GivenInput> inputs;
-    std::string_view outcome;
+    Outcome outcome;
     std::string message;
     std::optional<double> value;
     SiList si;
   };
   const std::vector<Case> cases = {
-      {"division by zero at the value", "share", {{"a", num(0)}, {"b", num(5)}}, outcome::kInvalidInput,
+      {"division by zero at the value", "share", {{"a", num(0)}, {"b", num(5)}}, Outcome::InvalidInput,
        no_value("Share", "length", "y"), std::nullopt, {{"a", 0.0}, {"b", 5.0}}},
-      {"logarithm of zero at the value", "gain", {{"a", num(1)}, {"g", num(-800)}}, outcome::kInvalidInput,
+      {"logarithm of zero at the value", "gain", {{"a", num(1)}, {"g", num(-800)}}, Outcome::InvalidInput,
        no_value("Gain", "length", "y"), std::nullopt, {{"a", 1.0}, {"g", -800.0}}},
-      {"form far off the relation", "copy_far", {{"a", num(3)}}, outcome::kInvalidInput,
+      {"form far off the relation", "copy_far", {{"a", num(3)}}, Outcome::InvalidInput,
        no_value("Copy", "length", "y"), std::nullopt, {{"a", 3.0}}},
-      {"form polished onto the relation", "copy_near", {{"a", num(3)}}, outcome::kSolved, "", 3.0, {{"a", 3.0}}},
-      {"the same relations where they hold", "share", {{"a", num(10)}, {"b", num(5)}}, outcome::kSolved, "", 2.0,
+      {"form polished onto the relation", "copy_near", {{"a", num(3)}}, Outcome::Solved, "", 3.0, {{"a", 3.0}}},
+      {"the same relations where they hold", "share", {{"a", num(10)}, {"b", num(5)}}, Outcome::Solved, "", 2.0,
        {{"a", 10.0}, {"b", 5.0}}},
   };
   for (const Case& c : cases) {
@@ -352,11 +350,11 @@ TEST(FormulaPath, Defaults) {
   // The default with an empty unit is not applied: k stays missing, and the
   // target is the relation's left-hand side.
   Answer n = run("heat", {});
-  EXPECT_EQ(n.outcome, outcome::kNeedsInput);
+  EXPECT_EQ(n.outcome, Outcome::NeedsInput);
   EXPECT_EQ(n.message, "heat needs k (ratio, 1). Example: solve('heat', T0='... K', dT='... K', k='... 1').");
 
   Answer a = run("heat", {{"k", num(1)}});
-  EXPECT_EQ(a.outcome, outcome::kSolved) << a.message;
+  EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
   // T0 takes the offset of °C; dT is a difference, so 20 °C is 20 K.
   EXPECT_EQ(a.si, (SiList{{"k", 1.0}, {"T0", 293.15}, {"dT", 20.0}}));
   EXPECT_DOUBLE_EQ(a.value.value_or(0), 313.15);
@@ -387,7 +385,7 @@ TEST(FormulaPath, Cancellation) {
     ASSERT_GT(u, 1e-5);
     const int d = static_cast<int>(std::floor(-std::log10(u)));
     Answer a = run("beat", {{"a", num(values["a"])}, {"b", num(values["b"])}});
-    EXPECT_EQ(a.outcome, outcome::kOutOfScope);
+    EXPECT_EQ(a.outcome, Outcome::OutOfScope);
     EXPECT_EQ(a.solved_for, "d");
     EXPECT_EQ(a.si.size(), 2u);
     if (c.long_form) {

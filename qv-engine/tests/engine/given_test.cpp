@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
 
 namespace qv {
 namespace {

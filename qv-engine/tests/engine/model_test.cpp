@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 
 namespace qv {
 namespace {

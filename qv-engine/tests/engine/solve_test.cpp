@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/runtime/boundary.h"
 
 namespace qv {
 namespace {
@@ -119,13 +120,7 @@ InputValue text(const char* s) { return InputValue::text(s); }
 InputValue num(double x) { return InputValue::number(x); }
 InputValue integer(int64_t i) { return InputValue::integer(i); }
 
-Answer run(std::string_view key, std::vector<GivenInput> in, const Model& m = model()) {
-  Answer a;
-  a.value = 99;  // every road overwrites the whole answer
-  a.message = "stale";
-  solve(a, m, key, in);
-  return a;
-}
+Answer run(std::string_view key, std::vector<GivenInput> in, const Model& m = model()) { return solve(m, key, in); }
 
 NativeResult done(double value, double residual) {
   return NativeResult::done({NativeOutput{"f_alias", Json::number(json_float_text(value))},
@@ -145,7 +140,7 @@ struct Row {
   const char* label;
   std::string key;
   std::vector<GivenInput> inputs;
-  std::string_view outcome;
+  Outcome outcome;
   std::string message;
 };
 
@@ -153,59 +148,59 @@ struct Row {
 TEST_F(SolveTest, FailureTable) {
   const std::string alias_takes = "It takes: f (frequency of the sampled sinusoid), fs (sampling rate).";
   const std::vector<Row> rows = {
-      {"unknown key", "no_such", {}, outcome::kInvalidInput, "unknown capability 'no_such'"},
-      {"key is exact", "Alias_Frequency", {}, outcome::kInvalidInput, "unknown capability 'Alias_Frequency'"},
-      {"undeclared name", "alias_frequency", {{"F", text("7 kHz")}}, outcome::kInvalidInput,
+      {"unknown key", "no_such", {}, Outcome::InvalidInput, "unknown capability 'no_such'"},
+      {"key is exact", "Alias_Frequency", {}, Outcome::InvalidInput, "unknown capability 'Alias_Frequency'"},
+      {"undeclared name", "alias_frequency", {{"F", text("7 kHz")}}, Outcome::InvalidInput,
        "'F' is not an input of alias_frequency. " + alias_takes},
       {"undeclared first wins over missing", "alias_frequency", {{"zz", num(1)}, {"f", num(1)}},
-       outcome::kInvalidInput, "'zz' is not an input of alias_frequency. " + alias_takes},
-      {"unsupported type", "calc", {{"v", text("1 2")}}, outcome::kInvalidInput,
+       Outcome::InvalidInput, "'zz' is not an input of alias_frequency. " + alias_takes},
+      {"unsupported type", "calc", {{"v", text("1 2")}}, Outcome::InvalidInput,
        "v: a vector input is not supported by this build."},
-      {"quantity unreadable", "alias_frequency", {{"f", text("abc")}}, outcome::kInvalidInput,
+      {"quantity unreadable", "alias_frequency", {{"f", text("abc")}}, Outcome::InvalidInput,
        "cannot read f='abc': give a number and a unit of frequency (e.g. '3 Hz')."},
-      {"unit unreadable", "alias_frequency", {{"f", text("7 furlongs")}}, outcome::kInvalidInput,
+      {"unit unreadable", "alias_frequency", {{"f", text("7 furlongs")}}, Outcome::InvalidInput,
        "cannot read f='7 furlongs': give a number and a unit of frequency (e.g. '3 Hz')."},
       {"JSON on a quantity", "alias_frequency", {{"f", InputValue::json(Json::boolean(true))}},
-       outcome::kInvalidInput, "cannot read f=True: give a number and a unit of frequency (e.g. '3 Hz')."},
-      {"wrong dimension", "alias_frequency", {{"f", text("7 m")}}, outcome::kInvalidInput,
+       Outcome::InvalidInput, "cannot read f=True: give a number and a unit of frequency (e.g. '3 Hz')."},
+      {"wrong dimension", "alias_frequency", {{"f", text("7 m")}}, Outcome::InvalidInput,
        "f is a frequency: its unit must be like Hz, not 'm'."},
-      {"kind name with spaces", "design", {{"w", text("3 s")}}, outcome::kInvalidInput,
+      {"kind name with spaces", "design", {{"w", text("3 s")}}, Outcome::InvalidInput,
        "w is a angular frequency: its unit must be like rad/s, not 's'."},
-      {"plain number", "design", {{"ratio", text("abc")}}, outcome::kInvalidInput, "ratio='abc' is not a number."},
-      {"unknown kind reads as a plain number", "design", {{"odd", text("3 m")}}, outcome::kInvalidInput,
+      {"plain number", "design", {{"ratio", text("abc")}}, Outcome::InvalidInput, "ratio='abc' is not a number."},
+      {"unknown kind reads as a plain number", "design", {{"odd", text("3 m")}}, Outcome::InvalidInput,
        "odd='3 m' is not a number."},
-      {"coercion message", "design", {{"btype", text("band")}}, outcome::kInvalidInput,
+      {"coercion message", "design", {{"btype", text("band")}}, Outcome::InvalidInput,
        "btype: one of lowpass, highpass; got 'band'."},
-      {"coercion bound", "design", {{"N", integer(0)}}, outcome::kInvalidInput, "N: must be at least 1, got 0."},
-      {"coercion of an unknown type", "design", {{"mode", text("x")}}, outcome::kInvalidInput,
+      {"coercion bound", "design", {{"N", integer(0)}}, Outcome::InvalidInput, "N: must be at least 1, got 0."},
+      {"coercion of an unknown type", "design", {{"mode", text("x")}}, Outcome::InvalidInput,
        "mode: unknown input type 'Matrix'."},
-      {"coercion unreadable", "design", {{"v", num(3)}}, outcome::kInvalidInput, "v: expected a vector, got 3.0."},
-      {"required missing", "alias_frequency", {}, outcome::kNeedsInput,
+      {"coercion unreadable", "design", {{"v", num(3)}}, Outcome::InvalidInput, "v: expected a vector, got 3.0."},
+      {"required missing", "alias_frequency", {}, Outcome::NeedsInput,
        "alias_frequency needs f, fs (frequency of the sampled sinusoid; sampling rate). Example: "
        "solve('alias_frequency', f='7 kHz', fs='10 kHz')."},
-      {"one required missing", "alias_frequency", {{"fs", num(1)}}, outcome::kNeedsInput,
+      {"one required missing", "alias_frequency", {{"fs", num(1)}}, Outcome::NeedsInput,
        "alias_frequency needs f (frequency of the sampled sinusoid). Example: "
        "solve('alias_frequency', f='7 kHz', fs='10 kHz')."},
-      {"whole-number kind", "design", {{"fc", num(1)}, {"count", num(2.5)}}, outcome::kInvalidInput,
+      {"whole-number kind", "design", {{"fc", num(1)}, {"count", num(2.5)}}, Outcome::InvalidInput,
        "Design: count must be a whole number."},
-      {"whole-number kind NaN", "design", {{"fc", num(1)}, {"count", num(NAN)}}, outcome::kInvalidInput,
+      {"whole-number kind NaN", "design", {{"fc", num(1)}, {"count", num(NAN)}}, Outcome::InvalidInput,
        "Design: count must be a whole number."},
-      {"condition", "cond_gt", {{"x", num(-1)}, {"k", num(0)}}, outcome::kInvalidInput,
+      {"condition", "cond_gt", {{"x", num(-1)}, {"k", num(0)}}, Outcome::InvalidInput,
        "Cond: the condition x > 0 does not hold for these inputs."},
-      {"output without tree", "no_tree", {{"x", num(1)}}, outcome::kInternalError,
+      {"output without tree", "no_tree", {{"x", num(1)}}, Outcome::InternalError,
        std::string(kInternalErrorMessage)},
-      {"output tree fails", "tree_fails", {{"x", num(1)}}, outcome::kInternalError,
+      {"output tree fails", "tree_fails", {{"x", num(1)}}, Outcome::InternalError,
        std::string(kInternalErrorMessage)},
-      {"output not finite", "overflow", {{"x", num(10)}}, outcome::kInternalError,
+      {"output not finite", "overflow", {{"x", num(10)}}, Outcome::InternalError,
        std::string(kInternalErrorMessage)},
-      {"output imaginary", "root", {{"x", num(-4)}}, outcome::kInvalidInput,
+      {"output imaginary", "root", {{"x", num(-4)}}, Outcome::InvalidInput,
        "Root: y has no real value for these inputs."},
-      {"output underflow", "tiny", {{"x", num(4e-21)}}, outcome::kInvalidInput,
+      {"output underflow", "tiny", {{"x", num(4e-21)}}, Outcome::InvalidInput,
        "Tiny: with these inputs, y comes out at about 1e-321, smaller than the smallest number this program can "
        "represent (about 1e-308): it is effectively zero."},
-      {"equations disagree", "calc_bad_eq", {{"x", num(1)}}, outcome::kInternalError,
+      {"equations disagree", "calc_bad_eq", {{"x", num(1)}}, Outcome::InternalError,
        std::string(kFailedChecksMessage)},
-      {"equation fails", "calc_eq_fails", {{"x", num(1)}}, outcome::kInternalError,
+      {"equation fails", "calc_eq_fails", {{"x", num(1)}}, Outcome::InternalError,
        std::string(kFailedChecksMessage)},
   };
   for (const Row& r : rows) {
@@ -235,7 +230,7 @@ TEST_F(SolveTest, NativeRoads) {
   const std::vector<GivenInput> in = {{"f", text("7 kHz")}, {"fs", text("10 kHz")}};
 
   Answer a = run("alias_frequency", in);
-  EXPECT_EQ(a.outcome, outcome::kSolved);
+  EXPECT_EQ(a.outcome, Outcome::Solved);
   EXPECT_EQ(a.message, "");
   ASSERT_TRUE(a.value);
   EXPECT_EQ(*a.value, 3000.0);
@@ -253,16 +248,16 @@ TEST_F(SolveTest, NativeRoads) {
 
   struct ResidualCase {
     double residual;
-    std::string_view outcome;
+    Outcome outcome;
   };
-  for (const ResidualCase& c : {ResidualCase{1e-9, outcome::kSolved}, ResidualCase{0.0, outcome::kSolved},
-                                ResidualCase{2e-9, outcome::kInternalError},
-                                ResidualCase{NAN, outcome::kInternalError},
-                                ResidualCase{INFINITY, outcome::kInternalError}}) {
+  for (const ResidualCase& c : {ResidualCase{1e-9, Outcome::Solved}, ResidualCase{0.0, Outcome::Solved},
+                                ResidualCase{2e-9, Outcome::InternalError},
+                                ResidualCase{NAN, Outcome::InternalError},
+                                ResidualCase{INFINITY, Outcome::InternalError}}) {
     fake().answer = done(3000, c.residual);
     Answer r = run("alias_frequency", in);
     EXPECT_EQ(r.outcome, c.outcome) << c.residual;
-    if (c.outcome == outcome::kSolved) {
+    if (c.outcome == Outcome::Solved) {
       EXPECT_TRUE(r.value);
     } else {
       EXPECT_EQ(r.message, kFailedChecksMessage);
@@ -273,7 +268,7 @@ TEST_F(SolveTest, NativeRoads) {
 
   fake().answer = NativeResult::failed("btype must be lowpass or highpass");
   Answer f = run("design", {{"fc", text("1 kHz")}, {"N", integer(4)}, {"btype", text("LowPass")}, {"fs", num(8000)}});
-  EXPECT_EQ(f.outcome, outcome::kInvalidInput);
+  EXPECT_EQ(f.outcome, Outcome::InvalidInput);
   EXPECT_EQ(f.message, "Design: btype must be lowpass or highpass.");
   EXPECT_EQ(f.si, (SiList{{"fc", 1000.0}, {"fs", 8000.0}}));  // coerced inputs are not SI values
   EXPECT_EQ(fake().inputs.at("N"), ArgValue::integer(4));
@@ -281,13 +276,13 @@ TEST_F(SolveTest, NativeRoads) {
 
   fake().answer = NativeResult::not_handled();
   Answer n = run("alias_frequency", in);
-  EXPECT_EQ(n.outcome, outcome::kInternalError);
+  EXPECT_EQ(n.outcome, Outcome::InternalError);
   EXPECT_EQ(n.message, kInternalErrorMessage);
 
   const Model without = load_fixture(false);
   const int calls = fake().calls;
   Answer w = run("alias_frequency", in, without);
-  EXPECT_EQ(w.outcome, outcome::kInternalError);
+  EXPECT_EQ(w.outcome, Outcome::InternalError);
   EXPECT_EQ(w.message, kInternalErrorMessage);
   EXPECT_EQ(fake().calls, calls);
 }
@@ -295,7 +290,7 @@ TEST_F(SolveTest, NativeRoads) {
 TEST_F(SolveTest, ArgumentsOfTheDispatcher) {
   // Optional inputs not given are absent; a text choice shows as a text row.
   Answer a = run("design", {{"btype", text(" HighPass ")}, {"fc", num(5)}});
-  EXPECT_EQ(a.outcome, outcome::kSolved) << a.message;
+  EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
   EXPECT_EQ(fake().inputs.size(), 2u);
   EXPECT_EQ(fake().inputs.count("N"), 0u);
   ASSERT_EQ(a.input_rows.size(), 2u);
@@ -358,10 +353,10 @@ TEST_F(SolveTest, PlainNumbers) {
   for (const Case& c : cases) {
     Answer a = run("calc", {{"x", c.value}});
     if (std::isnan(c.x)) {
-      EXPECT_EQ(a.outcome, outcome::kInvalidInput) << input_repr(c.value);
+      EXPECT_EQ(a.outcome, Outcome::InvalidInput) << input_repr(c.value);
       EXPECT_EQ(a.message, "x=" + input_repr(c.value) + " is not a number.");
     } else {
-      EXPECT_EQ(a.outcome, outcome::kSolved) << input_repr(c.value) << " " << a.message;
+      EXPECT_EQ(a.outcome, Outcome::Solved) << input_repr(c.value) << " " << a.message;
       ASSERT_EQ(a.si.size(), 1u);
       EXPECT_DOUBLE_EQ(a.si[0].second, c.x) << input_repr(c.value);
     }
@@ -411,13 +406,13 @@ TEST_F(SolveTest, Conditions) {
     std::vector<GivenInput> in = {{"x", num(c.x)}};
     if (std::string(c.key) == "cond_gt") in.push_back({"k", num(c.k)});
     Answer a = run(c.key, in);
-    EXPECT_EQ(a.outcome, c.holds ? outcome::kSolved : outcome::kInvalidInput) << c.key << " " << c.x << " " << a.message;
+    EXPECT_EQ(a.outcome, c.holds ? Outcome::Solved : Outcome::InvalidInput) << c.key << " " << c.x << " " << a.message;
   }
 }
 
 TEST_F(SolveTest, NonNativeOutputs) {
   Answer a = run("calc", {{"x", text("-0.0")}, {"c", text("B")}});
-  EXPECT_EQ(a.outcome, outcome::kSolved) << a.message;
+  EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
   ASSERT_EQ(a.values.size(), 1u);
   EXPECT_EQ(a.values[0].value, Json::number("0.0"));  // -0.0 written as 0.0
   EXPECT_EQ(a.values[0].unit, "Hz");
@@ -448,12 +443,12 @@ TEST(SolveEntry, ProceduresBeforeRelations) {
     "procedures":[{"key":"shared","name":"Procedure","primary":"y","inputs":[{"symbol":"x"}],
                    "outputs":[{"symbol":"y","expr":{"s":"x"}}]}]})");
   ASSERT_TRUE(l.ok()) << l.message;
-  Answer a;
-  solve(a, *l.model, "shared", std::vector<GivenInput>{{"x", InputValue::number(2)}});
-  EXPECT_EQ(a.outcome, outcome::kSolved);
+  Answer a = solve(*l.model, "shared", std::vector<GivenInput>{{"x", InputValue::number(2)}});
+  EXPECT_EQ(a.outcome, Outcome::Solved);
   EXPECT_EQ(a.name, "Procedure");
   // solve_procedure alone answers an unknown key as solve does.
-  solve_procedure(a, *l.model, "none", {});
+  a = solve_procedure(*l.model, "none", {});
+  EXPECT_EQ(a.outcome, Outcome::InvalidInput);
   EXPECT_EQ(a.message, "unknown capability 'none'");
 }
 

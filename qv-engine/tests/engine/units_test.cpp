@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "qv_engine/engine/units.h"
+#include "qv_engine/engine/units/units.h"
 #include "qv_engine/num/kernels.h"
 
 namespace qv {

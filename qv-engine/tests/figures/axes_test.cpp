@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "qv_engine/figures/chart.h"
+#include "figures/chart.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {

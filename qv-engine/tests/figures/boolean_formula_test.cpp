@@ -1,5 +1,5 @@
 // Reading boolean formulas and truth-value assignments.
-#include "qv_engine/figures/boolean_formula.h"
+#include "figures/boolean_formula.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include <limits>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/context.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 #include "support/model_document.h"
 
 namespace qv::figures {
@@ -69,7 +69,7 @@ TEST(FigureBudget, FirstSolveSetsBaseAndLaterOnesAreLimited) {
   FigureBudget b = make_figure_budget(model(), "calc", {}, 1, {});
   std::optional<Answer> a = solve_for_figures(b, x_is("3"));
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->outcome, "SOLVED");
+  EXPECT_EQ(a->outcome, Outcome::Solved);
   EXPECT_EQ(*b.base, 2000u);
   EXPECT_EQ(b.charged, 2000u);
   EXPECT_EQ(b.evaluations, 1u);
@@ -112,7 +112,7 @@ TEST(FigureBudget, ClockAndRequestKey) {
 
 Answer answer_of(std::vector<std::pair<const char*, Json>> values, const char* unit = "Hz") {
   Answer a;
-  a.outcome = "SOLVED";
+  a.outcome = Outcome::Solved;
   for (auto& [name, v] : values) a.values.push_back({name, v, unit});
   return a;
 }
@@ -191,7 +191,7 @@ TEST(FigureBuilder, BaseAnswer) {
   // A cached answer that did not solve is solved again; whatever comes out
   // is at most four well-numbered figures.
   CachedAnswer stale{answer_of({}), 5};
-  stale.answer.outcome = "NEEDS_INPUT";
+  stale.answer.outcome = Outcome::NeedsInput;
   auto figs = figures_for_answer(model(), "calc", x_is("3"), {}, 0, {}, stale);
   EXPECT_LE(figs.size(), 4u);
   for (size_t i = 0; i < figs.size(); ++i) EXPECT_EQ(figs[i].slug, "calc-live-" + std::to_string(i + 1));

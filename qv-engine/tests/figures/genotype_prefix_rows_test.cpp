@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "figures/genotype.h"
+#include "figures/text_prefix.h"
 #include "kind_fixtures.h"
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 #include "qv_engine/figures/budget.h"
-#include "qv_engine/figures/genotype.h"
-#include "qv_engine/figures/text_prefix.h"
 
 namespace qv::figures {
 namespace {

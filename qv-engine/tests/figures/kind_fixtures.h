@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "qv_engine/figures/context.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::figures::testing {
 

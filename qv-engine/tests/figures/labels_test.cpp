@@ -1,7 +1,7 @@
 // Label texts of axes, legends and titles.
 #include <gtest/gtest.h>
 
-#include "qv_engine/figures/labels.h"
+#include "figures/labels.h"
 
 namespace qv::figures {
 namespace {

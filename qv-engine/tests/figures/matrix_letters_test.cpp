@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "figures/letter_shift.h"
 #include "kind_fixtures.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/letter_shift.h"
 
 namespace qv::figures {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "figures/boolean_formula.h"
+#include "figures/truth_table.h"
+#include "figures/truth_table_figure.h"
 #include "kind_fixtures.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/figures/boolean_formula.h"
+#include "qv_engine/engine/model/model.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/kinds.h"
-#include "qv_engine/figures/truth_table.h"
-#include "qv_engine/figures/truth_table_figure.h"
 
 namespace qv::figures {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "math_test_util.h"
-#include "qv_engine/modules/math.h"
+#include "qv_engine/modules/math/math.h"
 
 namespace qv {
 namespace {

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "qv_engine/modules/format.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/modules/format/format.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/modules/fraction.h"
+#include "qv_engine/modules/fraction/fraction.h"
 
 namespace qv {
 namespace {

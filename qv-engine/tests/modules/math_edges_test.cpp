@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "math_test_util.h"
-#include "qv_engine/modules/math.h"
+#include "qv_engine/modules/math/math.h"
 #include "qv_engine/num/kernels.h"
-#include "qv_engine/py/convert.h"
+#include "qv_engine/runtime/convert.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/value.h"
 #include "support/value_match.h"
 
 namespace qv::math_test {

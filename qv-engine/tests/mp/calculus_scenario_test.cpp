@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "mp/calculus_support.h"
-#include "qv_engine/mp/calculus.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/convert.h"
+#include "qv_engine/modules/mpmath/calculus.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/convert.h"
 
 namespace qv {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/value.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/value.h"
 
 namespace qv::calc_test {
 

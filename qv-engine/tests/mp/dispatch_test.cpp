@@ -5,8 +5,8 @@
 #include <set>
 
 #include "mp/mp_test_util.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv {
 namespace {

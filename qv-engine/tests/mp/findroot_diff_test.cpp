@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "modules/mpmath/ridders.h"
 #include "mp/calculus_support.h"
-#include "qv_engine/mp/calculus.h"
-#include "qv_engine/mp/ridders.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/modules/mpmath/calculus.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv {
 namespace {

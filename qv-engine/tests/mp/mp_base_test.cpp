@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/value.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/value.h"
 
 namespace qv {
 namespace {

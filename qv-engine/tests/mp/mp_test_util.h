@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/text.h"
-#include "qv_engine/py/value.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/text.h"
+#include "qv_engine/runtime/value.h"
 
 namespace qv::mptest {
 

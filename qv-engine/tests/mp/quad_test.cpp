@@ -6,8 +6,8 @@
 #include <string>
 
 #include "mp/calculus_support.h"
-#include "qv_engine/mp/calculus.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/modules/mpmath/calculus.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace qv {
 namespace {

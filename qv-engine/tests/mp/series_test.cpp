@@ -5,10 +5,10 @@
 #include <limits>
 #include <thread>
 
+#include "modules/mpmath/fixed256_ops.h"
+#include "modules/mpmath/fixed_words.h"
+#include "modules/mpmath/mp_detail.h"
 #include "mp/mp_test_util.h"
-#include "pymp/fixed256_ops.h"
-#include "pymp/fixed_words.h"
-#include "pymp/mp_detail.h"
 
 namespace qv {
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "qv_engine/json.h"
-#include "qv_engine/modules/re.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/json/json.h"
+#include "qv_engine/modules/re/re.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

@@ -2,7 +2,7 @@
 // methods, the template language of sub, argument checks and the match limit.
 #include <gtest/gtest.h>
 
-#include "qv_engine/py/bignum.h"
+#include "qv_engine/runtime/bignum.h"
 #include "regex_support.h"
 
 namespace qv {

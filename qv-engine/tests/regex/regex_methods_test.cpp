@@ -2,10 +2,10 @@
 // subscript, as procedures use them.
 #include <gtest/gtest.h>
 
-#include "qv_engine/modules/re.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/methods.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/modules/re/re.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/methods.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

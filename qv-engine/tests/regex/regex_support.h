@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/modules/re.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/modules/re/re.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv::regex_test {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "qv_engine/py/containers.h"
+#include "qv_engine/runtime/containers.h"
 #include "strings_support.h"
 
 namespace qv::strtest {

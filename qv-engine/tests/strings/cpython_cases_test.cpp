@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "qv_engine/json.h"
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/containers.h"
+#include "qv_engine/json/json.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/containers.h"
 #include "strings_support.h"
 
 namespace qv::strtest {

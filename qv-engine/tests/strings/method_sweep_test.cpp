@@ -4,8 +4,8 @@
 #include <limits>
 #include <random>
 
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/sort.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/sort.h"
 #include "strings_support.h"
 
 namespace qv::strtest {

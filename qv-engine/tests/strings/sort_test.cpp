@@ -3,8 +3,8 @@
 #include <functional>
 #include <random>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/sort.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/sort.h"
 #include "strings_support.h"
 
 namespace qv::strtest {

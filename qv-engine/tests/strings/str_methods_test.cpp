@@ -2,7 +2,7 @@
 // the places where this runtime deliberately differs from CPython.
 #include <limits>
 
-#include "qv_engine/py/strings.h"
+#include "qv_engine/runtime/strings.h"
 #include "strings_support.h"
 
 namespace qv::strtest {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/py/methods.h"
-#include "qv_engine/py/text.h"
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/methods.h"
+#include "qv_engine/runtime/text.h"
+#include "qv_engine/runtime/value.h"
 
 namespace qv::strtest {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 
 namespace qv::test_support {
 

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/value.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/value.h"
 
 namespace qv::test_support {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "qv_engine/sym/poly.h"
+#include "qv_engine/modules/sympy/poly.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

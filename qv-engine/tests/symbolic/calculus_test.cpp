@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/mp/calculus.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/text.h"
-#include "qv_engine/sym/sympy.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/modules/mpmath/calculus.h"
+#include "qv_engine/modules/sympy/sympy.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/text.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

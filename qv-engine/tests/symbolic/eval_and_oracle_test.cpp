@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "qv_engine/sym/poly.h"
+#include "qv_engine/modules/sympy/poly.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/boundary.h"
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/text.h"
-#include "qv_engine/sym/poly.h"
+#include "qv_engine/modules/sympy/poly.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/boundary.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/text.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/sym/reader.h"
+#include "qv_engine/symbolic/parse/reader.h"
 
 namespace qv {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/text.h"
 
-#include "qv_engine/sym/reader.h"
+#include "qv_engine/symbolic/parse/reader.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/sym/expr.h"
+#include "qv_engine/symbolic/core/expr.h"
 
 namespace qv::symtest {
 

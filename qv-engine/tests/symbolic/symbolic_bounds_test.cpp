@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/sym/sympy.h"
+#include "qv_engine/modules/sympy/sympy.h"
+#include "qv_engine/runtime/arith.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

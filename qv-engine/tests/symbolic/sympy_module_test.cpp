@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/methods.h"
-#include "qv_engine/py/text.h"
-#include "qv_engine/sym/sympy.h"
+#include "qv_engine/modules/sympy/sympy.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/methods.h"
+#include "qv_engine/runtime/text.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

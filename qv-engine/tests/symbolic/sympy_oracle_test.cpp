@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "qv_engine/sym/reader.h"
-#include "qv_engine/sym/sympy.h"
+#include "qv_engine/modules/sympy/sympy.h"
+#include "qv_engine/symbolic/parse/reader.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/py/boundary.h"
-#include "qv_engine/py/compare.h"
+#include "qv_engine/runtime/boundary.h"
+#include "qv_engine/runtime/compare.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/compare.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/compare.h"
 #include "support/value_match.h"
 
 namespace qv {

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/convert.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/convert.h"
 #include "support/value_match.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "qv_engine/fault.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace qv {
 namespace {

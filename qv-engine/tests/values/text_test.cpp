@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "qv_engine/fault.h"
-#include "qv_engine/py/text.h"
+#include "qv_engine/runtime/text.h"
 
 namespace qv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/value.h"
 
 namespace qv {
 namespace {

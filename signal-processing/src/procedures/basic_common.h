@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/transform_helpers.h"
+#include "procedures/transform_helpers.h"
+#include "qv_engine/runtime/value.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace sp::basic {
 

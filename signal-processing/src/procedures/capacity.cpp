@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "procedures/basic_common.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "registration/validators.h"
 
 namespace sp {
 

@@ -2,7 +2,7 @@
 // Private routines and module constants of the Fourier-series, reflection,
 // modulation and error-rate bodies. They follow the bodies' frame: dynamic
 // values in, a runtime result out.
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/value.h"
 
 namespace sp {
 

@@ -10,15 +10,15 @@
 
 #include "procedures/basic_common.h"
 #include "procedures/comm_private.h"
-#include "qv_engine/modules/format.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/text.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/modules/format/format.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/text.h"
+#include "registration/validators.h"
 
 namespace sp {
 

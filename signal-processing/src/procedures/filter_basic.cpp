@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "procedures/filter_private.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "registration/constants.h"
+#include "registration/validators.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace sp {
 

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "procedures/filter_private.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "registration/validators.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace sp {
 

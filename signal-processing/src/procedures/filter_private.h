@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/sort.h"
-#include "qv_engine/py/value.h"
-#include "signal_processing/transform_helpers.h"
+#include "procedures/transform_helpers.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/sort.h"
+#include "qv_engine/runtime/value.h"
 
 namespace sp::filters {
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "procedures/basic_common.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/containers.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/containers.h"
+#include "registration/constants.h"
+#include "registration/validators.h"
 
 namespace sp {
 

@@ -7,15 +7,15 @@
 
 #include "procedures/basic_common.h"
 #include "procedures/comm_private.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/convert.h"
-#include "signal_processing/transform_helpers.h"
-#include "signal_processing/validators.h"
+#include "procedures/transform_helpers.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/convert.h"
+#include "registration/validators.h"
 
 namespace sp {
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "procedures/basic_common.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/methods.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/methods.h"
+#include "registration/constants.h"
+#include "registration/validators.h"
 
 namespace sp {
 

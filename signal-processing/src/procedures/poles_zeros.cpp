@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "procedures/filter_private.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/sort.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/sort.h"
+#include "registration/validators.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace sp {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "procedures/filter_private.h"
-#include "qv_engine/modules/format.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/methods.h"
-#include "qv_engine/py/sort.h"
+#include "qv_engine/modules/format/format.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/methods.h"
+#include "qv_engine/runtime/sort.h"
 
 namespace sp::filters {
 

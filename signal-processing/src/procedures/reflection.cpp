@@ -6,14 +6,14 @@
 
 #include "procedures/basic_common.h"
 #include "procedures/comm_private.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/containers.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/transform_helpers.h"
-#include "signal_processing/validators.h"
+#include "procedures/transform_helpers.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/containers.h"
+#include "registration/constants.h"
+#include "registration/validators.h"
 
 namespace sp {
 

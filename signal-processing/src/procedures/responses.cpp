@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "procedures/filter_private.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "registration/constants.h"
+#include "registration/validators.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace sp {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "procedures/basic_common.h"
-#include "qv_engine/modules/math.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/sort.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/sort.h"
+#include "registration/validators.h"
 
 namespace sp {
 

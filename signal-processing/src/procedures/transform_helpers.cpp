@@ -1,22 +1,22 @@
 // Transform and peak helpers: the DFT (radix-2 FFT or exactly summed direct
 // transform), twiddle factors exact at quarter turns, the cleaning of
 // rounding residue, the first-peak search and the list builder.
-#include "signal_processing/transform_helpers.h"
+#include "procedures/transform_helpers.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "qv_engine/modules/math.h"
-#include "qv_engine/mp/mpmath.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/methods.h"
-#include "qv_engine/py/sort.h"
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/methods.h"
+#include "qv_engine/runtime/sort.h"
 
 namespace sp {
 

@@ -5,16 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/builtins.h"
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/containers.h"
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/methods.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/transform_helpers.h"
-#include "signal_processing/validators.h"
+#include "procedures/transform_helpers.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/containers.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/methods.h"
+#include "registration/constants.h"
+#include "registration/validators.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace sp {
 

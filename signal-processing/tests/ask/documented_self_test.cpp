@@ -8,8 +8,8 @@
 
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/index.h"
-#include "qv_engine/json.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 
@@ -44,8 +44,10 @@ TEST(AskDocumented, EveryFormMatchesItselfWithItsKeyAndInputs) {
       ++declined;
       continue;
     }
-    EXPECT_EQ(dq->outcome, outcome ? outcome->as_string() : "") << q->as_string();
-    if (dq->outcome != "SOLVED") {
+    ASSERT_TRUE(outcome != nullptr && outcome->is_string()) << q->as_string();
+    ASSERT_TRUE(qv::read_outcome(outcome->as_string()).has_value()) << q->as_string();
+    EXPECT_EQ(dq->outcome, qv::read_outcome(outcome->as_string())) << q->as_string();
+    if (dq->outcome != qv::Outcome::Solved) {
       EXPECT_TRUE(dq->key.empty());
       EXPECT_TRUE(dq->values.empty());
       continue;

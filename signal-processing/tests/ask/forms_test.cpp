@@ -16,8 +16,8 @@
 
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/documented.h"
-#include "qv_engine/json.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

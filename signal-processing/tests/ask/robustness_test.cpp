@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qv_engine/ask/ask.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "qv_engine/ask/index.h"
-#include "qv_engine/json.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

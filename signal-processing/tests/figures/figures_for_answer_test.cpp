@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/builder.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {
@@ -100,9 +100,8 @@ TEST(FiguresForAnswer, CachedAnswerAndSmallestBudget) {
     if (checked == 6) break;
     std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
     if (!ex) continue;
-    qv::Answer a;
-    qv::solve(a, m, ex->key, ex->inputs);
-    if (a.outcome != "SOLVED") continue;
+    qv::Answer a = qv::solve(m, ex->key, ex->inputs);
+    if (a.outcome != qv::Outcome::Solved) continue;
     ++checked;
     qv::figures::CachedAnswer cached{a, 5000};
     check_records(qv::figures::figures_for_answer(m, ex->key, ex->inputs, std::nullopt, 1, 3.0, cached), ex->key);

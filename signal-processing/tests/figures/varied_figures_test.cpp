@@ -13,7 +13,7 @@
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

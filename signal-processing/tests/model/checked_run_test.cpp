@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/json.h"
-#include "signal_processing/debug_text.h"
-#include "signal_processing/dispatch.h"
+#include "qv_engine/json/json.h"
+#include "registration/debug_text.h"
+#include "signal_processing/registration/dispatch.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "qv_engine/engine/model.h"
-#include "qv_engine/py/text.h"
-#include "signal_processing/dispatch.h"
-#include "signal_processing/model_document.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/runtime/text.h"
+#include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/model_document.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 

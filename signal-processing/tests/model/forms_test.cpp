@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/json.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {
@@ -35,7 +35,7 @@ struct Case {
 };
 
 std::string describe(const Case& c, const qv::Answer& a) {
-  return c.key + " " + qv::json_write(*c.inputs) + " (" + c.q + "): " + a.outcome + " " + a.message;
+  return c.key + " " + qv::json_write(*c.inputs) + " (" + c.q + "): " + std::string(qv::outcome_text(a.outcome)) + " " + a.message;
 }
 
 TEST(ModelForms, EveryAnswerableFormAndCheckSolves) {
@@ -72,10 +72,9 @@ TEST(ModelForms, EveryAnswerableFormAndCheckSolves) {
       ++skipped;
       continue;
     }
-    qv::Answer a;
     std::vector<qv::GivenInput> given = given_from(*c.inputs);
-    qv::solve(a, m, c.key, given);
-    EXPECT_EQ(a.outcome, "SOLVED") << describe(c, a);
+    qv::Answer a = qv::solve(m, c.key, given);
+    EXPECT_EQ(a.outcome, qv::Outcome::Solved) << describe(c, a);
   }
   std::cout << cases.size() - skipped << " of " << cases.size() << " questions solved, " << skipped
             << " skipped: " << pending.size() << " procedure bodies are not built yet\n";

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "qv_engine/engine/model.h"
-#include "qv_engine/engine/units.h"
-#include "signal_processing/model_document.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/units/units.h"
+#include "signal_processing/registration/model_document.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/json.h"
-#include "signal_processing/model_document.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/model_document.h"
 
 namespace {
 

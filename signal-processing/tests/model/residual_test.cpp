@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/text.h"
-#include "signal_processing/constants.h"
-#include "signal_processing/residual.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/text.h"
+#include "registration/constants.h"
+#include "registration/residual.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
-#include "signal_processing/dispatch.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {
@@ -37,9 +37,8 @@ TEST(ModelStructuredExamples, EverySolvesWithResidualZero) {
       continue;
     }
     seen = Seen{};
-    qv::Answer a;
-    qv::solve(a, m, ex->key, ex->inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << p.structured_example << ": " << a.message;
+    qv::Answer a = qv::solve(m, ex->key, ex->inputs);
+    EXPECT_EQ(a.outcome, qv::Outcome::Solved) << p.structured_example << ": " << a.message;
     EXPECT_EQ(seen.state, qv::NativeResult::State::Done) << p.key;
     EXPECT_EQ(seen.residual, 0.0) << p.key;
   }

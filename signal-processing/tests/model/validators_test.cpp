@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/compare.h"
-#include "qv_engine/py/text.h"
-#include "signal_processing/validators.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/compare.h"
+#include "qv_engine/runtime/text.h"
+#include "registration/validators.h"
 
 namespace {
 

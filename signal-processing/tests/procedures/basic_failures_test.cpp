@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "procedures/basic_support.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/compare.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/compare.h"
 
 namespace {
 

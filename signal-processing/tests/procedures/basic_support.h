@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
+#include "qv_engine/runtime/value.h"
+#include "signal_processing/procedures/procedures.h"
 #include "support/body_call.h"
 
 namespace sp_test {

@@ -13,8 +13,8 @@
 
 #include "procedures/comm_private.h"
 #include "procedures/comm_support.h"
-#include "qv_engine/mp/bigfloat.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/bigfloat/bigfloat.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace {
 

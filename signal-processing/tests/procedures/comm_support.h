@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/py/convert.h"
-#include "qv_engine/py/result.h"
-#include "qv_engine/py/text.h"
-#include "qv_engine/py/value.h"
-#include "signal_processing/procedures.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/result.h"
+#include "qv_engine/runtime/text.h"
+#include "qv_engine/runtime/value.h"
+#include "signal_processing/procedures/procedures.h"
 #include "support/body_call.h"
 
 namespace sp_comm_test {

@@ -11,8 +11,8 @@
 
 #include "procedures/filter_private.h"
 #include "procedures/filter_support.h"
-#include "qv_engine/py/arith.h"
-#include "qv_engine/py/compare.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/compare.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/py/value.h"
+#include "qv_engine/runtime/value.h"
 #include "support/body_call.h"
 
 namespace filter_test {

@@ -4,21 +4,20 @@
 
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 
 qv::Answer solve_alias(const char* f, const char* fs) {
-  qv::Answer a;
   const std::vector<qv::GivenInput> in = {{"f", qv::InputValue::text(f)}, {"fs", qv::InputValue::text(fs)}};
-  qv::solve(a, sp::registered_model(), "alias_frequency", in);
+  qv::Answer a = qv::solve(sp::registered_model(), "alias_frequency", in);
   return a;
 }
 
 TEST(SolveAlias, SolvedInHertz) {
   qv::Answer a = solve_alias("7 kHz", "10 kHz");
-  EXPECT_EQ(a.outcome, qv::outcome::kSolved) << a.message;
+  EXPECT_EQ(a.outcome, qv::Outcome::Solved) << a.message;
   ASSERT_TRUE(a.value);
   EXPECT_EQ(*a.value, 3000.0);
   EXPECT_EQ(a.unit, "Hz");
@@ -28,7 +27,7 @@ TEST(SolveAlias, SolvedInHertz) {
 
 TEST(SolveAlias, WrongDimension) {
   qv::Answer a = solve_alias("7 m", "10 kHz");
-  EXPECT_EQ(a.outcome, qv::outcome::kInvalidInput);
+  EXPECT_EQ(a.outcome, qv::Outcome::InvalidInput);
   EXPECT_EQ(a.message, "f is a frequency: its unit must be like Hz, not 'm'.");
   EXPECT_FALSE(a.value);
 }

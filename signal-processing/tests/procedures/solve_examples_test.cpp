@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/solve.h"
-#include "qv_engine/py/boundary.h"
-#include "qv_engine/json.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/json/json.h"
+#include "qv_engine/runtime/boundary.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
 namespace {
@@ -44,16 +44,15 @@ Answer solve_example(const qv::Model& m, const std::string& key) {
   const qv::Procedure* p = m.find_procedure(key);
   Answer a;
   if (p == nullptr) {
-    a.outcome = "no such procedure";
+    a.message = "no such procedure";
     return a;
   }
   std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p->structured_example);
   if (!ex) {
-    a.outcome = "unreadable example " + p->structured_example;
+    a.message = "unreadable example " + p->structured_example;
     return a;
   }
-  qv::solve(a, m, ex->key, ex->inputs);
-  return a;
+  return qv::solve(m, ex->key, ex->inputs);
 }
 
 TEST(ProceduresSolveExamples, PrimaryOutputsAreTheDocumentedValues) {
@@ -114,7 +113,7 @@ TEST(ProceduresSolveExamples, PrimaryOutputsAreTheDocumentedValues) {
   for (const Primary& row : table) {
     SCOPED_TRACE(row.key);
     Answer a = solve_example(m, row.key);
-    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    ASSERT_EQ(a.outcome, qv::Outcome::Solved) << a.message;
     ASSERT_TRUE(a.value.has_value());
     const double want = read_double(row.value);
     if (row.exact)
@@ -127,7 +126,7 @@ TEST(ProceduresSolveExamples, PrimaryOutputsAreTheDocumentedValues) {
 // The one primary output of the group that is a list.
 TEST(ProceduresSolveExamples, AnalyticEnvelopeGivesTheExactEnvelope) {
   Answer a = solve_example(sp::registered_model(), "analytic_envelope");
-  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  ASSERT_EQ(a.outcome, qv::Outcome::Solved) << a.message;
   EXPECT_FALSE(a.value.has_value());
   ASSERT_EQ(a.values.size(), 2u);
   EXPECT_EQ(a.values[0].symbol, "envelope");
@@ -137,9 +136,7 @@ TEST(ProceduresSolveExamples, AnalyticEnvelopeGivesTheExactEnvelope) {
 }
 
 Answer solve_with(std::string_view key, std::vector<GivenInput> inputs) {
-  Answer a;
-  qv::solve(a, sp::registered_model(), key, inputs);
-  return a;
+  return qv::solve(sp::registered_model(), key, inputs);
 }
 
 GivenInput T(const char* name, const char* text) { return {name, InputValue::text(text)}; }
@@ -147,7 +144,7 @@ GivenInput N(const char* name, double x) { return {name, InputValue::number(x)};
 
 TEST(ProceduresSolveExamples, QuantityTextsAreReadInTheirUnits) {
   Answer a = solve_with("alias_frequency", {T("f", "7 kHz"), T("fs", "10 kHz")});
-  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  ASSERT_EQ(a.outcome, qv::Outcome::Solved) << a.message;
   ASSERT_TRUE(a.value.has_value());
   EXPECT_TRUE(same_bits(*a.value, 3000.0));
   EXPECT_EQ(a.unit, "Hz");
@@ -157,7 +154,7 @@ TEST(ProceduresSolveExamples, QuantityTextsAreReadInTheirUnits) {
   EXPECT_EQ(a.si[1], (std::pair<std::string, double>{"fs", 10000.0}));
 
   Answer wrong = solve_with("alias_frequency", {T("f", "7 m"), T("fs", "10 kHz")});
-  EXPECT_EQ(wrong.outcome, "INVALID_INPUT");
+  EXPECT_EQ(wrong.outcome, qv::Outcome::InvalidInput);
   EXPECT_EQ(wrong.message, "f is a frequency: its unit must be like Hz, not 'm'.");
   EXPECT_FALSE(wrong.value.has_value());
 }
@@ -165,7 +162,7 @@ TEST(ProceduresSolveExamples, QuantityTextsAreReadInTheirUnits) {
 // Results with zeros and infinities still pass the checked re-run.
 TEST(ProceduresSolveExamples, MatchedLoadAndPureToneSolve) {
   Answer matched = solve_with("reflection_coefficient", {T("RL", "50 ohm"), T("Z0", "50 ohm")});
-  ASSERT_EQ(matched.outcome, "SOLVED") << matched.message;
+  ASSERT_EQ(matched.outcome, qv::Outcome::Solved) << matched.message;
   ASSERT_TRUE(matched.value.has_value());
   EXPECT_TRUE(same_bits(*matched.value, 0.0));  // gamma_mag is +0.0
   // JSON has no infinity: the infinite return loss crosses as null.
@@ -176,7 +173,7 @@ TEST(ProceduresSolveExamples, MatchedLoadAndPureToneSolve) {
             "mismatch_loss_db=0.0 ");
 
   Answer tone = solve_with("thd", {T("V", "1, 0")});
-  ASSERT_EQ(tone.outcome, "SOLVED") << tone.message;
+  ASSERT_EQ(tone.outcome, qv::Outcome::Solved) << tone.message;
   ASSERT_TRUE(tone.value.has_value());
   EXPECT_TRUE(same_bits(*tone.value, 0.0));
   outputs.clear();
@@ -188,7 +185,7 @@ TEST(ProceduresSolveExamples, MatchedLoadAndPureToneSolve) {
 // user's, so it is not shown as an invalid input.
 TEST(ProceduresSolveExamples, OverflowingLevelIsAnInternalError) {
   Answer a = solve_with("db_to_power_ratio", {N("dB", 4000)});
-  EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(a.outcome, qv::Outcome::InternalError);
   EXPECT_EQ(a.message, qv::kInternalErrorMessage);
   EXPECT_FALSE(a.value.has_value());
 }

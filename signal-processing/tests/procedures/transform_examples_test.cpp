@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "procedures/transform_helpers.h"
 #include "procedures/transform_support.h"
-#include "qv_engine/py/text.h"
-#include "signal_processing/procedures.h"
-#include "signal_processing/transform_helpers.h"
+#include "qv_engine/runtime/text.h"
+#include "signal_processing/procedures/procedures.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "procedures/transform_helpers.h"
 #include "procedures/transform_support.h"
-#include "qv_engine/py/arith.h"
-#include "signal_processing/transform_helpers.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace {
 

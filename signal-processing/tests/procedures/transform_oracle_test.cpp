@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "procedures/transform_support.h"
-#include "qv_engine/py/builtins.h"
-#include "signal_processing/procedures.h"
+#include "qv_engine/runtime/builtins.h"
+#include "signal_processing/procedures/procedures.h"
 #include "support/oracle_cases.h"
 
 namespace {

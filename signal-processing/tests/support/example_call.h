@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
-#include "signal_processing/dispatch.h"
+#include "qv_engine/engine/solve/given.h"
+#include "signal_processing/registration/dispatch.h"
 
 namespace sp_test {
 

@@ -12,9 +12,9 @@
 #include "qv_engine/ask/index.h"
 #include "qv_engine/ask/reading.h"
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::ask {
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/solve/outcome.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::ask {
 
@@ -49,7 +50,7 @@ struct DocumentedValue {
 struct DocumentedQuestion {
   std::vector<QuestionToken> tokens;  // core tokens of the question
   std::vector<bool> unit_marks;       // tokens that spell a placed value's unit
-  std::string outcome;                // as the form writes it; may be empty
+  std::optional<Outcome> outcome;     // as the form writes it; none when absent or unknown
   std::string key;                    // only for "SOLVED"
   std::vector<DocumentedValue> values;
   std::optional<std::string> target;

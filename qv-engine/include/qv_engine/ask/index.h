@@ -13,7 +13,7 @@
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/ask/words.h"
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 
 namespace qv::ask {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/engine/answer.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/solve/answer.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::ask {
 
@@ -59,8 +59,10 @@ std::vector<GivenInput> clone_given_inputs(std::span<const GivenInput> inputs);
 
 // ---- Answer object -------------------------------------------------------------
 
+// The JSON text of an outcome code.
+Json outcome_json(Outcome outcome);
 // {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
-Json ask_failure(std::string_view outcome, std::string_view message);
+Json ask_failure(Outcome outcome, std::string_view message);
 // One {"capability": key, "name": name} per key, in order, duplicates kept.
 std::vector<Json> alternatives_list(const Model& m, std::span<const std::string> keys);
 // The reading object; a complete reading is solved once through the engine,

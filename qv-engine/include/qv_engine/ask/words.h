@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "qv_engine/ask/tokens.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/engine/text_map.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/model/text_map.h"
 
 namespace qv::ask {
 

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "qv_engine/engine/answer.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/solve/answer.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::figures {
 

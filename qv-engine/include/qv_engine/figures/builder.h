@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/answer.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/engine/solve/answer.h"
+#include "qv_engine/engine/solve/given.h"
 #include "qv_engine/figures/figure.h"
 
 namespace qv::figures {

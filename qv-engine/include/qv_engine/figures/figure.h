@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
 
 namespace qv::figures {
 

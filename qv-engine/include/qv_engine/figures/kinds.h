@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"

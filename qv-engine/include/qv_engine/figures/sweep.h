@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/kinds.h"
 

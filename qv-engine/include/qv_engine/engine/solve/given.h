@@ -1,0 +1,75 @@
+#pragma once
+// Given inputs as callers hand them to solve, before any checking: the value,
+// the named pair, the reading of JSON request values and the splitting of a
+// quantity text into number and unit. Also the texts that messages show of a
+// given value, and the number-text readers the engine shares.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "qv_engine/json/json.h"
+
+namespace qv {
+
+// One given value: a text, a 64-bit integer, a double (NaN and infinities
+// allowed) or a JSON value.
+struct InputValue {
+  std::variant<std::string, int64_t, double, Json> v;
+
+  static InputValue text(std::string s) { return {std::move(s)}; }
+  static InputValue integer(int64_t i) { return {i}; }
+  static InputValue number(double x) { return {x}; }
+  static InputValue json(Json j) { return {std::move(j)}; }
+
+  bool is_text() const { return v.index() == 0; }
+  bool is_integer() const { return v.index() == 1; }
+  bool is_number() const { return v.index() == 2; }
+  bool is_json() const { return v.index() == 3; }
+  const std::string& as_text() const { return std::get<0>(v); }
+  int64_t as_integer() const { return std::get<1>(v); }
+  double as_number() const { return std::get<2>(v); }
+  const Json& as_json() const { return std::get<3>(v); }
+};
+
+// A name as the caller wrote it (matched exactly) and its value.
+struct GivenInput {
+  std::string name;
+  InputValue value;
+};
+
+// A JSON request value: an integer text gives the integer form, another
+// number the double (NaN when unreadable or infinite), a string the text
+// form; null, booleans, arrays and objects stay JSON.
+InputValue json_to_input(const Json& j);
+
+// A number that may carry a unit ("7 kHz", "-3.5e3 m", 12). The unit is the
+// default unit when the value carries none; the unit text is not checked.
+struct Quantity {
+  double number = 0.0;
+  std::string unit;
+};
+std::optional<Quantity> split_quantity(const InputValue& value, std::string_view default_unit);
+
+// A given value as messages show it: a text quoted by repr_str, an integer
+// by repr_int, a double by repr_float, a JSON value by json_repr.
+std::string input_repr(const InputValue& value);
+// A JSON value in Python's notation: None, True, 12, 1.5, 'text', [..], {..}.
+std::string json_repr(const Json& j);
+
+// Number texts. An optional sign and ASCII digits, within 64 bits.
+std::optional<int64_t> read_i64_text(std::string_view text);
+// An optional "+" and ASCII digits, within 64 bits unsigned.
+std::optional<uint64_t> read_u64_text(std::string_view text);
+// The standard float grammar: an optional sign, then digits with an optional
+// point and at least one digit ("5", "5.", ".5"), an optional exponent with
+// an optional sign, or "inf", "infinity", "nan" in any letter case. Rounded
+// to nearest; overflow gives an infinity. No surrounding white space.
+std::optional<double> read_f64_text(std::string_view text);
+// The end of an exponent part ("e" or "E", an optional sign, at least one
+// digit) that starts at i; i itself when none starts there.
+size_t skip_exponent(std::string_view s, size_t i);
+
+}  // namespace qv

@@ -1,0 +1,180 @@
+// Filling explanation templates from an answer object. A template comes
+// back whole or not at all: one placeholder that cannot be filled spoils the
+// text.
+#include "qv_engine/engine/explain/explain.h"
+
+#include <cmath>
+
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/num/float_text.h"
+
+namespace qv {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool valid_name(std::string_view name) {
+  if (name.empty() || !(is_letter(name[0]) || name[0] == '_')) return false;
+  for (char c : name)
+    if (!(is_letter(c) || is_digit(c) || c == '_')) return false;
+  return true;
+}
+
+const Json kEmptyObject = Json::object();
+
+const Json& object_member(const Json& answer, std::string_view name) {
+  if (!answer.is_object()) return kEmptyObject;
+  const Json* m = answer.find(name);
+  return m && m->is_object() ? *m : kEmptyObject;
+}
+
+std::optional<std::string> format_value_at(const Json& v, size_t depth) {
+  if (depth > kJsonMaxDepth) return std::nullopt;
+  switch (v.type()) {
+    case Json::Type::Null:
+      return std::nullopt;
+    case Json::Type::Bool:
+      return std::string(v.as_bool() ? "yes" : "no");
+    case Json::Type::String:
+      return v.as_string();
+    case Json::Type::Number: {
+      const std::string& t = v.number_text();
+      if (t.find_first_of(".eE") != std::string::npos) {
+        std::optional<double> x = read_f64_text(t);
+        return format_sig(x ? *x : NAN, 6);
+      }
+      return t == "-0" ? std::string("0") : t;
+    }
+    case Json::Type::Array: {
+      std::string out = "[";
+      bool first = true;
+      for (const Json& item : v.items()) {
+        std::optional<std::string> s = format_value_at(item, depth + 1);
+        if (!s) return std::nullopt;
+        if (!first) out += ", ";
+        first = false;
+        out += *s;
+      }
+      out += ']';
+      return out;
+    }
+    case Json::Type::Object: {
+      const auto& members = v.members();
+      if (members.size() == 2 && ((members[0].first == "re" && members[1].first == "im") ||
+                                  (members[0].first == "im" && members[1].first == "re"))) {
+        const Json* re = v.find("re");
+        const Json* im = v.find("im");
+        std::optional<double> r, i;
+        if (re->is_number()) r = read_f64_text(re->number_text());
+        if (im->is_number()) i = read_f64_text(im->number_text());
+        if (!r || !i) return std::nullopt;
+        const bool negative = !std::isnan(*i) && std::signbit(*i);
+        return format_sig(*r, 6) + (negative ? " - " : " + ") + format_sig(std::fabs(*i), 6) + "i";
+      }
+      std::string out = "{";
+      bool first = true;
+      for (const JsonMember& m : members) {
+        std::optional<std::string> s = format_value_at(m.second, depth + 1);
+        if (!s) return std::nullopt;
+        if (!first) out += ", ";
+        first = false;
+        out += m.first;
+        out += ": ";
+        out += *s;
+      }
+      out += '}';
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+// The unit text of an entry: a string as it is, missing or null as empty,
+// anything else as compact JSON; "1" means no unit.
+std::string unit_text(const Json& entry) {
+  const Json* u = entry.find("unit");
+  std::string unit;
+  if (u && u->is_string()) {
+    unit = u->as_string();
+  } else if (u && !u->is_null()) {
+    unit = json_write(*u);
+  }
+  if (unit == "1") unit.clear();
+  return unit;
+}
+
+}  // namespace
+
+std::optional<Placeholder> parse_placeholder(std::string_view rest) {
+  const size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view kind = rest.substr(0, colon);
+  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit") return std::nullopt;
+  const size_t close = rest.find('}', colon + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view name = rest.substr(colon + 1, close - colon - 1);
+  if (!valid_name(name)) return std::nullopt;
+  return Placeholder{std::string(kind), std::string(name), close + 1};
+}
+
+std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer) {
+  const Json& inputs = object_member(answer, "inputs");
+  const Json& outputs = object_member(answer, "outputs");
+  std::string out;
+  out.reserve(templ.size() + 32);
+  bool fillable = true;
+  size_t i = 0;
+  while (i < templ.size()) {
+    const size_t brace = templ.find('{', i);
+    if (brace == std::string_view::npos) {
+      out.append(templ.substr(i));
+      break;
+    }
+    out.append(templ.substr(i, brace - i));
+    std::optional<Placeholder> ph = parse_placeholder(templ.substr(brace + 1));
+    if (!ph) {
+      out += '{';
+      i = brace + 1;
+      continue;
+    }
+    i = brace + 1 + ph->length;
+    const Json* entry = nullptr;
+    if (ph->kind == "in") {
+      entry = inputs.find(ph->name);
+    } else if (ph->kind == "out") {
+      entry = outputs.find(ph->name);
+    } else {
+      entry = outputs.find(ph->name);
+      if (!entry) entry = inputs.find(ph->name);
+    }
+    if (!entry || !entry->is_object()) {
+      fillable = false;
+      continue;
+    }
+    const std::string unit = unit_text(*entry);
+    if (ph->kind == "unit") {
+      if (unit.empty()) fillable = false;
+      out += unit;
+      continue;
+    }
+    const Json* value = entry->find("value");
+    std::optional<std::string> text = value ? format_answer_value(*value) : std::nullopt;
+    if (!text) {
+      fillable = false;
+      continue;
+    }
+    out += *text;
+    if (!unit.empty()) {
+      out += ' ';
+      out += unit;
+    }
+  }
+  if (!fillable) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> format_answer_value(const Json& value) { return format_value_at(value, 0); }
+
+}  // namespace qv

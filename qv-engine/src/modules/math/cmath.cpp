@@ -1,0 +1,360 @@
+// cmath_call: the functions of Python's cmath module by name. The kernels use
+// the classic formulas that stay accurate near the branch cuts (signed zeros
+// choose the side) and avoid intermediate overflow. Arguments with an
+// infinite or NaN part are refused, except by phase, polar, isnan and
+// isfinite, which only classify or measure.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "qv_engine/modules/math/math.h"
+#include "qv_engine/num/kernels.h"
+#include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/convert.h"
+
+namespace qv {
+namespace {
+
+constexpr double kLarge = 4.4942328371557893e307;       // DBL_MAX / 4
+constexpr double kSqrtLarge = 6.703903964971298e153;    // sqrt(kLarge)
+constexpr double kLogLarge = 708.3964185322641;         // ln(kLarge)
+constexpr double kSqrtTiny = 1.4916681462400413e-154;   // sqrt(DBL_MIN)
+constexpr double kTiny = 2.2250738585072014e-308;       // DBL_MIN
+constexpr double kLn2 = 0.6931471805599453;
+constexpr double kTwoLn2 = 1.3862943611198906;
+constexpr double k53Ln2 = 36.7368005696771;
+constexpr double kE = 2.718281828459045;
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kHalfPi = 1.5707963267948966;
+
+bool finite_pair(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+PyError refused(const char* kernel) {
+  std::string m = "cmath.";
+  m += kernel;
+  m += " of an infinite or nan argument";
+  return PyError::unsupported(std::move(m));
+}
+
+#define QV_REQUIRE_FINITE(kernel)                      \
+  do {                                                 \
+    if (!finite_pair(a, b)) return refused(kernel);    \
+  } while (0)
+
+PyResult<CPair> overflow_checked(double re, double im) {
+  if (std::isinf(re) || std::isinf(im)) return PyError::overflow();
+  return CPair{re, im};
+}
+
+// Square root of a finite pair (no checks).
+CPair sqrt_finite(double a, double b) {
+  if (a == 0.0 && b == 0.0) return {0.0, b};
+  const double A = std::fabs(a);
+  const double B = std::fabs(b);
+  double s;
+  if (A < kTiny && B < kTiny) {
+    // hypot would be subnormal: scale up by 2^53, take the root, scale back.
+    const double as = A * 0x1p53;
+    s = std::sqrt(as + std::hypot(as, B * 0x1p53)) * 0x1p-27;
+  } else {
+    const double a8 = A / 8.0;
+    s = 2.0 * std::sqrt(a8 + std::hypot(a8, B / 8.0));
+  }
+  const double d = B / (2.0 * s);
+  if (a >= 0.0) return {s, std::copysign(d, b)};
+  return {d, std::copysign(s, b)};
+}
+
+CPair swap_rotate(const CPair& s) { return {s.second, -s.first}; }
+
+PyError unsupported_operand(std::string_view name) {
+  std::string m = "unsupported operand for ";
+  m.append(name);
+  return PyError::type(std::move(m));
+}
+
+PyError unsupported_name(std::string_view name) {
+  std::string m = "cmath.";
+  m.append(name);
+  return PyError::unsupported(std::move(m));
+}
+
+enum class Fn {
+  Exp, Log, Cos, Sin, Tan, Sqrt, Cosh, Sinh, Tanh, Acos, Asin, Atan,
+  Log10, Acosh, Asinh, Atanh, Phase, Polar, IsNan, IsFinite, None
+};
+
+Fn lookup(std::string_view n) {
+  switch (n.size()) {
+    case 3:
+      if (n == "exp") return Fn::Exp;
+      if (n == "log") return Fn::Log;
+      if (n == "cos") return Fn::Cos;
+      if (n == "sin") return Fn::Sin;
+      if (n == "tan") return Fn::Tan;
+      break;
+    case 4:
+      if (n == "sqrt") return Fn::Sqrt;
+      if (n == "cosh") return Fn::Cosh;
+      if (n == "sinh") return Fn::Sinh;
+      if (n == "tanh") return Fn::Tanh;
+      if (n == "acos") return Fn::Acos;
+      if (n == "asin") return Fn::Asin;
+      if (n == "atan") return Fn::Atan;
+      break;
+    case 5:
+      if (n == "log10") return Fn::Log10;
+      if (n == "acosh") return Fn::Acosh;
+      if (n == "asinh") return Fn::Asinh;
+      if (n == "atanh") return Fn::Atanh;
+      if (n == "phase") return Fn::Phase;
+      if (n == "polar") return Fn::Polar;
+      if (n == "isnan") return Fn::IsNan;
+      break;
+    case 8:
+      if (n == "isfinite") return Fn::IsFinite;
+      break;
+  }
+  return Fn::None;
+}
+
+PyResult<PyValue> complex_result(PyResult<CPair> r) {
+  if (!r.ok()) return std::move(r).take_error();
+  return PyValue::from_complex(r.value().first, r.value().second);
+}
+
+}  // namespace
+
+PyResult<CPair> cmath_exp(double a, double b) {
+  QV_REQUIRE_FINITE("exp");
+  if (a > kLogLarge) {
+    // exp(a) alone may overflow while exp(a) * cos(b) does not.
+    const double l = fm_exp(a - 1.0);
+    return overflow_checked(std::cos(b) * l * kE, std::sin(b) * l * kE);
+  }
+  const double l = fm_exp(a);
+  return overflow_checked(std::cos(b) * l, std::sin(b) * l);
+}
+
+PyResult<CPair> cmath_cosh(double a, double b) {
+  QV_REQUIRE_FINITE("cosh");
+  if (std::fabs(a) > kLogLarge) {
+    const double a1 = a - std::copysign(1.0, a);
+    return overflow_checked(std::cos(b) * fm_cosh(a1) * kE, std::sin(b) * fm_sinh(a1) * kE);
+  }
+  return overflow_checked(std::cos(b) * fm_cosh(a), std::sin(b) * fm_sinh(a));
+}
+
+PyResult<CPair> cmath_sinh(double a, double b) {
+  QV_REQUIRE_FINITE("sinh");
+  if (std::fabs(a) > kLogLarge) {
+    const double a1 = a - std::copysign(1.0, a);
+    return overflow_checked(std::cos(b) * fm_sinh(a1) * kE, std::sin(b) * fm_cosh(a1) * kE);
+  }
+  return overflow_checked(std::cos(b) * fm_sinh(a), std::sin(b) * fm_cosh(a));
+}
+
+PyResult<CPair> cmath_tanh(double a, double b) {
+  QV_REQUIRE_FINITE("tanh");
+  if (std::fabs(a) > kLogLarge) {
+    return CPair{std::copysign(1.0, a),
+                 4.0 * std::sin(b) * std::cos(b) * fm_exp(-2.0 * std::fabs(a))};
+  }
+  const double tx = fm_tanh(a);
+  const double ty = std::tan(b);
+  const double cx = 1.0 / fm_cosh(a);
+  const double txty = tx * ty;
+  const double d = 1.0 + txty * txty;
+  return CPair{tx * (1.0 + ty * ty) / d, ((ty / d) * cx) * cx};
+}
+
+PyResult<CPair> cmath_log(double a, double b) {
+  QV_REQUIRE_FINITE("log");
+  const double A = std::fabs(a);
+  const double B = std::fabs(b);
+  double re;
+  if (A > kLarge || B > kLarge) {
+    re = fm_log(std::hypot(A / 2.0, B / 2.0)) + kLn2;
+  } else if (A < kTiny && B < kTiny) {
+    if (A == 0.0 && B == 0.0) return math_domain_error();
+    re = fm_log(std::hypot(A * 0x1p53, B * 0x1p53)) - k53Ln2;
+  } else {
+    const double h = std::hypot(A, B);
+    if (0.71 <= h && h <= 1.73) {
+      // Near the unit circle log(h) loses digits; log1p(h^2 - 1)/2 does not.
+      const double M = A > B ? A : B;
+      const double m = A > B ? B : A;
+      re = fm_log1p((M - 1.0) * (M + 1.0) + m * m) / 2.0;
+    } else {
+      re = fm_log(h);
+    }
+  }
+  return CPair{re, std::atan2(b, a)};
+}
+
+PyResult<CPair> cmath_log10(double a, double b) {
+  QV_TRY(CPair r, cmath_log(a, b));
+  return CPair{r.first / kLn10, r.second / kLn10};
+}
+
+PyResult<CPair> cmath_sqrt(double a, double b) {
+  QV_REQUIRE_FINITE("sqrt");
+  return sqrt_finite(a, b);
+}
+
+PyResult<CPair> cmath_acos(double a, double b) {
+  QV_REQUIRE_FINITE("acos");
+  if (std::fabs(a) > kLarge || std::fabs(b) > kLarge) {
+    const double l = fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2;
+    return CPair{std::atan2(std::fabs(b), a), std::copysign(std::fabs(l), -b)};
+  }
+  const CPair s1 = sqrt_finite(1.0 - a, -b);
+  const CPair s2 = sqrt_finite(1.0 + a, b);
+  return CPair{2.0 * std::atan2(s1.first, s2.first),
+               std::asinh(s2.first * s1.second - s2.second * s1.first)};
+}
+
+PyResult<CPair> cmath_acosh(double a, double b) {
+  QV_REQUIRE_FINITE("acosh");
+  if (std::fabs(a) > kLarge || std::fabs(b) > kLarge) {
+    return CPair{fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2, std::atan2(b, a)};
+  }
+  const CPair s1 = sqrt_finite(a - 1.0, b);
+  const CPair s2 = sqrt_finite(a + 1.0, b);
+  return CPair{std::asinh(s1.first * s2.first + s1.second * s2.second),
+               2.0 * std::atan2(s1.second, s2.first)};
+}
+
+PyResult<CPair> cmath_asinh(double a, double b) {
+  QV_REQUIRE_FINITE("asinh");
+  if (std::fabs(a) > kLarge || std::fabs(b) > kLarge) {
+    const double l = fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2;
+    return CPair{std::copysign(std::fabs(l), a), std::atan2(b, std::fabs(a))};
+  }
+  const CPair s1 = sqrt_finite(1.0 + b, -a);
+  const CPair s2 = sqrt_finite(1.0 - b, a);
+  return CPair{std::asinh(s1.first * s2.second - s1.second * s2.first),
+               std::atan2(b, s1.first * s2.first - s1.second * s2.second)};
+}
+
+PyResult<CPair> cmath_atanh(double a, double b) {
+  QV_REQUIRE_FINITE("atanh");
+  if (a < 0.0) {
+    // atanh(z) = -atanh(-z); -a > 0, so this recurses once at most.
+    QV_TRY(CPair r, cmath_atanh(-a, -b));
+    return CPair{-r.first, -r.second};
+  }
+  const double B = std::fabs(b);
+  if (a > kSqrtLarge || B > kSqrtLarge) {
+    // Large |z|: atanh(z) ~ 1/z +- i pi/2.
+    const double h = std::hypot(a / 2.0, b / 2.0);
+    return CPair{a / 4.0 / h / h, std::copysign(kHalfPi, b)};
+  }
+  if (a == 1.0 && B < kSqrtTiny) {
+    if (b == 0.0) return math_domain_error();
+    return CPair{-fm_log(std::sqrt(B) / std::sqrt(std::hypot(B, 2.0))),
+                 std::copysign(std::atan2(2.0, -B) / 2.0, b)};
+  }
+  return CPair{fm_log1p(4.0 * a / ((1.0 - a) * (1.0 - a) + b * b)) / 4.0,
+               -std::atan2(-2.0 * b, (1.0 + a) * (1.0 - a) - b * b) / 2.0};
+}
+
+PyResult<CPair> cmath_cos(double a, double b) { return cmath_cosh(-b, a); }
+
+PyResult<CPair> cmath_sin(double a, double b) {
+  QV_TRY(CPair s, cmath_sinh(-b, a));
+  return swap_rotate(s);
+}
+
+PyResult<CPair> cmath_tan(double a, double b) {
+  QV_TRY(CPair t, cmath_tanh(-b, a));
+  return swap_rotate(t);
+}
+
+PyResult<CPair> cmath_asin(double a, double b) {
+  QV_TRY(CPair s, cmath_asinh(-b, a));
+  return swap_rotate(s);
+}
+
+PyResult<CPair> cmath_atan(double a, double b) {
+  QV_TRY(CPair t, cmath_atanh(-b, a));
+  return swap_rotate(t);
+}
+
+PyResult<double> cmath_modulus(double a, double b) {
+  if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<double>::infinity();
+  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
+  const double r = complex_abs(a, b);
+  if (std::isinf(r)) return PyError::overflow();
+  return r;
+}
+
+PyResult<CPair> cmath_argument(std::span<const PyValue> args, std::string_view name) {
+  if (args.size() != 1) return unsupported_operand(name);
+  auto z = value_to_complex(args[0]);
+  if (!z) return unsupported_operand(name);
+  return *z;
+}
+
+PyResult<PyValue> cmath_call(std::string_view name, const PyValue& x) {
+  const Fn fn = lookup(name);
+  if (fn == Fn::None) return unsupported_name(name);
+  auto z = value_to_complex(x);
+  if (!z) return unsupported_operand(name);
+  const double a = z->first;
+  const double b = z->second;
+  switch (fn) {
+    case Fn::Exp:
+      return complex_result(cmath_exp(a, b));
+    case Fn::Log:
+      return complex_result(cmath_log(a, b));
+    case Fn::Cos:
+      return complex_result(cmath_cos(a, b));
+    case Fn::Sin:
+      return complex_result(cmath_sin(a, b));
+    case Fn::Tan:
+      return complex_result(cmath_tan(a, b));
+    case Fn::Sqrt:
+      return complex_result(cmath_sqrt(a, b));
+    case Fn::Cosh:
+      return complex_result(cmath_cosh(a, b));
+    case Fn::Sinh:
+      return complex_result(cmath_sinh(a, b));
+    case Fn::Tanh:
+      return complex_result(cmath_tanh(a, b));
+    case Fn::Acos:
+      return complex_result(cmath_acos(a, b));
+    case Fn::Asin:
+      return complex_result(cmath_asin(a, b));
+    case Fn::Atan:
+      return complex_result(cmath_atan(a, b));
+    case Fn::Log10:
+      return complex_result(cmath_log10(a, b));
+    case Fn::Acosh:
+      return complex_result(cmath_acosh(a, b));
+    case Fn::Asinh:
+      return complex_result(cmath_asinh(a, b));
+    case Fn::Atanh:
+      return complex_result(cmath_atanh(a, b));
+    case Fn::Phase:
+      return PyValue::from_float(std::atan2(b, a));
+    case Fn::Polar: {
+      QV_TRY(double r, cmath_modulus(a, b));
+      std::vector<PyValue> items;
+      items.reserve(2);
+      items.push_back(PyValue::from_float(r));
+      items.push_back(PyValue::from_float(std::atan2(b, a)));
+      return tuple_from_vec(std::move(items));
+    }
+    case Fn::IsNan:
+      return PyValue::from_bool(std::isnan(a) || std::isnan(b));
+    case Fn::IsFinite:
+      return PyValue::from_bool(finite_pair(a, b));
+    case Fn::None:
+      break;
+  }
+  return unsupported_name(name);
+}
+
+}  // namespace qv

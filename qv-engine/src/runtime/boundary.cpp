@@ -1,0 +1,187 @@
+// Checked procedure inputs become values; result values become JSON values
+// that share nothing with the thread-bound boxes.
+#include "qv_engine/runtime/boundary.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "qv_engine/modules/sympy/poly.h"
+#include "qv_engine/runtime/convert.h"
+#include "qv_engine/runtime/text.h"
+
+namespace qv {
+
+namespace {
+
+PyValue floats_list(const std::vector<double>& xs) { return list_from_floats(xs); }
+
+Json float_json(double x) {
+  if (std::isnan(x) || std::isinf(x)) return Json::null();
+  return Json::number(json_float_text(x));
+}
+
+Json to_json_at(const PyValue& v, size_t depth);
+
+std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
+  std::vector<Json> out;
+  out.reserve(items.size());
+  for (const PyValue& it : items) out.push_back(to_json_at(it, depth + 1));
+  return out;
+}
+
+// A container (an array or object of the result) at this depth: past the
+// limit only a container that holds itself, or absurd nesting, gets here.
+void enter_container(size_t depth) {
+  if (depth >= kMaxJsonValueDepth) throw ProgramFault("maximum recursion depth exceeded while converting a result");
+}
+
+Json to_json_at(const PyValue& v, size_t depth) {
+  switch (v.kind()) {
+    case PyKind::None:
+    case PyKind::Function:
+    case PyKind::Pattern:
+    case PyKind::Match:
+      return Json::null();
+    case PyKind::Bool:
+      return Json::boolean(v.as_bool());
+    case PyKind::Int:
+      return Json::number_i64(v.as_int());
+    case PyKind::BigInt: {
+      auto text = repr_bigint(v.bigint());
+      if (!text.ok()) return Json::null();
+      return Json::number(std::move(text).value());
+    }
+    case PyKind::Float:
+      return float_json(v.as_float());
+    case PyKind::Complex: {
+      enter_container(depth);
+      std::vector<JsonMember> members;
+      members.emplace_back("re", float_json(v.re()));
+      members.emplace_back("im", float_json(v.im()));
+      return Json::object(std::move(members));
+    }
+    case PyKind::Fraction:
+      return float_json(rational_to_f64(v.fraction()));
+    case PyKind::Str:
+      return Json::string(std::string(v.str()));
+    case PyKind::List:
+    case PyKind::Set: {
+      enter_container(depth);
+      SharedBorrow b(v.seq().borrow);
+      return Json::array(items_json(v.seq().items, depth));
+    }
+    case PyKind::Tuple:
+      enter_container(depth);
+      return Json::array(items_json(v.tuple().items, depth));
+    case PyKind::Dict: {
+      enter_container(depth);
+      SharedBorrow b(v.dict().borrow);
+      Json obj = Json::object();
+      for (const DictPair& p : v.dict().pairs) obj.set(str_value(p.first), to_json_at(p.second, depth + 1));
+      return obj;
+    }
+    case PyKind::Expr: {
+      // A number when it evaluates and has no symbols, otherwise its text.
+      const SymExpr& e = value_expr(v);
+      if (expr_has_no_symbols(e)) {
+        if (auto x = expr_eval_f64(e, SymbolLookup())) return float_json(*x);
+      }
+      return Json::string(expr_print(e));
+    }
+    case PyKind::Poly:
+      return Json::string(expr_print(poly_display_expr(value_poly(v))));
+    case PyKind::Mpf:
+      return float_json(bigfloat_to_f64(v.mpf()));
+  }
+  return Json::null();
+}
+
+}  // namespace
+
+PyValue value_from_arg(const ArgValue& arg) {
+  struct Visit {
+    PyValue operator()(double x) const { return PyValue::from_float(x); }
+    PyValue operator()(int64_t i) const { return PyValue::from_int(i); }
+    PyValue operator()(const std::string& s) const { return value_from_str(s); }
+    PyValue operator()(bool b) const { return PyValue::from_bool(b); }
+    PyValue operator()(const std::vector<double>& xs) const { return floats_list(xs); }
+    PyValue operator()(const ArgValue::Matrix& m) const {
+      std::vector<PyValue> rows;
+      rows.reserve(m.size());
+      for (const auto& row : m) rows.push_back(floats_list(row));
+      return list_from_vec(std::move(rows));
+    }
+    PyValue operator()(const std::vector<Edge>& edges) const {
+      std::vector<PyValue> out;
+      out.reserve(edges.size());
+      for (const Edge& e : edges) {
+        std::vector<PyValue> t;
+        t.push_back(value_from_str(e.u));
+        t.push_back(value_from_str(e.v));
+        if (e.weight) t.push_back(PyValue::from_float(*e.weight));
+        out.push_back(tuple_from_vec(std::move(t)));
+      }
+      return list_from_vec(std::move(out));
+    }
+  };
+  return std::visit(Visit{}, arg.v);
+}
+
+Json value_to_json(const PyValue& v) { return to_json_at(v, 0); }
+
+std::string json_float_text(double x) {
+  x = x + 0.0;  // negative zero becomes zero
+  if (x == 0.0) return "0.0";
+  // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]XX".
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+  bool neg = false;
+  if (!sci.empty() && sci.front() == '-') {
+    neg = true;
+    sci.remove_prefix(1);
+  }
+  size_t epos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, epos))
+    if (c != '.') digits.push_back(c);
+  int exp = 0;
+  std::string_view et = sci.substr(epos + 1);
+  if (!et.empty() && et.front() == '+') et.remove_prefix(1);
+  std::from_chars(et.data(), et.data() + et.size(), exp);
+  int k = static_cast<int>(digits.size());
+
+  std::string out;
+  if (neg) out.push_back('-');
+  if (exp >= -5 && exp < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += digits;
+  } else if (exp >= 0 && exp <= 15) {
+    if (exp + 1 < k) {
+      out.append(digits, 0, static_cast<size_t>(exp + 1));
+      out.push_back('.');
+      out.append(digits, static_cast<size_t>(exp + 1));
+    } else {
+      out += digits;
+      out.append(static_cast<size_t>(exp + 1 - k), '0');
+      out += ".0";
+    }
+  } else {
+    out.push_back(digits[0]);
+    if (k > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('e');
+    out.push_back(exp < 0 ? '-' : '+');
+    char eb[8];
+    auto er = std::to_chars(eb, eb + sizeof eb, exp < 0 ? -exp : exp);
+    out.append(eb, er.ptr);
+  }
+  return out;
+}
+
+}  // namespace qv

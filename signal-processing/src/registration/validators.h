@@ -1,0 +1,34 @@
+#pragma once
+// Shared input validators and decibel routines of the procedure bodies.
+// A rejection is a Value error whose message is the label followed by a
+// fixed phrase ("sampling rate must be a positive finite number").
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "qv_engine/runtime/value.h"
+
+namespace sp {
+
+using qv::PyResult;
+using qv::PyValue;
+
+// A Float: an Int or Float (not a Bool), finite, > 0.
+PyResult<PyValue> require_positive(PyValue value, std::string_view label);
+// A Float: finite, >= 0 (-0.0 stays -0.0).
+PyResult<PyValue> require_nonnegative(PyValue value, std::string_view label);
+// A Float: finite.
+PyResult<PyValue> require_real(PyValue value, std::string_view label);
+// An Int (a BigInt for an integral Float beyond 64 bits) within the bounds
+// that are given (nullopt leaves that side open).
+PyResult<PyValue> require_whole(PyValue value, std::string_view label, std::optional<int64_t> lower,
+                                std::optional<int64_t> upper);
+// A new List of Floats from a List or Tuple of finite Ints or Floats whose
+// length is within the counts.
+PyResult<PyValue> require_number_list(PyValue value, std::string_view label, int64_t min_count,
+                                      std::optional<int64_t> max_count);
+// 20 log10(ratio) and 10 log10(ratio); the logarithm's errors pass through.
+PyResult<PyValue> amplitude_db(PyValue ratio);
+PyResult<PyValue> power_db(PyValue ratio);
+
+}  // namespace sp
