@@ -5,7 +5,7 @@
 
 #include "desktop/app/utf8.h"
 #include "desktop/math/formula_layout.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop::formula_detail {
 

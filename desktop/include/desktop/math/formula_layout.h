@@ -17,7 +17,7 @@
 #include <imgui.h>
 
 #include "desktop/app/theme.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 

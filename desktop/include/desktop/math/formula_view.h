@@ -12,7 +12,7 @@
 
 #include "desktop/app/theme.h"
 #include "desktop/math/formula_layout.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 
