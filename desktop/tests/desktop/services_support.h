@@ -3,11 +3,23 @@
 // written in a test, and a description read from a text.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string_view>
 #include <utility>
 
+#include "desktop/compute/compute.h"
 #include "desktop/data/description.h"
 #include "qv_engine/engine/model.h"
+
+namespace desktop {
+
+// Readable failure output of the records compared in the tests.
+inline void PrintTo(const AnswerRow& r, std::ostream* os) {
+  *os << "{" << r.symbol << " | " << r.label << " | " << r.display_text << " | " << r.exact_text << " | " << r.unit
+      << "}";
+}
+
+}  // namespace desktop
 
 namespace desktop::services_test {
 
