@@ -9,6 +9,8 @@
 
 #include "desktop/compute/compute.h"
 #include "desktop/data/description.h"
+#include "desktop/search/question.h"
+#include "desktop/search/search.h"
 #include "qv_engine/engine/model.h"
 
 namespace desktop {
@@ -17,6 +19,13 @@ namespace desktop {
 inline void PrintTo(const AnswerRow& r, std::ostream* os) {
   *os << "{" << r.symbol << " | " << r.label << " | " << r.display_text << " | " << r.exact_text << " | " << r.unit
       << "}";
+}
+inline void PrintTo(const ReadInput& r, std::ostream* os) {
+  *os << "{" << r.name << " | " << r.value << " | " << r.unit << "}";
+}
+inline void PrintTo(const SearchHit& h, std::ostream* os) {
+  *os << "{" << h.model_id << " | " << h.model_name << " | " << h.key << " | " << h.name << " | " << h.topic << " | "
+      << h.score << "}";
 }
 
 }  // namespace desktop
