@@ -3,7 +3,8 @@
 // the request, reading it back, writing and mapping the answer and filling
 // the memo cost (goal: under 20 microseconds). answer_question on every
 // documented question of the model, once the question index is built
-// (goal: under 2 ms each); the counters give the median and the slowest.
+// (goal: under 2 ms each); the counters give the median and the slowest,
+// in wall-clock time, which includes the reading thread's start and join.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "desktop/compute/compute.h"
+#include "desktop/compute/spawn_thread.h"
 #include "desktop/data/form.h"
 #include "desktop/search/question.h"
 #include "desktop/search/search.h"
@@ -114,6 +116,16 @@ void BM_ServicesAnswerDocumentedQuestions(benchmark::State& state) {
   state.counters["slowest_ms"] = ms.back();
 }
 BENCHMARK(BM_ServicesAnswerDocumentedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What reading a question on its own thread adds: one thread with the
+// workers' stack started and joined.
+void BM_ServicesSpawnJoin(benchmark::State& state) {
+  for (auto _ : state) {
+    desktop::JoinableThread t = desktop::spawn_joinable_thread(desktop::kWorkerStackBytes, [] {});
+    t.join();
+  }
+}
+BENCHMARK(BM_ServicesSpawnJoin)->UseRealTime();
 
 // The search box asks on every frame; a repeated text is served by the memo.
 void BM_ServicesSearchRepeated(benchmark::State& state) {
