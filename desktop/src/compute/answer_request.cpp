@@ -1,0 +1,69 @@
+// answer_request: a request text solved through the engine and written back
+// as an answer text. The engine's entry, its answer writer and the cache key
+// of figures are all reached from here.
+#include <utility>
+#include <vector>
+
+#include "desktop/compute/answer_memo.h"
+#include "desktop/compute/compute.h"
+#include "qv_engine/ask/reading.h"
+#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve.h"
+#include "qv_engine/figures/budget.h"
+#include "qv_engine/py/arith.h"
+
+namespace desktop {
+
+namespace {
+
+std::vector<qv::GivenInput> given_inputs(const qv::Json& request) {
+  std::vector<qv::GivenInput> out;
+  const qv::Json* inputs = request.is_object() ? request.find("inputs") : nullptr;
+  if (inputs == nullptr) return out;
+  if (inputs->is_object()) {
+    for (const qv::JsonMember& m : inputs->members()) out.push_back({m.first, qv::json_to_input(m.second)});
+  } else if (inputs->is_array()) {
+    for (const qv::Json& item : inputs->items()) {
+      std::string name;
+      qv::Json value;
+      if (item.is_array() && !item.items().empty() && item.items()[0].is_string()) name = item.items()[0].as_string();
+      if (item.is_array() && item.items().size() > 1) value = item.items()[1];
+      out.push_back({std::move(name), qv::json_to_input(value)});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string answer_request(const qv::Model& model, std::string_view request_text) {
+  qv::JsonParse parsed = qv::json_parse(request_text);
+  if (!parsed.ok) {
+    qv::Json failed = qv::Json::object();
+    failed.set("outcome", qv::Json::string("UNRECOGNIZED_FORMAT"));
+    failed.set("message", qv::Json::string("not a JSON request: " + parsed.error.message + " at line " +
+                                           std::to_string(parsed.error.line) + " column " +
+                                           std::to_string(parsed.error.column)));
+    return qv::json_write(failed);
+  }
+  const qv::Json& request = parsed.value;
+  const std::vector<qv::GivenInput> inputs = given_inputs(request);
+  const qv::Json* key = request.is_object() ? request.find("key") : nullptr;
+  const qv::Json* target = request.is_object() ? request.find("target") : nullptr;
+  std::optional<std::string_view> target_text;
+  if (target != nullptr && target->is_string()) target_text = target->as_string();
+
+  qv::Answer answer;
+  const uint64_t before = qv::work_budget().count;
+  qv::solve(answer, model, key != nullptr && key->is_string() ? std::string_view(key->as_string()) : std::string_view(),
+            inputs, target_text);
+  const uint64_t cost = qv::work_budget().count - before;
+
+  if (answer.outcome == qv::outcome::kSolved)
+    set_answer_memo({answer, qv::figures::request_cache_key(request), cost});
+  else
+    clear_answer_memo();
+  return qv::json_write(qv::ask::answer_json(answer));
+}
+
+}  // namespace desktop

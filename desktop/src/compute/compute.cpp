@@ -1,0 +1,232 @@
+// run_compute: the request written from the form, the answer text mapped
+// into the page's result.
+#include "desktop/compute/compute.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "desktop/data/catalog.h"
+#include "qv_engine/engine/explain.h"
+#include "qv_engine/engine/given.h"
+#include "qv_engine/num/parse_float.h"
+#include "qv_engine/py/boundary.h"
+
+namespace desktop {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const qv::Json* member(const qv::Json& object, std::string_view name) {
+  return object.is_object() ? object.find(name) : nullptr;
+}
+
+const std::string* string_member(const qv::Json& object, std::string_view name) {
+  const qv::Json* m = member(object, name);
+  return m != nullptr && m->is_string() ? &m->as_string() : nullptr;
+}
+
+// One output as the answer carries it, before mapping.
+struct RawRow {
+  std::string symbol;
+  qv::Json value;
+  std::string unit;
+};
+
+std::vector<RawRow> raw_rows(const qv::Json& answer, const CapabilityForm& form) {
+  std::vector<RawRow> rows;
+  const qv::Json* values = member(answer, "values");
+  if (values != nullptr && values->is_array() && !values->items().empty()) {
+    for (const qv::Json& item : values->items()) {
+      RawRow row;
+      if (item.is_array()) {
+        const std::vector<qv::Json>& e = item.items();
+        if (!e.empty() && e[0].is_string()) row.symbol = e[0].as_string();
+        if (e.size() > 1) row.value = e[1];
+        if (e.size() > 2 && e[2].is_string()) row.unit = e[2].as_string();
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  const qv::Json* value = member(answer, "value");
+  if (value == nullptr || value->is_null()) return rows;
+  RawRow row;
+  if (const std::string* t = string_member(answer, "target"))
+    row.symbol = *t;
+  else
+    row.symbol = form.target ? *form.target : std::string("value");
+  row.value = *value;
+  if (const std::string* u = string_member(answer, "unit")) row.unit = *u;
+  rows.push_back(std::move(row));
+  return rows;
+}
+
+std::string row_label(const std::string& symbol, const CapabilityForm& form, const CapData* cap) {
+  for (const FormInput& in : form.inputs)
+    if (in.symbol == symbol) return in.meaning;
+  if (cap != nullptr)
+    for (const Output& out : cap->outputs)
+      if (out.symbol == symbol) return out.meaning;
+  return std::string();
+}
+
+std::string display_text(const qv::Json& value) {
+  if (value.is_null()) return "none";
+  if (value.is_bool()) return value.as_bool() ? "true" : "false";
+  if (std::optional<std::string> shown = qv::format_answer_value(value)) return std::move(*shown);
+  return qv::json_write(value);
+}
+
+std::string exact_text(const qv::Json& value) {
+  if (value.is_number()) return value.number_text();
+  if (value.is_string()) return value.as_string();
+  return qv::json_write(value);
+}
+
+std::optional<std::string> fill_first(const Explain& explain, const qv::Json& object) {
+  for (const std::optional<std::string>* templ : {&explain.standard, &explain.short_}) {
+    if (!*templ || (*templ)->empty()) continue;
+    if (std::optional<std::string> filled = qv::fill_explanation(**templ, object)) return filled;
+  }
+  return std::nullopt;
+}
+
+double milliseconds_since(std::chrono::steady_clock::time_point start) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+  if (ns <= 0) return 0.0;
+  const auto whole = ns / 1'000'000'000;
+  const auto sub = ns % 1'000'000'000;
+  return (static_cast<double>(sub) / 1e9 + static_cast<double>(whole)) * 1000.0;
+}
+
+}  // namespace
+
+qv::Json typed_input_value(std::string_view type, std::string_view v) {
+  if (type == "boolean" && (ascii_equal_ignore_case(v, "true") || ascii_equal_ignore_case(v, "false")))
+    return qv::Json::boolean(ascii_equal_ignore_case(v, "true"));
+  std::string_view body = v;
+  const bool signed_ = !body.empty() && (body[0] == '-' || body[0] == '+');
+  if (signed_) body.remove_prefix(1);
+  if (!body.empty() && std::all_of(body.begin(), body.end(), is_digit)) {
+    // An integer: leading zeros dropped, the minus kept.
+    size_t first = body.find_first_not_of('0');
+    std::string digits = first == std::string_view::npos ? std::string("0") : std::string(body.substr(first));
+    if (v[0] == '-') digits.insert(0, 1, '-');
+    return qv::Json::number(std::move(digits));
+  }
+  const bool number_chars =
+      !body.empty() && (is_digit(body[0]) || body[0] == '.') &&
+      std::all_of(body.begin(), body.end(), [](char c) {
+        return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+      });
+  if (number_chars) {
+    std::optional<double> x = qv::read_f64_text(v);
+    if (x && std::isfinite(*x)) return qv::Json::number(qv::json_float_text(*x));
+  }
+  return qv::Json::string(std::string(v));
+}
+
+FormRequest write_form_request(const CapabilityForm& form) {
+  qv::Json inputs = qv::Json::object();
+  qv::Json explained = qv::Json::object();
+  for (const FormInput& in : form.inputs) {
+    if (form.target && in.symbol == *form.target) continue;
+    const std::string_view v = qv::trim_white_space(in.value_text);
+    if (v.empty()) continue;
+    // Plain numbers carry no unit, whatever was typed in the unit field.
+    std::string_view u;
+    if (!in.si_unit.empty() && in.si_unit != "1") u = qv::trim_white_space(in.unit_text);
+    std::string sent(v);
+    if (!u.empty()) {
+      sent += ' ';
+      sent += u;
+    }
+    inputs.set(in.symbol, qv::Json::string(std::move(sent)));
+    explained.set(in.symbol, qv::Json::object({{"value", typed_input_value(in.type, v)},
+                                               {"unit", qv::Json::string(std::string(u))}}));
+  }
+  qv::Json request = qv::Json::object();
+  request.set("key", qv::Json::string(form.key));
+  request.set("inputs", std::move(inputs));
+  request.set("target", form.target ? qv::Json::string(*form.target) : qv::Json::null());
+  return {qv::json_write(request), std::move(explained)};
+}
+
+ComputeResult result_from_answer(std::string_view answer_text, const CapabilityForm& form, const CapData* cap,
+                                 const Explain* explain, const qv::Json& explanation_inputs) {
+  qv::JsonParse parsed = qv::json_parse(answer_text);
+  const qv::Json answer = parsed.ok && parsed.value.is_object() ? std::move(parsed.value) : qv::Json::object();
+
+  ComputeResult r;
+  const std::string* outcome = string_member(answer, "outcome");
+  r.outcome = outcome != nullptr ? *outcome : std::string("INTERNAL_ERROR");
+  r.solved = r.outcome == "SOLVED";
+  if (const std::string* m = string_member(answer, "message")) r.message = *m;
+  if (!r.solved) return r;
+
+  const std::vector<RawRow> raw = raw_rows(answer, form);
+  for (const RawRow& row : raw)
+    r.rows.push_back({row.symbol, row_label(row.symbol, form, cap), display_text(row.value), exact_text(row.value),
+                      row.unit == "1" ? std::string() : row.unit});
+
+  const std::string* name = string_member(answer, "name");
+  const std::string* equation = string_member(answer, "equation");
+  const std::string n = name != nullptr ? *name : std::string();
+  const std::string e = equation != nullptr ? *equation : std::string();
+  r.heading = e.empty() || e == n ? n : n + ": " + e;
+
+  if (const qv::Json* list = member(answer, "assumptions"); list != nullptr && list->is_array())
+    for (const qv::Json& item : list->items())
+      if (item.is_string()) r.assumptions.push_back(item.as_string());
+
+  if (explain != nullptr) {
+    qv::Json outputs = qv::Json::object();
+    for (const RawRow& row : raw)
+      outputs.set(row.symbol, qv::Json::object({{"value", row.value}, {"unit", qv::Json::string(row.unit)}}));
+    const qv::Json object = qv::Json::object({{"inputs", explanation_inputs}, {"outputs", std::move(outputs)}});
+    r.explanation = fill_first(*explain, object);
+  }
+  return r;
+}
+
+ComputeResult run_compute_on(const qv::Model& model, const ModelDescription* description,
+                             const CapabilityForm& form) {
+  FormRequest request = write_form_request(form);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer = answer_request(model, request.text);
+  const double elapsed = milliseconds_since(start);
+
+  const CapData* cap = nullptr;
+  const Explain* explain = nullptr;
+  if (description != nullptr) {
+    if (auto it = description->caps.find(form.key); it != description->caps.end()) cap = &it->second;
+    if (auto it = description->explain.find(form.key); it != description->explain.end()) explain = &it->second;
+  }
+  ComputeResult r = result_from_answer(answer, form, cap, explain, request.explanation_inputs);
+  r.elapsed_ms = elapsed;
+  r.figures_request = std::move(request.text);
+  return r;
+}
+
+ComputeResult run_compute(const ModelEntry& entry, const CapabilityForm& form) {
+  const qv::Model& model = entry.model();
+  // Only this program's own model has a description.
+  const ModelDescription* description = entry.id == kModelId ? &load_model_description() : nullptr;
+  return run_compute_on(model, description, form);
+}
+
+}  // namespace desktop

@@ -1,0 +1,405 @@
+// A form computed through the engine: the request text, the typed
+// explanation inputs, the answer text and the thread's answer memo, and the
+// answer mapped into rows, heading, assumptions and explanation.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "../../../signal-processing/tests/support/example_call.h"
+#include "desktop/compute/answer_memo.h"
+#include "desktop/compute/compute.h"
+#include "desktop/compute/spawn_thread.h"
+#include "desktop/data/form.h"
+#include "qv_engine/figures/budget.h"
+#include "services_support.h"
+#include "signal_processing/registered_model.h"
+
+namespace desktop {
+
+namespace {
+
+using services_test::test_description;
+
+constexpr std::string_view kAliasDescription = R"({"id":"signal_processing","display":"Signal Processing","caps":{
+  "alias_frequency":{"name":"Alias (apparent) frequency after sampling",
+    "outputs":[{"symbol":"f_alias","meaning":"apparent (principal alias) frequency","unit":"Hz"}],
+    "example":{"f":["7000",""],"fs":["10000",""]}}},
+  "explain":{"alias_frequency":{
+    "short":"The apparent frequency is {out:f_alias}, resulting from folding the input frequency of {in:f} about multiples of the sampling rate {in:fs}.",
+    "standard":"{in:nowhere} cannot be filled."}}})";
+
+CapabilityForm alias_form(const ModelDescription& d) {
+  return *build_form_from(sp::registered_model(), d, "alias_frequency");
+}
+
+TEST(ServicesCompute, TypedValues) {
+  const struct {
+    const char* type;
+    const char* text;
+    qv::Json value;
+  } cases[] = {
+      {"number", "5.", qv::Json::number("5.0")},
+      {"number", ".5", qv::Json::number("0.5")},
+      {"number", "-.5", qv::Json::number("-0.5")},
+      {"number", "1e3", qv::Json::number("1000.0")},
+      {"number", "2.5E-3", qv::Json::number("0.0025")},
+      {"number", "-007", qv::Json::number("-7")},
+      {"number", "+5", qv::Json::number("5")},
+      {"number", "000", qv::Json::number("0")},
+      {"integer", "123456789012345678901234567890", qv::Json::number("123456789012345678901234567890")},
+      {"number", "1e400", qv::Json::string("1e400")},
+      {"number", "1.2.3", qv::Json::string("1.2.3")},
+      {"number", "1+2", qv::Json::string("1+2")},
+      {"number", "+-1", qv::Json::string("+-1")},
+      {"number", "-", qv::Json::string("-")},
+      {"number", ".", qv::Json::string(".")},
+      {"number", "e5", qv::Json::string("e5")},
+      {"number", "inf", qv::Json::string("inf")},
+      {"number", "nan", qv::Json::string("nan")},
+      {"number", "1_000", qv::Json::string("1_000")},
+      {"vector", "1, 2", qv::Json::string("1, 2")},
+      {"boolean", "TRUE", qv::Json::boolean(true)},
+      {"boolean", "fAlse", qv::Json::boolean(false)},
+      {"boolean", "yes", qv::Json::string("yes")},
+      {"boolean", "1", qv::Json::number("1")},
+      {"Boolean", "true", qv::Json::string("true")},
+      {"number", "true", qv::Json::string("true")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(typed_input_value(c.type, c.text), c.value) << c.type << " " << c.text;
+}
+
+TEST(ServicesCompute, RequestTextAndExplanationInputs) {
+  CapabilityForm form;
+  form.key = "k";
+  form.target = "t";
+  auto add = [&](const char* symbol, const char* si_unit, const char* type, const char* value, const char* unit) {
+    FormInput in;
+    in.symbol = symbol;
+    in.si_unit = si_unit;
+    in.type = type;
+    in.value_text = value;
+    in.unit_text = unit;
+    form.inputs.push_back(in);
+  };
+  add("t", "Hz", "number", "5", "Hz");            // the target: never sent
+  add("blank", "Hz", "number", " \t\u00a0", "Hz");  // white space only: not given
+  add("f", "Hz", "number", " 7 ", " kHz");
+  add("bare", "Hz", "number", "7", "  ");        // a real unit left empty
+  add("ratio", "1", "number", "0.5", "dB");       // a unit of "1": the typed unit is dropped
+  add("n", "", "integer", "-007", "m");           // no unit: dropped
+  add("flag", "", "boolean", "TRUE", "");
+  add("x", "", "vector", "1, 2, 3", "");
+
+  const FormRequest r = write_form_request(form);
+  EXPECT_EQ(r.text,
+            R"({"key":"k","inputs":{"f":"7 kHz","bare":"7","ratio":"0.5","n":"-007","flag":"TRUE","x":"1, 2, 3"},)"
+            R"("target":"t"})");
+  EXPECT_EQ(qv::json_write(r.explanation_inputs),
+            R"({"f":{"value":7,"unit":"kHz"},"bare":{"value":7,"unit":""},"ratio":{"value":0.5,"unit":""},)"
+            R"("n":{"value":-7,"unit":""},"flag":{"value":true,"unit":""},"x":{"value":"1, 2, 3","unit":""}})");
+
+  // Without a target every input is sent and the target is null.
+  form.target.reset();
+  form.inputs.resize(1);
+  EXPECT_EQ(write_form_request(form).text, R"({"key":"k","inputs":{"t":"5 Hz"},"target":null})");
+}
+
+TEST(ServicesCompute, AliasFrequencyFormIsComputed) {
+  const ModelDescription d = test_description(kAliasDescription);
+  const CapabilityForm form = alias_form(d);
+  clear_answer_memo();
+  const ComputeResult r = run_compute_on(sp::registered_model(), &d, form);
+  EXPECT_EQ(r.outcome, "SOLVED");
+  EXPECT_EQ(r.message, "");
+  EXPECT_TRUE(r.solved);
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0], (AnswerRow{"f_alias", "apparent (principal alias) frequency", "3000", "3000.0", "Hz"}));
+  EXPECT_EQ(r.figures_request, write_form_request(form).text);
+  EXPECT_EQ(r.figures_request, R"({"key":"alias_frequency","inputs":{"f":"7000 Hz","fs":"10000 Hz"},"target":null})");
+  EXPECT_FALSE(r.heading.empty());
+  EXPECT_GE(r.elapsed_ms, 0.0);
+  // The standard template names no input of the form; the short one fills.
+  EXPECT_EQ(r.explanation,
+            "The apparent frequency is 3000 Hz, resulting from folding the input frequency of 7000 Hz about "
+            "multiples of the sampling rate 10000 Hz.");
+
+  // The thread's memo holds the answer under the request's cache key.
+  const AnswerMemoEntry* memo = answer_memo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->answer.outcome, "SOLVED");
+  EXPECT_EQ(memo->cache_key, qv::figures::request_cache_key(qv::json_parse(r.figures_request).value));
+  EXPECT_GT(memo->cost, 0u);
+  const std::optional<qv::figures::CachedAnswer> cached = memo_answer_for(memo->cache_key);
+  ASSERT_TRUE(cached.has_value());
+  EXPECT_EQ(cached->cost, memo->cost);
+  EXPECT_EQ(cached->answer.values, memo->answer.values);
+  EXPECT_FALSE(memo_answer_for(R"(["alias_frequency",{},null])").has_value());
+
+  // Through the model entry, the description is the embedded one.
+  const ComputeResult via_entry = run_compute(signal_processing_entry(), form);
+  EXPECT_EQ(via_entry.rows[0].exact_text, "3000.0");
+  if (capability_data("signal_processing", "alias_frequency") == nullptr)
+    EXPECT_FALSE(via_entry.explanation.has_value());
+  else
+    EXPECT_TRUE(via_entry.explanation.has_value());
+}
+
+TEST(ServicesCompute, OutcomesOtherThanSolvedCarryNoRowsAndEmptyTheMemo) {
+  const ModelDescription d = test_description(kAliasDescription);
+  const qv::Model& model = sp::registered_model();
+  ASSERT_TRUE(run_compute_on(model, &d, alias_form(d)).solved);
+  ASSERT_NE(answer_memo(), nullptr);
+
+  CapabilityForm empty = alias_form(d);
+  for (FormInput& in : empty.inputs) in.value_text = "  ";
+  const ComputeResult r = run_compute_on(model, &d, empty);
+  EXPECT_EQ(r.figures_request, R"({"key":"alias_frequency","inputs":{},"target":null})");
+  EXPECT_EQ(r.outcome, "NEEDS_INPUT");
+  EXPECT_FALSE(r.message.empty());
+  EXPECT_FALSE(r.solved);
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_TRUE(r.heading.empty());
+  EXPECT_TRUE(r.assumptions.empty());
+  EXPECT_FALSE(r.explanation.has_value());
+  EXPECT_EQ(answer_memo(), nullptr);
+
+  CapabilityForm bad = alias_form(d);
+  bad.inputs[0].value_text = "-5";
+  EXPECT_EQ(run_compute_on(model, &d, bad).outcome, "INVALID_INPUT");
+  CapabilityForm unknown = alias_form(d);
+  unknown.key = "no_such_capability";
+  const ComputeResult u = run_compute_on(model, &d, unknown);
+  EXPECT_EQ(u.outcome, "INVALID_INPUT");
+  EXPECT_EQ(u.message, "unknown capability 'no_such_capability'");
+}
+
+TEST(ServicesCompute, AnswerRequest) {
+  const qv::Model& model = sp::registered_model();
+  const std::string solved = R"({"key":"alias_frequency","inputs":{"f":"7 kHz","fs":"10 kHz"},"target":null})";
+  const std::string text = answer_request(model, solved);
+  // Members in their fixed order; doubles in their shortest form with ".0".
+  EXPECT_EQ(text.rfind(R"({"outcome":"SOLVED","message":"","value":3000.0,"unit":"Hz",)", 0), 0u) << text;
+  EXPECT_NE(text.find(R"("values":[["f_alias",3000.0,"Hz"]])"), std::string::npos) << text;
+  const AnswerMemoEntry* memo = answer_memo();
+  ASSERT_NE(memo, nullptr);
+  const std::string key = memo->cache_key;
+  EXPECT_EQ(key, R"(["alias_frequency",{"f":"7 kHz","fs":"10 kHz"},null])");
+
+  // A text that is not JSON is answered without solving; the memo stays.
+  for (const char* broken : {"{", "", "{\"key\": \"alias_frequency\"} x", "[1,]"}) {
+    const qv::JsonParse answer = qv::json_parse(answer_request(model, broken));
+    ASSERT_TRUE(answer.ok) << broken;
+    EXPECT_EQ(answer.value.members().size(), 2u);
+    EXPECT_EQ(*answer.value.find("outcome"), qv::Json::string("UNRECOGNIZED_FORMAT"));
+    const std::string& message = answer.value.find("message")->as_string();
+    EXPECT_EQ(message.rfind("not a JSON request: ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("not a JSON request: ").size());
+    ASSERT_NE(answer_memo(), nullptr);
+    EXPECT_EQ(answer_memo()->cache_key, key);
+  }
+
+  // Inputs as [name, value] pairs; items of other shapes give unnamed inputs.
+  const qv::JsonParse pairs = qv::json_parse(
+      answer_request(model, R"({"key":"alias_frequency","inputs":[["f","7 kHz"],["fs",10000]]})"));
+  EXPECT_EQ(*pairs.value.find("outcome"), qv::Json::string("SOLVED"));
+  EXPECT_EQ(answer_memo()->cache_key, R"(["alias_frequency",[["f","7 kHz"],["fs",10000]],null])");
+  for (const char* odd : {R"({"key":"alias_frequency","inputs":[7,[1,2],[]]})", R"({"key":5,"inputs":"f=7"})",
+                          "[]", "null", "7"}) {
+    const qv::JsonParse a = qv::json_parse(answer_request(model, odd));
+    ASSERT_TRUE(a.ok) << odd;
+    EXPECT_NE(*a.value.find("outcome"), qv::Json::string("SOLVED")) << odd;
+    EXPECT_EQ(answer_memo(), nullptr) << odd;
+  }
+}
+
+TEST(ServicesCompute, MemoBelongsToItsThread) {
+  const ModelDescription d = test_description(kAliasDescription);
+  ASSERT_TRUE(run_compute_on(sp::registered_model(), &d, alias_form(d)).solved);
+  bool other_empty = false;
+  JoinableThread t = spawn_joinable_thread(kWorkerStackBytes, [&] { other_empty = answer_memo() == nullptr; });
+  ASSERT_TRUE(t.joinable());
+  t.join();
+  EXPECT_TRUE(other_empty);
+  EXPECT_NE(answer_memo(), nullptr);
+}
+
+// A form with a target and inputs whose meanings label their rows.
+CapabilityForm mapping_form() {
+  CapabilityForm form;
+  form.key = "k";
+  FormInput in;
+  in.symbol = "x";
+  in.meaning = "the input x";
+  form.inputs.push_back(in);
+  return form;
+}
+
+TEST(ServicesCompute, AnswerRows) {
+  const CapabilityForm plain = mapping_form();
+  CapabilityForm aimed = mapping_form();
+  aimed.target = "z";
+  CapData cap;
+  cap.outputs = {{"y", "the output y", "m"}, {"x", "shadowed by the form", ""}};
+
+  struct Case {
+    const char* label;
+    const char* answer;
+    const CapabilityForm* form;
+    std::vector<AnswerRow> rows;
+  };
+  const Case cases[] = {
+      {"values, labels from the form then the outputs",
+       R"({"outcome":"SOLVED","values":[["y",2.5,"m"],["x",1,"1"],["w","text",""]]})", &plain,
+       {{"y", "the output y", "2.5", "2.5", "m"}, {"x", "the input x", "1", "1", ""}, {"w", "", "text", "text", ""}}},
+      {"value kinds",
+       R"({"outcome":"SOLVED","values":[["a",null,""],["b",true,""],["c",[1,2.5],""],["d",{"re":1,"im":-2},""],)"
+       R"(["e",0.1234567891,""],["f",[[1],{"k":null}],""]]})",
+       &plain,
+       {{"a", "", "none", "null", ""},
+        {"b", "", "true", "true", ""},
+        {"c", "", "[1, 2.5]", "[1,2.5]", ""},
+        {"d", "", "1 - 2i", R"({"re":1,"im":-2})", ""},
+        {"e", "", "0.123457", "0.1234567891", ""},
+        {"f", "", R"([[1],{"k":null}])", R"([[1],{"k":null}])", ""}}},
+      {"items of other shapes", R"({"outcome":"SOLVED","values":[7,[],[3,4,5]]})", &plain,
+       {{"", "", "none", "null", ""}, {"", "", "none", "null", ""}, {"", "", "4", "4", ""}}},
+      {"empty values: one row named by the answer's target",
+       R"({"outcome":"SOLVED","value":5.0,"unit":"s","target":"q","values":[]})", &aimed,
+       {{"q", "", "5", "5.0", "s"}}},
+      {"else by the form's target", R"({"outcome":"SOLVED","value":5.0,"unit":"1"})", &aimed,
+       {{"z", "", "5", "5.0", ""}}},
+      {"else named value", R"({"outcome":"SOLVED","value":-0.0,"unit":null,"target":3})", &plain,
+       {{"value", "", "-0", "-0.0", ""}}},
+      {"no value", R"({"outcome":"SOLVED","value":null,"values":{}})", &plain, {}},
+      {"not solved", R"({"outcome":"NEEDS_INPUT","values":[["y",1,""]]})", &plain, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ComputeResult r = result_from_answer(c.answer, *c.form, &cap, nullptr, qv::Json::object());
+    EXPECT_EQ(r.rows, c.rows);
+  }
+}
+
+TEST(ServicesCompute, OutcomeHeadingAndAssumptions) {
+  const CapabilityForm form = mapping_form();
+  const struct {
+    const char* answer;
+    const char* outcome;
+    const char* message;
+    const char* heading;
+    std::vector<std::string> assumptions;
+  } cases[] = {
+      {"not json", "INTERNAL_ERROR", "", "", {}},
+      {"[]", "INTERNAL_ERROR", "", "", {}},
+      {R"({"outcome":7,"message":"m"})", "INTERNAL_ERROR", "m", "", {}},
+      {R"({"outcome":"INVALID_INPUT","message":"bad","name":"N","assumptions":["a"]})", "INVALID_INPUT", "bad", "", {}},
+      {R"({"outcome":"SOLVED","message":3,"name":"Name"})", "SOLVED", "", "Name", {}},
+      {R"({"outcome":"SOLVED","name":"Name","equation":"y = 2x"})", "SOLVED", "", "Name: y = 2x", {}},
+      {R"({"outcome":"SOLVED","name":"Same","equation":"Same","assumptions":["a",1,null,"b"]})", "SOLVED", "",
+       "Same", {"a", "b"}},
+      {R"({"outcome":"SOLVED","equation":"y = 2x","assumptions":"a"})", "SOLVED", "", ": y = 2x", {}},
+      {R"({"outcome":"solved"})", "solved", "", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const ComputeResult r = result_from_answer(c.answer, form, nullptr, nullptr, qv::Json::object());
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.solved, r.outcome == "SOLVED");
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(r.heading, c.heading);
+    EXPECT_EQ(r.assumptions, c.assumptions);
+  }
+}
+
+TEST(ServicesCompute, ExplanationTemplates) {
+  const CapabilityForm form = mapping_form();
+  const qv::Json inputs = qv::json_parse(R"({"x":{"value":7,"unit":"kHz"}})").value;
+  const char* answer = R"({"outcome":"SOLVED","values":[["y",2.5,"m"],["r",0.5,"1"]]})";
+  const struct {
+    const char* label;
+    std::optional<std::string> standard;
+    std::optional<std::string> short_;
+    std::optional<std::string> explanation;
+  } cases[] = {
+      {"standard first", "y is {out:y} from {in:x}.", "short", "y is 2.5 m from 7 kHz."},
+      {"short when standard cannot fill", "{out:nowhere}", "r is {val:r}.", "r is 0.5."},
+      {"short when standard is empty", "", "{unit:y}", "m"},
+      {"short when standard is absent", std::nullopt, "{in:x}", "7 kHz"},
+      {"a unit of 1 has no unit text", std::nullopt, "{unit:r}", std::nullopt},
+      {"neither fills", "{in:y}", "{out:x}", std::nullopt},
+      {"both empty", "", "", std::nullopt},
+      {"both absent", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Explain explain;
+    explain.standard = c.standard;
+    explain.short_ = c.short_;
+    EXPECT_EQ(result_from_answer(answer, form, nullptr, &explain, inputs).explanation, c.explanation);
+  }
+  // No templates at all, and no explanation unless solved.
+  EXPECT_FALSE(result_from_answer(answer, form, nullptr, nullptr, inputs).explanation.has_value());
+  Explain fills;
+  fills.short_ = "fixed";
+  EXPECT_FALSE(result_from_answer(R"({"outcome":"NEEDS_INPUT"})", form, nullptr, &fills, inputs).explanation);
+}
+
+// Every worked example of the model, written into its form as a user
+// would type it, computes.
+TEST(ServicesCompute, EveryWorkedExampleSolvesThroughItsForm) {
+  const qv::Model& model = sp::registered_model();
+  size_t count = 0;
+  for (const qv::Procedure& p : model.procedures) {
+    SCOPED_TRACE(p.key);
+    const std::optional<sp_test::ExampleCall> call = sp_test::read_example_call(p.structured_example);
+    ASSERT_TRUE(call.has_value());
+    CapabilityForm form = *build_form_from(model, ModelDescription{}, p.key);
+    for (const qv::GivenInput& g : call->inputs) {
+      FormInput* in = nullptr;
+      for (FormInput& f : form.inputs)
+        if (f.symbol == g.name) in = &f;
+      ASSERT_NE(in, nullptr) << g.name;
+      std::string text;
+      if (g.value.is_text()) {
+        text = g.value.as_text();
+      } else if (g.value.is_integer()) {
+        text = std::to_string(g.value.as_integer());
+      } else {
+        char buf[32];
+        text.assign(buf, std::to_chars(buf, buf + sizeof buf, g.value.as_number()).ptr);
+      }
+      // A quantity "7000 Hz" goes into the value and unit fields.
+      const size_t blank = text.rfind(' ');
+      if (!in->si_unit.empty() && blank != std::string::npos && text.find(',') == std::string::npos) {
+        in->value_text = text.substr(0, blank);
+        in->unit_text = text.substr(blank + 1);
+      } else {
+        in->value_text = text;
+      }
+    }
+    const ComputeResult r = run_compute_on(model, nullptr, form);
+    EXPECT_EQ(r.outcome, "SOLVED") << r.message;
+    EXPECT_FALSE(r.rows.empty());
+    EXPECT_NE(answer_memo(), nullptr);
+    ++count;
+  }
+  EXPECT_EQ(count, 74u);
+}
+
+TEST(ServicesCompute, EveryEmbeddedWorkedExampleSolvesWithItsExplanation) {
+  const ModelDescription& d = load_model_description();
+  if (d.caps.empty()) GTEST_SKIP() << "the embedded description has no worked examples yet";
+  for (const auto& [key, cap] : d.caps) {
+    SCOPED_TRACE(key);
+    const std::optional<CapabilityForm> form = build_form(key);
+    ASSERT_TRUE(form.has_value());
+    const ComputeResult r = run_compute(signal_processing_entry(), *form);
+    EXPECT_EQ(r.outcome, "SOLVED") << r.message;
+    EXPECT_EQ(r.explanation.has_value(), capability_explain("signal_processing", key) != nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace desktop
