@@ -17,8 +17,8 @@
 #include "desktop/data/form.h"
 #include "desktop/search/question.h"
 #include "desktop/search/search.h"
-#include "qv_engine/engine/solve.h"
-#include "signal_processing/registered_model.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ void BM_ServicesSolveAlone(benchmark::State& state, const Example& ex) {
   const qv::Model& model = sp::registered_model();
   const std::vector<qv::GivenInput> inputs = example_inputs(example_form(ex));
   for (auto _ : state) {
-    qv::Answer a;
-    qv::solve(a, model, ex.key, inputs);
+    qv::Answer a = qv::solve(model, ex.key, inputs);
     benchmark::DoNotOptimize(a);
   }
 }

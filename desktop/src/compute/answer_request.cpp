@@ -7,10 +7,11 @@
 #include "desktop/compute/answer_memo.h"
 #include "desktop/compute/compute.h"
 #include "qv_engine/ask/reading.h"
-#include "qv_engine/engine/given.h"
-#include "qv_engine/engine/solve.h"
+#include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/solve/outcome.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
-#include "qv_engine/py/arith.h"
+#include "qv_engine/runtime/arith.h"
 
 namespace desktop {
 
@@ -40,7 +41,7 @@ std::string answer_request(const qv::Model& model, std::string_view request_text
   qv::JsonParse parsed = qv::json_parse(request_text);
   if (!parsed.ok) {
     qv::Json failed = qv::Json::object();
-    failed.set("outcome", qv::Json::string("UNRECOGNIZED_FORMAT"));
+    failed.set("outcome", qv::Json::string(std::string(qv::outcome_text(qv::Outcome::UnrecognizedFormat))));
     failed.set("message", qv::Json::string("not a JSON request: " + parsed.error.message + " at line " +
                                            std::to_string(parsed.error.line) + " column " +
                                            std::to_string(parsed.error.column)));
@@ -53,13 +54,13 @@ std::string answer_request(const qv::Model& model, std::string_view request_text
   std::optional<std::string_view> target_text;
   if (target != nullptr && target->is_string()) target_text = target->as_string();
 
-  qv::Answer answer;
   const uint64_t before = qv::work_budget().count;
-  qv::solve(answer, model, key != nullptr && key->is_string() ? std::string_view(key->as_string()) : std::string_view(),
-            inputs, target_text);
+  qv::Answer answer = qv::solve(
+      model, key != nullptr && key->is_string() ? std::string_view(key->as_string()) : std::string_view(), inputs,
+      target_text);
   const uint64_t cost = qv::work_budget().count - before;
 
-  if (answer.outcome == qv::outcome::kSolved)
+  if (answer.outcome == qv::Outcome::Solved)
     set_answer_memo({answer, qv::figures::request_cache_key(request), cost});
   else
     clear_answer_memo();

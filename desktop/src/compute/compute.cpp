@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "desktop/data/catalog.h"
-#include "qv_engine/engine/explain.h"
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/explain/explain.h"
+#include "qv_engine/engine/solve/given.h"
 #include "qv_engine/num/parse_float.h"
-#include "qv_engine/py/boundary.h"
+#include "qv_engine/runtime/boundary.h"
 
 namespace desktop {
 

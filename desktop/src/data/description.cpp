@@ -5,7 +5,7 @@
 #include "data/doc_reader.h"
 #include "desktop/data/catalog.h"
 #include "desktop/data/model_entry.h"
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
 
 namespace desktop {
 

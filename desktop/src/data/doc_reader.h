@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop::doc {
 

@@ -6,7 +6,7 @@
 #include "desktop/data/catalog.h"
 #include "desktop/data/embedded.h"
 #include "desktop/data/once_gate.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
 

@@ -9,7 +9,7 @@
 
 #include "desktop/data/model_entry.h"
 #include "qv_engine/ask/index.h"
-#include "qv_engine/engine/given.h"
+#include "qv_engine/engine/solve/given.h"
 #include "qv_engine/num/parse_float.h"
 
 namespace desktop {

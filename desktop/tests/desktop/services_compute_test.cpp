@@ -14,7 +14,7 @@
 #include "desktop/data/form.h"
 #include "qv_engine/figures/budget.h"
 #include "services_support.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
 
@@ -128,7 +128,7 @@ TEST(ServicesCompute, AliasFrequencyFormIsComputed) {
   // The thread's memo holds the answer under the request's cache key.
   const AnswerMemoEntry* memo = answer_memo();
   ASSERT_NE(memo, nullptr);
-  EXPECT_EQ(memo->answer.outcome, "SOLVED");
+  EXPECT_EQ(memo->answer.outcome, qv::Outcome::Solved);
   EXPECT_EQ(memo->cache_key, qv::figures::request_cache_key(qv::json_parse(r.figures_request).value));
   EXPECT_GT(memo->cost, 0u);
   const std::optional<qv::figures::CachedAnswer> cached = memo_answer_for(memo->cache_key);

@@ -8,7 +8,7 @@
 #include "desktop/data/form.h"
 #include "desktop/data/model_entry.h"
 #include "services_support.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
 namespace {

@@ -10,7 +10,7 @@
 #include "desktop/data/catalog.h"
 #include "desktop/search/search.h"
 #include "services_support.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
 namespace {

@@ -11,7 +11,7 @@
 #include "desktop/data/description.h"
 #include "desktop/search/question.h"
 #include "desktop/search/search.h"
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 
 namespace desktop {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "qv_engine/engine/answer.h"
+#include "qv_engine/engine/solve/answer.h"
 #include "qv_engine/figures/builder.h"
 
 namespace desktop {

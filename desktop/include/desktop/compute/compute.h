@@ -11,8 +11,8 @@
 #include "desktop/data/description.h"
 #include "desktop/data/form.h"
 #include "desktop/data/model_entry.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 

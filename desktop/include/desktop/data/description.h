@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 

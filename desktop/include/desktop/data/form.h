@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/data/description.h"
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 
 namespace desktop {
 

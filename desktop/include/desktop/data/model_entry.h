@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "desktop/data/description.h"
-#include "qv_engine/engine/model.h"
+#include "qv_engine/engine/model/model.h"
 
 namespace desktop {
 

@@ -11,8 +11,8 @@
 
 #include "desktop/compute/spawn_thread.h"
 #include "desktop/search/search.h"
-#include "qv_engine/engine/model.h"
-#include "qv_engine/json.h"
+#include "qv_engine/engine/model/model.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/data/catalog.h"
-#include "qv_engine/json.h"
+#include "qv_engine/json/json.h"
 
 namespace desktop {
 
