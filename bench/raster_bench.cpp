@@ -14,7 +14,7 @@
 #include "desktop/compute/rasterize.h"
 #include "desktop/compute/svg_guard.h"
 #include "qv_engine/figures/builder.h"
-#include "signal_processing/registered_model.h"
+#include "signal_processing/registration/registered_model.h"
 
 namespace {
 
