@@ -29,6 +29,8 @@ PRIME = "\u2032"
 def _node(x):
     if isinstance(x, list):
         return x
+    if isinstance(x, tuple):
+        return ["g", _children(x)]
     if isinstance(x, (int, float)):
         return ["n", repr(x) if isinstance(x, float) else str(x)]
     if isinstance(x, str):
@@ -44,9 +46,21 @@ def _row(x):
     return x if x[0] == "g" else ["g", [x]]
 
 
+def _children(items):
+    """Row children; a tuple among them is spliced in (helpers such as call()
+    give several nodes at once)."""
+    out = []
+    for c in items:
+        if isinstance(c, tuple):
+            out.extend(_children(c))
+        else:
+            out.append(_node(c))
+    return out
+
+
 def g(*children):
     """Row."""
-    return ["g", [_node(c) for c in children]]
+    return ["g", _children(children)]
 
 
 def i(t):
@@ -139,7 +153,59 @@ def abs_(*children):
 
 
 def m(rows, open_="(", close=")", mode=None):
-    node = ["m", [[_node(c) for c in row] for row in rows], open_, close]
+    node = ["m", [_children(row) for row in rows], open_, close]
     if mode is not None:
         node.append(mode)
     return node
+
+
+# ---- Composite helpers ------------------------------------------------------
+# Each gives a tuple of nodes that g() splices into its row.
+
+
+def sep():
+    """A one-em space: the separator between two equations on one line, where
+    a narrow window may break it."""
+    return s(1.0)
+
+
+def call(name, *args):
+    """A function applied to its argument, upright name and parentheses:
+    round(f/fs). The parentheses are plain glyphs, for arguments of text
+    height."""
+    return (r(name), r("("), *args, r(")"))
+
+
+def call_tall(name, *args):
+    """A function applied to a tall argument (a fraction): the parentheses
+    stretch to it."""
+    return (r(name), d("(", ")", g(*args)))
+
+
+def logb(base):
+    """log with a subscript base, after a thin space: a scripted word gets no
+    word spacing of its own in a row."""
+    return (s(0.17), sub(r("log"), str(base)))
+
+
+def log10(*args):
+    """log10 of the argument, written log with a subscript 10."""
+    return (*logb(10), r("("), *args, r(")"))
+
+
+def log10_tall(*args):
+    return (*logb(10), d("(", ")", g(*args)))
+
+
+def at(name, *index):
+    """A sequence sample: x[n]."""
+    return (_node(name), r("["), *index, r("]"))
+
+
+def sym(base, script):
+    """A symbol with a subscript: the subscript is upright when it is a word
+    or an abbreviation (V_max, P_dBm), italic when it is a single letter or a
+    number (f_s, a_0)."""
+    if isinstance(script, str) and len(script) > 1 and not script.isdigit():
+        script = r(script)
+    return sub(base, script)
