@@ -294,7 +294,8 @@ def placeholders(where, template, allowed_in, allowed_out):
                  % (where, template[m.start():m.start() + 20]))
         kind, name = pm.group(1), pm.group(2)
         if kind == "in" and name not in allowed_in:
-            fail("%s: {in:%s} names no input that the worked example gives" % (where, name))
+            fail("%s: {in:%s} names no input that the worked example gives (the short template names "
+                 "required inputs only)" % (where, name))
         if kind == "out" and name not in allowed_out:
             fail("%s: {out:%s} names no declared output" % (where, name))
         names.append((kind, name))
@@ -557,7 +558,11 @@ def build_explain(where, src, p, example_inputs):
     if not short or not standard:
         fail("%s: explanation templates short and standard are both needed" % where)
     outs = {o["symbol"] for o in p["outputs"]}
-    placeholders(where + " short", short, example_inputs, outs)
+    # The short template is the fallback when the standard one cannot be
+    # filled, as when the user clears an optional input it names: it names
+    # required inputs only.
+    required = {i["symbol"] for i in p["inputs"] if i["required"]} & example_inputs
+    placeholders(where + " short", short, required, outs)
     placeholders(where + " standard", standard, example_inputs, outs)
     if len(sentences(short)) != 1:
         fail("%s: the short explanation is one sentence: %r" % (where, short))

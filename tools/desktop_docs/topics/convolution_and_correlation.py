@@ -13,7 +13,7 @@ CAPS = [
         cond_math=[FROM_ZERO],
         check="np.convolve(x, h)",
         closed=False,
-        short="The convolution of {in:x} with {in:h} is {out:y}.",
+        short="The convolution of x = {in:x} with h = {in:h} is {out:y}.",
         standard="Convolution slides the reversed second sequence along the first and adds up the products at "
                  "each shift, giving {out:y}. Its length is the sum of the two lengths minus one, {out:length}. "
                  "Filtering a signal with an FIR filter is exactly this convolution with the filter's impulse "
@@ -28,7 +28,7 @@ CAPS = [
         cond_math=[g(t("both sequences have length "), "N")],
         check="np.real(np.fft.ifft(np.fft.fft(x)*np.fft.fft(h)))",
         closed=False,
-        short="The circular convolution of {in:x} with {in:h} is {out:y}.",
+        short="The circular convolution of x = {in:x} with h = {in:h} is {out:y}.",
         standard="Circular convolution treats both sequences as one period of a periodic signal, so products "
                  "that run past the end wrap around to the start; here the result is {out:y}. It is what "
                  "multiplying two DFTs gives in the time domain. Pad both sequences with zeros to the sum of "
@@ -42,7 +42,7 @@ CAPS = [
         cond_math=[FROM_ZERO],
         check="int(np.arange(-(len(y)-1), len(x))[int(np.argmax(np.correlate(x, y, 'full')))])",
         closed=False,
-        short="The cross-correlation of {in:x} and {in:y} peaks at lag {out:peak_lag}.",
+        short="The cross-correlation of x = {in:x} and y = {in:y} peaks at lag {out:peak_lag}.",
         standard="Cross-correlation measures how well x matches y shifted by each lag ℓ, adding up the products "
                  "x[n + ℓ]·y[n]. The largest value, {out:peak_value}, comes at lag {out:peak_lag}, so x looks "
                  "most like y delayed by that many samples. Radar, sonar and satellite navigation receivers "

@@ -41,7 +41,7 @@ CAPS = [
         check="abs(np.fft.fft(x)[k])",
         cross="abs(sum(x[j]*np.exp(-2j*pi*k*j/len(x)) for j in range(len(x))))",
         closed=False,
-        short="Bin {in:k} of the DFT of {in:x} has the magnitude {out:magnitude} and the phase {out:phase}.",
+        short="Bin {in:k} of the DFT of x = {in:x} has the magnitude {out:magnitude} and the phase {out:phase}.",
         standard="The DFT correlates the samples with a complex sinusoid that makes k cycles over the record; "
                  "for bin {in:k} this gives {out:re} + j({out:im}), of magnitude {out:magnitude} and phase "
                  "{out:phase}. The bin's frequency is k times the sampling rate divided by the number of "
@@ -56,7 +56,7 @@ CAPS = [
                abs_(at("X", "k"))),
         check="max(np.abs(np.fft.fft(x))[:len(x)//2+1])",
         closed=False,
-        short="The largest DFT magnitude of {in:x} up to half the sampling rate is {out:peak_magnitude}, "
+        short="The largest DFT magnitude of x = {in:x} up to half the sampling rate is {out:peak_magnitude}, "
               "in bin {out:peak_bin}.",
         standard="The DFT turns N samples into N complex bins, bin k at k/N of the sampling rate; here their "
                  "magnitudes are {out:magnitude}. The strongest bin up to half the sampling rate is bin "

@@ -26,9 +26,9 @@ CAPS = [
         math=g(at("y", "n"), o("="), big(SUM, g("k", o("="), 0), "M"), sub("b", "k"), at("x", N_MINUS_K)),
         check="scipy.signal.lfilter(b, [1.0], x)",
         closed=False,
-        short="The FIR filter {in:b} turns {in:x} into {out:y}.",
+        short="The FIR filter b = {in:b} turns x = {in:x} into {out:y}.",
         standard="Each output sample of an FIR filter is a weighted sum of the current and the earlier inputs, "
-                 "with the coefficients b as weights; for the input {in:x} the output is {out:y}. Inputs before "
+                 "with the coefficients b as weights; for the input x = {in:x} the output is {out:y}. Inputs before "
                  "the first sample count as zero. An FIR filter has no feedback, so it is always stable, and "
                  "symmetric coefficients give it a linear phase.",
     ),
@@ -41,9 +41,9 @@ CAPS = [
         cond_math=[A0_NONZERO, None],
         check="scipy.signal.lfilter(b, a, x)",
         closed=False,
-        short="The filter with b = {in:b} and a = {in:a} turns {in:x} into {out:y}.",
+        short="The filter with b = {in:b} and a = {in:a} turns x = {in:x} into {out:y}.",
         standard="An IIR filter feeds its past outputs back: each new sample is the weighted sum of the inputs "
-                 "minus the weighted sum of earlier outputs, divided by a[0]. For the input {in:x} the output "
+                 "minus the weighted sum of earlier outputs, divided by a[0]. For the input x = {in:x} the output "
                  "is {out:y}, starting from rest. Feedback lets a few coefficients make a long response, but "
                  "poles outside the unit circle make it grow without bound.",
     ),
@@ -85,7 +85,7 @@ CAPS = [
         cond_math=[g("M", o(GE), 1), None],
         check="np.convolve(x, np.ones(M)/M)[:len(x)]",
         closed=False,
-        short="The {in:M}-point moving average of {in:x} is {out:y}.",
+        short="The {in:M}-point moving average of x = {in:x} is {out:y}.",
         standard="Each output is the mean of the last {in:M} inputs, with samples before the start counted as "
                  "zero, which gives {out:y}. Averaging lowers white noise by the square root of the window "
                  "length but also blurs fast changes. It is the simplest FIR low-pass filter.",
@@ -113,7 +113,7 @@ CAPS = [
         check="abs(scipy.signal.freqz(b, [1.0], worN=[f], fs=fs)[1][0])",
         cross="abs(sum(b[k]*np.exp(-2j*pi*f/fs*k) for k in range(len(b))))",
         closed=False,
-        short="At {in:f} the filter {in:b} has the gain {out:magnitude} ({out:magnitude_db} dB).",
+        short="At {in:f} the filter b = {in:b} has the gain {out:magnitude} ({out:magnitude_db} dB).",
         standard="Setting z = e^(jω) with ω = 2πf/fs evaluates the transfer function on the unit circle: at "
                  "{in:f}, sampled at {in:fs}, it has the magnitude {out:magnitude} ({out:magnitude_db} dB) and "
                  "the phase {out:phase}. The magnitude says how much a sinusoid at that frequency is amplified, "
@@ -132,7 +132,7 @@ CAPS = [
         closed=False,
         short="At {in:f} the filter delays signals by {out:samples} samples ({out:seconds}).",
         standard="The group delay, minus the slope of the phase, is how long the envelope of a narrow-band "
-                 "signal near a frequency takes to pass through the filter. At {in:f} the filter {in:b} delays "
+                 "signal near a frequency takes to pass through the filter. At {in:f} the filter b = {in:b} delays "
                  "by {out:samples} samples, that is {out:seconds} at a sampling rate of {in:fs}. A symmetric FIR "
                  "filter delays every frequency alike, by half its length, so it keeps waveforms undistorted.",
     ),

@@ -52,7 +52,7 @@ CAPS = [
               "{out:beta}.",
         standard="A tone of {in:fm} that swings the carrier by {in:df} gives the modulation index β = {out:beta}. "
                  "The spectrum has sidebands at every multiple of the tone with amplitudes given by Bessel "
-                 "functions: the carrier keeps {out:carrier} and the chosen sideband has {out:Jn}. Carson's rule "
+                 "functions: the carrier's relative amplitude is {out:carrier} and the chosen sideband's {out:Jn}. Carson's rule "
                  "2(Δf + fm) = {out:carson_bandwidth} holds {out:power_in_carson} of the power.",
     ),
 ]

@@ -66,7 +66,7 @@ CAPS = [
                sub("T", g(i("s"), p(","), big("max"))), o("="), f_(1, g(2, FMAX))),
         cond_math=[g(FMAX, o(">"), 0), None],
         check="2*fmax",
-        short="Sampling a signal that reaches {in:fmax} needs at least {out:fs_min} samples per second.",
+        short="Sampling a signal that reaches {in:fmax} needs a rate of at least {out:fs_min}.",
         standard="The sampling theorem asks for more than two samples per period of the highest frequency, "
                  "so the least sampling rate is twice {in:fmax}, that is {out:fs_min}, and the samples may be "
                  "at most {out:Ts_max} apart. Real converters sample somewhat faster than this, leaving room "

@@ -93,7 +93,7 @@ CAPS = [
         cond_math=[g("d", o("<"), "D"), g(ER, o(GE), 1), None],
         check="sqrt(mu0/eps0)/(2*pi*sqrt(er))*log(D/d)",
         cross="sqrt((mu0*log(D/d)/(2*pi))/(2*pi*eps0*er/log(D/d)))",
-        short="A coaxial line with diameters {in:D} and {in:d} and εr = {in:er} has an impedance of {out:Z0}.",
+        short="A coaxial line with diameters {in:D} and {in:d} has an impedance of {out:Z0}.",
         standard="The impedance of a coaxial line follows from its inductance and capacitance per length, "
                  "Z0 = √(L′/C′) = η0·ln(D/d)/(2π√εr). An outer diameter of {in:D}, an inner one of {in:d} and "
                  "εr = {in:er} give {out:Z0}, and waves travel at {out:vf} of the speed of light. Only the ratio "

@@ -23,7 +23,7 @@ CAPS = [
         cond_math=[g(t("length "), "N", o("="), sup(2, "m")), g(r("levels"), o(LE), sub(r("log"), 2), s(0.17), "N")],
         check="haar_levels(x, levels)[0]",
         closed=False,
-        short="After {in:levels} levels the approximation coefficients are {out:approximation}.",
+        short="The approximation coefficients are {out:approximation}.",
         standard="Each level of the Haar transform replaces pairs of samples by their scaled sum, a smoother "
                  "approximation half as long, and their scaled difference, the detail that smoothing loses. "
                  "After {in:levels} levels the approximation is {out:approximation} and the details, coarsest "
@@ -40,7 +40,7 @@ CAPS = [
         closed=False,
         short="The rebuilt samples are {out:x}.",
         standard="One inverse Haar step rebuilds each pair of samples from one approximation and one detail "
-                 "coefficient, as their sum and difference divided by √2. From {in:cA} and {in:cD} it gives "
+                 "coefficient, as their sum and difference divided by √2. From cA = {in:cA} and cD = {in:cD} it gives "
                  "{out:x}, twice as many samples. Applied to the output of one forward level it returns the "
                  "original samples, up to rounding.",
     ),

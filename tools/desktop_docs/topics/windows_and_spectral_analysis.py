@@ -16,7 +16,7 @@ CAPS = [
         check="scipy.signal.get_window('boxcar' if window == 'rectangular' else window, N, "
               "fftbins=(form == 'periodic'))",
         closed=False,
-        short="The {in:N}-point {in:form} {in:window} window is {out:w}.",
+        short="The {in:N}-point {in:window} window is {out:w}.",
         standard="Each of these windows is a short sum of cosines: Hann is 0.5 − 0.5 cos, Hamming "
                  "0.54 − 0.46 cos, and Blackman adds a third term. The {in:form} {in:window} window of {in:N} "
                  "points has the samples {out:w} and a coherent gain of {out:coherent_gain}, the factor by which "
@@ -33,7 +33,7 @@ CAPS = [
         cond_math=[g("N", o(GE), 8), None],
         check="mainlobe_bins(window, N)",
         closed=False,
-        short="The main lobe of the {in:window} window is {out:width_bins} bins wide, {out:width_hz} here.",
+        short="The main lobe of the {in:window} window is {out:width_bins} bins wide.",
         standard="The main lobe of a window's spectrum spans from the first zero on one side to the first zero "
                  "on the other: {out:width_bins} bins for the {in:window} window. With {in:N} points at {in:fs} "
                  "a bin is fs/N wide, so the lobe covers {out:width_hz}. Wider lobes blur close tones together "
@@ -51,7 +51,7 @@ CAPS = [
         check="(lambda fr, psd: float(fr[int(np.argmax(psd))]))(*scipy.signal.periodogram(x, fs, "
               "detrend='constant', scaling='density'))",
         closed=False,
-        short="The periodogram of {in:x} peaks at {out:peak_frequency}.",
+        short="The periodogram of x = {in:x} peaks at {out:peak_frequency}.",
         standard="The periodogram spreads the signal's power over frequency: it removes the mean, takes the DFT "
                  "and scales |X[k]|² by 1/(fs·N), doubling the bins that stand for a positive and a negative "
                  "frequency at once. Sampled at {in:fs}, the density {out:psd} at the frequencies {out:freqs} "
