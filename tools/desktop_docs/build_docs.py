@@ -113,8 +113,9 @@ UNIT_FACTORS = {
 
 # Widths in points at the equation view's size 21 (conditions at 15.5): the
 # page column is about 1100 wide, narrower windows break equations at their
-# one-em spaces, so each part between such spaces must fit on its own.
-PIECE_LIMIT = 800.0
+# one-em spaces, so each part between such spaces must fit a narrow column on
+# its own.
+PIECE_LIMIT = 640.0
 CONDITION_LIMIT = 700.0
 
 # Physical constants as the procedures use them (CODATA 2022).

@@ -158,7 +158,8 @@ CAPS = [
     dict(
         key="butterworth_order_digital",
         purpose="The least order of a digital Butterworth filter, designed by the bilinear transform, that "
-                "meets a passband and a stopband edge.",
+                "loses at most Rp dB at the passband edge and at least As dB at the stopband edge (edges "
+                "swapped for a high-pass).",
         math=g(_order_tree((sub("ω", "s"), r("/"), sub("ω", "p"))), p(","), sep(), sub("ω", "p"), o("="),
                call("tan", "π", sub("f", "p"), r("/"), FS), p(","), sep(), sub("ω", "s"), o("="),
                call("tan", "π", sym("f", "stop"), r("/"), FS)),
