@@ -137,12 +137,17 @@ def fail(msg):
 
 # ---- Worked examples ---------------------------------------------------------
 
-def _scaled(number_text, factor):
-    v = decimal.Decimal(number_text) * decimal.Decimal(factor)
-    f = float(v)
-    if f == int(f) and abs(f) < 1e15:
-        return str(int(f))
-    return repr(f)
+def number_text(x):
+    """A number as the forms show it: whole numbers in plain digits
+    (1000000000, not 1e+09), others in the shortest form that reads back
+    (0.002, 1e-05)."""
+    if math.isfinite(x) and x == int(x) and abs(x) < 1e16:
+        return str(int(x))
+    return repr(x)
+
+
+def _scaled(text, factor):
+    return number_text(float(decimal.Decimal(text) * decimal.Decimal(factor)))
 
 
 def example_values(proc, kinds):
@@ -206,7 +211,7 @@ def _example_value(key, spec, value, source, kinds):
     if isinstance(value, bool):
         fail("%s: a boolean is not a number" % where)
     if isinstance(value, (int, float)):
-        return source, float(value)
+        return number_text(float(value)), float(value)
     m = re.fullmatch(r"\s*(%s)\s*(.*?)\s*" % NUMBER_TEXT.pattern, str(value))
     if not m:
         # Not a plain number: kept as the example writes it.
@@ -214,7 +219,7 @@ def _example_value(key, spec, value, source, kinds):
     number, unit = m.group(1), m.group(2)
     si = kinds.get(kind, {}).get("unit", "")
     if unit == "" or unit == si:
-        return number, float(number)
+        return number_text(float(number)), float(number)
     factor = UNIT_FACTORS.get(kind, {}).get(unit)
     if factor is None:
         fail("%s: the unit %r is not a unit of %s known to the generator" % (where, unit, kind))
