@@ -127,9 +127,8 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
     notes = std::move(fr.notes);
   }
 
-  const float threshold = scored[0].score * kAskCandidateThreshold;
-  for (size_t c = 0; c < scored.size() && c < kAskMaxCandidates; ++c) {
-    if (threshold > scored[c].score) break;
+  const size_t to_read = candidates_to_read(scored);
+  for (size_t c = 0; c < to_read; ++c) {
     if (scored[c].capability >= index.capabilities.size()) continue;
     const Procedure* p = find_capability(model.procedures, index.capabilities[scored[c].capability].key);
     if (p == nullptr) continue;
@@ -168,6 +167,25 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
     return with_member(std::move(o), "alternatives", Json::array(alternatives_list(model, keys)));
   }
 
+  return choose_reading(model, readings);
+}
+
+}  // namespace
+
+size_t candidates_to_read(std::span<const ScoredCapability> scored) {
+  if (scored.empty()) return 0;
+  // Both factors are f32, so the product is rounded as an f32 (0.3 x 10 is 3).
+  const float threshold = scored[0].score * kAskCandidateThreshold;
+  size_t n = 0;
+  while (n < scored.size() && n < kAskMaxCandidates && !(threshold > scored[n].score)) ++n;
+  return n;
+}
+
+Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
+  if (readings.empty())
+    return ask_failure(Outcome::OutOfScope,
+                       "No capability of this model reads this question. Search the capabilities, or use a documented "
+                       "example.");
   std::vector<Reading> complete;
   for (const Reading& r : readings)
     if (r.complete()) complete.push_back(r);
@@ -203,8 +221,6 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
                                 capability_kind_and_name(model, best.key).name + ": choose one."));
   return o;
 }
-
-}  // namespace
 
 std::optional<std::string> first_meaning_word(Tokens tokens) {
   for (const std::string& w : question_words(tokens))

@@ -26,6 +26,35 @@ uint64_t to_u64(double x) {
 
 bool expensive(const FigureBudget& b) { return b.ms && b.base && *b.base >= kExpensiveBase; }
 
+// Holds the thread's work limit for one limited evaluation. However the
+// evaluation ends, a return or an exception out of the solve, the thread
+// leaves without a limit and with a clear flag, the flag is copied into the
+// budget, and the work done is charged; so a fault inside one evaluation
+// never leaves later computations on this thread limited.
+class LimitedEvaluation {
+ public:
+  LimitedEvaluation(FigureBudget& b, WorkBudget& wb, uint64_t per) : b_(b), wb_(wb), w0_(wb.count) {
+    wb_.limit = sat_add(wb_.count, per);
+    wb_.limit_reached = false;
+  }
+  ~LimitedEvaluation() {
+    wb_.limit = kMax64;
+    b_.limit_hit = wb_.limit_reached;
+    wb_.limit_reached = false;
+    const uint64_t used = wb_.count >= w0_ ? wb_.count - w0_ : 0;
+    b_.charged = sat_add(b_.charged, used);
+    b_.limited_work = sat_add(b_.limited_work, used);
+    ++b_.limited_evaluations;
+  }
+  LimitedEvaluation(const LimitedEvaluation&) = delete;
+  LimitedEvaluation& operator=(const LimitedEvaluation&) = delete;
+
+ private:
+  FigureBudget& b_;
+  WorkBudget& wb_;
+  uint64_t w0_;
+};
+
 }  // namespace
 
 FigureBudget make_figure_budget(const Model& model, std::string key, std::optional<std::string> target,
@@ -83,16 +112,10 @@ std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenIn
     const uint64_t left = b.charged < allowance ? allowance - b.charged : 0;
     const uint64_t wide = std::max(sat_add(*b.base, *b.base / 2), allowance / 8);
     const uint64_t per = std::max<uint64_t>(std::min(left, wide), 1);
-    wb.limit = sat_add(wb.count, per);
-    wb.limit_reached = false;
-    a = solve(*b.model, b.key, inputs, target);
-    wb.limit = kMax64;
-    b.limit_hit = wb.limit_reached;
-    wb.limit_reached = false;
-    const uint64_t used = wb.count >= w0 ? wb.count - w0 : 0;
-    b.charged = sat_add(b.charged, used);
-    b.limited_work = sat_add(b.limited_work, used);
-    ++b.limited_evaluations;
+    {
+      const LimitedEvaluation limited(b, wb, per);
+      a = solve(*b.model, b.key, inputs, target);
+    }
     if (b.limit_hit) return std::nullopt;
   }
   if (a.outcome != Outcome::Solved) return std::nullopt;

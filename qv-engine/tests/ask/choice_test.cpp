@@ -201,3 +201,103 @@ TEST(AskEntry, DocumentedOutcomeIsACode) {
 
 }  // namespace
 }  // namespace qv::ask
+
+namespace qv::ask {
+namespace {
+
+std::vector<ScoredCapability> scored_list(std::initializer_list<float> scores) {
+  std::vector<ScoredCapability> out;
+  for (float s : scores) out.push_back(ScoredCapability{out.size(), s});
+  return out;
+}
+
+// A candidate is read while its score is at least 0.3 times the best, the
+// product taken in f32: 0.3f x 10 rounds to exactly 3, so 3.0 is read (with
+// 0.3f widened to double first the threshold would be 3.0000001 and 3.0
+// would be lost).
+TEST(AskChoice, CandidatesReadDownToThreeTenthsOfTheBest) {
+  const struct {
+    const char* name;
+    std::vector<ScoredCapability> scored;
+    size_t read;
+  } cases[] = {
+      {"3.0 against 10 is read", scored_list({10.0f, 3.0f}), 2},
+      {"2.9 against 10 is not", scored_list({10.0f, 2.9f}), 1},
+      {"the first below ends the pass", scored_list({10.0f, 5.0f, 2.9f, 2.9f}), 2},
+      {"at most 12", scored_list({4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}), 12},
+      {"none", {}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(candidates_to_read(c.scored), c.read) << c.name;
+}
+
+Reading complete_reading(const char* key, float score, double x) {
+  Reading r;
+  r.key = key;
+  r.score = score;
+  r.values.push_back(GivenInput{"x", InputValue::number(x)});
+  return r;
+}
+
+Reading incomplete_reading(const char* key, float score) {
+  Reading r;
+  r.key = key;
+  r.score = score;
+  r.needs.push_back("x");
+  return r;
+}
+
+// The final choice over readings already ordered by score.
+TEST(AskChoice, FinalChoiceAmongOrderedReadings) {
+  const struct {
+    const char* name;
+    std::vector<Reading> readings;
+    const char* outcome;
+    const char* capability;
+    const char* message;
+    const char* alternatives;
+    bool answer;
+  } cases[] = {
+      {"an incomplete reading that outscores the best complete one 1.5 times",
+       {incomplete_reading("half", 15.0f), complete_reading("twice", 10.0f, 3)}, "AMBIGUOUS", "half",
+       "This could be Half a number or Twice a number: choose one.",
+       R"([{"capability":"twice","name":"Twice a number"}])", false},
+      {"a complete reading just within the factor is solved",
+       {incomplete_reading("half", 15.0f), complete_reading("twice", 10.1f, 3)}, "SOLVED", "twice",
+       "Twice a number.", "<absent>", true},
+      {"the best reading's own capability complete is solved",
+       {incomplete_reading("twice", 40.0f), complete_reading("twice", 10.0f, 3)}, "SOLVED", "twice",
+       "Twice a number.", "<absent>", true},
+      {"no complete reading: the best one needs input, four other keys offered",
+       {incomplete_reading("half", 9.0f), incomplete_reading("half", 8.0f), incomplete_reading("twice", 7.0f),
+        incomplete_reading("gain_c", 6.0f), incomplete_reading("twice", 5.0f), incomplete_reading("cutoff_a", 4.0f),
+        incomplete_reading("cutoff_b", 3.0f)},
+       "NEEDS_INPUT", "half",
+       "This looks like Half a number, but the question could not be read completely (it needs: x). Check the "
+       "inputs and solve it from the form.",
+       R"([{"capability":"twice","name":"Twice a number"},{"capability":"gain_c","name":"Gain of C"},)"
+       R"({"capability":"twice","name":"Twice a number"},{"capability":"cutoff_a","name":"Cutoff of A"}])",
+       false},
+      {"complete rivals within 1.2",
+       {complete_reading("twice", 10.0f, 3), complete_reading("gain_c", 8.4f, 3)}, "AMBIGUOUS", "twice",
+       "This question can be read by several capabilities (twice, gain_c): choose one.",
+       R"([{"capability":"gain_c","name":"Gain of C"}])", false},
+      {"nothing read", {}, "OUT_OF_SCOPE", "null",
+       "No capability of this model reads this question. Search the capabilities, or use a documented example.",
+       "<absent>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json a = choose_reading(model(), c.readings);
+    EXPECT_EQ(member(a, "outcome"), c.outcome);
+    EXPECT_EQ(member(a, "capability"), c.capability);
+    EXPECT_EQ(member(a, "message"), c.message);
+    EXPECT_EQ(member(a, "alternatives"), c.alternatives);
+    EXPECT_EQ(a.find("answer") != nullptr, c.answer);
+    if (std::string_view(c.outcome) == "AMBIGUOUS") {
+      EXPECT_EQ(a.members().back().first, "message");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::ask

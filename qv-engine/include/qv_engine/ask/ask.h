@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,16 @@ FormulaReadings read_formula_candidates(const QuestionIndex& index, const Model&
                                         const std::vector<ScoredCapability>& candidates);
 
 // ---- Choice among readings -------------------------------------------------
+
+// How many of the leading scored candidates are read: at most 12, ending
+// before the first whose score is below 0.3 times the best (an f32 product).
+size_t candidates_to_read(std::span<const ScoredCapability> scored);
+// The answer for the ordered readings: the best complete reading solved;
+// AMBIGUOUS when complete rivals are close or when the best reading is
+// incomplete and outscores the best complete one 1.5 times or more; the best
+// reading answered NEEDS_INPUT when none is complete (with up to 4 other
+// keys as alternatives). No readings: OUT_OF_SCOPE.
+Json choose_reading(const Model& model, const std::vector<Reading>& readings);
 
 // The first of the 27 words that change the meaning in a way no reader
 // reads ("not", "dont", "clockwise", ...), among the question's words.
