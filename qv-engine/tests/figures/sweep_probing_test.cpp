@@ -1,0 +1,304 @@
+// Probing and ranking of sweep candidates, and the sweep figure's evaluation
+// passes and caption, on a model written here whose dispatcher decides where
+// the capability answers, fails or runs past its work limit. Every
+// evaluation goes through the request's real figure budget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kind_fixtures.h"
+#include "native_fixture.h"
+#include "qv_engine/figures/kinds.h"
+#include "qv_engine/figures/sweep.h"
+
+namespace qv::figures {
+namespace {
+
+using namespace qv::figures::testing;
+
+constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{},
+"procedures":[
+  {"key":"curve","name":"Curve","primary":"y","native":true,
+   "inputs":[{"symbol":"a","meaning":"alpha"}],
+   "outputs":[{"symbol":"y","meaning":"level"},{"symbol":"band","meaning":"band of alpha"}]},
+  {"key":"steps","name":"Steps","primary":"y","native":true,
+   "inputs":[{"symbol":"n","type":"integer","meaning":"count"}],
+   "outputs":[{"symbol":"y","meaning":"level"}]},
+  {"key":"capped","name":"Capped steps","primary":"y","native":true,
+   "inputs":[{"symbol":"n","type":"integer","meaning":"count","max":45}],
+   "outputs":[{"symbol":"y","meaning":"level"}]},
+  {"key":"pair","name":"Pair","primary":"y","native":true,
+   "inputs":[{"symbol":"a","meaning":"alpha"},{"symbol":"b","meaning":"beta"}],
+   "outputs":[{"symbol":"y","meaning":"level"},{"symbol":"over","meaning":"beta above 1.2"}]}
+]})DOC";
+
+enum class Shape { Line, Flat, Decade, Jump, Halves };
+
+// How the fixture answers, set by each case.
+struct Behaviour {
+  Shape shape = Shape::Line;
+  bool shaded = false;                           // curve gives "band" as "low" below 2.5, "high" from there
+  std::vector<std::pair<double, double>> fails;  // open intervals of a without an answer
+  std::vector<double> slow;                      // values of a that work past any figure limit
+  bool fifths = false;                           // steps answers only for multiples of 5
+};
+thread_local Behaviour t_behaviour;
+thread_local std::vector<double> t_seen;
+
+Behaviour shaped(Shape shape, bool shaded = false) {
+  Behaviour b;
+  b.shape = shape;
+  b.shaded = shaded;
+  return b;
+}
+Behaviour failing(std::vector<std::pair<double, double>> intervals) {
+  Behaviour b;
+  b.fails = std::move(intervals);
+  return b;
+}
+Behaviour slow_at(std::vector<double> values) {
+  Behaviour b;
+  b.slow = std::move(values);
+  return b;
+}
+Behaviour in_fifths() {
+  Behaviour b;
+  b.fifths = true;
+  return b;
+}  // every value evaluated, in order
+
+void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
+  const Behaviour& b = t_behaviour;
+  if (key == "curve") {
+    const double a = arg_number(in, "a");
+    t_seen.push_back(a);
+    for (const auto& [lo, hi] : b.fails)
+      if (a > lo && a < hi) {
+        r = NativeResult::failed("alpha out of reach");
+        return;
+      }
+    if (std::find(b.slow.begin(), b.slow.end(), a) != b.slow.end() && !burn_work(10000000)) {
+      r = NativeResult::failed("work limit");
+      return;
+    }
+    double y = 3 * a + 1;
+    switch (b.shape) {
+      case Shape::Line: break;
+      case Shape::Flat: y = 7; break;
+      case Shape::Decade:
+        if (!(a > 0)) {
+          r = NativeResult::failed("alpha must be positive");
+          return;
+        }
+        y = std::floor(std::log10(a));
+        break;
+      case Shape::Jump: y = a > 3.5 ? 1 : 0; break;
+      case Shape::Halves: y = std::fmod(std::round(2 * a), 2.0); break;
+    }
+    std::vector<NativeOutput> outs{{"y", number_json(y)}};
+    if (b.shaded) outs.push_back({"band", Json::string(a < 2.5 ? "low" : "high")});
+    r = NativeResult::done(std::move(outs), 0);
+  } else if (key == "steps" || key == "capped") {
+    const double n = arg_number(in, "n");
+    t_seen.push_back(n);
+    if (b.fifths && std::fmod(n, 5.0) != 0) {
+      r = NativeResult::failed("count must be a multiple of 5");
+      return;
+    }
+    r = NativeResult::done({{"y", number_json(b.shape == Shape::Flat ? 7 : n)}}, 0);
+  } else if (key == "pair") {
+    const double a = arg_number(in, "a"), c = arg_number(in, "b");
+    r = NativeResult::done({{"y", number_json(10 * a + c)}, {"over", Json::boolean(c > 1.2)}}, 0);
+  }
+}
+
+const Model& model() {
+  static const Model m = native_model(kDocument, dispatch);
+  return m;
+}
+
+std::unique_ptr<Request> start(const char* key, const char* input, const char* value, Behaviour behaviour) {
+  t_behaviour = std::move(behaviour);
+  auto r = request(model(), key, {text_input(input, value)});
+  t_seen.clear();
+  return r;
+}
+
+std::vector<SweepCandidate> probed(Request& r) {
+  return candidate_probing(r.budget, *r.ctx, sweep_candidates(r.given, r.ctx->inputs, 400));
+}
+
+// The winning probe group sets the candidate's scale, and with it the range
+// of its sweep.
+TEST(FigureProbing, TheWinningGroupSetsTheScale) {
+  const struct {
+    const char* name;
+    const char* key;
+    const char* input;
+    const char* value;
+    Behaviour behaviour;
+    bool step, wide, log, dense;
+    std::pair<double, double> range;
+  } cases[] = {
+      {"any change nearby: no scale", "curve", "a", "2", Behaviour{}, false, false, false, false, {0.5, 3.5}},
+      {"a change between halves: the step", "curve", "a", "2", shaped(Shape::Halves), true, false, false, false, {-2, 6}},
+      {"a change only far out: wide", "curve", "a", "2", shaped(Shape::Jump), false, true, false, false, {-2, 6}},
+      {"a change only by decades: log", "curve", "a", "2", shaped(Shape::Decade), false, false, true, false, {0.2, 20}},
+      {"answers only at multiples of 5: the walk", "steps", "n", "40", in_fifths(), false, false, false, true,
+       {20, 60}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = start(c.key, c.input, c.value, c.behaviour);
+    ASSERT_TRUE(r->ctx);
+    const std::vector<SweepCandidate> ranked = probed(*r);
+    ASSERT_EQ(ranked.size(), 1u);
+    const SweepCandidate& k = ranked[0];
+    EXPECT_EQ(k.step.has_value(), c.step);
+    EXPECT_EQ(k.wide, c.wide);
+    EXPECT_EQ(k.log, c.log);
+    EXPECT_EQ(k.dense, c.dense);
+    ASSERT_EQ(k.plot_outputs.size(), 1u);
+    EXPECT_EQ(k.plot_outputs[0], OutputRef::whole("y"));
+    const auto [lo, hi] = sweep_range(k);
+    EXPECT_DOUBLE_EQ(lo, c.range.first);
+    EXPECT_DOUBLE_EQ(hi, c.range.second);
+  }
+}
+
+// The walk of a whole candidate: six near groups, then up to 40 values
+// outward until 8 answer.
+TEST(FigureProbing, TheWalkAndWhenItGivesUp) {
+  auto fifths = start("steps", "n", "40", in_fifths());
+  ASSERT_EQ(probed(*fifths).size(), 1u);
+  const std::vector<double> near_values = {24, 56, 39, 41, 38, 42, 37, 43, 36, 44, 34, 46};
+  ASSERT_GE(t_seen.size(), near_values.size());
+  EXPECT_EQ(std::vector<double>(t_seen.begin(), t_seen.begin() + 12), near_values);
+  // The walk alternates below and above and stops at its eighth answer,
+  // which comes at its last value.
+  std::vector<double> answered;
+  for (size_t i = 12; i < t_seen.size(); ++i)
+    if (std::fmod(t_seen[i], 5.0) == 0) answered.push_back(t_seen[i]);
+  EXPECT_EQ(answered, (std::vector<double>{35, 45, 30, 50, 25, 55, 20, 60}));
+  EXPECT_EQ(t_seen.size(), 12u + 40u);
+
+  // Every value answers but nothing changes: the walk stops after its first
+  // 8 values and the candidate is dropped.
+  auto flat = start("steps", "n", "40", shaped(Shape::Flat));
+  EXPECT_TRUE(probed(*flat).empty());
+  EXPECT_EQ(std::vector<double>(t_seen.begin() + 12, t_seen.end()),
+            (std::vector<double>{39, 41, 38, 42, 37, 43, 36, 44}));
+}
+
+// A change of a yes/no output adds 1 to the score, so that candidate is
+// swept first and shades its sweep with that output.
+TEST(FigureProbing, AChangedYesNoOutputRanksFirst) {
+  t_behaviour = {};
+  auto r = request(model(), "pair", {text_input("a", "1"), text_input("b", "1")});
+  ASSERT_TRUE(r->ctx);
+  const std::vector<SweepCandidate> ranked = probed(*r);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[0].name, "b");
+  EXPECT_EQ(ranked[1].name, "a");
+  EXPECT_EQ(ranked[0].shading_output, "over");
+}
+
+std::optional<FigureDraft> sweep_of(Request& r, bool shade_plot_only = false) {
+  std::vector<SweepCandidate> c = sweep_candidates(r.given, r.ctx->inputs, 400);
+  EXPECT_EQ(c.size(), 1u);
+  if (c.empty()) return std::nullopt;
+  c[0].plot_outputs = {OutputRef::whole("y")};
+  if (r.ctx->label_output) c[0].shading_output = r.ctx->label_output;
+  if (shade_plot_only) c[0].plot_outputs.clear();
+  t_seen.clear();
+  return sweep_figure(r.budget, *r.ctx, c[0], 9);
+}
+
+// Nine values from 0.5 to 3.5 in steps of 0.375; the user's 2 among them is
+// not solved again.
+TEST(FigureSweep, CaptionParts) {
+  const std::string head = "Level as a runs from 0.5 to 3.5, every other input as you entered it (";
+  const std::string marked = " Marked: your a = 2 gives y = 7.";
+  const struct {
+    const char* name;
+    Behaviour behaviour;
+    std::string caption;  // empty: no figure
+  } cases[] = {
+      {"every value answers", Behaviour{}, head + "9 solutions)." + marked},
+      {"values inside the range without an answer",
+       failing({{2.3, 2.9}}),
+       head + "7 solutions). Values in this range where the inputs admit no answer (2 of 9) are left out." + marked},
+      {"one value stopped at its work limit",
+       slow_at({2.75}),
+       head + "8 solutions). 1 value that would take too long to compute here is left out." + marked},
+      {"two values stopped at their work limit",
+       slow_at({1.25, 2.75}),
+       head + "7 solutions). 2 values that would take too long to compute here are left out." + marked},
+      {"a short-text output that changes shades the range",
+       shaped(Shape::Line, true),
+       head + "9 solutions)." + marked + " Shaded by band of alpha: low, high."},
+      {"a flat output without shading gives no figure", shaped(Shape::Flat), ""},
+      {"a flat output with shading shows the bands alone",
+       shaped(Shape::Flat, true),
+       "Band of alpha as a runs from 0.5 to 3.5, every other input as you entered it (9 solutions). Shaded by band "
+       "of alpha: low, high."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = start("curve", "a", "2", c.behaviour);
+    ASSERT_TRUE(r->ctx);
+    const std::optional<FigureDraft> d = sweep_of(*r);
+    EXPECT_EQ(std::count(t_seen.begin(), t_seen.end(), 2.0), 0);
+    if (c.caption.empty()) {
+      EXPECT_FALSE(d.has_value());
+      continue;
+    }
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->caption, c.caption);
+    EXPECT_TRUE(well_formed_svg(d->body));
+    EXPECT_EQ(d->body.find("qvp-m\"") != std::string::npos, c.caption.find("Marked:") != std::string::npos);
+  }
+}
+
+// When fewer than half of the values answer, the values left are spent
+// between the neighbours of the answered stretch.
+TEST(FigureSweep, RefinementSamplesTheAnsweredStretch) {
+  auto r = start("curve", "a", "2", failing({{0, 1.95}, {2.8, 9}}));
+  ASSERT_TRUE(r->ctx);
+  const std::optional<FigureDraft> d = sweep_of(*r);
+  ASSERT_TRUE(d.has_value());
+  // First pass: the eight values other than the user's; 2.375 and 2.75
+  // answer. The second pass divides 1.625 to 3.125 into 25 steps.
+  ASSERT_EQ(t_seen.size(), 8u + 24u);
+  for (size_t i = 8; i < t_seen.size(); ++i) {
+    EXPECT_GT(t_seen[i], 1.625);
+    EXPECT_LT(t_seen[i], 3.125);
+  }
+  size_t answered = 1;  // the user's point
+  for (double x : t_seen) answered += x > 1.95 && x < 2.8;
+  EXPECT_GT(answered, 3u);
+  EXPECT_NE(d->caption.find("(" + std::to_string(answered) + " solutions)"), std::string::npos) << d->caption;
+}
+
+// The whole-number walk of a dense candidate: outward from the user's value,
+// within the declared maximum, until 16 points answer.
+TEST(FigureSweep, DenseWalkStaysWithinTheBounds) {
+  auto r = start("capped", "n", "40", Behaviour{});
+  ASSERT_TRUE(r->ctx);
+  std::vector<SweepCandidate> c = sweep_candidates(r->given, r->ctx->inputs, 400);
+  ASSERT_EQ(c.size(), 1u);
+  c[0].dense = true;
+  c[0].plot_outputs = {OutputRef::whole("y")};
+  const std::optional<FigureDraft> d = sweep_figure(r->budget, *r->ctx, c[0], 9);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(t_seen, (std::vector<double>{39, 41, 38, 42, 37, 43, 36, 44, 35, 45, 34, 33, 32, 31, 30}));
+  EXPECT_EQ(d->caption.rfind("Level as n runs from 30 to 45, every other input as you entered it (16 solutions).", 0),
+            0u)
+      << d->caption;
+}
+
+}  // namespace
+}  // namespace qv::figures
