@@ -101,3 +101,28 @@ TEST(AskForms, EveryCheckReadsToItsInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form documented as not answered matches only its own words. When
+// exactly one capability also reads the question through its value places,
+// that capability solves it, and the solve gives the documented outcome;
+// calling such a question AMBIGUOUS would contradict the document for these
+// forms.
+TEST(AskForms, NotAnsweredFormsReadByOneCapabilityGetTheirOutcome) {
+  const qv::Model& m = sp::registered_model();
+  size_t read_by_one = 0;
+  for (const Json& form : m.forms) {
+    const Json* q = form.find("q");
+    const std::string want = text_of(form.find("outcome"));
+    if (q == nullptr || !q->is_string() || want == "SOLVED") continue;
+    const Json answer = qv::ask::ask_question(m, q->as_string());
+    if (text_of(answer.find("capability")) == "null") continue;
+    ++read_by_one;
+    EXPECT_EQ(text_of(answer.find("reading")), "form") << q->as_string();
+    EXPECT_EQ(text_of(answer.find("outcome")), want) << q->as_string();
+  }
+  EXPECT_EQ(read_by_one, 19u);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Question reading and figures on the embedded model, as the desktop calls
+// them. ask_question on every documented question, once the question index
+// is built; figures_for_answer on every procedure's worked example with the
+// answer and its cost handed over as the compute worker's memo does (no
+// budget, no time figure: the builder's defaults). The counters give the
+// median and the slowest in wall-clock milliseconds, the label the slowest
+// question or capability. The figures of the slowest worked example
+// (mpsk_symbol_error) are measured on their own as well.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../signal-processing/tests/support/example_call.h"
+#include "qv_engine/ask/ask.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/figures/builder.h"
+#include "qv_engine/runtime/arith.h"
+#include "signal_processing/registration/registered_model.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Median and slowest of per-item times (each item's own median over the
+// iterations), with the slowest item's name.
+void report(benchmark::State& state, const std::vector<std::string>& names, std::vector<std::vector<double>> ms) {
+  std::vector<std::pair<double, size_t>> each;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    if (ms[i].empty()) continue;
+    std::sort(ms[i].begin(), ms[i].end());
+    each.emplace_back(ms[i][ms[i].size() / 2], i);
+  }
+  if (each.empty()) return;
+  std::sort(each.begin(), each.end());
+  state.counters["items"] = static_cast<double>(each.size());
+  state.counters["median_ms"] = each[each.size() / 2].first;
+  state.counters["slowest_ms"] = each.back().first;
+  std::string slowest = names[each.back().second];
+  if (slowest.size() > 70) slowest = slowest.substr(0, 67) + "...";
+  state.SetLabel(slowest);
+}
+
+void BM_AskDocumentedQuestions(benchmark::State& state) {
+  const qv::Model& model = sp::registered_model();
+  std::vector<std::string> questions;
+  for (const qv::Json& form : model.forms)
+    if (const qv::Json* q = form.is_object() ? form.find("q") : nullptr; q != nullptr && q->is_string())
+      questions.push_back(q->as_string());
+  if (questions.empty()) {
+    state.SkipWithError("no documented questions");
+    return;
+  }
+  benchmark::DoNotOptimize(qv::ask::ask_question(model, questions[0]));  // builds the question index
+  std::vector<std::vector<double>> ms(questions.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < questions.size(); ++i) {
+      const auto start = Clock::now();
+      qv::Json a = qv::ask::ask_question(model, questions[i]);
+      benchmark::DoNotOptimize(a);
+      ms[i].push_back(ms_since(start));
+    }
+  }
+  report(state, questions, std::move(ms));
+}
+BENCHMARK(BM_AskDocumentedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A worked example solved as the compute worker solves it, with its cost.
+struct Solved {
+  std::string key;
+  std::vector<qv::GivenInput> inputs;
+  qv::Answer answer;
+  uint64_t cost = 0;
+};
+
+std::optional<Solved> solved_example(const qv::Procedure& p) {
+  std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
+  if (!ex) return std::nullopt;
+  const uint64_t before = qv::work_budget().count;
+  qv::Answer a = qv::solve(sp::registered_model(), ex->key, ex->inputs);
+  const uint64_t cost = qv::work_budget().count - before;
+  if (a.outcome != qv::Outcome::Solved) return std::nullopt;
+  return Solved{ex->key, std::move(ex->inputs), std::move(a), cost};
+}
+
+size_t figures_of(const Solved& s) {
+  return qv::figures::figures_for_answer(sp::registered_model(), s.key, s.inputs, std::nullopt, std::nullopt,
+                                         std::nullopt, qv::figures::CachedAnswer{s.answer, s.cost})
+      .size();
+}
+
+void BM_FiguresWorkedExamples(benchmark::State& state) {
+  std::vector<Solved> examples;
+  for (const qv::Procedure& p : sp::registered_model().procedures)
+    if (std::optional<Solved> s = solved_example(p)) examples.push_back(std::move(*s));
+  if (examples.empty()) {
+    state.SkipWithError("no worked example solves");
+    return;
+  }
+  std::vector<std::string> keys;
+  for (const Solved& s : examples) keys.push_back(s.key);
+  std::vector<std::vector<double>> ms(examples.size());
+  size_t figures = 0;
+  for (auto _ : state) {
+    figures = 0;
+    for (size_t i = 0; i < examples.size(); ++i) {
+      const auto start = Clock::now();
+      figures += figures_of(examples[i]);
+      ms[i].push_back(ms_since(start));
+    }
+  }
+  state.counters["figures"] = static_cast<double>(figures);
+  report(state, keys, std::move(ms));
+}
+BENCHMARK(BM_FiguresWorkedExamples)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FiguresOfExample(benchmark::State& state, const char* key) {
+  const qv::Procedure* p = sp::registered_model().find_procedure(key);
+  std::optional<Solved> s = p != nullptr ? solved_example(*p) : std::nullopt;
+  if (!s) {
+    state.SkipWithError("the worked example does not solve");
+    return;
+  }
+  size_t figures = 0;
+  for (auto _ : state) figures = figures_of(*s);
+  state.counters["figures"] = static_cast<double>(figures);
+}
+BENCHMARK_CAPTURE(BM_FiguresOfExample, mpsk_symbol_error, "mpsk_symbol_error")->Unit(benchmark::kMillisecond);
+
+}  // namespace
