@@ -21,11 +21,15 @@ build: configure
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
+# Until the window is built, the program's self-test runs in its place.
 run: build
-	@if [ -x $(PROGRAM) ]; then \
-	  $(PROGRAM) $(ARGS); \
-	else \
+	@if [ ! -x $(PROGRAM) ]; then \
 	  echo "Everything that exists so far is built; the window program is not part of the build yet."; \
+	elif [ -f desktop/src/app/window_placeholder.cpp ]; then \
+	  echo "The window is not built yet; running the self-test instead."; \
+	  $(PROGRAM) --selftest; \
+	else \
+	  $(PROGRAM) $(ARGS); \
 	fi
 
 bench: build

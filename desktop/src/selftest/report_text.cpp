@@ -92,11 +92,41 @@ std::string fixed_text(double value, int decimals) {
 
 std::string shortest_float_text(float value) {
   if (!std::isfinite(value)) return non_finite_text(value);
-  // Plain decimal digits (no exponent), as few as read back to the same float.
+  // The fewest significant digits that read back to the same float (the
+  // shortest scientific form), written out as a plain decimal without an
+  // exponent: 1e20f gives 1 and twenty zeros, not its exact binary value.
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   if (r.ec != std::errc()) return non_finite_text(std::nan(""));
-  return std::string(buf, r.ptr);
+  const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+  const size_t e_at = sci.find('e');
+  std::string out;
+  std::string digits;
+  for (char c : sci.substr(0, e_at)) {
+    if (c == '-')
+      out += '-';
+    else if (c != '.')
+      digits += c;
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e_at + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  // Digits before the decimal point.
+  const long point = 1L + exponent;
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-point), '0');
+    out += digits;
+  } else if (static_cast<size_t>(point) >= digits.size()) {
+    out += digits;
+    out.append(static_cast<size_t>(point) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(point));
+  }
+  return out;
 }
 
 std::string selftest_table_header() { return table_line("model", "caps", "solved", "figures", "explain", "ms"); }
