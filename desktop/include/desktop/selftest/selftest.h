@@ -83,7 +83,7 @@ struct SelftestEnvironment {
   std::function<JoinableThread(std::function<void()> body)> spawn;
   unsigned threads = 2;
   bool verbose = false;
-  // Standard output and standard error; each call writes one whole piece.
+  // Standard output and standard error; each call writes its text at once.
   std::function<void(std::string_view text)> out;
   std::function<void(std::string_view text)> err;
 };
