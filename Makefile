@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR = build
 PROGRAM = $(BUILD_DIR)/desktop/zentho-signal-processing
 
-.PHONY: all setup configure build test run bench clean
+.PHONY: all setup configure build test run bench fuzz tsan clean
 
 all: build
 
@@ -35,5 +35,23 @@ run: build
 bench: build
 	@$(BUILD_DIR)/bench/zentho_bench $(BENCH_ARGS)
 
+# Every fuzz target for FUZZ_SECONDS each (default 600), at most FUZZ_JOBS
+# (default 3) at a time; FUZZ_TARGETS names a subset. Corpora and findings
+# stay in build-fuzz/.
+fuzz:
+	@bash scripts/setup --fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash fuzz/run
+
+# The desktop's tests and its self-test under ThreadSanitizer.
+tsan: setup
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
+	@if [ -x build-tsan/desktop/zentho-signal-processing ]; then \
+	  TSAN_OPTIONS="halt_on_error=1" build-tsan/desktop/zentho-signal-processing --selftest; \
+	fi
+
 clean:
-	@rm -rf $(BUILD_DIR) build-debug build-asan
+	@rm -rf $(BUILD_DIR) build-debug build-asan build-fuzz build-tsan
