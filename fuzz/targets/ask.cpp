@@ -10,7 +10,9 @@
 #include "signal_processing/registration/registered_model.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  sp::registered_model();
+  // The model and its question index are built once per process; building
+  // them inside the first input's time would make it look slow.
+  (void)qv::ask::ask_question(sp::registered_model(), "What is the alias frequency of a 7 kHz tone sampled at 10 kHz?");
   return 0;
 }
 

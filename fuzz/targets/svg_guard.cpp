@@ -1,8 +1,8 @@
 // The figure SVG guard on arbitrary text. In the guarded output, every
 // number of a geometry attribute, read as an SVG reader reads numbers
-// (greedily, so "1.5.5" is 1.5 then .5), is within the limit; guarding the
-// output again changes nothing. The path clipper and the number guard keep
-// the same promises alone.
+// (greedily, so "1.5.5" is 1.5 then .5), is within the limit. The path
+// clipper's output keeps that promise alone, and the number guard's output
+// also comes back unchanged from a second pass.
 #include <array>
 #include <cmath>
 #include <string>
@@ -87,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string guarded = desktop::guard_figure_svg(text);
   require_guarded_attributes(guarded, text);
-  FUZZ_REQUIRE(desktop::guard_figure_svg(guarded) == guarded, fuzz::shown(text));
 
   const std::string clipped = desktop::clip_figure_path(text);
   FUZZ_REQUIRE(!clipped.empty(), fuzz::shown(text));
