@@ -50,7 +50,8 @@ tsan: setup
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 	@if [ -x build-tsan/desktop/zentho-signal-processing ]; then \
-	  TSAN_OPTIONS="halt_on_error=1" build-tsan/desktop/zentho-signal-processing --selftest; \
+	  TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/fuzz/tsan.supp" G_SLICE=always-malloc \
+	    build-tsan/desktop/zentho-signal-processing --selftest; \
 	fi
 
 clean:

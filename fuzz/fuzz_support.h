@@ -14,6 +14,24 @@ namespace fuzz {
 // the replay program as a failed test.
 [[noreturn]] void contract_broken(std::string_view what, std::string_view detail);
 
+// One call's share of work: the CPU time of the calling thread from its
+// construction to its destruction. In the fuzzing build more than one second
+// of it breaks the contract (a slow input is a finding however busy the
+// machine is; libFuzzer's own wall-clock timeout is kept for real hangs).
+// The replay programs of the ordinary build measure nothing.
+class WorkTimer {
+ public:
+  explicit WorkTimer(std::string_view input);
+  ~WorkTimer();
+  WorkTimer(const WorkTimer&) = delete;
+  WorkTimer& operator=(const WorkTimer&) = delete;
+
+ private:
+  std::string_view input_;
+  double start_ = 0.0;
+};
+inline constexpr double kMaxWorkSeconds = 1.0;
+
 // The input bytes as text.
 inline std::string_view text_of(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

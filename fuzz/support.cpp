@@ -1,7 +1,10 @@
 #include "fuzz_support.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace fuzz {
 
@@ -10,6 +13,30 @@ void contract_broken(std::string_view what, std::string_view detail) {
                static_cast<int>(detail.size()), detail.data());
   std::fflush(stderr);
   std::abort();
+}
+
+namespace {
+
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+WorkTimer::WorkTimer(std::string_view input) : input_(input) {
+#ifdef ZENTHO_FUZZ_BUILD
+  start_ = thread_cpu_seconds();
+#endif
+}
+
+WorkTimer::~WorkTimer() {
+#ifdef ZENTHO_FUZZ_BUILD
+  const double spent = thread_cpu_seconds() - start_;
+  if (spent > kMaxWorkSeconds)
+    contract_broken("one call within one second of work", std::to_string(spent) + " s for " + shown(input_));
+#endif
 }
 
 std::string shown(std::string_view text) {

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view question = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(question);
   const qv::Json answer = qv::ask::ask_question(sp::registered_model(), question);
   FUZZ_REQUIRE(answer.is_object(), fuzz::shown(question));
   const qv::Json* outcome = answer.find("outcome");

@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(text);
 
   const desktop::CatalogParse catalog = desktop::parse_catalog(text);
   FUZZ_REQUIRE(catalog.ok() || !catalog.fault.empty(), fuzz::shown(text));

@@ -87,6 +87,7 @@ void check_text_result(const qv::PyResult<qv::PyValue>& r, std::string_view inpu
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(input);
   if (input.empty()) return 0;
   const auto [value_text, spec] = fuzz::split_once(input.substr(1), '\t');
   const std::optional<qv::PyValue> value = value_of(input[0], value_text);

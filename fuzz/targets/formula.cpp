@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(text);
   const qv::ReadResult read = qv::read_expression(text);
   if (const auto* message = std::get_if<std::string>(&read)) {
     FUZZ_REQUIRE(!message->empty(), fuzz::shown(text));

@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(text);
   const qv::JsonParse parsed = qv::json_parse(text);
   if (!parsed.ok) {
     FUZZ_REQUIRE(!parsed.error.message.empty(), fuzz::shown(text));

@@ -55,6 +55,7 @@ size_t length_of(const qv::ArgValue& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(input);
   if (input.empty()) return 0;
   const std::string_view text = input.substr(1);
 

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(text);
   for (const bool dark : {false, true}) {
     const std::optional<desktop::FigurePixels> image = desktop::rasterize_figure(text, dark, dark ? 0.5f : 1.0f);
     if (!image) continue;

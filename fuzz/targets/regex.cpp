@@ -31,6 +31,7 @@ void check_match(const qv::PyResult<qv::PyValue>& r, const qv::RePattern& p, std
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(input);
   const auto [pattern, subject] = fuzz::split_once(input, '\0');
   // The cache keeps every pattern of the thread; the fuzzer's stream of
   // patterns would only make it grow.

@@ -84,6 +84,7 @@ void require_guarded_attributes(std::string_view svg, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(text);
 
   const std::string guarded = desktop::guard_figure_svg(text);
   require_guarded_attributes(guarded, text);

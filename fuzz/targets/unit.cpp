@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
+  const fuzz::WorkTimer timer(text);
   const qv::UnitReading r = qv::read_unit(text);
   if (!r.ok()) {
     FUZZ_REQUIRE(!r.message.empty(), fuzz::shown(text));
