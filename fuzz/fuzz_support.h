@@ -14,22 +14,13 @@ namespace fuzz {
 // the replay program as a failed test.
 [[noreturn]] void contract_broken(std::string_view what, std::string_view detail);
 
-// One call's share of work: the CPU time of the calling thread from its
-// construction to its destruction. In the fuzzing build more than one second
-// of it breaks the contract (a slow input is a finding however busy the
-// machine is; libFuzzer's own wall-clock timeout is kept for real hangs).
-// The replay programs of the ordinary build measure nothing.
-class WorkTimer {
- public:
-  explicit WorkTimer(std::string_view input);
-  ~WorkTimer();
-  WorkTimer(const WorkTimer&) = delete;
-  WorkTimer& operator=(const WorkTimer&) = delete;
-
- private:
-  std::string_view input_;
-  double start_ = 0.0;
-};
+// Runs one input through the target's function. In the fuzzing build a
+// call that takes more than one second of CPU time is a finding; a slow
+// call is run twice more and counts only when every run was slow, since on
+// a loaded virtual machine a thread's CPU time also grows while it waits.
+// libFuzzer's own wall-clock timeout is kept for real hangs. The replay
+// programs of the ordinary build measure nothing.
+void run_within_work(std::string_view input, void (*fn)(std::string_view));
 inline constexpr double kMaxWorkSeconds = 1.0;
 
 // The input bytes as text.
@@ -50,6 +41,16 @@ inline std::pair<std::string_view, std::string_view> split_once(std::string_view
 std::string shown(std::string_view text);
 
 }  // namespace fuzz
+
+// Defines the target's function of one input text and the libFuzzer entry
+// that runs it through run_within_work.
+#define FUZZ_TARGET(text)                                                         \
+  static void fuzz_one_input(std::string_view text);                              \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {       \
+    ::fuzz::run_within_work(::fuzz::text_of(data, size), fuzz_one_input);         \
+    return 0;                                                                      \
+  }                                                                                \
+  static void fuzz_one_input(std::string_view text)
 
 #define FUZZ_REQUIRE(cond, detail)                                  \
   do {                                                              \

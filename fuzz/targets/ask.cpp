@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view question = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(question);
+FUZZ_TARGET(question) {
   const qv::Json answer = qv::ask::ask_question(sp::registered_model(), question);
   FUZZ_REQUIRE(answer.is_object(), fuzz::shown(question));
   const qv::Json* outcome = answer.find("outcome");
@@ -32,5 +30,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = qv::json_write(answer);
   const qv::JsonParse again = qv::json_parse(written);
   FUZZ_REQUIRE(again.ok && again.value == answer, fuzz::shown(written));
-  return 0;
 }

@@ -7,9 +7,7 @@
 #include "desktop/data/description.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(text);
+FUZZ_TARGET(text) {
 
   const desktop::CatalogParse catalog = desktop::parse_catalog(text);
   FUZZ_REQUIRE(catalog.ok() || !catalog.fault.empty(), fuzz::shown(text));
@@ -29,5 +27,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(description.ok() || !description.fault.empty(), fuzz::shown(text));
   const desktop::ModelDescription d = desktop::description_from_text(text);
   if (!description.ok()) FUZZ_REQUIRE(d.caps.empty() && d.id.empty(), fuzz::shown(text));
-  return 0;
 }

@@ -85,25 +85,22 @@ void check_text_result(const qv::PyResult<qv::PyValue>& r, std::string_view inpu
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(input);
-  if (input.empty()) return 0;
+FUZZ_TARGET(input) {
+  if (input.empty()) return;
   const auto [value_text, spec] = fuzz::split_once(input.substr(1), '\t');
   const std::optional<qv::PyValue> value = value_of(input[0], value_text);
-  if (!value) return 0;
+  if (!value) return;
   if (input[0] == 'r') {
     const std::optional<int64_t> ndigits = qv::read_i64_text(spec);
     check_text_result(qv::py_round(*value, ndigits.has_value(), ndigits.value_or(0)), input);
-    return 0;
+    return;
   }
   const qv::PyResult<qv::PyValue> r = qv::format_value(*value, spec);
   if (!r.ok()) {
     FUZZ_REQUIRE(!r.error().diagnostic().empty(), fuzz::shown(input));
-    return 0;
+    return;
   }
   FUZZ_REQUIRE(r.value().is(qv::PyKind::Str), fuzz::shown(input));
   if (const std::optional<qv::FormatSpec> parsed = qv::parse_format_spec(spec))
     FUZZ_REQUIRE(qv::char_count(r.value().str()) >= parsed->width, fuzz::shown(input));
-  return 0;
 }

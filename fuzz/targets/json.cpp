@@ -6,20 +6,17 @@
 #include "fuzz_support.h"
 #include "qv_engine/json/json.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(text);
+FUZZ_TARGET(text) {
   const qv::JsonParse parsed = qv::json_parse(text);
   if (!parsed.ok) {
     FUZZ_REQUIRE(!parsed.error.message.empty(), fuzz::shown(text));
     FUZZ_REQUIRE(parsed.error.line >= 1 && parsed.error.column >= 1, fuzz::shown(text));
-    FUZZ_REQUIRE(parsed.error.line <= size + 1 && parsed.error.column <= size + 1, fuzz::shown(text));
-    return 0;
+    FUZZ_REQUIRE(parsed.error.line <= text.size() + 1 && parsed.error.column <= text.size() + 1, fuzz::shown(text));
+    return;
   }
   const std::string written = qv::json_write(parsed.value);
   const qv::JsonParse again = qv::json_parse(written);
   FUZZ_REQUIRE(again.ok, fuzz::shown(written) + ": " + again.error.message);
   FUZZ_REQUIRE(again.value == parsed.value, fuzz::shown(text));
   FUZZ_REQUIRE(qv::json_write(again.value) == written, fuzz::shown(written));
-  return 0;
 }

@@ -53,10 +53,8 @@ size_t length_of(const qv::ArgValue& v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(input);
-  if (input.empty()) return 0;
+FUZZ_TARGET(input) {
+  if (input.empty()) return;
   const std::string_view text = input.substr(1);
 
   const std::optional<double> strict = qv::read_f64_text(text);
@@ -74,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     given = qv::InputValue::text(std::string(text));
   } else {
     qv::JsonParse parsed = qv::json_parse(text);
-    if (!parsed.ok) return 0;
+    if (!parsed.ok) return;
     given = qv::json_to_input(parsed.value);
   }
   if (const std::optional<qv::Quantity> q = qv::split_quantity(*given, "Hz")) (void)q;
@@ -89,5 +87,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_REQUIRE(n_items >= *spec.min_length && n_items <= *spec.max_length, spec.type + ": " + fuzz::shown(input));
     }
   }
-  return 0;
 }

@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(text);
+FUZZ_TARGET(text) {
   for (const bool dark : {false, true}) {
     const std::optional<desktop::FigurePixels> image = desktop::rasterize_figure(text, dark, dark ? 0.5f : 1.0f);
     if (!image) continue;
@@ -22,5 +20,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(image->height >= 1 && image->height <= desktop::kMaxCanvasSide, fuzz::shown(text));
     FUZZ_REQUIRE(image->pixels.size() == size_t{image->width} * image->height * 4, fuzz::shown(text));
   }
-  return 0;
 }

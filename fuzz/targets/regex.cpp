@@ -29,9 +29,7 @@ void check_match(const qv::PyResult<qv::PyValue>& r, const qv::RePattern& p, std
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(input);
+FUZZ_TARGET(input) {
   const auto [pattern, subject] = fuzz::split_once(input, '\0');
   // The cache keeps every pattern of the thread; the fuzzer's stream of
   // patterns would only make it grow.
@@ -40,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!compiled.ok()) {
     FUZZ_REQUIRE(compiled.error().message.find("re.error: ") == 0, compiled.error().diagnostic() + ": " +
                                                                            fuzz::shown(input));
-    return 0;
+    return;
   }
   const qv::RePattern& p = qv::re_pattern_of(compiled.value());
   const qv::PyValue text = qv::value_from_str(subject);
@@ -60,5 +58,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(r.value().is(qv::PyKind::Str), fuzz::shown(input));
   else
     check_error(r.error(), input);
-  return 0;
 }

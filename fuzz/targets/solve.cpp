@@ -41,11 +41,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(text);
+FUZZ_TARGET(text) {
   const qv::JsonParse parsed = qv::json_parse(text);
-  if (!parsed.ok) return 0;
+  if (!parsed.ok) return;
   const qv::Json& request = parsed.value;
   const std::vector<qv::GivenInput> inputs = given_inputs(request);
   const qv::Json* key = request.is_object() ? request.find("key") : nullptr;
@@ -68,5 +66,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qv::JsonParse again = qv::json_parse(written);
   FUZZ_REQUIRE(again.ok, fuzz::shown(written));
   FUZZ_REQUIRE(qv::json_write(again.value) == written, fuzz::shown(written));
-  return 0;
 }

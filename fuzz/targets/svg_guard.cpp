@@ -82,9 +82,7 @@ void require_guarded_attributes(std::string_view svg, std::string_view input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(text);
+FUZZ_TARGET(text) {
 
   const std::string guarded = desktop::guard_figure_svg(text);
   require_guarded_attributes(guarded, text);
@@ -96,5 +94,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string numbers = desktop::guard_number_text(text);
   require_numbers_within_limit(numbers, text);
   FUZZ_REQUIRE(desktop::guard_number_text(numbers) == numbers, fuzz::shown(text));
-  return 0;
 }

@@ -6,16 +6,13 @@
 #include "fuzz_support.h"
 #include "qv_engine/engine/units/units.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text = fuzz::text_of(data, size);
-  const fuzz::WorkTimer timer(text);
+FUZZ_TARGET(text) {
   const qv::UnitReading r = qv::read_unit(text);
   if (!r.ok()) {
     FUZZ_REQUIRE(!r.message.empty(), fuzz::shown(text));
-    return 0;
+    return;
   }
   FUZZ_REQUIRE(std::isfinite(r.unit->scale) && r.unit->scale > 0, fuzz::shown(text));
   FUZZ_REQUIRE(std::isfinite(r.unit->offset), fuzz::shown(text));
   for (const qv::Ratio& e : r.unit->dim.exp) FUZZ_REQUIRE(e.den > 0, fuzz::shown(text));
-  return 0;
 }
