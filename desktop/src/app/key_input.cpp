@@ -24,6 +24,15 @@ bool in_table(int key) { return key >= 0 && key < kKeyCount; }
 
 bool is_modifier(int key) { return key >= kKeyLeftShift && key <= kKeyRightSuper; }
 
+// Keys below 256 are the printable ones (letters, digits, punctuation).
+bool is_printable(int key) { return key >= 32 && key < 256; }
+
+// Frames that text typed after a shortcut or a non-printable key waits:
+// the key may move the keyboard focus (Ctrl+K), and Dear ImGui gives a
+// field the focus one frame after it was asked to, dropping the text of
+// that frame.
+constexpr int kTextHoldFrames = 2;
+
 bool contains(const std::vector<int>& keys, int key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -43,14 +52,14 @@ void KeyEventQueue::character(unsigned codepoint) { events_.push_back(Event{true
 bool KeyEventQueue::apply_frame(ImGuiIO& io) {
   for (int k : release_next_) io.KeysDown[k] = false;
   release_next_.clear();
+  if (text_hold_ > 0) --text_hold_;
 
   std::vector<int> pressed;   // went down in this frame
   std::vector<int> released;  // went up in this frame after being down before it
-  bool key_went_down = false;
   while (!events_.empty()) {
     const Event e = events_.front();
     if (e.is_char) {
-      if (key_went_down) break;
+      if (text_hold_ > 0) break;
       io.AddInputCharacter(e.codepoint);
       events_.pop_front();
       continue;
@@ -63,7 +72,10 @@ bool KeyEventQueue::apply_frame(ImGuiIO& io) {
       } else {
         pressed.push_back(e.key);
         io.KeysDown[e.key] = true;
-        if (!is_modifier(e.key)) key_went_down = true;
+        const bool command = io.KeysDown[kKeyLeftControl] || io.KeysDown[kKeyRightControl] ||
+                             io.KeysDown[kKeyLeftAlt] || io.KeysDown[kKeyRightAlt] ||
+                             io.KeysDown[kKeyLeftSuper] || io.KeysDown[kKeyRightSuper];
+        if (!is_modifier(e.key) && (!is_printable(e.key) || command)) text_hold_ = kTextHoldFrames;
       }
     } else if (contains(pressed, e.key)) {
       if (!contains(release_next_, e.key)) release_next_.push_back(e.key);

@@ -67,28 +67,38 @@ TEST_F(WindowKeyQueue, AHeldKeyLetGoAndPressedAgainIsPressedInTheNextFrame) {
   EXPECT_TRUE(frame_presses(kKeyEnter));
 }
 
-TEST_F(WindowKeyQueue, TextAfterAKeyPressWaitsForTheNextFrame) {
+TEST_F(WindowKeyQueue, TextAfterAShortcutWaitsTwoFrames) {
   ImGuiIO& io = ImGui::GetIO();
+  // A typed letter (key and character) does not hold back what follows.
   keys.character('a');
+  keys.key(kKeyLeftShift, Action::Press);
+  keys.key('B', Action::Press);
+  keys.character('B');
+  keys.key('B', Action::Release);
+  keys.key(kKeyLeftShift, Action::Release);
   keys.key(kKeyLeftControl, Action::Press);
   keys.key(kKeyK, Action::Press);
   keys.key(kKeyK, Action::Release);
   keys.key(kKeyLeftControl, Action::Release);
-  keys.character('b');
   keys.character('c');
-  fake.end_frame();
-  keys.apply_frame(io);
-  EXPECT_EQ(io.InputQueueCharacters.Size, 1);
-  EXPECT_TRUE(io.KeyCtrl);
-  EXPECT_TRUE(io.KeysDown[kKeyK]);
-  fake.next_frame();
-  fake.end_frame();
-  keys.apply_frame(io);
-  ASSERT_EQ(io.InputQueueCharacters.Size, 2);
-  EXPECT_EQ(io.InputQueueCharacters[0], 'b');
-  EXPECT_FALSE(io.KeyCtrl);
-  EXPECT_FALSE(io.KeysDown[kKeyK]);
-  fake.next_frame();
+  keys.character('d');
+  std::vector<int> chars_per_frame;
+  for (int frame = 0; frame < 4; ++frame) {
+    fake.end_frame();
+    keys.apply_frame(io);
+    chars_per_frame.push_back(io.InputQueueCharacters.Size);
+    if (frame == 0) {
+      EXPECT_TRUE(io.KeyCtrl);
+      EXPECT_TRUE(io.KeysDown[kKeyK]);
+    }
+    if (frame == 1) {
+      EXPECT_FALSE(io.KeyCtrl);
+      EXPECT_FALSE(io.KeysDown[kKeyK]);
+    }
+    fake.next_frame();
+  }
+  EXPECT_EQ(chars_per_frame, (std::vector<int>{2, 0, 2, 0}));
+  EXPECT_FALSE(keys.pending());
 }
 
 TEST_F(WindowKeyQueue, KeysOutsideTheTableAreIgnored) {
@@ -156,12 +166,13 @@ TEST_F(WindowFrames, CtrlKFocusesTheSearchBox) {
   frame();
   // The search box took the request in the same frame.
   EXPECT_FALSE(app->focus_search);
+  // Typed at once: the text reaches the field once it has the focus.
   keys.key(kKeyK, Action::Release);
   keys.key(kKeyLeftControl, Action::Release);
+  type("alias");
   frame();
   frame();
   EXPECT_TRUE(text_field_has_focus());
-  type("alias");
   EXPECT_EQ(app->search_text, "alias");
   // Ctrl+K again with a highlighted row: back to the first row.
   app->highlighted_row = 2;

@@ -8,8 +8,9 @@
 // frame, so that every press is seen in some frame: a key pressed and
 // released before a frame is held down for that frame and let go in the
 // next; several presses of a key before one frame count as one press in
-// it; and text typed after a key press waits for the next frame (after
-// Ctrl+K the search box has the focus when the text arrives).
+// it; and text typed after a shortcut or a non-printable key waits two
+// frames, until a field that the key focused (Ctrl+K: the search box) has
+// taken the focus and can take the text.
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -57,6 +58,7 @@ class KeyEventQueue {
   };
   std::deque<Event> events_;
   std::vector<int> release_next_;  // pressed and released before the last frame
+  int text_hold_ = 0;              // frames that text still waits
 };
 
 // Maps Dear ImGui's named keys to the key codes, as the window's platform
