@@ -136,7 +136,8 @@ void app_update(DesktopApp& app, GuiContext& gui) {
     ImGui::End();
   }
 
-  // About window: centred, immovable, 420 wide.
+  // About window: centred, immovable, 420 wide and as tall as its body (a
+  // height rounded down must not add a scroll bar).
   if (app.about_open) {
     bool open = true;
     const std::string title = "About " + app_title() + "###about";
@@ -145,7 +146,8 @@ void app_update(DesktopApp& app, GuiContext& gui) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(420.0f, 0.0f), ImVec2(420.0f, FLT_MAX));
     if (ImGui::Begin(title.c_str(), &open,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoScrollbar)) {
       about_window(palette.muted, palette.accent);
     }
     ImGui::End();

@@ -36,8 +36,8 @@ void keep_visible(float top, float bottom) {
 }
 
 // One text line cut with an ellipsis where the row ends.
-void row_text(ImDrawList* dl, ImVec2 pos, float max_x, std::string_view text, Rgba colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour.to_vec4());
+void row_text(ImDrawList* dl, ImVec2 pos, float max_x, std::string_view text, ImU32 colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
   const float line_h = ImGui::GetTextLineHeight();
   ImGui::RenderTextEllipsis(dl, pos, ImVec2(max_x, pos.y + line_h), max_x, max_x, text.data(),
                             text.data() + text.size(), nullptr);
@@ -68,9 +68,9 @@ void search_results(DesktopApp& app, GuiContext& gui, const Palette& palette, co
     else if (ImGui::IsItemHovered())
       dl->AddRect(pos, end, palette.border.to_imgui(), 6.0f);
     const float text_end = end.x - pad_x;
-    row_text(dl, ImVec2(pos.x + pad_x, pos.y + pad_y), text_end, row.name, palette.text);
+    row_text(dl, ImVec2(pos.x + pad_x, pos.y + pad_y), text_end, row.name, palette.text.to_imgui());
     row_text(dl, ImVec2(pos.x + pad_x, pos.y + pad_y + line_h + line_gap), text_end,
-             row.model_name + " \u00B7 " + row.topic, palette.muted);
+             row.model_name + " \u00B7 " + row.topic, palette.muted.to_imgui());
     if (rows.size() > 1 && i == app.highlighted_row) keep_visible(pos.y, end.y);
   }
   if (clicked.has_value()) open_capability(app, gui, rows[*clicked].model_id, rows[*clicked].key, true);
@@ -93,6 +93,7 @@ void topic_tree(DesktopApp& app, GuiContext& gui, const Palette& palette) {
   std::optional<CapabilityRef> clicked;
 
   panel::ScopedFont font(kProportional, kTreeTextSize);
+  const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
   for (const IndexTopic& topic : row->topics) {
     const bool lists_reveal =
         reveal.has_value() && reveal->model_id == model_id &&
@@ -106,8 +107,13 @@ void topic_tree(DesktopApp& app, GuiContext& gui, const Palette& palette) {
     for (const IndexCap& cap : topic.caps) {
       const bool selected = current.has_value() && current->model_id == model_id && current->key == cap.id;
       ImGui::PushID(cap.id.c_str());
-      if (ImGui::Selectable(cap.description.c_str(), selected)) clicked = CapabilityRef{model_id, cap.id};
+      const ImVec2 pos = ImGui::GetCursorScreenPos();
+      const float right = pos.x + ImGui::GetContentRegionAvail().x;
+      if (ImGui::Selectable("##cap", selected, 0, ImVec2(0.0f, ImGui::GetTextLineHeight())))
+        clicked = CapabilityRef{model_id, cap.id};
       ImGui::PopID();
+      // A description longer than the panel is wide ends in an ellipsis.
+      row_text(ImGui::GetWindowDrawList(), pos, right, cap.description, text_colour);
       if (selected && reveal.has_value()) ImGui::SetScrollHereY(0.5f);
     }
     ImGui::TreePop();

@@ -9,6 +9,7 @@
 
 #include "desktop/app/identity.h"
 #include "desktop/app/panels.h"
+#include "desktop/data/catalog.h"
 #include "desktop/search/search.h"
 #include "window_support.h"
 
@@ -269,6 +270,43 @@ TEST_F(WindowFrames, EnterWithoutResultsOpensNothing) {
   EXPECT_EQ(app->generation, 0u);
 }
 
+// The side panel's scroll area (a child window of the panel).
+ImGuiWindow* side_scroll_area() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).rfind("##side_panel/##side_scroll", 0) == 0) return w;
+  return nullptr;
+}
+
+bool topic_open(const std::string& topic) {
+  ImGuiWindow* area = side_scroll_area();
+  return area != nullptr && area->StateStorage.GetInt(area->GetID(("signal_processing/" + topic).c_str()), 0) != 0;
+}
+
+TEST_F(WindowFrames, TheTreeOpensTheTopicOfAnOpenedPageOnce) {
+  const IndexModel* row = catalog_row(kModelId);
+  ASSERT_NE(row, nullptr);
+  const std::string topic = capability_topic(*row, "alias_frequency")->topic;
+  EXPECT_FALSE(topic_open(topic));
+  // Opened from a search result: the tree is hidden while the search shows.
+  focus_search();
+  type("alias freq");
+  tap(kKeyEnter);
+  ASSERT_NE(app->page(), nullptr);
+  EXPECT_EQ(app->page()->key, "alias_frequency");
+  EXPECT_TRUE(app->reveal.has_value());
+  // Escape shows the tree, which opens the topic and takes the reveal.
+  focus_search();
+  tap(kKeyEscape);
+  EXPECT_FALSE(app->reveal.has_value());
+  EXPECT_TRUE(topic_open(topic));
+  // Closed by the user, it stays closed.
+  ImGuiWindow* area = side_scroll_area();
+  area->StateStorage.SetInt(area->GetID(("signal_processing/" + topic).c_str()), 0);
+  frame();
+  frame();
+  EXPECT_FALSE(topic_open(topic));
+}
+
 // ---------------------------------------------------------------- pointer
 
 class WindowPointer : public WindowFrames {
@@ -322,6 +360,9 @@ TEST_F(WindowPointer, AboutWindowIsCentredAndClosesWithItsButton) {
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->Active);
   EXPECT_EQ(about->Size.x, 420.0f);
+  // Sized to its body: nothing to scroll.
+  EXPECT_FALSE(about->ScrollbarY);
+  EXPECT_GE(about->Size.y, about->ContentSize.y + about->TitleBarHeight());
   EXPECT_NEAR(about->Pos.x + about->Size.x / 2.0f, 660.0f, 1.0f);
   EXPECT_NEAR(about->Pos.y + about->Size.y / 2.0f, 430.0f, 1.0f);
   const ImGuiStyle& style = ImGui::GetStyle();
