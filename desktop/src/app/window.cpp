@@ -201,7 +201,7 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
     glfwSetWindowIcon(window, 1, &image);
   }
   glfwMakeContextCurrent(window);
-  glfwSwapInterval(1);
+  glfwSwapInterval(options.vsync ? 1 : 0);
 
   auto state = std::make_unique<State>();
   state->window = window;

@@ -23,6 +23,7 @@ struct WindowOptions {
   int min_width = 760;
   int min_height = 520;
   bool visible = true;
+  bool vsync = true;  // frames wait for the display's refresh
 };
 
 // The program's own window options: app_title, program_name, 1320 x 860,
