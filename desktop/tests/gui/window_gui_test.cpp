@@ -193,13 +193,14 @@ void close_window(const std::string& id) {
 struct Shot {
   std::vector<unsigned char> rgb;
   int width = 0, height = 0;
-  // Pixels of the figures' line colour (#e0306f) in a region.
-  int line_pixels(int x0, int y0, int x1, int y1) const {
+  // Pixels of the figures' marker colour (#18a874, used by no other part
+  // of the window) in a region.
+  int marker_pixels(int x0, int y0, int x1, int y1) const {
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
       for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
         const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        if (std::abs(p[0] - 0xe0) <= 6 && std::abs(p[1] - 0x30) <= 6 && std::abs(p[2] - 0x6f) <= 6) ++n;
+        if (std::abs(p[0] - 0x18) <= 3 && std::abs(p[1] - 0xa8) <= 3 && std::abs(p[2] - 0x74) <= 3) ++n;
       }
     return n;
   }
@@ -245,11 +246,19 @@ void click(int x, int y) {
   std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
 }
 
-// The "About" button at the right end of the top bar of a window this wide.
-void click_about(int window_width) { click(window_width - 46, 22); }
-
 // The central panel of the window at its start size.
 constexpr int kCentralLeft = 340, kCentralTop = 60;
+
+// Whether the page shows the answer's figures (their marker colour), looking
+// further down the central panel when they are below its fold.
+bool figures_shown(const std::string& name) {
+  if (screenshot(name, 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100) return true;
+  std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
+  return screenshot(name + "-scrolled", 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100;
+}
+
+// The "About" button at the right end of the top bar of a window this wide.
+void click_about(int window_width) { click(window_width - 46, 22); }
 
 // ------------------------------------------------------------------ tests
 
@@ -266,7 +275,7 @@ TEST(WindowGui, OpensAtItsSizeWithItsNamesAndClosesWithExitCodeZero) {
   EXPECT_NE(run("xprop -id " + w + " WM_NORMAL_HINTS").find("minimum size: 760 by 520"), std::string::npos);
   EXPECT_NE(run("xprop -len 8 -id " + w + " _NET_WM_ICON").find("Icon (256 x 256)"), std::string::npos);
   const Shot home = screenshot("window-home-start", 1320, 860);
-  EXPECT_EQ(home.line_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
+  EXPECT_EQ(home.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
 
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
@@ -289,8 +298,7 @@ TEST(WindowGui, OpenComputesTheWorkedExample) {
   const std::string w = find_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   // The answer's figures are drawn in the page.
-  const Shot shot = screenshot("window-open-alias-frequency", 1320, 860);
-  EXPECT_GT(shot.line_pixels(kCentralLeft, kCentralTop, 1320, 860), 200);
+  EXPECT_TRUE(figures_shown("window-open-alias-frequency"));
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
@@ -300,8 +308,7 @@ TEST(WindowGui, AskOpensTheCapabilityWithTheValuesRead) {
   Program program({"--ask", kQuestion, "--open", "signal_processing"});
   const std::string w = find_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
-  const Shot shot = screenshot("window-ask-alias-frequency", 1320, 860);
-  EXPECT_GT(shot.line_pixels(kCentralLeft, kCentralTop, 1320, 860), 200);
+  EXPECT_TRUE(figures_shown("window-ask-alias-frequency"));
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
@@ -315,10 +322,9 @@ TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
   type(w, "alias freq");
   keys(w, "Down Up");
   const Shot results = screenshot("window-search-typed", 1320, 860);
-  EXPECT_EQ(results.line_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
+  EXPECT_EQ(results.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
   keys(w, "Return");
-  const Shot page = screenshot("window-search-opened", 1320, 860);
-  EXPECT_GT(page.line_pixels(kCentralLeft, kCentralTop, 1320, 860), 200);
+  EXPECT_TRUE(figures_shown("window-search-opened"));
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
