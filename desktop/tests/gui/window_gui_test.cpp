@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +205,12 @@ struct Shot {
       }
     return n;
   }
+  // The colour of a pixel ({-1, -1, -1} outside the picture).
+  std::array<int, 3> at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
 };
 
 Shot load_shot(const fs::path& path) {
@@ -287,6 +294,7 @@ TEST(WindowGui, WithoutADisplayItSaysSoAndExitsWithOne) {
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.wait_for_exit(), 1);
   const std::string err = program.stderr_text();
+  ASSERT_FALSE(err.empty());
   EXPECT_EQ(err.rfind("ZENTHO could not open its window: ", 0), 0u) << err;
   EXPECT_EQ(err.back(), '\n');
   EXPECT_GT(err.size(), std::string("ZENTHO could not open its window: \n").size());
@@ -325,6 +333,23 @@ TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
   EXPECT_EQ(results.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
   keys(w, "Return");
   EXPECT_TRUE(figures_shown("window-search-opened"));
+  close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
+  RUN_WITH_A_DISPLAY();
+  Program program({"--theme", "dark", "--open", "signal_processing/alias_frequency"});
+  const std::string w = find_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  const std::array<int, 3> dark_panel = {0x17, 0x16, 0x1d}, light_panel = {0xee, 0xec, 0xf3};
+  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860).at(6, 840), dark_panel);
+  // The switch stands left of "About" at the right end of the top bar.
+  click(1200, 22);
+  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860).at(6, 840), light_panel);
+  EXPECT_TRUE(figures_shown("window-theme-switched-figures"));
+  click(1200, 22);
+  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860).at(6, 840), dark_panel);
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
