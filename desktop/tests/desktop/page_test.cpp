@@ -1,0 +1,441 @@
+// The capability page: its texts and numbers, the column, column counts and
+// editor widths, Reset, and the form and outcome driven through a
+// window-less GUI (focus, Enter, Compute while busy, Copy).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/page_widgets.h"
+#include "desktop/app/page.h"
+#include "desktop/app/windowless_gui.h"
+#include "desktop/data/form.h"
+
+namespace {
+
+using desktop::AnswerRow;
+using desktop::CapabilityForm;
+using desktop::ComputeResult;
+using desktop::FormActions;
+using desktop::FormInput;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(PageTexts, ElapsedTimeDecimalsFollowTheDuration) {
+  struct Case {
+    double ms;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.4, "0.40 ms"},     {0.0, "0.00 ms"},      {0.996, "1.00 ms"},  {1.0, "1.0 ms"},
+      {12.34, "12.3 ms"},   {99.94, "99.9 ms"},    {99.96, "100.0 ms"}, {100.0, "100 ms"},
+      {250.0, "250 ms"},    {1234.5, "1234 ms"},   {1235.5, "1236 ms"}, {-3.0, "-3.00 ms"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktop::elapsed_text(c.ms), c.text) << c.ms;
+  }
+  // A huge duration is written whole, without decimals.
+  const std::string huge = desktop::elapsed_text(1e300);
+  EXPECT_EQ(huge.size(), 301u + 3u);
+  EXPECT_EQ(huge.substr(huge.size() - 3), " ms");
+  // Durations that are no number get no decimals.
+  EXPECT_EQ(desktop::elapsed_text(kNaN), "NaN ms");
+  EXPECT_EQ(desktop::elapsed_text(kInf), "inf ms");
+  EXPECT_EQ(desktop::elapsed_text(-kInf), "-inf ms");
+}
+
+TEST(PageTexts, DisplayTextIsCutAt1500Characters) {
+  const std::string ascii1500(1500, '7');
+  EXPECT_EQ(desktop::cut_display_text(ascii1500), ascii1500);
+  EXPECT_EQ(desktop::cut_display_text(ascii1500 + "8"), ascii1500 + " \u2026");
+  EXPECT_EQ(desktop::cut_display_text(""), "");
+  // Characters, not bytes: 1500 two-byte letters stay whole; one more is
+  // cut after the 1500th letter, never inside one.
+  std::string accents;
+  for (int i = 0; i < 1500; ++i) accents += "\u00e9";
+  EXPECT_EQ(desktop::cut_display_text(accents), accents);
+  EXPECT_EQ(desktop::cut_display_text(accents + "\u20ac"), accents + " \u2026");
+  // A byte that is no character counts as one.
+  const std::string broken = std::string(1499, '1') + "\xff" + "2";
+  EXPECT_EQ(desktop::cut_display_text(broken), std::string(1499, '1') + "\xff" + " \u2026");
+}
+
+TEST(PageTexts, CopyTextIsTheExactValueWithItsUnit) {
+  AnswerRow with_unit{"f_alias", "apparent frequency", "3000", "3000.0", "Hz"};
+  EXPECT_EQ(desktop::copy_text(with_unit), "3000.0 Hz");
+  AnswerRow plain{"x", "", "0.5", "0.5", ""};
+  EXPECT_EQ(desktop::copy_text(plain), "0.5");
+  // Every digit, also beyond what is displayed.
+  AnswerRow long_value{"y", "", "1.23457", std::string(3000, '3'), "V"};
+  EXPECT_EQ(desktop::copy_text(long_value), std::string(3000, '3') + " V");
+}
+
+TEST(PageTexts, OutcomeHeadings) {
+  const std::pair<const char*, const char*> table[] = {
+      {"SOLVED", "Answer"},
+      {"NO_SOLUTION", "No admissible answer"},
+      {"UNRECOGNIZED_FORMAT", "Not understood"},
+      {"AMBIGUOUS", "More than one reading"},
+      {"OUT_OF_SCOPE", "Outside this model"},
+      {"MISSING_INPUT", "A value is missing"},
+      {"INVALID_INPUT", "An input cannot be used"},
+      {"NEEDS_INPUT", "Not computed"},
+      {"INTERNAL_ERROR", "Not computed"},
+      {"solved", "Not computed"},
+      {"", "Not computed"},
+  };
+  for (const auto& [code, heading] : table) EXPECT_EQ(desktop::outcome_heading(code), heading) << code;
+}
+
+TEST(PageLayout, ColumnCounts) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float width;
+    int form, overview, figures;
+  };
+  const Case cases[] = {
+      {-5.0f, 1, 1, 1},   {0.0f, 1, 1, 1},    {329.0f, 1, 1, 1},  {330.0f, 1, 1, 1},  {359.0f, 1, 1, 1},
+      {360.0f, 1, 1, 1},  {659.0f, 1, 1, 1},  {660.0f, 2, 1, 1},  {719.0f, 2, 1, 1},  {720.0f, 2, 2, 1},
+      {899.0f, 2, 2, 1},  {900.0f, 2, 2, 2},  {990.0f, 3, 2, 2},  {1079.0f, 3, 2, 2}, {1080.0f, 3, 3, 2},
+      {5000.0f, 3, 3, 2}, {nan, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktop::form_columns(c.width), c.form) << c.width;
+    EXPECT_EQ(desktop::overview_columns(c.width), c.overview) << c.width;
+    EXPECT_EQ(desktop::figure_columns(c.width), c.figures) << c.width;
+  }
+}
+
+TEST(PageLayout, EditorWidths) {
+  struct Case {
+    float width;
+    const char* unit;
+    float value, unit_field;
+  };
+  const Case cases[] = {
+      {300.0f, "Hz", 196.0f, 84.0f}, {100.0f, "Hz", 60.0f, 84.0f}, {168.0f, "m^2", 64.0f, 84.0f},
+      {300.0f, "1", 292.0f, 0.0f},   {300.0f, "", 292.0f, 0.0f},   {50.0f, "", 60.0f, 0.0f},
+      {std::numeric_limits<float>::quiet_NaN(), "Hz", 60.0f, 84.0f},
+  };
+  for (const Case& c : cases) {
+    const desktop::EditorWidths w = desktop::editor_widths(c.width, c.unit);
+    EXPECT_EQ(w.value, c.value) << c.width << " " << c.unit;
+    EXPECT_EQ(w.unit, c.unit_field) << c.width << " " << c.unit;
+  }
+}
+
+TEST(PageLayout, ColumnIsCentredAndNeverNegative) {
+  struct Case {
+    float available, margin, width;
+  };
+  const Case cases[] = {
+      {2000.0f, 410.0f, 1180.0f}, {1194.0f, 7.0f, 1180.0f}, {800.0f, 7.0f, 786.0f},
+      {14.0f, 7.0f, 0.0f},        {10.0f, 5.0f, 0.0f},      {-20.0f, 0.0f, 0.0f},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const desktop::PageColumn col = desktop::page_column(c.available);
+    EXPECT_EQ(col.margin, c.margin) << c.available;
+    EXPECT_EQ(col.width, c.width) << c.available;
+  }
+}
+
+TEST(PageLayout, FigureImageSize) {
+  struct Case {
+    uint32_t w, h;
+    float available;
+    float shown_w, shown_h;
+  };
+  const Case cases[] = {
+      {1200, 600, 700.0f, 700.0f, 350.0f},
+      {1200, 600, 1000.0f, 960.0f, 480.0f},
+      {1200, 900, 5000.0f, 960.0f, 720.0f},
+      {1200, 600, -3.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const auto size = desktop::figure_image_size(c.w, c.h, c.available);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_FLOAT_EQ(size->x, c.shown_w);
+    EXPECT_FLOAT_EQ(size->y, c.shown_h);
+  }
+  // A texture without area is shown as a figure that could not be drawn,
+  // never as a size divided by zero.
+  EXPECT_FALSE(desktop::figure_image_size(0, 600, 700.0f).has_value());
+  EXPECT_FALSE(desktop::figure_image_size(600, 0, 700.0f).has_value());
+  const auto nan_room = desktop::figure_image_size(100, 100, std::numeric_limits<float>::quiet_NaN());
+  ASSERT_TRUE(nan_room.has_value());
+  EXPECT_EQ(nan_room->x, 0.0f);
+}
+
+FormInput input(std::string symbol, std::string example_value, std::string example_unit, std::string si_unit) {
+  FormInput in;
+  in.symbol = std::move(symbol);
+  in.meaning = "meaning of " + in.symbol;
+  in.si_unit = std::move(si_unit);
+  in.type = "number";
+  in.value_text = in.example_value = std::move(example_value);
+  in.unit_text = in.example_unit = std::move(example_unit);
+  return in;
+}
+
+TEST(PageForm, ResetRestoresTheWorkedExample) {
+  CapabilityForm form;
+  form.key = "alias_frequency";
+  form.inputs = {input("f", "7000", "Hz", "Hz"), input("fs", "10000", "kHz", "Hz"), input("n", "3", "", "")};
+  const CapabilityForm example = form;
+
+  form.inputs[0].value_text = "abc";
+  form.inputs[1].unit_text = "MHz";
+  form.inputs[1].value_text.clear();
+  form.inputs[2].value_text = "-1";
+  form.inputs[2].unit_text = "typed where no unit belongs";
+  form.target = "fs";
+  desktop::reset_form(form);
+  EXPECT_EQ(form, example);
+
+  // A form that lets the user choose the quantity goes back to its
+  // example's target, or to none.
+  form.choose_target = true;
+  form.example_target = "f";
+  form.target = "n";
+  desktop::reset_form(form);
+  EXPECT_EQ(form.target, std::optional<std::string>("f"));
+  form.example_target.reset();
+  desktop::reset_form(form);
+  EXPECT_FALSE(form.target.has_value());
+}
+
+TEST(PageForm, ResetOfABuiltFormGivesTheBuiltForm) {
+  const std::optional<CapabilityForm> built = desktop::build_form("alias_frequency");
+  ASSERT_TRUE(built.has_value());
+  CapabilityForm form = *built;
+  for (auto& in : form.inputs) {
+    in.value_text = "1e9";
+    in.unit_text = "GHz";
+  }
+  desktop::reset_form(form);
+  EXPECT_EQ(form, *built);
+}
+
+TEST(PageText, UpperCaseIsFullUnicode) {
+  const std::pair<const char*, const char*> table[] = {
+      {"Signal processing \u00b7 Sampling and signal basics", "SIGNAL PROCESSING \u00b7 SAMPLING AND SIGNAL BASICS"},
+      {"stra\u00dfe", "STRASSE"},
+      {"\u03c9 and \u03c0", "\u03a9 AND \u03a0"},
+      {"", ""},
+      {" \u00b7 ", " \u00b7 "},
+  };
+  for (const auto& [in, out] : table) EXPECT_EQ(desktop::page_ui::upper_case(in), out) << in;
+  // Bytes that are no UTF-8 do not stop the rest from being mapped.
+  const std::string mapped = desktop::page_ui::upper_case("ab\xff" "cd");
+  EXPECT_EQ(mapped.front(), 'A');
+  EXPECT_EQ(mapped.back(), 'D');
+}
+
+// ------------------------------------------------------------ window-less
+
+// A window-less GUI with the Enter key mapped, and helpers to find what a
+// frame drew and to click it.
+class PageGui : public ::testing::Test {
+ protected:
+  static constexpr int kEnterKey = 13;
+
+  void SetUp() override {
+    gui_ = std::make_unique<desktop::WindowlessGui>(ImVec2(1000.0f, 900.0f));
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
+    gui_->next_frame();
+  }
+  void TearDown() override { gui_.reset(); }
+
+  // Draws `draw` in a window covering the display, in one frame; the draw
+  // list is kept for searching until the next frame.
+  template <class F>
+  void frame(F&& draw) {
+    gui_->next_frame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1000.0f, 900.0f));
+    ImGui::Begin("page-test", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw();
+    draw_list_ = ImGui::GetWindowDrawList();
+    ImGui::End();
+  }
+
+  // The bounds of every vertex of the last frame's window drawn in exactly
+  // this colour; none when no such vertex was drawn.
+  std::optional<ImRect> find_fill(ImU32 colour) const {
+    std::optional<ImRect> box;
+    for (const ImDrawVert& v : draw_list_->VtxBuffer) {
+      if (v.col != colour) continue;
+      if (!box) box = ImRect(v.pos, v.pos);
+      box->Add(v.pos);
+    }
+    return box;
+  }
+
+  void set_mouse(ImVec2 pos, bool down) {
+    ImGui::GetIO().MousePos = pos;
+    ImGui::GetIO().MouseDown[0] = down;
+  }
+  void set_enter(bool down) { ImGui::GetIO().KeysDown[kEnterKey] = down; }
+
+  // Moves onto the point, presses and releases, drawing `draw` each frame.
+  template <class F>
+  void click(ImVec2 at, F&& draw) {
+    set_mouse(at, false);
+    frame(draw);
+    set_mouse(at, true);
+    frame(draw);
+    set_mouse(at, false);
+    frame(draw);
+  }
+
+  std::unique_ptr<desktop::WindowlessGui> gui_;
+  ImDrawList* draw_list_ = nullptr;
+  const desktop::Palette& palette_ = desktop::kLightPalette;
+};
+
+CapabilityForm two_input_form() {
+  CapabilityForm form;
+  form.key = "alias_frequency";
+  form.inputs = {input("f", "7000", "Hz", "Hz"), input("fs", "10000", "Hz", "Hz")};
+  return form;
+}
+
+TEST_F(PageGui, PendingFocusThenEnterAsksForOneComputation) {
+  CapabilityForm form = two_input_form();
+  FormActions actions;
+  std::optional<std::string> focus = "fs";
+  auto draw = [&] {
+    desktop::input_form(form, form.key, false, focus, palette_, actions);
+    focus.reset();  // the page takes the request for one drawing only
+  };
+  frame(draw);
+  frame(draw);
+  const ImGuiID active = ImGui::GetActiveID();
+  EXPECT_NE(active, 0u) << "the field of fs has the keyboard focus";
+  EXPECT_FALSE(actions.compute);
+
+  set_enter(true);
+  frame(draw);
+  set_enter(false);
+  EXPECT_TRUE(actions.compute) << "Enter left the field and asked for a computation";
+  EXPECT_FALSE(actions.reset);
+  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  EXPECT_EQ(form, two_input_form()) << "nothing typed, nothing changed";
+
+  // Enter with no field focused asks nothing of the form (the window's own
+  // Enter rule handles it).
+  actions = {};
+  set_enter(true);
+  frame(draw);
+  set_enter(false);
+  frame(draw);
+  EXPECT_FALSE(actions.compute);
+}
+
+TEST_F(PageGui, PendingFocusOnNoShownInputFocusesNothing) {
+  CapabilityForm form = two_input_form();
+  form.target = "fs";  // the target's field is not shown
+  FormActions actions;
+  for (const char* symbol : {"fs", "nothing"}) {
+    std::optional<std::string> focus = symbol;
+    auto draw = [&] {
+      desktop::input_form(form, form.key, false, focus, palette_, actions);
+      focus.reset();
+    };
+    frame(draw);
+    frame(draw);
+    frame(draw);
+    EXPECT_EQ(ImGui::GetActiveID(), 0u) << symbol;
+  }
+}
+
+TEST_F(PageGui, ComputeButtonWorksOnlyWhileNotBusy) {
+  CapabilityForm form = two_input_form();
+  const ImU32 fill = IM_COL32(0xe0, 0x30, 0x6f, 255);
+  for (bool busy : {false, true}) {
+    FormActions actions;
+    auto draw = [&] { desktop::input_form(form, form.key, busy, std::nullopt, palette_, actions); };
+    frame(draw);
+    // The button's fill is dimmed while it is disabled: find it by its
+    // colour when enabled, and at the same place when busy.
+    static std::optional<ImRect> button;
+    if (!busy) {
+      button = find_fill(fill);
+      ASSERT_TRUE(button.has_value()) << "the Compute button is drawn in #e0306f";
+      EXPECT_GE(button->GetWidth(), 110.0f - 0.5f);
+      EXPECT_GE(button->GetHeight(), 30.0f - 0.5f);
+    } else {
+      EXPECT_FALSE(find_fill(fill).has_value()) << "dimmed while busy";
+    }
+    ASSERT_TRUE(button.has_value());
+    click(button->GetCenter(), draw);
+    EXPECT_EQ(actions.compute, !busy) << busy;
+    EXPECT_FALSE(actions.reset);
+  }
+}
+
+TEST_F(PageGui, CopyPutsEveryDigitAndTheUnitOnTheClipboard) {
+  ComputeResult result;
+  result.outcome = "SOLVED";
+  result.solved = true;
+  result.rows = {AnswerRow{"f_alias", "apparent frequency", "3000", "3000.0", "Hz"}};
+  result.elapsed_ms = 0.4;
+  std::vector<std::string> copied;
+  desktop::GuiContext gui;
+  gui.set_clipboard = [&](std::string_view text) { copied.emplace_back(text); };
+  auto draw = [&] { desktop::outcome_view(result, gui, palette_); };
+  frame(draw);
+  // The only button of the card is Copy.
+  const auto button = find_fill(ImGui::GetColorU32(ImGuiCol_Button));
+  ASSERT_TRUE(button.has_value());
+  click(button->GetCenter(), draw);
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0], "3000.0 Hz");
+
+  // A dimensionless value is copied alone.
+  copied.clear();
+  result.rows = {AnswerRow{"x", "", "0.5", "0.5", ""}};
+  frame(draw);
+  const auto again = find_fill(ImGui::GetColorU32(ImGuiCol_Button));
+  ASSERT_TRUE(again.has_value());
+  click(again->GetCenter(), draw);
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0], "0.5");
+}
+
+TEST_F(PageGui, WrapRowKeepsLongTextInsideItsWidth) {
+  using desktop::page_ui::WrapRow;
+  const auto style = desktop::page_ui::run_style(desktop::kBoldFamily, 19.0f, palette_.text);
+  // An unbroken number far wider than the row breaks between characters.
+  ImVec2 digits, words, one_line;
+  frame([&] {
+    WrapRow row(200.0f);
+    row.text(std::string(1500, '9'), style);
+    row.end();
+    digits = row.size();
+    WrapRow prose(200.0f);
+    for (int i = 0; i < 40; ++i) prose.text("word ", style);
+    prose.end();
+    words = prose.size();
+    WrapRow shortrow(200.0f);
+    shortrow.text("x = 1", style);
+    shortrow.end();
+    one_line = shortrow.size();
+  });
+  EXPECT_LE(digits.x, 200.0f);
+  EXPECT_GT(digits.y, 20.0f * one_line.y);
+  EXPECT_LE(words.x, 200.0f);
+  EXPECT_GT(words.y, 5.0f * one_line.y);
+  EXPECT_GT(one_line.x, 0.0f);
+  EXPECT_LT(one_line.x, 100.0f);
+}
+
+}  // namespace
