@@ -14,17 +14,10 @@ using namespace page_ui;
 
 namespace {
 
-constexpr float kUnitRoom = 96.0f;
-constexpr float kMinValueWidth = 60.0f;
 constexpr Rgba kComputeFill{0xe0, 0x30, 0x6f, 255};
 constexpr Rgba kComputeHovered{0xe8, 0x4d, 0x86, 255};
 constexpr Rgba kComputeActive{0xc4, 0x22, 0x5d, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
-
-int columns_for(float available, float cell) {
-  if (!(available >= cell)) return 1;  // NaN too
-  return static_cast<int>(std::min(std::floor(available / cell), 3.0f));
-}
 
 // Enter (or the keypad's Enter) pressed in this frame, repeats included.
 bool enter_pressed() {
@@ -220,24 +213,6 @@ void compute_bar(bool busy, const Palette& palette, FormActions& actions) {
 }
 
 }  // namespace
-
-int form_columns(float available_width) { return columns_for(available_width, 330.0f); }
-
-int overview_columns(float available_width) { return columns_for(available_width, 360.0f); }
-
-EditorWidths editor_widths(float available_width, std::string_view si_unit) {
-  const float a = std::isfinite(available_width) ? available_width : 0.0f;
-  const float unit_room = !si_unit.empty() && si_unit != "1" ? kUnitRoom : 0.0f;
-  return EditorWidths{std::max(a - unit_room - 8.0f, kMinValueWidth), unit_room > 0.0f ? unit_room - 12.0f : 0.0f};
-}
-
-void reset_form(CapabilityForm& form) {
-  for (auto& in : form.inputs) {
-    in.value_text = in.example_value;
-    in.unit_text = in.example_unit;
-  }
-  form.target = form.example_target;
-}
 
 void input_form(CapabilityForm& form, std::string_view key, bool busy, const std::optional<std::string>& focus,
                 const Palette& palette, FormActions& actions) {

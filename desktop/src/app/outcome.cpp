@@ -2,11 +2,9 @@
 // heading, answer rows, title line, assumptions and time, and the figures
 // block.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "desktop/app/page.h"
-#include "desktop/app/utf8.h"
 #include "page_widgets.h"
 
 namespace desktop {
@@ -14,22 +12,6 @@ namespace desktop {
 using namespace page_ui;
 
 namespace {
-
-constexpr size_t kDisplayCut = 1500;
-
-struct HeadingEntry {
-  std::string_view code;
-  std::string_view heading;
-};
-constexpr HeadingEntry kHeadings[] = {
-    {"SOLVED", "Answer"},
-    {"NO_SOLUTION", "No admissible answer"},
-    {"UNRECOGNIZED_FORMAT", "Not understood"},
-    {"AMBIGUOUS", "More than one reading"},
-    {"OUT_OF_SCOPE", "Outside this model"},
-    {"MISSING_INPUT", "A value is missing"},
-    {"INVALID_INPUT", "An input cannot be used"},
-};
 
 // Puts text on the clipboard through the GUI context, or the toolkit's own
 // clipboard when the context has none.
@@ -42,48 +24,6 @@ void put_on_clipboard(GuiContext& gui, const std::string& text) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------------ texts
-
-std::string elapsed_text(double elapsed_ms) {
-  if (std::isnan(elapsed_ms)) return "NaN ms";
-  if (std::isinf(elapsed_ms)) return elapsed_ms > 0 ? "inf ms" : "-inf ms";
-  const int decimals = elapsed_ms < 1.0 ? 2 : elapsed_ms < 100.0 ? 1 : 0;
-  char buf[400];  // the longest fixed text of a double with two decimals fits
-  const auto r = std::to_chars(buf, buf + sizeof buf, elapsed_ms, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return "? ms";
-  return std::string(buf, r.ptr) + " ms";
-}
-
-std::string cut_display_text(std::string_view text) {
-  size_t i = 0, count = 0;
-  while (i < text.size() && count < kDisplayCut) {
-    utf8_next(text, i);
-    ++count;
-  }
-  if (i >= text.size()) return std::string(text);
-  return std::string(text.substr(0, i)) + " \u2026";
-}
-
-std::string copy_text(const AnswerRow& row) {
-  if (row.unit.empty()) return row.exact_text;
-  return row.exact_text + " " + row.unit;
-}
-
-std::string outcome_heading(std::string_view outcome) {
-  for (const auto& e : kHeadings)
-    if (e.code == outcome) return std::string(e.heading);
-  return "Not computed";
-}
-
-int figure_columns(float available_width) { return available_width >= 900.0f ? 2 : 1; }
-
-std::optional<ImVec2> figure_image_size(uint32_t texture_width, uint32_t texture_height, float available_width) {
-  if (texture_width == 0 || texture_height == 0) return std::nullopt;
-  const float avail = std::isfinite(available_width) ? std::max(available_width, 0.0f) : 0.0f;
-  const float w = std::min(avail, 0.8f * static_cast<float>(texture_width));
-  return ImVec2(w, w * static_cast<float>(texture_height) / static_cast<float>(texture_width));
-}
 
 void section_heading(Rgba colour, std::string_view text) {
   wrapped_text(upper_case(text), run_style(kBoldFamily, 11.5f, colour));

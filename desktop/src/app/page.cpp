@@ -18,8 +18,6 @@ using namespace page_ui;
 
 namespace {
 
-constexpr float kMaxPageWidth = 1180.0f;
-
 std::string trimmed(std::string_view text) { return std::string(qv::trim_white_space(text)); }
 
 RunStyle body(Rgba colour, bool oblique = false) { return run_style(TextStyle::Body, colour, oblique); }
@@ -263,12 +261,6 @@ void capability_face(DesktopApp& app, GuiContext& gui, const Palette& palette) {
 }
 
 }  // namespace
-
-PageColumn page_column(float available_width) {
-  const float a = std::isfinite(available_width) ? std::max(available_width, 0.0f) : 0.0f;
-  const float w = std::max(std::min(a - 14.0f, kMaxPageWidth), 0.0f);
-  return PageColumn{std::max((a - w) / 2.0f, 0.0f), w};
-}
 
 void central_page(DesktopApp& app, GuiContext& gui, const Palette& palette) {
   const ImVec2 avail = ImGui::GetContentRegionAvail();

@@ -224,7 +224,7 @@ TEST(PageForm, ResetOfABuiltFormGivesTheBuiltForm) {
   EXPECT_EQ(form, *built);
 }
 
-TEST(PageText, UpperCaseIsFullUnicode) {
+TEST(PageTexts, UpperCaseIsFullUnicode) {
   const std::pair<const char*, const char*> table[] = {
       {"Signal processing \u00b7 Sampling and signal basics", "SIGNAL PROCESSING \u00b7 SAMPLING AND SIGNAL BASICS"},
       {"stra\u00dfe", "STRASSE"},
@@ -247,12 +247,18 @@ class PageGui : public ::testing::Test {
  protected:
   static constexpr int kEnterKey = 13;
 
+  // One context for the suite (building the font atlas takes a while);
+  // every test starts with no input and nothing active.
+  static void SetUpTestSuite() { gui_ = std::make_unique<desktop::WindowlessGui>(ImVec2(1000.0f, 900.0f)); }
+  static void TearDownTestSuite() { gui_.reset(); }
   void SetUp() override {
-    gui_ = std::make_unique<desktop::WindowlessGui>(ImVec2(1000.0f, 900.0f));
+    ImGui::SetCurrentContext(gui_->context());
     ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
+    set_enter(false);
+    set_mouse(ImVec2(-100.0f, -100.0f), false);
     gui_->next_frame();
+    ImGui::ClearActiveID();
   }
-  void TearDown() override { gui_.reset(); }
 
   // Draws `draw` in a window covering the display, in one frame; the draw
   // list is kept for searching until the next frame.
@@ -296,7 +302,7 @@ class PageGui : public ::testing::Test {
     frame(draw);
   }
 
-  std::unique_ptr<desktop::WindowlessGui> gui_;
+  static inline std::unique_ptr<desktop::WindowlessGui> gui_;
   ImDrawList* draw_list_ = nullptr;
   const desktop::Palette& palette_ = desktop::kLightPalette;
 };
@@ -359,10 +365,13 @@ TEST_F(PageGui, PendingFocusOnNoShownInputFocusesNothing) {
 
 TEST_F(PageGui, ComputeButtonWorksOnlyWhileNotBusy) {
   CapabilityForm form = two_input_form();
+  // The button is #e0306f in both themes; the dark palette's accent differs,
+  // so only the button has that colour.
+  const desktop::Palette& dark = desktop::kDarkPalette;
   const ImU32 fill = IM_COL32(0xe0, 0x30, 0x6f, 255);
   for (bool busy : {false, true}) {
     FormActions actions;
-    auto draw = [&] { desktop::input_form(form, form.key, busy, std::nullopt, palette_, actions); };
+    auto draw = [&] { desktop::input_form(form, form.key, busy, std::nullopt, dark, actions); };
     frame(draw);
     // The button's fill is dimmed while it is disabled: find it by its
     // colour when enabled, and at the same place when busy.
@@ -370,8 +379,9 @@ TEST_F(PageGui, ComputeButtonWorksOnlyWhileNotBusy) {
     if (!busy) {
       button = find_fill(fill);
       ASSERT_TRUE(button.has_value()) << "the Compute button is drawn in #e0306f";
-      EXPECT_GE(button->GetWidth(), 110.0f - 0.5f);
-      EXPECT_GE(button->GetHeight(), 30.0f - 0.5f);
+      // The opaque vertices of an anti-aliased fill lie half a point inside.
+      EXPECT_GE(button->GetWidth(), 110.0f - 1.01f);
+      EXPECT_GE(button->GetHeight(), 30.0f - 1.01f);
     } else {
       EXPECT_FALSE(find_fill(fill).has_value()) << "dimmed while busy";
     }
@@ -403,6 +413,7 @@ TEST_F(PageGui, CopyPutsEveryDigitAndTheUnitOnTheClipboard) {
   // A dimensionless value is copied alone.
   copied.clear();
   result.rows = {AnswerRow{"x", "", "0.5", "0.5", ""}};
+  set_mouse(ImVec2(-100.0f, -100.0f), false);
   frame(draw);
   const auto again = find_fill(ImGui::GetColorU32(ImGuiCol_Button));
   ASSERT_TRUE(again.has_value());
