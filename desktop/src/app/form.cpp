@@ -208,7 +208,7 @@ void compute_bar(bool busy, const Palette& palette, FormActions& actions) {
     row.widget(ImVec2(control, control), [&] { spinner(control, palette.accent); });
   }
   row.gap();
-  row.text("Runs on this computer, offline.", run_style(TextStyle::Body, palette.muted));
+  row.text("Runs on this computer, offline.", run_style(TextStyle::Body, palette.muted), true);
   row.end();
 }
 

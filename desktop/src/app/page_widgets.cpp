@@ -112,7 +112,7 @@ WrapRow::WrapRow() : WrapRow(ImGui::GetContentRegionAvail().x) {}
 
 WrapRow::WrapRow(float width) : width_(std::max(sane(width), 1.0f)) {}
 
-void WrapRow::add_text(std::string_view text, const RunStyle& style, int link) {
+void WrapRow::add_text(std::string_view text, const RunStyle& style, int link, int group) {
   // A line may break before a word when the word before ends in a blank,
   // when a gap, widget or link comes before it, and before a link. A line
   // break in the text starts a new line.
@@ -137,6 +137,7 @@ void WrapRow::add_text(std::string_view text, const RunStyle& style, int link) {
     a.text = std::string(text.substr(0, end));
     a.style = style;
     a.link = link;
+    a.group = group;
     a.size = ImVec2(text_width(style.font, a.text), font_height(style.font));
     a.ascent = font_ascent(style.font);
     a.break_before = atoms_.empty() || atoms_.back().kind != Kind::Text || ends_in_blank(atoms_.back().text) ||
@@ -148,7 +149,9 @@ void WrapRow::add_text(std::string_view text, const RunStyle& style, int link) {
   after_link_ = link >= 0;
 }
 
-void WrapRow::text(std::string_view text, const RunStyle& style) { add_text(text, style, -1); }
+void WrapRow::text(std::string_view text, const RunStyle& style, bool keep_together) {
+  add_text(text, style, -1, keep_together ? ++groups_ : 0);
+}
 
 void WrapRow::gap() {
   Atom a;
@@ -219,6 +222,16 @@ int WrapRow::end() {
     if (leading_gap && x == 0.0f) {  // no gap at the start of a line
       i = j;
       continue;
+    }
+    // A kept-together text that fits on a line of its own starts one.
+    const int group = atoms_[i].group;
+    if (group > 0 && x > 0.0f && (i == 0 || atoms_[i - 1].group != group)) {
+      size_t e = i;
+      while (e < atoms_.size() && atoms_[e].group == group) ++e;
+      float gw = 0.0f;
+      for (size_t k = i; k < e; ++k)
+        gw += k + 1 == e ? text_width(atoms_[k].style.font, without_trailing_blanks(atoms_[k].text)) : atoms_[k].size.x;
+      if (x + gw > width_ && gw <= width_) new_line();
     }
     if (x > 0.0f && x + w > width_) {
       new_line();

@@ -60,7 +60,9 @@ class WrapRow {
   WrapRow();
   explicit WrapRow(float width);
 
-  void text(std::string_view text, const RunStyle& style);
+  // Kept together: moved to a new line as a whole when it does not fit in
+  // what is left of the line but fits on a line of its own.
+  void text(std::string_view text, const RunStyle& style, bool keep_together = false);
   // The toolkit's horizontal item spacing (dropped at the start of a line).
   void gap();
   // A clickable text in the link colour, underlined while hovered; the
@@ -91,6 +93,7 @@ class WrapRow {
     float ascent = 0.0f;  // text: above the baseline
     size_t widget = 0;    // index into widgets_
     bool break_before = false;
+    int group = 0;        // atoms of one kept-together text share a number > 0
   };
   struct Placed {
     size_t atom = 0;
@@ -99,12 +102,13 @@ class WrapRow {
     float width = 0.0f;
     size_t line = 0;
   };
-  void add_text(std::string_view text, const RunStyle& style, int link);
+  void add_text(std::string_view text, const RunStyle& style, int link, int group = 0);
 
   float width_ = 1.0f;
   float line_gap_ = 0.0f;
   int links_ = 0;
   bool after_link_ = false;
+  int groups_ = 0;
   std::vector<std::string> link_texts_;
   std::vector<Atom> atoms_;
   std::vector<std::function<void()>> widgets_;
