@@ -250,9 +250,6 @@ void capability_face(DesktopApp& app, GuiContext& gui, const Palette& palette) {
   else if (page.result && page.result->solved && !page.busy)
     wrapped_text("No figure is drawn for these inputs.", run_style(TextStyle::Small, palette.muted));
 
-  // The spinner turns only while frames are drawn.
-  if (page.busy && gui.handle && gui.handle->request_repaint) gui.handle->request_repaint();
-
   // 6. The choices, in order. The page may be replaced by the last one, so
   // nothing of it is used after.
   if (actions.reset) reset_form(page.form);

@@ -307,6 +307,14 @@ int WrapRow::end() {
     if (a.kind == Kind::Text) return l.top + (l.height - (l.ascent + l.descent)) / 2.0f + l.ascent - a.ascent;
     return l.top + (l.height - a.size.y) / 2.0f;
   };
+  // A link's pieces take the blanks between them, so that the whole link
+  // is one hit area and one underline on each line.
+  auto link_width = [&](size_t n) {
+    const Placed& p = placed[n];
+    const bool continues = n + 1 < placed.size() && placed[n + 1].line == p.line &&
+                           atoms_[placed[n + 1].atom].link == atoms_[p.atom].link;
+    return continues ? p.width : text_width(atoms_[p.atom].style.font, without_trailing_blanks(p.text));
+  };
   std::vector<bool> hovered(static_cast<size_t>(links_), false);
   int clicked = -1;
   for (size_t n = 0; n < placed.size(); ++n) {
@@ -318,8 +326,7 @@ int WrapRow::end() {
     const std::string& whole = link_texts_[static_cast<size_t>(a.link)];
     ImGui::PushID(whole.data(), whole.data() + whole.size());
     const float top = origin.y + piece_top(p);
-    const ImRect bb(ImVec2(origin.x + p.x, top),
-                    ImVec2(origin.x + p.x + text_width(a.style.font, without_trailing_blanks(p.text)), top + a.size.y));
+    const ImRect bb(ImVec2(origin.x + p.x, top), ImVec2(origin.x + p.x + link_width(n), top + a.size.y));
     const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(n));
     ImGui::PopID();
     if (!ImGui::ItemAdd(bb, id)) continue;
@@ -330,15 +337,16 @@ int WrapRow::end() {
 
   // 4. Draw.
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  for (const Placed& p : placed) {
+  for (size_t n = 0; n < placed.size(); ++n) {
+    const Placed& p = placed[n];
     const Atom& a = atoms_[p.atom];
     const ImVec2 pos(origin.x + p.x, origin.y + piece_top(p));
     if (a.kind == Kind::Text) {
       draw_run(dl, a.style, pos, p.text);
       if (a.link >= 0 && hovered[static_cast<size_t>(a.link)]) {
-        const float w = text_width(a.style.font, without_trailing_blanks(p.text));
-        const float base = pos.y + a.ascent + 1.5f;
-        if (w > 0.0f) dl->AddLine(ImVec2(pos.x, base), ImVec2(pos.x + w, base), a.style.colour.to_imgui(), 1.0f);
+        const float w = link_width(n);
+        const float base = std::round(pos.y + a.ascent + 1.0f);
+        if (w > 0.0f) dl->AddRectFilled(ImVec2(pos.x, base), ImVec2(pos.x + w, base + 1.0f), a.style.colour.to_imgui());
       }
     } else if (a.kind == Kind::Widget) {
       ImGui::SetCursorScreenPos(pos);

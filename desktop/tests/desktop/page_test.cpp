@@ -16,6 +16,7 @@
 #include "desktop/app/page.h"
 #include "desktop/app/windowless_gui.h"
 #include "desktop/data/form.h"
+#include "support/drawn_text.h"
 
 namespace {
 
@@ -273,12 +274,14 @@ class PageGui : public ::testing::Test {
     ImGui::End();
   }
 
-  // The bounds of every vertex of the last frame's window drawn in exactly
-  // this colour; none when no such vertex was drawn.
-  std::optional<ImRect> find_fill(ImU32 colour) const {
+  // The bounds of every vertex of a shape (not text) of the last frame's
+  // window drawn in exactly this colour; none when no such vertex was drawn.
+  // Only vertices above `below_y` count.
+  std::optional<ImRect> find_fill(ImU32 colour, float below_y = 1e9f) const {
     std::optional<ImRect> box;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     for (const ImDrawVert& v : draw_list_->VtxBuffer) {
-      if (v.col != colour) continue;
+      if (v.col != colour || v.uv.x != white.x || v.uv.y != white.y || v.pos.y >= below_y) continue;
       if (!box) box = ImRect(v.pos, v.pos);
       box->Add(v.pos);
     }
@@ -447,6 +450,57 @@ TEST_F(PageGui, WrapRowKeepsLongTextInsideItsWidth) {
   EXPECT_GT(words.y, 5.0f * one_line.y);
   EXPECT_GT(one_line.x, 0.0f);
   EXPECT_LT(one_line.x, 100.0f);
+}
+
+}  // namespace
+namespace {
+
+// A link is one hit area across its words (the blank between two words
+// takes the click too), also while a field drawn below it has the keyboard
+// focus, and it is underlined while hovered.
+TEST_F(PageGui, LinkTakesAClickBetweenItsWordsWhileAFieldIsFocused) {
+  CapabilityForm form = two_input_form();
+  FormActions actions;
+  std::optional<std::string> focus;
+  int clicks = 0;
+  auto draw = [&] {
+    desktop::page_ui::WrapRow row;
+    row.text("Or read as:", desktop::page_ui::run_style(desktop::TextStyle::Body, palette_.muted));
+    row.gap();
+    row.link("Main-lobe width of a spectral window",
+             desktop::page_ui::run_style(desktop::TextStyle::Body, palette_.text));
+    if (row.end() == 0) ++clicks;
+    desktop::input_form(form, form.key, false, focus, palette_, actions);
+    focus.reset();
+  };
+  frame(draw);
+  const desktop_test::DrawnText before({draw_list_});
+  // A point on the blank between "spectral" and "window".
+  const auto word = before.bounds_of("spectral");
+  const auto next = before.bounds_of("window");
+  ASSERT_TRUE(word && next);
+  ASSERT_GT(next->min.x - word->max.x, 2.0f);
+  const ImVec2 blank((word->max.x + next->min.x) / 2.0f, (word->min.y + word->max.y) / 2.0f);
+  for (bool focused : {false, true}) {
+    if (focused) {
+      focus = "fs";
+      frame(draw);
+      frame(draw);
+      ASSERT_NE(ImGui::GetActiveID(), 0u);
+    }
+    const int before_clicks = clicks;
+    click(blank, draw);
+    EXPECT_EQ(clicks, before_clicks + 1) << (focused ? "with a focused field" : "");
+  }
+  // Hovered: an underline in the link colour spans the words and blanks.
+  set_mouse(blank, false);
+  frame(draw);
+  // (The form below has shapes in the same colour.)
+  const auto line = find_fill(desktop::page_ui::link_colour().to_imgui(), word->max.y + 6.0f);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_LT(line->GetHeight(), 3.0f) << "one line under the text";
+  EXPECT_LT(line->Min.x, word->min.x);
+  EXPECT_GT(line->Max.x, next->max.x - 1.0f);
 }
 
 }  // namespace

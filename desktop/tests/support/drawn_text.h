@@ -5,6 +5,7 @@
 // Blanks draw nothing and so are never read.
 #include <imgui.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,8 +59,11 @@ class DrawnText {
   // Whether the text (its blanks removed) was drawn as one run.
   bool shows(std::string_view text) const { return text_.find(squeeze(text)) != std::string::npos; }
 
-  // The centre of the first drawn run of the text (blanks removed).
-  std::optional<ImVec2> centre_of(std::string_view text) const {
+  // The box around the first drawn run of the text (blanks removed).
+  struct Box {
+    ImVec2 min, max;
+  };
+  std::optional<Box> bounds_of(std::string_view text) const {
     const std::string want = squeeze(text);
     const size_t at = text_.find(want);
     if (want.empty() || at == std::string::npos) return std::nullopt;
@@ -68,12 +72,18 @@ class DrawnText {
     while (first < glyphs_.size() && bytes < at) bytes += utf8_size(glyphs_[first++].ch);
     size_t last = first, len = 0;
     while (last < glyphs_.size() && len < want.size()) len += utf8_size(glyphs_[last++].ch);
-    ImVec2 lo = glyphs_[first].min, hi = glyphs_[first].max;
+    Box b{glyphs_[first].min, glyphs_[first].max};
     for (size_t k = first; k < last; ++k) {
-      lo = ImVec2(std::min(lo.x, glyphs_[k].min.x), std::min(lo.y, glyphs_[k].min.y));
-      hi = ImVec2(std::max(hi.x, glyphs_[k].max.x), std::max(hi.y, glyphs_[k].max.y));
+      b.min = ImVec2(std::min(b.min.x, glyphs_[k].min.x), std::min(b.min.y, glyphs_[k].min.y));
+      b.max = ImVec2(std::max(b.max.x, glyphs_[k].max.x), std::max(b.max.y, glyphs_[k].max.y));
     }
-    return ImVec2((lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f);
+    return b;
+  }
+  // The centre of that box.
+  std::optional<ImVec2> centre_of(std::string_view text) const {
+    const auto b = bounds_of(text);
+    if (!b) return std::nullopt;
+    return ImVec2((b->min.x + b->max.x) / 2.0f, (b->min.y + b->max.y) / 2.0f);
   }
 
   // The colour of the first glyph of the text's first drawn run.
