@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <functional>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,7 +17,9 @@
 #include "app/page_widgets.h"
 #include "desktop/app/page.h"
 #include "desktop/app/windowless_gui.h"
+#include "desktop/data/catalog.h"
 #include "desktop/data/form.h"
+#include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
 
 namespace {
@@ -264,14 +268,21 @@ class PageGui : public ::testing::Test {
   // Draws `draw` in a window covering the display, in one frame; the draw
   // list is kept for searching until the next frame.
   template <class F>
-  void frame(F&& draw) {
+  void frame(F&& draw, float width = 1000.0f) {
     gui_->next_frame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1000.0f, 900.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, 900.0f));
     ImGui::Begin("page-test", nullptr, ImGuiWindowFlags_NoDecoration);
     draw();
     draw_list_ = ImGui::GetWindowDrawList();
     ImGui::End();
+  }
+
+  // One frame, rendered: the glyphs it drew in every window.
+  template <class F>
+  desktop_test::DrawnText frame_text(F&& draw, float width = 1000.0f) {
+    frame(draw, width);
+    return desktop_test::DrawnText::of(gui_->render());
   }
 
   // The bounds of every vertex of a shape (not text) of the last frame's
@@ -501,6 +512,351 @@ TEST_F(PageGui, LinkTakesAClickBetweenItsWordsWhileAFieldIsFocused) {
   EXPECT_LT(line->GetHeight(), 3.0f) << "one line under the text";
   EXPECT_LT(line->Min.x, word->min.x);
   EXPECT_GT(line->Max.x, next->max.x - 1.0f);
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the central page
+
+namespace {
+
+using desktop_test::DrawnText;
+
+// The central page of an App in the window-less GUI; navigation and
+// computing are the App's own (computations run on worker threads and
+// report through the App's channel).
+class PagePage : public PageGui {
+ protected:
+  void SetUp() override {
+    PageGui::SetUp();
+    app_ = std::make_unique<desktop::DesktopApp>();
+    app_->channel = std::make_shared<desktop::ResultChannel>();
+    gui_ctx_.imgui = gui_->context();
+    gui_ctx_.set_clipboard = [this](std::string_view t) { clipboard_.emplace_back(t); };
+  }
+  void TearDown() override { desktop::shut_down_app(*app_); }
+
+  // Opens a page without computing, then computes its form here.
+  desktop::CapabilityPage& open_computed(std::string_view key) {
+    desktop::open_capability(*app_, gui_ctx_, desktop::kModelId, key, false);
+    desktop::CapabilityPage* page = app_->page();
+    EXPECT_NE(page, nullptr) << key;
+    page->result = desktop::run_compute(desktop::signal_processing_entry(), page->form);
+    return *page;
+  }
+  std::function<void()> draw() {
+    return [this] { desktop::central_page(*app_, gui_ctx_, palette_); };
+  }
+  DrawnText shown(float width = 1000.0f) { return frame_text(draw(), width); }
+  void click_on(const DrawnText& t, std::string_view text) {
+    const auto at = t.centre_of(text);
+    ASSERT_TRUE(at.has_value()) << "not drawn: " << text;
+    click(*at, draw());
+  }
+
+  std::unique_ptr<desktop::DesktopApp> app_;
+  desktop::GuiContext gui_ctx_;
+  std::vector<std::string> clipboard_;
+};
+
+TEST_F(PagePage, CapabilityPageShowsItsPartsAndHidesTheNoFigureLineWhileBusy) {
+  desktop::CapabilityPage& page = open_computed("alias_frequency");
+  ASSERT_TRUE(page.result->solved);
+  DrawnText t = shown();
+  EXPECT_TRUE(t.shows("SIGNAL PROCESSING \u00b7 SAMPLING AND SIGNAL BASICS"));
+  EXPECT_TRUE(t.shows("Alias (apparent) frequency after sampling"));
+  EXPECT_TRUE(t.shows("fa=|f\u2212fs")) << "the typeset equation";
+  EXPECT_TRUE(t.shows("HOLDS WHEN"));
+  EXPECT_TRUE(t.shows("Fill in the inputs (prefilled with a worked example), then press Compute."));
+  EXPECT_TRUE(t.shows("Answer"));
+  EXPECT_TRUE(t.shows("f_alias = 3000 Hz"));
+  EXPECT_TRUE(t.shows("apparent (principal alias) frequency"));
+  EXPECT_TRUE(t.shows("Computed in"));
+  EXPECT_TRUE(t.shows("What this means"));
+  EXPECT_TRUE(t.shows("No figure is drawn for these inputs."));
+  EXPECT_FALSE(t.shows("FIGURES FOR THESE INPUTS"));
+  EXPECT_EQ(t.colour_of("Answer"), palette_.good.to_imgui());
+
+  // A new computation runs: the result stays, the line goes.
+  page.busy = true;
+  t = shown();
+  EXPECT_TRUE(t.shows("f_alias = 3000 Hz"));
+  EXPECT_FALSE(t.shows("No figure is drawn for these inputs."));
+
+  // Figures: a drawn one and one that could not be drawn, with captions.
+  page.busy = false;
+  auto texture = std::make_shared<desktop::GuiTexture>();
+  texture->id = reinterpret_cast<void*>(uintptr_t{7});
+  texture->width = 1200;
+  texture->height = 800;
+  page.figures.push_back(desktop::FigureTexture{texture, "a", "First figure", "First caption", "", nullptr});
+  page.figures.push_back(desktop::FigureTexture{nullptr, "b", "Second figure", "Second caption", "", nullptr});
+  t = shown();
+  EXPECT_TRUE(t.shows("FIGURES FOR THESE INPUTS"));
+  EXPECT_TRUE(t.shows("First figure"));
+  EXPECT_TRUE(t.shows("Second figure"));
+  EXPECT_TRUE(t.shows("This figure could not be drawn."));
+  EXPECT_EQ(t.colour_of("This figure could not be drawn."), palette_.bad.to_imgui());
+  EXPECT_TRUE(t.shows("Second caption"));
+  EXPECT_FALSE(t.shows("No figure is drawn for these inputs."));
+}
+
+TEST_F(PagePage, UnsolvedResultShowsItsHeadingAndMessageOnly) {
+  desktop::CapabilityPage& page = open_computed("alias_frequency");
+  page.result = desktop::ComputeResult{};
+  page.result->outcome = "INTERNAL_ERROR";
+  page.result->message = "This computation stopped unexpectedly. Try other inputs.";
+  const DrawnText t = shown();
+  EXPECT_TRUE(t.shows("Not computed"));
+  EXPECT_EQ(t.colour_of("Not computed"), palette_.bad.to_imgui());
+  EXPECT_TRUE(t.shows(page.result->message));
+  EXPECT_FALSE(t.shows("Computed in"));
+  EXPECT_FALSE(t.shows("What this means"));
+  EXPECT_FALSE(t.shows("No figure is drawn for these inputs."));
+}
+
+TEST_F(PagePage, HeaderWithoutDescriptionKeepsTheSeparatorAndTitle) {
+  desktop::CapabilityPage& page = open_computed("alias_frequency");
+  page.cap_data = nullptr;
+  page.topic.clear();
+  page.title = "alias frequency";
+  const DrawnText t = shown();
+  EXPECT_TRUE(t.shows("SIGNAL PROCESSING \u00b7 alias frequency")) << "the upper line, then the title";
+  EXPECT_FALSE(t.shows("HOLDS WHEN"));
+  EXPECT_FALSE(t.shows("fa=|f\u2212fs")) << "no equation";
+}
+
+TEST_F(PagePage, PendingFocusLastsOneDrawing) {
+  open_computed("alias_frequency");
+  for (const char* symbol : {"fs", "no_such_input"}) {
+    ImGui::ClearActiveID();
+    app_->pending_focus = symbol;
+    frame(draw());
+    EXPECT_FALSE(app_->pending_focus.has_value()) << symbol;
+    frame(draw());
+    EXPECT_EQ(ImGui::GetActiveID() != 0, std::string(symbol) == "fs") << symbol;
+  }
+}
+
+TEST_F(PagePage, ResetRestoresTheExampleAndComputesOnce) {
+  desktop::CapabilityPage& page = open_computed("alias_frequency");
+  const desktop::CapabilityForm example = page.form;
+  page.form.inputs[0].value_text = "123";
+  page.form.inputs[1].unit_text = "kHz";
+  page.busy = true;  // Reset works while a computation runs
+  const uint64_t before = app_->generation;
+  click_on(shown(), "Reset");
+  ASSERT_NE(app_->page(), nullptr);
+  EXPECT_EQ(app_->page()->form, example);
+  EXPECT_EQ(app_->generation, before + 1);
+  EXPECT_TRUE(app_->page()->busy);
+}
+
+TEST_F(PagePage, ReadingCardOnItsPageOnlyAndItsLinksOpenTheOtherReading) {
+  open_computed("alias_frequency");
+  desktop::QuestionReading::Read reading;
+  reading.hit = desktop::make_search_hit(desktop::kModelId, "alias_frequency", "", "", 1.0f);
+  reading.alternatives = {desktop::make_search_hit(desktop::kModelId, "nyquist_rate", "", "", 0.0f)};
+  reading.inputs = {desktop::ReadInput{"f", "7", "kHz"}, desktop::ReadInput{"n", "3", ""}};
+  reading.answered = false;
+  reading.message = "This looks like it, but not all was read.";
+  app_->reading = reading;
+  app_->question_text = "  \u00a0what is the alias  ";
+  app_->reading_target = desktop::CapabilityRef{std::string(desktop::kModelId), "alias_frequency"};
+
+  DrawnText t = shown();
+  EXPECT_TRUE(t.shows("Read as: Alias (apparent) frequency after sampling"));
+  EXPECT_FALSE(t.shows("(your choice)"));
+  EXPECT_TRUE(t.shows("Your question: what is the alias"));
+  EXPECT_TRUE(t.shows("This looks like it, but not all was read."));
+  EXPECT_TRUE(t.shows("Read from the question: f = 7 kHz, n = 3."));
+  EXPECT_TRUE(t.shows("Or read as: Nyquist rate"));
+
+  // Another page's target: no card.
+  app_->reading_target = desktop::CapabilityRef{std::string(desktop::kModelId), "nyquist_rate"};
+  EXPECT_FALSE(shown().shows("Read as:"));
+  app_->reading_target = desktop::CapabilityRef{std::string(desktop::kModelId), "alias_frequency"};
+
+  // The other reading: its page, marked as the user's choice, with the
+  // question's own reading offered first.
+  click_on(shown(), "Nyquist rate");
+  ASSERT_NE(app_->page(), nullptr);
+  EXPECT_EQ(app_->page()->key, "nyquist_rate");
+  ASSERT_TRUE(app_->reading_target.has_value());
+  EXPECT_EQ(app_->reading_target->key, "nyquist_rate");
+  t = shown();
+  EXPECT_TRUE(t.shows("Read as: Nyquist rate (your choice)"));
+  EXPECT_TRUE(t.shows("Or read as: Alias (apparent) frequency after sampling"));
+  EXPECT_FALSE(t.shows("Read from the question:")) << "only the question's own page shows what was read";
+  EXPECT_FALSE(t.shows("not all was read"));
+}
+
+TEST_F(PagePage, NotReadCardStaysOnEveryViewUntilALinkIsTaken) {
+  app_->question_text = "zzqx";
+  app_->not_read = desktop::NotReadResult{
+      "No model reads this question.", {desktop::make_search_hit(desktop::kModelId, "sine_rms", "", "", 0.0f)}};
+  DrawnText t = shown();
+  EXPECT_TRUE(t.shows("Not read"));
+  EXPECT_TRUE(t.shows("Your question: zzqx"));
+  EXPECT_TRUE(t.shows("Closest capabilities:"));
+  EXPECT_TRUE(t.shows("Signal Processing")) << "the model overview below the card";
+  const desktop::SearchHit& hit = app_->not_read->alternatives[0];
+  const std::string link = hit.name + " (" + hit.model_name + ")";
+  const uint64_t before = app_->generation;
+  click_on(t, link);
+  EXPECT_FALSE(app_->not_read.has_value());
+  ASSERT_NE(app_->page(), nullptr);
+  EXPECT_EQ(app_->page()->key, "sine_rms");
+  EXPECT_EQ(app_->generation, before + 1) << "computed at once";
+  EXPECT_FALSE(shown().shows("Not read"));
+}
+
+TEST_F(PagePage, OverviewLinksOpenTheirPagesAndAnUnknownModelShowsNothing) {
+  DrawnText t = shown();
+  const desktop::IndexModel* row = desktop::catalog_row(desktop::kModelId);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(t.shows(desktop::page_ui::upper_case(row->field)));
+  EXPECT_TRUE(t.shows(row->display));
+  EXPECT_TRUE(t.shows("74 capabilities in " + std::to_string(row->topics.size()) + " topics \u00b7 version " +
+                      row->version));
+  // The first row of topic cards (the others lie below the visible part).
+  EXPECT_TRUE(t.shows(row->topics[0].name + row->topics[0].caps[0].description));
+  EXPECT_TRUE(t.shows(row->topics[1].name + row->topics[1].caps[0].description));
+  const desktop::IndexCap& cap = row->topics.front().caps.front();
+  click_on(t, cap.description);
+  ASSERT_NE(app_->page(), nullptr);
+  EXPECT_EQ(app_->page()->key, cap.id);
+  EXPECT_EQ(app_->generation, 1u);
+
+  app_->view = desktop::OverviewView{"another_model"};
+  t = shown();
+  EXPECT_TRUE(t.text().empty()) << t.text();
+}
+
+TEST_F(PagePage, NarrowColumnsDrawEveryPartWithoutFailing) {
+  desktop::CapabilityPage& page = open_computed("butterworth_design");
+  page.result->rows.push_back(desktop::AnswerRow{"x", "a very long value", std::string(4000, '9'), std::string(4000, '9'), "V"});
+  page.figures.push_back(desktop::FigureTexture{nullptr, "b", "A figure", "", "", nullptr});
+  for (float width : {1000.0f, 400.0f, 120.0f, 30.0f, 1.0f}) {
+    const DrawnText t = shown(width);
+    // (A window a few points wide leaves no room to show anything.)
+    if (width >= 120.0f) EXPECT_FALSE(t.text().empty()) << width;
+    EXPECT_EQ(t.text().find("\ufffd"), std::string::npos) << width;
+  }
+  // The long value is cut: 1500 digits and the ellipsis at most.
+  const DrawnText wide = shown(1000.0f);
+  EXPECT_FALSE(wide.shows(std::string(1501, '9')));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- the form
+
+namespace {
+
+using desktop_test::DrawnText;
+
+FormInput typed_input(std::string symbol, std::string type, std::string value, bool required,
+                      std::vector<std::string> choices = {}, std::string si_unit = "") {
+  FormInput in = input(std::move(symbol), std::move(value), "", std::move(si_unit));
+  in.type = std::move(type);
+  in.required = required;
+  in.choices = std::move(choices);
+  return in;
+}
+
+TEST_F(PageGui, EditorsShowTheirClosedTextsAndHints) {
+  CapabilityForm form;
+  form.key = "editors";
+  form.inputs = {
+      typed_input("b1", "boolean", "TRUE", true),
+      typed_input("c1", "choice", "", true, {"hann", "hamming"}),
+      typed_input("c2", "choice", "", false, {"symmetric", "periodic"}),
+      typed_input("v1", "vector", "", true),
+      typed_input("m1", "matrix", "", true),
+      typed_input("n1", "number", "", false),
+      typed_input("n2", "number", "", true),
+  };
+  FormActions actions;
+  const DrawnText t = frame_text([&] { desktop::input_form(form, form.key, false, std::nullopt, palette_, actions); });
+  EXPECT_TRUE(t.shows("meaning of b1 TRUE")) << "a boolean's text as it stands";
+  EXPECT_TRUE(t.shows("\u2014 choose \u2014")) << "a required choice without a value";
+  EXPECT_TRUE(t.shows("meaning of c2 (optional)"));
+  EXPECT_TRUE(t.shows("\u2014 default \u2014")) << "an optional choice without a value";
+  EXPECT_TRUE(t.shows("e.g. 1, 2, 3"));
+  EXPECT_TRUE(t.shows("e.g. [[1, 2], [3, 4]]"));
+  // Only the optional number has the hint; the required one has none.
+  const std::string hint = DrawnText::squeeze("leave empty for the default");
+  const size_t first = t.text().find(hint);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(t.text().find(hint, first + 1), std::string::npos);
+  EXPECT_FALSE(t.shows("Find"));
+  EXPECT_TRUE(t.shows("Fill in the inputs (prefilled with a worked example), then press Compute."));
+}
+
+TEST_F(PageGui, ChoiceListsOfferTheDefaultOnlyWhenOptional) {
+  CapabilityForm form;
+  form.key = "choices";
+  form.inputs = {typed_input("c1", "choice", "hann", true, {"hann", "hamming"}),
+                 typed_input("c2", "choice", "periodic", false, {"symmetric", "periodic"})};
+  FormActions actions;
+  auto draw = [&] { desktop::input_form(form, form.key, false, std::nullopt, palette_, actions); };
+  // Open the required list: no default entry; choose "hamming".
+  click(*frame_text(draw).centre_of("hann"), draw);
+  DrawnText open = frame_text(draw);
+  EXPECT_TRUE(open.shows("hamming"));
+  EXPECT_FALSE(open.shows("\u2014 default \u2014"));
+  click(*open.centre_of("hamming"), draw);
+  EXPECT_EQ(form.inputs[0].value_text, "hamming");
+  // Open the optional list and choose its default: the value empties.
+  frame(draw);
+  click(*frame_text(draw).centre_of("periodic"), draw);
+  open = frame_text(draw);
+  ASSERT_TRUE(open.shows("\u2014 default \u2014"));
+  click(*open.centre_of("\u2014 default \u2014"), draw);
+  EXPECT_EQ(form.inputs[1].value_text, "");
+  EXPECT_FALSE(actions.compute);
+}
+
+TEST_F(PageGui, UnitFieldHoverNamesTheSiUnit) {
+  CapabilityForm form = two_input_form();
+  FormActions actions;
+  auto draw = [&] { desktop::input_form(form, form.key, false, std::nullopt, palette_, actions); };
+  const auto unit = frame_text(draw).centre_of("Hz");
+  ASSERT_TRUE(unit.has_value());
+  EXPECT_FALSE(frame_text(draw).shows("Unit (any unit"));
+  set_mouse(*unit, false);
+  frame(draw);
+  EXPECT_TRUE(frame_text(draw).shows("Unit (any unit of the same kind, e.g. Hz)"));
+}
+
+TEST_F(PageGui, TargetRowHidesTheTargetInput) {
+  CapabilityForm form = two_input_form();
+  form.choose_target = true;
+  form.target = "fs";
+  FormActions actions;
+  auto draw = [&] { desktop::input_form(form, form.key, false, std::nullopt, palette_, actions); };
+  DrawnText t = frame_text(draw);
+  EXPECT_TRUE(t.shows("Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute."));
+  EXPECT_TRUE(t.shows("Find fs \u2014 meaning of fs"));
+  EXPECT_TRUE(t.shows("meaning of f"));
+  EXPECT_FALSE(t.shows("10000")) << "the target's own field is hidden";
+  // Choosing another quantity shows the first one's field again.
+  click(*t.centre_of("fs \u2014 meaning of fs"), draw);
+  const DrawnText open = frame_text(draw);
+  const auto entry = open.bounds_of("f \u2014 meaning of f");
+  ASSERT_TRUE(entry.has_value());
+  click(ImVec2(entry->min.x + 2.0f, (entry->min.y + entry->max.y) / 2.0f), draw);
+  EXPECT_EQ(form.target, std::optional<std::string>("f"));
+  t = frame_text(draw);
+  EXPECT_TRUE(t.shows("10000"));
+  EXPECT_FALSE(t.shows("7000"));
+  // A target that names no input hides nothing and is shown as it stands.
+  form.target = "Z";
+  t = frame_text(draw);
+  EXPECT_TRUE(t.shows("Find Z"));
+  EXPECT_TRUE(t.shows("7000"));
+  EXPECT_TRUE(t.shows("10000"));
 }
 
 }  // namespace
