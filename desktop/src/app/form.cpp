@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "desktop/app/key_input.h"
 #include "desktop/app/page.h"
 #include "page_widgets.h"
 
@@ -18,12 +19,6 @@ constexpr Rgba kComputeFill{0xe0, 0x30, 0x6f, 255};
 constexpr Rgba kComputeHovered{0xe8, 0x4d, 0x86, 255};
 constexpr Rgba kComputeActive{0xc4, 0x22, 0x5d, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
-
-// Enter (or the keypad's Enter) pressed in this frame, repeats included.
-bool enter_pressed() {
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
-}
 
 // A text field that lost the keyboard focus to an Enter press asks for a
 // computation.

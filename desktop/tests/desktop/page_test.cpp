@@ -15,6 +15,7 @@
 #include <imgui_internal.h>
 
 #include "app/page_widgets.h"
+#include "desktop/app/key_input.h"
 #include "desktop/app/page.h"
 #include "desktop/app/windowless_gui.h"
 #include "desktop/data/catalog.h"
@@ -250,7 +251,7 @@ TEST(PageTexts, UpperCaseIsFullUnicode) {
 // frame drew and to click it.
 class PageGui : public ::testing::Test {
  protected:
-  static constexpr int kEnterKey = 13;
+  static constexpr int kEnterKey = desktop::kKeyEnter;
 
   // One context for the suite (building the font atlas takes a while);
   // every test starts with no input and nothing active.
@@ -258,7 +259,7 @@ class PageGui : public ::testing::Test {
   static void TearDownTestSuite() { gui_.reset(); }
   void SetUp() override {
     ImGui::SetCurrentContext(gui_->context());
-    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
+    desktop::install_key_map(ImGui::GetIO());
     set_enter(false);
     set_mouse(ImVec2(-100.0f, -100.0f), false);
     gui_->next_frame();
@@ -740,7 +741,9 @@ TEST_F(PagePage, NarrowColumnsDrawEveryPartWithoutFailing) {
   for (float width : {1000.0f, 400.0f, 120.0f, 30.0f, 1.0f}) {
     const DrawnText t = shown(width);
     // (A window a few points wide leaves no room to show anything.)
-    if (width >= 120.0f) EXPECT_FALSE(t.text().empty()) << width;
+    if (width >= 120.0f) {
+      EXPECT_FALSE(t.text().empty()) << width;
+    }
     EXPECT_EQ(t.text().find("\ufffd"), std::string::npos) << width;
   }
   // The long value is cut: 1500 digits and the ellipsis at most.
