@@ -299,15 +299,15 @@ int WrapRow::end() {
   for (const Placed& p : placed) used = std::max(used, p.x + p.width);
   size_ = ImVec2(std::min(used, width_), y);
 
-  // 3. Links: one item per piece, hovered and clicked as one.
+  // 3. Links: one item per placed run, hovered and clicked as one.
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  auto piece_top = [&](const Placed& p) {
+  auto placed_top = [&](const Placed& p) {
     const Atom& a = atoms_[p.atom];
     const Metrics& l = m[p.line];
     if (a.kind == Kind::Text) return l.top + (l.height - (l.ascent + l.descent)) / 2.0f + l.ascent - a.ascent;
     return l.top + (l.height - a.size.y) / 2.0f;
   };
-  // A link's pieces take the blanks between them, so that the whole link
+  // A link's placed runs take the blanks between them, so that the whole link
   // is one hit area and one underline on each line.
   auto link_width = [&](size_t n) {
     const Placed& p = placed[n];
@@ -321,11 +321,11 @@ int WrapRow::end() {
     const Placed& p = placed[n];
     const Atom& a = atoms_[p.atom];
     if (a.link < 0) continue;
-    // Identities from the link's text and the piece's number, so that they
+    // Identities from the link's text and the placed run's number, so that they
     // stay the same from frame to frame.
     const std::string& whole = link_texts_[static_cast<size_t>(a.link)];
     ImGui::PushID(whole.data(), whole.data() + whole.size());
-    const float top = origin.y + piece_top(p);
+    const float top = origin.y + placed_top(p);
     const ImRect bb(ImVec2(origin.x + p.x, top), ImVec2(origin.x + p.x + link_width(n), top + a.size.y));
     const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(n));
     ImGui::PopID();
@@ -340,7 +340,7 @@ int WrapRow::end() {
   for (size_t n = 0; n < placed.size(); ++n) {
     const Placed& p = placed[n];
     const Atom& a = atoms_[p.atom];
-    const ImVec2 pos(origin.x + p.x, origin.y + piece_top(p));
+    const ImVec2 pos(origin.x + p.x, origin.y + placed_top(p));
     if (a.kind == Kind::Text) {
       draw_run(dl, a.style, pos, p.text);
       if (a.link >= 0 && hovered[static_cast<size_t>(a.link)]) {
