@@ -4,6 +4,7 @@
 
 #include <unicode/ucasemap.h>
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -147,7 +148,65 @@ CoerceOutcome coerce_choice(const InputSpec& spec, const InputValue& value) {
   return CoerceOutcome::fail(spec.symbol + ": one of " + list + "; got " + input_repr(value));
 }
 
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A plain numeral without surrounding space: an optional sign, then digits
+// with an optional point and exponent, read as parse_float_text reads it.
+// Nothing when the text is not of that form or lies beyond the double range
+// (parse_float_text then decides).
+std::optional<double> read_plain_numeral(std::string_view piece) {
+  bool negative = false;
+  if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) {
+    negative = piece[0] == '-';
+    piece.remove_prefix(1);
+  }
+  if (piece.empty() || !(utf8::is_ascii_digit(piece[0]) || piece[0] == '.')) return std::nullopt;
+  double v = 0.0;
+  const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != piece.data() + piece.size()) return std::nullopt;
+  return negative ? -v : v;
+}
+
+// The numbers of a vector text made only of ASCII numerals (digits, signs,
+// points, exponents) and separators (commas, semicolons, ASCII white space,
+// one enclosing pair of brackets), read as split_items and read_number
+// read them, without a text per item. Nothing when the text holds anything
+// else or an item does not read as a finite number: the general reading
+// then gives the value or the message.
+std::optional<std::vector<double>> read_plain_vector_text(std::string_view text) {
+  for (char c : text) {
+    const bool numeral = utf8::is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    if (!numeral && c != ',' && c != ';' && c != '[' && c != ']' && !is_ascii_space(c)) return std::nullopt;
+  }
+  size_t b = 0, e = text.size();
+  while (b < e && is_ascii_space(text[b])) ++b;
+  while (e > b && is_ascii_space(text[e - 1])) --e;
+  std::string_view t = text.substr(b, e - b);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  std::vector<double> xs;
+  xs.reserve(t.size() / 8 + 1);
+  size_t i = 0;
+  while (i < t.size()) {
+    while (i < t.size() && (t[i] == ',' || t[i] == ';' || is_ascii_space(t[i]))) ++i;
+    const size_t start = i;
+    while (i < t.size() && !(t[i] == ',' || t[i] == ';' || is_ascii_space(t[i]))) ++i;
+    if (i == start) break;
+    const std::string_view piece = t.substr(start, i - start);
+    std::optional<double> x = read_plain_numeral(piece);
+    if (!x) x = parse_float_text(piece);
+    if (!x || !std::isfinite(*x)) return std::nullopt;
+    xs.push_back(*x);
+  }
+  return xs;
+}
+
 CoerceOutcome coerce_vector(const InputSpec& spec, const InputValue& value) {
+  if (value.is_text()) {
+    if (std::optional<std::vector<double>> xs = read_plain_vector_text(value.as_text())) {
+      if (std::optional<std::string> m = length_message(spec, xs->size())) return CoerceOutcome::fail(std::move(*m));
+      return CoerceOutcome::of(ArgValue::vector(std::move(*xs)));
+    }
+  }
   std::vector<InputValue> items;
   if (value.is_text()) {
     for (std::string& s : split_items(value.as_text())) items.push_back(InputValue::text(std::move(s)));
