@@ -151,9 +151,11 @@ std::string json_float_text(double x) {
   }
   int exp = 0;
   if (p < end) {
-    ++p;
-    if (p < end && *p == '+') ++p;
-    std::from_chars(p, end, exp);
+    ++p;  // the 'e'
+    const bool negative_exp = *p == '-';
+    ++p;  // its sign, always written
+    for (; p < end; ++p) exp = exp * 10 + (*p - '0');
+    if (negative_exp) exp = -exp;
   }
   // At most a sign, "0.", five zeros and 17 digits, or 17 digits, 15 zeros
   // and ".0", or a mantissa with its point and a four-character exponent.

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "qv_engine/fault.h"
 #include "qv_engine/runtime/builtins.h"
 
@@ -36,6 +40,20 @@ void WideAccumulator::clear() {
   hi_ = -1;
   adds_ = 0;
   outside_ = false;
+}
+
+void WideAccumulator::absorb(WideAccumulator& other) {
+  outside_ = outside_ || other.outside_;
+  if (other.hi_ >= 0) {
+    // Both normalised first, so that every cell stays far from overflow.
+    carry();
+    other.carry();
+    for (int i = other.lo_; i <= other.hi_; ++i) cell_[i] += other.cell_[i];
+    lo_ = other.lo_ < lo_ ? other.lo_ : lo_;
+    hi_ = other.hi_ > hi_ ? other.hi_ : hi_;
+    carry();
+  }
+  other.clear();
 }
 
 double WideAccumulator::take() {
@@ -88,16 +106,17 @@ double WideAccumulator::take() {
   return negative ? -magnitude : magnitude;
 }
 
-double exact_sum(std::span<const double> items) {
-  // Two-level compensated sum: s + c equals the exact sum as long as every
-  // error of adding an error term to c was zero; then one rounding of
-  // s + c is the correctly rounded sum.
-  double s = 0.0, c = 0.0;
+namespace {
+
+// The two-level compensated sum over a few terms, continuing from (s, c):
+// s + c + the terms equals the new s + c exactly as long as every error of
+// adding an error term to c was zero (exact stays true then).
+struct Compensated {
+  double s = 0.0;
+  double c = 0.0;
   bool exact = true;
-  uint64_t widest = 0;
-  for (const double x : items) {
-    const uint64_t field = std::bit_cast<uint64_t>(x) & 0x7ff0000000000000u;
-    widest = field > widest ? field : widest;
+
+  void add(double x) {
     const double s1 = s + x;
     const double sb = s1 - s;
     const double e = (s - (s1 - sb)) + (x - sb);
@@ -108,8 +127,57 @@ double exact_sum(std::span<const double> items) {
     s = s1;
     c = c1;
   }
-  if ((widest >> 52) >= kWideExponentLimit) return qv::fsum_doubles(items);
-  if (exact) return s + c;
+};
+
+inline bool within_wide_range(double x) { return std::fabs(x) < 0x1p1000; }
+
+}  // namespace
+
+double exact_sum(std::span<const double> items) {
+  const size_t n = items.size();
+  const double* p = items.data();
+  Compensated total;
+  bool in_range = true;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Two interleaved compensated sums, one per lane, with the same exactness
+  // and range checks; merged below with the odd last term.
+  if (n >= 8) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const __m128d limit = _mm_set1_pd(0x1p1000);
+    __m128d s = zero, c = zero, inexact = zero, outside = zero;
+    for (; i + 2 <= n; i += 2) {
+      const __m128d x = _mm_loadu_pd(p + i);
+      outside = _mm_or_pd(outside, _mm_cmpnlt_pd(_mm_and_pd(x, magnitude), limit));
+      const __m128d s1 = _mm_add_pd(s, x);
+      const __m128d sb = _mm_sub_pd(s1, s);
+      const __m128d e = _mm_add_pd(_mm_sub_pd(s, _mm_sub_pd(s1, sb)), _mm_sub_pd(x, sb));
+      const __m128d c1 = _mm_add_pd(c, e);
+      const __m128d cb = _mm_sub_pd(c1, c);
+      const __m128d e2 = _mm_add_pd(_mm_sub_pd(c, _mm_sub_pd(c1, cb)), _mm_sub_pd(e, cb));
+      inexact = _mm_or_pd(inexact, _mm_cmpneq_pd(e2, zero));
+      s = s1;
+      c = c1;
+    }
+    if (_mm_movemask_pd(outside) != 0) return qv::fsum_doubles(items);
+    double sv[2], cv[2];
+    _mm_storeu_pd(sv, s);
+    _mm_storeu_pd(cv, c);
+    total.exact = _mm_movemask_pd(inexact) == 0;
+    // The four lane parts as terms of one more compensated sum, larger first.
+    total.add(sv[0]);
+    total.add(sv[1]);
+    total.add(cv[0]);
+    total.add(cv[1]);
+  }
+#endif
+  for (; i < n; ++i) {
+    in_range = in_range && within_wide_range(p[i]);
+    total.add(p[i]);
+  }
+  if (!in_range) return qv::fsum_doubles(items);
+  if (total.exact) return total.s + total.c;
   WideAccumulator wide;
   for (const double x : items) wide.add(x);
   return wide.take();

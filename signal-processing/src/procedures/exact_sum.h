@@ -62,6 +62,9 @@ class WideAccumulator {
   // Empties the accumulator.
   void clear();
 
+  // Adds the sum held by other to this one and empties other.
+  void absorb(WideAccumulator& other);
+
  private:
   static constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
   static constexpr uint64_t kHidden = uint64_t{1} << 52;

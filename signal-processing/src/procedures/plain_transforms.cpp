@@ -85,19 +85,40 @@ double bin_part_by_fsum(std::span<const Cplx> x, const std::vector<Cplx>& w, int
   return qv::fsum_doubles(parts);
 }
 
+// The exact sums of one direct bin: the real and imaginary parts, each in
+// two accumulators taking alternate terms (so that consecutive additions do
+// not wait on each other), joined at the end.
+struct BinSums {
+  WideAccumulator re, im, re_odd, im_odd;
+};
+
 // Bin k of the direct transform, with a table of the n twiddles of length n.
-Cplx direct_bin_with(std::span<const Cplx> x, const std::vector<Cplx>& w, int64_t k,
-                     WideAccumulator& re, WideAccumulator& im) {
+Cplx direct_bin_with(std::span<const Cplx> x, const std::vector<Cplx>& w, int64_t k, BinSums& sums) {
   const int64_t n = static_cast<int64_t>(x.size());
   const int64_t step = k % n;
+  WideAccumulator& re = sums.re;
+  WideAccumulator& im = sums.im;
   int64_t idx = 0;
-  for (int64_t i = 0; i < n; ++i) {
+  int64_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    const Cplx t0 = mul(x[static_cast<size_t>(i)], w[static_cast<size_t>(idx)]);
+    idx += step;
+    if (idx >= n) idx -= n;
+    const Cplx t1 = mul(x[static_cast<size_t>(i + 1)], w[static_cast<size_t>(idx)]);
+    idx += step;
+    if (idx >= n) idx -= n;
+    re.add(t0.re);
+    im.add(t0.im);
+    sums.re_odd.add(t1.re);
+    sums.im_odd.add(t1.im);
+  }
+  if (i < n) {
     const Cplx t = mul(x[static_cast<size_t>(i)], w[static_cast<size_t>(idx)]);
     re.add(t.re);
     im.add(t.im);
-    idx += step;
-    if (idx >= n) idx -= n;
   }
+  re.absorb(sums.re_odd);
+  im.absorb(sums.im_odd);
   Cplx out;
   if (re.outside()) {
     re.clear();
@@ -178,10 +199,10 @@ qv::PyResult<std::vector<Cplx>> transform(std::vector<Cplx> x, int sign) {
   }
   const std::shared_ptr<const std::vector<Cplx>> table = twiddle_table(n, sign);
   std::vector<Cplx> out(x.size());
-  WideAccumulator re, im;
+  BinSums sums;
   for (int64_t k = 0; k < n; ++k) {
     QV_CHECK(charge(direct_bin_steps(k, n)));
-    out[static_cast<size_t>(k)] = direct_bin_with(x, *table, k, re, im);
+    out[static_cast<size_t>(k)] = direct_bin_with(x, *table, k, sums);
   }
   return out;
 }
@@ -190,8 +211,8 @@ qv::PyResult<Cplx> direct_bin(std::span<const Cplx> x, int64_t k, int sign) {
   const int64_t n = static_cast<int64_t>(x.size());
   QV_CHECK(charge(direct_bin_steps(k, n)));
   const std::shared_ptr<const std::vector<Cplx>> table = twiddle_table(n, sign);
-  WideAccumulator re, im;
-  return direct_bin_with(x, *table, k, re, im);
+  BinSums sums;
+  return direct_bin_with(x, *table, k, sums);
 }
 
 }  // namespace sp::plain

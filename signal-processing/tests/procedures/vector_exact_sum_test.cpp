@@ -37,6 +37,15 @@ uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
     if (bits(streamed) != bits(want))
       return ::testing::AssertionFailure() << what << ": accumulator " << streamed << " vs fsum " << want;
   }
+  // Alternate terms in two accumulators, joined before rounding.
+  sp::plain::WideAccumulator even, odd;
+  for (size_t i = 0; i < xs.size(); ++i) (i % 2 == 0 ? even : odd).add(xs[i]);
+  even.absorb(odd);
+  if (!even.outside()) {
+    const double joined = even.take();
+    if (bits(joined) != bits(want))
+      return ::testing::AssertionFailure() << what << ": joined accumulators " << joined << " vs fsum " << want;
+  }
   return ::testing::AssertionSuccess();
 }
 

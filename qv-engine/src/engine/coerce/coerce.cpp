@@ -4,6 +4,7 @@
 
 #include <unicode/ucasemap.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -148,7 +149,23 @@ CoerceOutcome coerce_choice(const InputSpec& spec, const InputValue& value) {
   return CoerceOutcome::fail(spec.symbol + ": one of " + list + "; got " + input_repr(value));
 }
 
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Byte classes of the plain vector road: numeral characters, separators
+// (comma, semicolon, ASCII white space), brackets, and everything else.
+enum class PlainByte : unsigned char { Other, Numeral, Separator, Bracket };
+
+constexpr std::array<PlainByte, 256> plain_byte_table() {
+  std::array<PlainByte, 256> t{};
+  for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] = PlainByte::Numeral;
+  for (char c : {'+', '-', '.', 'e', 'E'}) t[static_cast<unsigned char>(c)] = PlainByte::Numeral;
+  for (char c : {',', ';', ' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = PlainByte::Separator;
+  t[static_cast<unsigned char>('[')] = PlainByte::Bracket;
+  t[static_cast<unsigned char>(']')] = PlainByte::Bracket;
+  return t;
+}
+constexpr std::array<PlainByte, 256> kPlainByte = plain_byte_table();
+
+inline PlainByte plain_byte(char c) { return kPlainByte[static_cast<unsigned char>(c)]; }
+inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A plain numeral without surrounding space: an optional sign, then digits
 // with an optional point and exponent, read as parse_float_text reads it.
@@ -174,10 +191,6 @@ std::optional<double> read_plain_numeral(std::string_view piece) {
 // else or an item does not read as a finite number: the general reading
 // then gives the value or the message.
 std::optional<std::vector<double>> read_plain_vector_text(std::string_view text) {
-  for (char c : text) {
-    const bool numeral = utf8::is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-    if (!numeral && c != ',' && c != ';' && c != '[' && c != ']' && !is_ascii_space(c)) return std::nullopt;
-  }
   size_t b = 0, e = text.size();
   while (b < e && is_ascii_space(text[b])) ++b;
   while (e > b && is_ascii_space(text[e - 1])) --e;
@@ -185,13 +198,19 @@ std::optional<std::vector<double>> read_plain_vector_text(std::string_view text)
   if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
   std::vector<double> xs;
   xs.reserve(t.size() / 8 + 1);
-  size_t i = 0;
-  while (i < t.size()) {
-    while (i < t.size() && (t[i] == ',' || t[i] == ';' || is_ascii_space(t[i]))) ++i;
-    const size_t start = i;
-    while (i < t.size() && !(t[i] == ',' || t[i] == ';' || is_ascii_space(t[i]))) ++i;
-    if (i == start) break;
-    const std::string_view piece = t.substr(start, i - start);
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  while (p < end) {
+    PlainByte k = plain_byte(*p);
+    while (k == PlainByte::Separator) {
+      if (++p == end) return xs;
+      k = plain_byte(*p);
+    }
+    if (k != PlainByte::Numeral) return std::nullopt;
+    const char* start = p;
+    while (p < end && (k = plain_byte(*p)) == PlainByte::Numeral) ++p;
+    if (p < end && k != PlainByte::Separator) return std::nullopt;
+    const std::string_view piece(start, static_cast<size_t>(p - start));
     std::optional<double> x = read_plain_numeral(piece);
     if (!x) x = parse_float_text(piece);
     if (!x || !std::isfinite(*x)) return std::nullopt;
