@@ -144,7 +144,7 @@ PyResult<qv::Unit> check_count(int64_t n, std::string_view label, int64_t min_co
 // Int is always true and of a Float is the C library's, and float() of an
 // Int is its nearest double, so no runtime call is needed per element.
 // Nothing when another kind of element is present.
-std::optional<PyResult<PyValue>> plain_number_list(const PyValue& value, std::string_view label,
+std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_view label,
                                                    int64_t min_count, std::optional<int64_t> max_count) {
   const std::vector<PyValue>& items = value.is(PyKind::List) ? value.seq().items : value.tuple().items;
   bool all_finite = true;
@@ -158,6 +158,13 @@ std::optional<PyResult<PyValue>> plain_number_list(const PyValue& value, std::st
   if (!all_finite) return PyResult<PyValue>(reject(label, kList));
   PyResult<qv::Unit> counted = check_count(static_cast<int64_t>(items.size()), label, min_count, max_count);
   if (!counted.ok()) return PyResult<PyValue>(std::move(counted).take_error());
+  // A List of Floats that nothing else holds is already the new list the
+  // caller gets: no one can tell it from a copy.
+  if (value.is(PyKind::List) && value.box()->owners == 1) {
+    bool all_floats = true;
+    for (const PyValue& item : items) all_floats = all_floats && item.is(PyKind::Float);
+    if (all_floats) return PyResult<PyValue>(std::move(value));
+  }
   std::vector<PyValue> floats(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const PyValue& item = items[i];

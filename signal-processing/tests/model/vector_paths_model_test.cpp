@@ -104,6 +104,23 @@ TEST(VectorPathsValidator, NumberListsMatchGeneralPath) {
   }
 }
 
+// A List of Floats that nothing else holds is handed back as the validated
+// list; a shared one is copied, so that the caller's list never changes.
+TEST(VectorPathsValidator, OnlyAnUnsharedListIsTakenOver) {
+  PyValue fresh = L({F(1.0), F(2.5)});
+  const qv::BoxBase* fresh_box = fresh.box();
+  PyResult<PyValue> taken = sp::require_number_list(std::move(fresh), "x", 1, 5);
+  ASSERT_TRUE(taken.ok());
+  EXPECT_EQ(taken.value().box(), fresh_box);
+  EXPECT_EQ(describe(taken.value()), describe(L({F(1.0), F(2.5)})));
+
+  const PyValue shared = L({F(1.0), F(2.5)});
+  PyResult<PyValue> copied = sp::require_number_list(shared, "x", 1, 5);
+  ASSERT_TRUE(copied.ok());
+  EXPECT_NE(copied.value().box(), shared.box());
+  EXPECT_EQ(describe(copied.value()), describe(shared));
+}
+
 TEST(VectorPathsResidual, SequencesMatchGeneralPath) {
   const std::vector<std::tuple<std::string, PyValue, PyValue>> pairs = {
       {"equal", L({F(1.0), F(-2.5), I(3)}), L({F(1.0), F(-2.5), I(3)})},
