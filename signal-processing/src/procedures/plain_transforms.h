@@ -17,9 +17,6 @@ namespace sp::plain {
 // (the last few lengths), since a checked run asks for the same one twice.
 std::shared_ptr<const std::vector<Cplx>> twiddle_table(int64_t n, int sign);
 
-// The steps of twiddle(k, n, sign): 3 at a quarter turn, else 5.
-inline uint64_t twiddle_steps(int64_t k, int64_t n) { return (4 * (k % n)) % n == 0 ? 3 : 5; }
-
 // The steps of the direct transform's bin k of length n (a product k * i,
 // a twiddle and a product per term): 7 n - 2 gcd(n, 4 k), the gcd being the
 // number of quarter turns among the terms.
