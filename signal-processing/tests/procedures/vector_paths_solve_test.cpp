@@ -89,6 +89,20 @@ TEST(VectorPathsSolve, AnswersAndWorkMatchGeneralPath) {
       {"window_coefficients",
        {{"window", InputValue::text("blackman")}, {"N", InputValue::integer(64)}, {"form", InputValue::text("periodic")}}},
       {"dft_spectrum", {{"x", InputValue::text("1, 2, oops")}}},
+      // Vector capabilities without a plain body of their own still meet the
+      // plain validator and residual.
+      {"dbm_power_sum", {{"levels", InputValue::text("10, 10, -3.5")}}},
+      {"dc_gain", {{"b", InputValue::text("1, 2, 1")}, {"a", InputValue::text("1, -0.5, 0.25")}}},
+      {"frequency_response",
+       {{"b", InputValue::text("1, 1")}, {"f", InputValue::text("1000 Hz")}, {"fs", InputValue::text("8000 Hz")}}},
+      {"group_delay",
+       {{"b", InputValue::text("1, 2, 3, 2, 1")}, {"f", InputValue::text("500 Hz")}, {"fs", InputValue::text("8000 Hz")}}},
+      {"haar_dwt", {{"x", InputValue::text(x64)}, {"levels", InputValue::integer(3)}}},
+      {"haar_idwt", {{"cA", InputValue::text("16, 12")}, {"cD", InputValue::text("-6, 2")}}},
+      {"noise_figure_cascade", {{"nf_db", InputValue::text("2, 6, 10")}, {"gain_db", InputValue::text("15, 20, 10")}}},
+      {"poles_zeros", {{"b", InputValue::text("1, -1")}, {"a", InputValue::text("1, -0.9")}}},
+      {"signal_statistics", {{"x", InputValue::text(x60)}}},
+      {"thd", {{"V", InputValue::text("10, 0.5, 0.3, 0.1")}}},
   };
   for (const SolveCase& c : cases) {
     const Solved general = solve_once(c.key, c.inputs, true);
