@@ -11,6 +11,7 @@
 #include "desktop/compute/figures.h"
 #include "desktop/compute/rasterize.h"
 #include "qv_engine/ask/index.h"
+#include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
@@ -62,6 +63,9 @@ void compute_worker_with(ComputeRequest request, const ComputeSteps& steps) {
   message.generation = request.generation;
   message.dark = request.dark;
   message.key = request.form.key;
+  // While the job runs, raising the request's flag ends its solves at the
+  // next poll of the work budget, as a work limit.
+  const qv::CancelScope cancel_scope(request.cancel.get());
   // One guard around both steps: a program fault, any other exception or
   // anything else thrown discards everything computed so far.
   try {

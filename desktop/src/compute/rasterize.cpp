@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,8 +82,28 @@ uint32_t canvas_side(double picture_size, float scale) {
   return std::clamp<uint32_t>(side, 1, kMaxCanvasSide);
 }
 
+namespace {
+
+// Every straight channel value by alpha and premultiplied value: alpha 0
+// gives 0, otherwise c / (a / 255) + 1/2, truncated, at most 255, in exact
+// integer arithmetic (alpha 255 keeps c). Built once; a lookup per channel
+// replaces a division, which dominated the conversion of a large canvas.
+using UnpremultiplyTable = std::array<std::array<uint8_t, 256>, 256>;
+const UnpremultiplyTable& unpremultiply_table() {
+  static const UnpremultiplyTable table = [] {
+    UnpremultiplyTable t{};
+    for (uint32_t a = 1; a < 256; ++a)
+      for (uint32_t c = 0; c < 256; ++c) t[a][c] = static_cast<uint8_t>(std::min<uint32_t>(255, (c * 510 + a) / (2 * a)));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 void straight_rgba_in_place(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, size_t stride) {
   if (stride < size_t(width) * 4 || pixels.size() < stride * height) throw qv::ProgramFault("pixel rows out of range");
+  const UnpremultiplyTable& table = unpremultiply_table();
   uint8_t* out = pixels.data();
   for (uint32_t y = 0; y < height; ++y) {
     // Rows move forward only (the packed row starts at or before the
@@ -93,18 +114,10 @@ void straight_rgba_in_place(std::vector<uint8_t>& pixels, uint32_t width, uint32
       uint32_t v;
       std::memcpy(&v, row + size_t(x) * 4, 4);
       const uint32_t a = v >> 24;
-      uint32_t r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
-      if (a == 0) {
-        r = g = b = 0;
-      } else if (a != 255) {
-        // c / (a / 255) + 1/2, truncated, in exact integer arithmetic.
-        r = std::min<uint32_t>(255, (r * 510 + a) / (2 * a));
-        g = std::min<uint32_t>(255, (g * 510 + a) / (2 * a));
-        b = std::min<uint32_t>(255, (b * 510 + a) / (2 * a));
-      }
-      out[0] = static_cast<uint8_t>(r);
-      out[1] = static_cast<uint8_t>(g);
-      out[2] = static_cast<uint8_t>(b);
+      const std::array<uint8_t, 256>& to_straight = table[a];
+      out[0] = to_straight[(v >> 16) & 0xff];
+      out[1] = to_straight[(v >> 8) & 0xff];
+      out[2] = to_straight[v & 0xff];
       out[3] = static_cast<uint8_t>(a);
     }
   }

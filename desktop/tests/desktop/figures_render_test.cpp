@@ -3,7 +3,9 @@
 // rasterised for the theme at the scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,34 @@ TEST(FiguresRender, RequestThatDoesNotSolveGivesNoFigures) {
     }
     EXPECT_TRUE(render_figures(nullptr, R"({"key":"alias_frequency"})", false, 1.0f).empty());
   });
+}
+
+TEST(FiguresStraightAlpha, EveryAlphaAndChannelValueMatchesTheDefinition) {
+  // One pixel for every (alpha, value) pair, the value in all three colour
+  // channels, in cairo's native-endian ARGB32 words.
+  std::vector<uint8_t> bytes;
+  bytes.reserve(256 * 256 * 4);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) {
+      const uint32_t word = a << 24 | c << 16 | c << 8 | c;
+      const size_t at = bytes.size();
+      bytes.resize(at + 4);
+      std::memcpy(bytes.data() + at, &word, 4);
+    }
+  straight_rgba_in_place(bytes, 256, 256, 256 * 4);
+  ASSERT_EQ(bytes.size(), size_t{256} * 256 * 4);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) {
+      // c / (a / 255) + 1/2 truncated and clamped, exactly: (510 c + a) /
+      // 2a in integers (doubles round 11 / (66 / 255) + 1/2 down to 42);
+      // alpha 0 gives zeros.
+      const uint32_t expected = a == 0 ? 0 : std::min<uint32_t>(255, (510 * c + a) / (2 * a));
+      const uint8_t* p = &bytes[(size_t(a) * 256 + c) * 4];
+      ASSERT_EQ(p[0], expected) << "alpha " << a << " value " << c;
+      ASSERT_EQ(p[1], expected) << "alpha " << a << " value " << c;
+      ASSERT_EQ(p[2], expected) << "alpha " << a << " value " << c;
+      ASSERT_EQ(p[3], a);
+    }
 }
 
 }  // namespace

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/app/workers.h"
 #include "desktop/compute/figures.h"
 #include "desktop/data/model_entry.h"
 #include "qv_engine/fault.h"
+#include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
 #include "worker_support.h"
 
@@ -290,6 +293,95 @@ TEST(WorkersFigures, SendToAClosedChannelIsDropped) {
 TEST(WorkersWarmUp, WarmUpRunsToItsEnd) {
   on_worker_thread([] { warm_up_worker(); });
   EXPECT_FALSE(sp::registered_model().procedures.empty());
+}
+
+// A list of n samples as a form's value text.
+std::string samples(size_t n) {
+  std::string text;
+  text.reserve(n * 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(int(i % 7) - 3);
+  }
+  return text;
+}
+
+// What the compute step of a worker saw: that it began, and whether its
+// solve ended at the work limit of the worker thread's budget.
+struct Observed {
+  std::atomic<bool> started{false};
+  std::atomic<bool> limit_reached{false};
+};
+
+ComputeSteps observing_steps(std::shared_ptr<Observed> seen) {
+  ComputeSteps steps = default_compute_steps();
+  steps.compute = [seen](const ModelEntry& entry, const CapabilityForm& form) {
+    seen->started.store(true);
+    ComputeResult r = run_compute(entry, form);
+    seen->limit_reached.store(qv::work_budget().limit_reached);
+    return r;
+  };
+  return steps;
+}
+
+TEST(WorkersCancel, RaisedFlagEndsALongComputationAsAWorkLimit) {
+  // Each runs for minutes to hours when left alone.
+  const struct {
+    const char* name;
+    CapabilityForm form;
+    bool raise_before_start;
+  } cases[] = {
+      {"direct DFT of 65,521 samples", form_with("dft_spectrum", {{"x", samples(65521)}}), false},
+      {"convolution of 20,000 by 20,000", form_with("linear_convolution", {{"x", samples(20000)}, {"h", samples(20000)}}),
+       false},
+      {"flag raised before the start", form_with("dft_spectrum", {{"x", samples(65521)}}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkerRig s;
+    ComputeRequest request = s.request(c.form, 21, false);
+    const CancelFlag flag = request.cancel;
+    if (c.raise_before_start) flag->store(true);
+    auto seen = std::make_shared<Observed>();
+    auto shared = std::make_shared<ComputeRequest>(std::move(request));
+    ASSERT_TRUE(spawn_thread(kWorkerStackBytes, [shared, steps = observing_steps(seen)] {
+      compute_worker_with(std::move(*shared), steps);
+    }));
+    ASSERT_TRUE(wait_until([&] { return seen->started.load(); }));
+    // Let the solve get well into its loops before it is superseded.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    flag->store(true);
+
+    std::vector<WorkerMessage> got = wait_for_messages(*s.channel, 1);
+    ASSERT_EQ(got.size(), 1u) << "the computation did not end after its flag was raised";
+    const Computed& m = std::get<Computed>(got[0]);
+    // The message still comes, for the receiver to drop by its generation.
+    EXPECT_EQ(m.generation, 21u);
+    EXPECT_EQ(m.key, c.form.key);
+    // The solve ended at the work limit, which the engine reports as an
+    // outcome other than SOLVED; nothing is drawn.
+    EXPECT_TRUE(seen->limit_reached.load());
+    EXPECT_FALSE(m.result.solved);
+    EXPECT_NE(m.result.outcome, "SOLVED") << m.result.message;
+    EXPECT_TRUE(m.figure_images.empty());
+  }
+}
+
+TEST(WorkersCancel, FlagThatIsNeverRaisedChangesNoResult) {
+  WorkerRig s;
+  ComputeResult direct;
+  on_worker_thread([&] { direct = run_compute(signal_processing_entry(), alias_form()); });
+  ComputeRequest request = s.request(alias_form(), 1, false);
+  on_worker_thread([&] { compute_worker(std::move(request)); });
+  std::optional<WorkerMessage> m = s.channel->try_receive();
+  ASSERT_TRUE(m);
+  const ComputeResult& through_worker = std::get<Computed>(*m).result;
+  EXPECT_EQ(through_worker.outcome, direct.outcome);
+  EXPECT_EQ(through_worker.message, direct.message);
+  EXPECT_EQ(through_worker.rows, direct.rows);
+  EXPECT_EQ(through_worker.heading, direct.heading);
+  EXPECT_EQ(through_worker.explanation, direct.explanation);
+  EXPECT_EQ(through_worker.figures_request, direct.figures_request);
 }
 
 }  // namespace

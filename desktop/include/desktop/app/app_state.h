@@ -89,6 +89,9 @@ struct CapabilityPage {
   const CapData* cap_data = nullptr;
   bool figures_dark = false;
   bool busy = false;
+  // The App's generation when the page opened: only computations started
+  // later belong to this page.
+  uint64_t opened_at_generation = 0;
 };
 
 struct HomeView {};
@@ -119,6 +122,8 @@ struct DesktopApp {
   // The cancel flag of the newest computation; raised when a newer one
   // starts or the window closes.
   CancelFlag running_cancel;
+  // The side panel's width, dragged by its right edge.
+  float side_panel_width = 330.0f;
 
   // The open page, or nullptr.
   CapabilityPage* page();

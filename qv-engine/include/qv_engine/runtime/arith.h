@@ -1,5 +1,6 @@
 #pragma once
 // The work budget and the arithmetic operators with Python's numeric tower.
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -10,6 +11,39 @@
 
 namespace qv {
 
+// The limit of a work budget, read and written as a plain count. Beside it
+// sits the stop point that work_step compares the count with: the limit
+// itself, or an earlier poll point while a cancellation flag is installed
+// (CancelScope), so that a step costs one comparison either way.
+class WorkLimit {
+ public:
+  static constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+
+  constexpr WorkLimit() = default;
+  constexpr WorkLimit(const WorkLimit&) = default;
+  WorkLimit& operator=(uint64_t limit) {
+    value_ = limit;
+    stop_ = value_ < poll_ ? value_ : poll_;
+    return *this;
+  }
+  // Takes the other's limit only; the poll point stays this budget's own.
+  WorkLimit& operator=(const WorkLimit& o) { return *this = o.value_; }
+  constexpr operator uint64_t() const { return value_; }
+
+  // The count past which a step looks closer: the limit or the poll point.
+  constexpr uint64_t stop() const { return stop_; }
+  // Sets the next poll point (kNone: none).
+  void poll_at(uint64_t point) {
+    poll_ = point;
+    stop_ = value_ < poll_ ? value_ : poll_;
+  }
+
+ private:
+  uint64_t value_ = kNone;
+  uint64_t poll_ = kNone;
+  uint64_t stop_ = kNone;
+};
+
 // Per-thread step counter that can stop a computation.
 //
 // Protocol for whoever budgets a piece of work: read `count`; set `limit` to
@@ -19,14 +53,41 @@ namespace qv {
 // of `count` after and before.
 struct WorkBudget {
   uint64_t count = 0;
-  uint64_t limit = std::numeric_limits<uint64_t>::max();
+  WorkLimit limit;
   bool limit_reached = false;
+  // The flag of the installed CancelScope, read at the poll points.
+  const std::atomic<bool>* cancel = nullptr;
 };
 // This thread's budget.
 WorkBudget& work_budget();
-// One step: Unsupported "work limit" once count passes the limit. The count
-// goes up for failed steps too.
+// One step: Unsupported "work limit" once count passes the limit, or once a
+// poll point finds the installed cancellation flag raised. The count goes
+// up for failed steps too.
 PyStatus work_step();
+// `n` steps at once (the count saturates), failing as work_step does when
+// the count ends past the limit or the flag is found raised. For bulk work
+// that does not step one by one, so that it still polls the flag.
+PyStatus work_steps(uint64_t n);
+
+// Steps between two reads of an installed cancellation flag.
+inline constexpr uint64_t kCancelPollSteps = 4096;
+
+// Installs a cancellation flag on this thread's budget while it lives; the
+// flag it replaced comes back after. Once the flag is raised, from any
+// thread, this thread's steps fail as the work limit (limit_reached set)
+// within kCancelPollSteps steps, and keep failing; a flag raised before the
+// scope starts stops the first step. Until then nothing changes: the count,
+// the limit protocol and every result stay as they are without a flag.
+class CancelScope {
+ public:
+  explicit CancelScope(const std::atomic<bool>* flag);
+  ~CancelScope();
+  CancelScope(const CancelScope&) = delete;
+  CancelScope& operator=(const CancelScope&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
 
 PyResult<PyValue> py_add(const PyValue& a, const PyValue& b);
 PyResult<PyValue> py_sub(const PyValue& a, const PyValue& b);

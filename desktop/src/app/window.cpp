@@ -1,0 +1,373 @@
+// The window: GLFW with an OpenGL 3.3 core context, Dear ImGui with its GLFW
+// and OpenGL backends, and the loop that draws frames only when something
+// happened.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <unordered_set>
+
+#include "desktop/app/identity.h"
+#include "desktop/app/key_input.h"
+#include "desktop/app/panels.h"
+#include "desktop/app/theme.h"
+#include "desktop/app/window_shell.h"
+#include "desktop/data/embedded.h"
+#include "desktop/entry.h"
+
+namespace desktop {
+
+namespace {
+
+// Frames drawn after input, so that hover states and layout settle.
+constexpr int kSettleFrames = 3;
+// The frame rate while a computation is busy (for its spinner).
+constexpr double kBusyFrameSeconds = 1.0 / 30.0;
+
+// Whether GLFW is up, for repaint requests from workers: a request after the
+// window has gone is dropped.
+struct RepaintGate {
+  std::mutex mutex;
+  bool alive = true;
+  void request() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (alive) glfwPostEmptyEvent();
+  }
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex);
+    alive = false;
+  }
+};
+
+// The figure textures, which hold premultiplied colour and are drawn with
+// premultiplied blending.
+struct TextureRegistry {
+  std::unordered_set<ImTextureID> premultiplied;
+  bool context_alive = true;
+};
+
+GLuint gl_name(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<uintptr_t>(id)); }
+
+void premultiplied_blending(const ImDrawList*, const ImDrawCmd*) {
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Dear ImGui's renderer blends straight alpha; around every draw command of
+// a premultiplied texture the blending is switched and then reset.
+void blend_premultiplied_textures(ImDrawData* data, const TextureRegistry& registry) {
+  if (data == nullptr || registry.premultiplied.empty()) return;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    ImDrawList* list = data->CmdLists[l];
+    bool any = false;
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      if (cmd.UserCallback == nullptr && registry.premultiplied.count(cmd.TextureId) != 0) any = true;
+    if (!any) continue;
+    ImVector<ImDrawCmd> rewritten;
+    rewritten.reserve(list->CmdBuffer.Size + 8);
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      const bool special = cmd.UserCallback == nullptr && registry.premultiplied.count(cmd.TextureId) != 0;
+      if (special) {
+        ImDrawCmd before = cmd;
+        before.ElemCount = 0;
+        before.UserCallback = premultiplied_blending;
+        rewritten.push_back(before);
+      }
+      rewritten.push_back(cmd);
+      if (special) {
+        ImDrawCmd after = cmd;
+        after.ElemCount = 0;
+        after.UserCallback = ImDrawCallback_ResetRenderState;
+        rewritten.push_back(after);
+      }
+    }
+    list->CmdBuffer.swap(rewritten);
+  }
+}
+
+}  // namespace
+
+struct WindowShell::State {
+  GLFWwindow* window = nullptr;
+  ImGuiContext* imgui = nullptr;
+  std::shared_ptr<RepaintGate> repaint = std::make_shared<RepaintGate>();
+  std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
+  KeyEventQueue keys;
+  bool input_seen = true;
+  bool backends_ready = false;
+};
+
+namespace {
+
+WindowShell::State* state_of(GLFWwindow* window) {
+  return static_cast<WindowShell::State*>(glfwGetWindowUserPointer(window));
+}
+
+void mark_input(GLFWwindow* window) {
+  if (auto* s = state_of(window)) s->input_seen = true;
+}
+
+void on_key(GLFWwindow* window, int key, int, int action, int) {
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
+  const auto a = action == GLFW_PRESS     ? KeyEventQueue::Action::Press
+                 : action == GLFW_REPEAT  ? KeyEventQueue::Action::Repeat
+                                          : KeyEventQueue::Action::Release;
+  s->keys.key(key, a);
+}
+
+void on_char(GLFWwindow* window, unsigned codepoint) {
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
+  s->keys.character(codepoint);
+}
+
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+  mark_input(window);
+  ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+}
+
+void on_scroll(GLFWwindow* window, double x, double y) {
+  mark_input(window);
+  ImGui_ImplGlfw_ScrollCallback(window, x, y);
+}
+
+void on_focus(GLFWwindow* window, int focused) {
+  mark_input(window);
+  ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+}
+
+void on_cursor_enter(GLFWwindow* window, int entered) {
+  mark_input(window);
+  ImGui_ImplGlfw_CursorEnterCallback(window, entered);
+}
+
+void on_cursor_pos(GLFWwindow* window, double, double) { mark_input(window); }
+void on_refresh(GLFWwindow* window) { mark_input(window); }
+void on_size(GLFWwindow* window, int, int) { mark_input(window); }
+
+std::string glfw_error_text() {
+  const char* description = nullptr;
+  const int code = glfwGetError(&description);
+  if (description != nullptr && *description != '\0') return description;
+  return code == GLFW_NO_ERROR ? "unknown error" : "error " + std::to_string(code);
+}
+
+}  // namespace
+
+WindowOptions program_window_options() {
+  WindowOptions o;
+  o.title = app_title();
+  o.app_id = program_name();
+  return o;
+}
+
+WindowShell::WindowShell(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std::string& error) {
+  if (glfwInit() == GLFW_FALSE) {
+    error = glfw_error_text();
+    return nullptr;
+  }
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_SAMPLES, 0);
+  glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) {
+    error = glfw_error_text();
+    glfwTerminate();
+    return nullptr;
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  // An icon that does not decode is left out.
+  if (std::optional<RgbaImage> icon = decode_png_rgba(embedded_icon_png())) {
+    GLFWimage image{icon->width, icon->height, icon->pixels.data()};
+    glfwSetWindowIcon(window, 1, &image);
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(options.vsync ? 1 : 0);
+
+  auto state = std::make_unique<State>();
+  state->window = window;
+  glfwSetWindowUserPointer(window, state.get());
+
+  IMGUI_CHECKVERSION();
+  state->imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(state->imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the program writes no files
+  io.LogFilename = nullptr;
+  // The cursor of a text field stays lit: a blinking one would need frames
+  // while nothing happens.
+  io.ConfigInputTextCursorBlink = false;
+  ImGui_ImplGlfw_InitForOpenGL(window, false);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  state->backends_ready = true;
+
+  glfwSetKeyCallback(window, on_key);
+  glfwSetCharCallback(window, on_char);
+  glfwSetMouseButtonCallback(window, on_mouse_button);
+  glfwSetScrollCallback(window, on_scroll);
+  glfwSetWindowFocusCallback(window, on_focus);
+  glfwSetCursorEnterCallback(window, on_cursor_enter);
+  glfwSetCursorPosCallback(window, on_cursor_pos);
+  glfwSetWindowRefreshCallback(window, on_refresh);
+  glfwSetFramebufferSizeCallback(window, on_size);
+  glfwSetWindowSizeCallback(window, on_size);
+
+  auto shell = std::unique_ptr<WindowShell>(new WindowShell(std::move(state)));
+  GuiContext& gui = shell->gui_;
+  gui.imgui = shell->state_->imgui;
+  std::shared_ptr<RepaintGate> gate = shell->state_->repaint;
+  gui.handle = std::make_shared<const GuiHandle>(GuiHandle{[gate] { gate->request(); }});
+  std::shared_ptr<TextureRegistry> textures = shell->state_->textures;
+  gui.make_texture = [textures](const FigurePixels& pixels, std::string_view) -> std::shared_ptr<GuiTexture> {
+    if (!textures->context_alive || !figure_pixels_usable(pixels)) return nullptr;
+    const std::vector<uint8_t> premultiplied = premultiply_srgba(pixels.pixels);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) return nullptr;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height),
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &name);
+      return nullptr;
+    }
+    auto texture = std::make_shared<GuiTexture>();
+    texture->id = reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(name));
+    texture->width = pixels.width;
+    texture->height = pixels.height;
+    textures->premultiplied.insert(texture->id);
+    texture->release = [textures](void* id) {
+      textures->premultiplied.erase(id);
+      if (!textures->context_alive) return;
+      const GLuint n = gl_name(id);
+      glDeleteTextures(1, &n);
+    };
+    return texture;
+  };
+  GLFWwindow* clip_window = window;
+  gui.set_clipboard = [clip_window](std::string_view text) {
+    const std::string copy(text);
+    glfwSetClipboardString(clip_window, copy.c_str());
+  };
+  return shell;
+}
+
+WindowShell::~WindowShell() {
+  State& s = *state_;
+  s.repaint->close();
+  ImGui::SetCurrentContext(s.imgui);
+  if (s.backends_ready) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+  }
+  // Textures still held elsewhere are released with the context.
+  s.textures->context_alive = false;
+  forget_gui_context(s.imgui);
+  ImGui::DestroyContext(s.imgui);
+  glfwDestroyWindow(s.window);
+  glfwTerminate();
+}
+
+bool WindowShell::should_close() const { return glfwWindowShouldClose(state_->window) != 0; }
+
+size_t WindowShell::texture_count() const { return state_->textures->premultiplied.size(); }
+
+void WindowShell::frame(const std::function<void()>& update) {
+  State& s = *state_;
+  ImGui::SetCurrentContext(s.imgui);
+  s.keys.apply_frame(ImGui::GetIO());
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  update();
+  ImGui::Render();
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(s.window, &width, &height);
+  glViewport(0, 0, width, height);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImDrawData* data = ImGui::GetDrawData();
+  blend_premultiplied_textures(data, *s.textures);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+  glfwSwapBuffers(s.window);
+}
+
+void WindowShell::run(const std::function<void()>& update, const std::function<bool()>& busy) {
+  State& s = *state_;
+  int settle = kSettleFrames;
+  while (!should_close()) {
+    if (settle > 0 || s.keys.pending())
+      glfwPollEvents();
+    else if (busy())
+      glfwWaitEventsTimeout(kBusyFrameSeconds);
+    else
+      glfwWaitEvents();
+    if (should_close()) break;
+    // Every wake-up draws: a worker's repaint request carries no event of
+    // its own. Input gets a few more frames to settle.
+    if (s.input_seen) {
+      s.input_seen = false;
+      settle = kSettleFrames;
+    }
+    if (glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) != 0) {
+      settle = 0;
+      continue;
+    }
+    frame(update);
+    if (settle > 0) --settle;
+  }
+}
+
+int run_window(StartOptions options) {
+  std::string error;
+  std::unique_ptr<WindowShell> shell = WindowShell::open(program_window_options(), error);
+  if (!shell) {
+    std::fprintf(stderr, "ZENTHO could not open its window: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<DesktopApp> app = create_app(shell->gui(), std::move(options));
+  GuiContext& gui = shell->gui();
+  shell->run([&] { app_update(*app, gui); },
+             [&] {
+               const CapabilityPage* page = app->page();
+               return page != nullptr && page->busy;
+             });
+  // A computation still running is stopped; its message has nowhere to go.
+  shut_down_app(*app);
+  app.reset();
+  shell.reset();
+  return 0;
+}
+
+}  // namespace desktop

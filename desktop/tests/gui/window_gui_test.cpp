@@ -1,0 +1,394 @@
+// The program's window under Xvfb: started as a user starts it, driven with
+// xdotool, looked at with ImageMagick screenshots written into the build
+// tree (gui-output/). Each test runs itself under xvfb-run when there is
+// no display.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* const kTitle = "ZENTHO Signal Processing";
+const char* const kQuestion = "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?";
+
+fs::path output_dir() {
+  auto dir = fs::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
+  fs::create_directories(dir);
+  return dir;
+}
+
+bool under_display() {
+  const char* d = std::getenv("DISPLAY");
+  return d != nullptr && *d != '\0';
+}
+
+// Runs the current test again under xvfb-run; true when the caller should
+// stop (the run happened, or cannot).
+bool rerun_under_xvfb() {
+  if (under_display()) return false;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (std::getenv("ZENTHO_UNDER_XVFB") != nullptr) {
+    ADD_FAILURE() << "no display even under xvfb-run";
+    return true;
+  }
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    std::printf("xvfb-run is not installed\n");
+    return true;
+  }
+  std::vector<char> self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) {
+    ADD_FAILURE() << "cannot find the test program";
+    return true;
+  }
+  const std::string cmd = "ZENTHO_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1400x900x24' '" + std::string(self.data()) +
+                          "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return true;
+}
+
+#define RUN_WITH_A_DISPLAY()      \
+  do {                            \
+    if (rerun_under_xvfb()) return; \
+  } while (0)
+
+// The output of a shell command.
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program, started with arguments; stopped if still running at the end.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args, bool without_display = false) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    err_path_ = output_dir() / ("stderr-" + std::string(info != nullptr ? info->name() : "program") + "-" +
+                                std::to_string(counter_++) + ".txt");
+    std::vector<std::string> argv_text = {ZENTHO_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry(*e);
+      if (without_display && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
+      env_text.push_back(entry);
+    }
+    std::vector<char*> env;
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, ZENTHO_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The exit code once the program has ended (within a minute), else none.
+  std::optional<int> wait_for_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      const pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(128 + WTERMSIG(status));
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  bool running() {
+    if (exited_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+    return !exited_;
+  }
+  std::string stderr_text() const { return read_file(err_path_); }
+
+ private:
+  static inline int counter_ = 0;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  fs::path err_path_;
+};
+
+// The program's window, once it is mapped (within a minute).
+std::string find_window() {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string id = run(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null | head -1");
+    if (!id.empty()) return id;
+    std::this_thread::sleep_for(50ms);
+  }
+  return {};
+}
+
+// Asks the window to close, as a window manager's close button does.
+void close_window(const std::string& id) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = std::stoul(id);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+struct Shot {
+  std::vector<unsigned char> rgb;
+  int width = 0, height = 0;
+  // Pixels of the figures' marker colour (#18a874, used by no other part
+  // of the window) in a region.
+  int marker_pixels(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        if (std::abs(p[0] - 0x18) <= 3 && std::abs(p[1] - 0xa8) <= 3 && std::abs(p[2] - 0x74) <= 3) ++n;
+      }
+    return n;
+  }
+  // The colour of a pixel ({-1, -1, -1} outside the picture).
+  std::array<int, 3> at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Shot load_shot(const fs::path& path) {
+  Shot shot;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 3);
+  if (data != nullptr) {
+    shot.rgb.assign(data, data + static_cast<size_t>(shot.width) * shot.height * 3);
+    stbi_image_free(data);
+  }
+  return shot;
+}
+
+// A screenshot of the window's area, taken once the window has been drawn
+// and has stopped changing (two equal pictures in a row).
+Shot screenshot(const std::string& name, int width, int height) {
+  const fs::path path = output_dir() / (name + ".png");
+  const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
+                          "+0+0 +repage '" + path.string() + "' 2>/dev/null";
+  std::string previous;
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(150ms);
+    std::system(cmd.c_str());
+    std::string now = read_file(path);
+    const Shot shot = load_shot(path);
+    const bool drawn = std::any_of(shot.rgb.begin(), shot.rgb.end(), [](unsigned char c) { return c != 0; });
+    if (drawn && now == previous) break;
+    previous = drawn ? std::move(now) : std::string();
+  }
+  return load_shot(path);
+}
+
+void keys(const std::string& window, const std::string& names) {
+  std::system(("xdotool windowfocus --sync " + window + " key --delay 40 " + names).c_str());
+}
+void type(const std::string& window, const std::string& text) {
+  std::system(("xdotool windowfocus --sync " + window + " type --delay 40 '" + text + "'").c_str());
+}
+void click(int x, int y) {
+  std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+}
+
+// The central panel of the window at its start size.
+constexpr int kCentralLeft = 340, kCentralTop = 60;
+
+// Whether the page shows the answer's figures (their marker colour), looking
+// further down the central panel when they are below its fold.
+bool figures_shown(const std::string& name) {
+  if (screenshot(name, 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100) return true;
+  std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
+  return screenshot(name + "-scrolled", 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100;
+}
+
+// The "About" button at the right end of the top bar of a window this wide.
+void click_about(int window_width) { click(window_width - 46, 22); }
+
+// ------------------------------------------------------------------ tests
+
+TEST(WindowGui, OpensAtItsSizeWithItsNamesAndClosesWithExitCodeZero) {
+  RUN_WITH_A_DISPLAY();
+  Program program({});
+  ASSERT_TRUE(program.started());
+  const std::string w = find_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  EXPECT_EQ(run("xdotool getwindowname " + w), kTitle);
+  EXPECT_NE(run("xdotool getwindowgeometry " + w).find("Geometry: 1320x860"), std::string::npos);
+  EXPECT_NE(run("xprop -id " + w + " WM_CLASS").find("\"zentho-signal-processing\", \"zentho-signal-processing\""),
+            std::string::npos);
+  EXPECT_NE(run("xprop -id " + w + " WM_NORMAL_HINTS").find("minimum size: 760 by 520"), std::string::npos);
+  EXPECT_NE(run("xprop -len 8 -id " + w + " _NET_WM_ICON").find("Icon (256 x 256)"), std::string::npos);
+  const Shot home = screenshot("window-home-start", 1320, 860);
+  EXPECT_EQ(home.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
+
+  close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
+  EXPECT_EQ(program.stderr_text(), "");
+}
+
+TEST(WindowGui, WithoutADisplayItSaysSoAndExitsWithOne) {
+  Program program({"--open", "signal_processing/alias_frequency"}, true);
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait_for_exit(), 1);
+  const std::string err = program.stderr_text();
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.rfind("ZENTHO could not open its window: ", 0), 0u) << err;
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_GT(err.size(), std::string("ZENTHO could not open its window: \n").size());
+}
+
+TEST(WindowGui, OpenComputesTheWorkedExample) {
+  RUN_WITH_A_DISPLAY();
+  Program program({"--open", "signal_processing/alias_frequency"});
+  const std::string w = find_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  // The answer's figures are drawn in the page.
+  EXPECT_TRUE(figures_shown("window-open-alias-frequency"));
+  close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(WindowGui, AskOpensTheCapabilityWithTheValuesRead) {
+  RUN_WITH_A_DISPLAY();
+  Program program({"--ask", kQuestion, "--open", "signal_processing"});
+  const std::string w = find_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  EXPECT_TRUE(figures_shown("window-ask-alias-frequency"));
+  close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
+  RUN_WITH_A_DISPLAY();
+  Program program({"--theme", "light"});
+  const std::string w = find_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  keys(w, "ctrl+k");
+  type(w, "alias freq");
+  keys(w, "Down Up");
+  const Shot results = screenshot("window-search-typed", 1320, 860);
+  EXPECT_EQ(results.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
+  keys(w, "Return");
+  EXPECT_TRUE(figures_shown("window-search-opened"));
+  close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
+  RUN_WITH_A_DISPLAY();
+  Program program({"--theme", "dark", "--open", "signal_processing/alias_frequency"});
+  const std::string w = find_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  const std::array<int, 3> dark_panel = {0x17, 0x16, 0x1d}, light_panel = {0xee, 0xec, 0xf3};
+  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860).at(6, 840), dark_panel);
+  // The switch stands left of "About" at the right end of the top bar.
+  click(1200, 22);
+  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860).at(6, 840), light_panel);
+  EXPECT_TRUE(figures_shown("window-theme-switched-figures"));
+  click(1200, 22);
+  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860).at(6, 840), dark_panel);
+  close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// Home, search results, the topic tree and the About window in both themes
+// at the start size and the smallest size.
+TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
+  RUN_WITH_A_DISPLAY();
+  const std::pair<int, int> sizes[] = {{1320, 860}, {760, 520}};
+  for (const char* theme : {"dark", "light"}) {
+    for (const auto& [width, height] : sizes) {
+      const std::string tag = std::string(theme) + "-" + std::to_string(width) + "x" + std::to_string(height);
+      {
+        Program program({"--theme", theme});
+        const std::string w = find_window();
+        ASSERT_FALSE(w.empty()) << program.stderr_text();
+        std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
+        screenshot("window-home-" + tag, width, height);
+        keys(w, "ctrl+k");
+        type(w, "frequency");
+        keys(w, "Down Down");
+        screenshot("window-search-" + tag, width, height);
+        keys(w, "Escape");
+        click_about(width);
+        screenshot("window-about-" + tag, width, height);
+        close_window(w);
+        EXPECT_EQ(program.wait_for_exit(), 0) << tag;
+      }
+      {
+        Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
+        const std::string w = find_window();
+        ASSERT_FALSE(w.empty()) << program.stderr_text();
+        std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
+        screenshot("window-tree-" + tag, width, height);
+        close_window(w);
+        EXPECT_EQ(program.wait_for_exit(), 0) << tag;
+      }
+    }
+  }
+}
+
+}  // namespace
