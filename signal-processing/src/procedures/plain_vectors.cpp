@@ -21,20 +21,16 @@ GeneralPathsOnly::~GeneralPathsOnly() { t_enabled = saved_; }
 
 qv::PyStatus charge(uint64_t n) {
   if (n == 0) return qv::Unit{};
-  qv::WorkBudget& w = qv::work_budget();
-  if (w.count <= w.limit && n <= w.limit - w.count) {
-    w.count += n;
-    return qv::Unit{};
-  }
-  if (w.limit == std::numeric_limits<uint64_t>::max()) {
-    // No limit: single steps would only count (and wrap).
-    w.count += n;
-    return qv::Unit{};
-  }
+  // Always through work_steps, so that an installed cancellation flag is
+  // polled here as it is by single steps.
+  const qv::WorkBudget& w = qv::work_budget();
+  const uint64_t limit = w.limit;
+  // Already past the limit: the next single step fails.
+  if (w.count > limit) return qv::work_steps(1);
+  const uint64_t room = limit - w.count;
+  if (n <= room) return qv::work_steps(n);
   // The steps up to the limit pass; the next one fails and is counted.
-  w.count = (w.count < w.limit ? w.limit : w.count) + 1;
-  w.limit_reached = true;
-  return qv::PyError::unsupported("work limit");
+  return qv::work_steps(room + 1);
 }
 
 namespace {

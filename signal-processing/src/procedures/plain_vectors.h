@@ -44,7 +44,9 @@ class GeneralPathsOnly {
 
 // n work steps at once, with the outcome and the count that n single steps
 // leave: Unsupported "work limit" when the limit is passed, the count then
-// one past the limit (or one past where it stood, if already beyond).
+// one past the limit (or one past where it stood, if already beyond). It
+// goes through work_steps, so a raised cancellation flag stops it as it
+// stops single steps.
 qv::PyStatus charge(uint64_t n);
 
 // The doubles of a List or Tuple whose elements are all Floats; nothing for

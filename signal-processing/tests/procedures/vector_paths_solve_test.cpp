@@ -4,6 +4,7 @@
 // budgets that stop the solve part-way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -112,6 +113,29 @@ TEST(VectorPathsSolve, AnswersAndWorkMatchGeneralPath) {
       ASSERT_EQ(solve_once(c.key, c.inputs, false, allowance), solve_once(c.key, c.inputs, true, allowance))
           << c.key << " with " << allowance << " of " << general.steps << " steps";
     }
+  }
+}
+
+// A raised cancellation flag stops a whole solve with the same answer on
+// both paths.
+TEST(VectorPathsSolve, RaisedFlagGivesGeneralPathAnswer) {
+  const std::string x = signal_text(1000, 0.1);
+  const std::vector<SolveCase> cases = {
+      {"dft_spectrum", {{"x", InputValue::text(x)}}},
+      {"periodogram", {{"x", InputValue::text(x)}, {"fs", InputValue::text("8 kHz")}}},
+      {"linear_convolution", {{"x", InputValue::text(x)}, {"h", InputValue::text(signal_text(300, 0.7))}}},
+      {"iir_filter_output",
+       {{"b", InputValue::text("0.0675, 0.135, 0.0675")}, {"a", InputValue::text("1, -1.143, 0.4128")},
+        {"x", InputValue::text(x)}}},
+  };
+  std::atomic<bool> flag{true};
+  qv::CancelScope scope(&flag);
+  for (const SolveCase& c : cases) {
+    const Solved general = solve_once(c.key, c.inputs, true);
+    const Solved plain = solve_once(c.key, c.inputs, false);
+    EXPECT_EQ(plain.answer, general.answer) << c.key;
+    EXPECT_TRUE(general.limit_reached) << c.key;
+    EXPECT_TRUE(plain.limit_reached) << c.key;
   }
 }
 

@@ -5,6 +5,7 @@
 // with the same outcome and count under budgets that run out part-way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -316,6 +317,61 @@ TEST(VectorPathsWindows, WindowSamplesMatchGeneralPath) {
   }
   expect_same_paths({"window_coefficients bad name", sp::proc_window_coefficients, {S("Hann"), I(8), S("periodic")}});
   expect_same_paths({"fir_window_design", sp::proc_fir_window_design, {I(51), F(1000.0), F(8000.0), S("hamming")}});
+}
+
+// Bulk steps poll an installed cancellation flag as single steps do: they
+// pass while it is down (the count as without a flag) and fail as the work
+// limit once it is raised (within one poll interval).
+TEST(VectorPathsCancel, BulkStepsPollTheFlag) {
+  std::atomic<bool> flag{false};
+  qv::WorkBudget& w = qv::work_budget();
+  qv::CancelScope scope(&flag);
+  const uint64_t before = w.count;
+  for (uint64_t n : {uint64_t{1}, uint64_t{4095}, uint64_t{10000}, qv::kCancelPollSteps * 3})
+    ASSERT_TRUE(sp::plain::charge(n).ok()) << n;
+  EXPECT_EQ(w.count - before, 1 + 4095 + 10000 + qv::kCancelPollSteps * 3);
+  EXPECT_FALSE(w.limit_reached);
+  flag.store(true);
+  const qv::PyStatus stopped = sp::plain::charge(qv::kCancelPollSteps + 1);
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().message, "work limit");
+  EXPECT_TRUE(w.limit_reached);
+  // Every later charge fails too, however small.
+  EXPECT_FALSE(sp::plain::charge(1).ok());
+  w.limit_reached = false;
+}
+
+// A raised flag stops the plain bodies with the general path's outcome, and a
+// flag that stays down changes neither path's result nor its steps.
+TEST(VectorPathsCancel, FlagStopsPlainBodiesLikeGeneralOnes) {
+  const std::vector<BodyCase> cases = {
+      {"dft_spectrum fft", sp::proc_dft_spectrum, {LF(signal(4096, 1))}},
+      {"dft_spectrum direct", sp::proc_dft_spectrum, {LF(signal(255, 2))}},
+      {"linear_convolution", sp::proc_linear_convolution, {LF(signal(200, 3)), LF(signal(300, 4))}},
+      {"iir_filter_output", sp::proc_iir_filter_output,
+       {LF({0.0675, 0.135, 0.0675}), LF({1, -1.143, 0.4128}), LF(signal(5000, 5))}},
+      {"window_coefficients", sp::proc_window_coefficients, {S("blackman"), I(4001), S("symmetric")}},
+  };
+  for (const BodyCase& c : cases) {
+    const ::Run unflagged = run(c.body, c.args, false);
+    std::atomic<bool> flag{false};
+    {
+      qv::CancelScope scope(&flag);
+      const ::Run general = run(c.body, c.args, true);
+      const ::Run plain = run(c.body, c.args, false);
+      ASSERT_TRUE(same_run(plain, general, c.name + " flag down"));
+      ASSERT_TRUE(same_run(plain, unflagged, c.name + " flag down against no flag"));
+    }
+    flag.store(true);
+    qv::CancelScope scope(&flag);
+    const ::Run general = run(c.body, c.args, true);
+    const ::Run plain = run(c.body, c.args, false);
+    ASSERT_FALSE(general.result.ok()) << c.name;
+    ASSERT_FALSE(plain.result.ok()) << c.name;
+    EXPECT_EQ(failure(plain.result), failure(general.result)) << c.name;
+    EXPECT_TRUE(plain.limit_reached) << c.name;
+    EXPECT_TRUE(general.limit_reached) << c.name;
+  }
 }
 
 }  // namespace
