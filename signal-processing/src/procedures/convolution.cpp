@@ -32,7 +32,9 @@ constexpr int64_t kMaxLength = 20000;
 // length, then per output 5 for its index range and 2 per product.
 PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const std::vector<double>& h) {
   const size_t nx = x.size(), nh = h.size(), count = nx + nh - 1;
-  QV_CHECK(plain::charge(3 + 5 * static_cast<uint64_t>(count) + 2 * static_cast<uint64_t>(nx) * nh));
+  // Charged output by output, so that a raised cancellation flag is seen
+  // during a long convolution; the total is the general body's.
+  QV_CHECK(plain::charge(3));
   // h reversed, so that the products of one output run over both arrays in
   // the same direction: h[n - k] = hr[nh - 1 - n + k].
   std::vector<double> hr(h.rbegin(), h.rend());
@@ -44,6 +46,7 @@ PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const s
     const double* xs = x.data() + lo;
     const double* hs = hr.data() + (nh - 1 - n + lo);
     const size_t len = hi - lo;
+    QV_CHECK(plain::charge(5 + 2 * static_cast<uint64_t>(len)));
     for (size_t i = 0; i < len; ++i) terms[i] = xs[i] * hs[i];
     y[n] = plain::exact_sum(std::span<const double>(terms.data(), len));
   }
@@ -54,7 +57,6 @@ PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const s
 // Circular convolution of equal lengths on doubles: 2 steps per product.
 PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const std::vector<double>& h) {
   const size_t n = x.size();
-  QV_CHECK(plain::charge(2 * static_cast<uint64_t>(n) * n));
   // h[(i - k) mod n] for k = 0 .. n - 1 reads h backwards from i, wrapping:
   // with hr = h reversed and doubled, the products run forwards.
   std::vector<double> hr2(2 * n);
@@ -64,6 +66,7 @@ PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const
   for (size_t i = 0; i < n; ++i) {
     // h[(i - k) mod n] = hr[n - 1 - ((i - k) mod n)] = hr2[n - 1 - i + k].
     const double* hs = hr2.data() + (n - 1 - i);
+    QV_CHECK(plain::charge(2 * static_cast<uint64_t>(n)));
     for (size_t k = 0; k < n; ++k) terms[k] = x[k] * hs[k];
     y[i] = plain::exact_sum(terms);
   }
@@ -77,7 +80,6 @@ PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const st
                                           std::vector<PyValue> lag_values) {
   const int64_t nx = static_cast<int64_t>(x.size()), ny = static_cast<int64_t>(y.size());
   const size_t count = lag_values.size();
-  QV_CHECK(plain::charge(3 * static_cast<uint64_t>(count) + 2 * static_cast<uint64_t>(nx) * static_cast<uint64_t>(ny)));
   std::vector<double> terms(static_cast<size_t>(std::min(nx, ny)));
   std::vector<double> r(count), magnitudes(count);
   for (size_t li = 0; li < count; ++li) {
@@ -85,6 +87,7 @@ PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const st
     const int64_t lo = std::max<int64_t>(0, -lag);
     const int64_t hi = std::min(ny, nx - lag);
     const size_t len = static_cast<size_t>(hi - lo);
+    QV_CHECK(plain::charge(3 + 2 * static_cast<uint64_t>(len)));
     const double* xs = x.data() + (lo + lag);
     const double* ys = y.data() + lo;
     for (size_t i = 0; i < len; ++i) terms[i] = xs[i] * ys[i];

@@ -25,12 +25,13 @@ PyResult<PyValue> proc_moving_average(ProcArgs args) {
   if (plain::enabled() && m.is(qv::PyKind::Int)) {
     if (std::optional<std::vector<double>> samples = plain::floats_of(x)) {
       // Per output: a subtraction and a comparison per window position,
-      // then the division.
-      const uint64_t n_out = samples->size();
-      QV_CHECK(plain::charge(n_out * (2 * static_cast<uint64_t>(count) + 1)));
+      // then the division; charged output by output, so that a raised
+      // cancellation flag is seen during a long run.
+      const uint64_t per_output = 2 * static_cast<uint64_t>(count) + 1;
       const double md = static_cast<double>(count);
       std::vector<double> y(samples->size());
       for (size_t n = 0; n < samples->size(); ++n) {
+        QV_CHECK(plain::charge(per_output));
         const size_t first = n + 1 > static_cast<size_t>(count) ? n + 1 - static_cast<size_t>(count) : 0;
         y[n] = plain::exact_sum(std::span<const double>(samples->data() + first, n + 1 - first)) / md;
       }
