@@ -71,68 +71,31 @@ inline Cplx mul(const Cplx& a, const Cplx& b) {
 
 bool power_of_two_or_less(size_t n) { return (n & (n - 1)) == 0; }
 
-// One part of a direct bin again, term by term, for the runtime's fsum.
-double bin_part_by_fsum(std::span<const Cplx> x, const std::vector<Cplx>& w, int64_t k, bool real) {
-  const int64_t n = static_cast<int64_t>(x.size());
-  std::vector<double> parts(x.size());
-  int64_t idx = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    const Cplx t = mul(x[static_cast<size_t>(i)], w[static_cast<size_t>(idx)]);
-    parts[static_cast<size_t>(i)] = real ? t.re : t.im;
-    idx += k;
-    if (idx >= n) idx -= n;
-  }
-  return qv::fsum_doubles(parts);
-}
-
-// The exact sums of one direct bin: the real and imaginary parts, each in
-// two accumulators taking alternate terms (so that consecutive additions do
-// not wait on each other), joined at the end.
-struct BinSums {
-  WideAccumulator re, im, re_odd, im_odd;
+// Room for the real and imaginary parts of one direct bin's terms, reused
+// from bin to bin.
+struct BinTerms {
+  std::vector<double> re, im;
 };
 
-// Bin k of the direct transform, with a table of the n twiddles of length n.
-Cplx direct_bin_with(std::span<const Cplx> x, const std::vector<Cplx>& w, int64_t k, BinSums& sums) {
-  const int64_t n = static_cast<int64_t>(x.size());
-  const int64_t step = k % n;
-  WideAccumulator& re = sums.re;
-  WideAccumulator& im = sums.im;
-  int64_t idx = 0;
-  int64_t i = 0;
-  for (; i + 1 < n; i += 2) {
-    const Cplx t0 = mul(x[static_cast<size_t>(i)], w[static_cast<size_t>(idx)]);
+// Bin k of the direct transform, with a table of the n twiddles of length n:
+// the terms' real and imaginary parts, each summed exactly as fsum sums them.
+Cplx direct_bin_with(std::span<const Cplx> x, const std::vector<Cplx>& w, int64_t k, BinTerms& terms) {
+  const size_t n = x.size();
+  const int64_t r = k % static_cast<int64_t>(n);
+  const size_t step = static_cast<size_t>(r < 0 ? r + static_cast<int64_t>(n) : r);
+  terms.re.resize(n);
+  terms.im.resize(n);
+  double* re = terms.re.data();
+  double* im = terms.im.data();
+  size_t idx = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Cplx t = mul(x[i], w[idx]);
+    re[i] = t.re;
+    im[i] = t.im;
     idx += step;
     if (idx >= n) idx -= n;
-    const Cplx t1 = mul(x[static_cast<size_t>(i + 1)], w[static_cast<size_t>(idx)]);
-    idx += step;
-    if (idx >= n) idx -= n;
-    re.add(t0.re);
-    im.add(t0.im);
-    sums.re_odd.add(t1.re);
-    sums.im_odd.add(t1.im);
   }
-  if (i < n) {
-    const Cplx t = mul(x[static_cast<size_t>(i)], w[static_cast<size_t>(idx)]);
-    re.add(t.re);
-    im.add(t.im);
-  }
-  re.absorb(sums.re_odd);
-  im.absorb(sums.im_odd);
-  Cplx out;
-  if (re.outside()) {
-    re.clear();
-    out.re = bin_part_by_fsum(x, w, step, true);
-  } else {
-    out.re = re.take();
-  }
-  if (im.outside()) {
-    im.clear();
-    out.im = bin_part_by_fsum(x, w, step, false);
-  } else {
-    out.im = im.take();
-  }
-  return out;
+  return Cplx{exact_sum(terms.re), exact_sum(terms.im)};
 }
 
 }  // namespace
@@ -199,10 +162,10 @@ qv::PyResult<std::vector<Cplx>> transform(std::vector<Cplx> x, int sign) {
   }
   const std::shared_ptr<const std::vector<Cplx>> table = twiddle_table(n, sign);
   std::vector<Cplx> out(x.size());
-  BinSums sums;
+  BinTerms terms;
   for (int64_t k = 0; k < n; ++k) {
     QV_CHECK(charge(direct_bin_steps(k, n)));
-    out[static_cast<size_t>(k)] = direct_bin_with(x, *table, k, sums);
+    out[static_cast<size_t>(k)] = direct_bin_with(x, *table, k, terms);
   }
   return out;
 }
@@ -211,8 +174,8 @@ qv::PyResult<Cplx> direct_bin(std::span<const Cplx> x, int64_t k, int sign) {
   const int64_t n = static_cast<int64_t>(x.size());
   QV_CHECK(charge(direct_bin_steps(k, n)));
   const std::shared_ptr<const std::vector<Cplx>> table = twiddle_table(n, sign);
-  BinSums sums;
-  return direct_bin_with(x, *table, k, sums);
+  BinTerms terms;
+  return direct_bin_with(x, *table, k, terms);
 }
 
 }  // namespace sp::plain

@@ -193,6 +193,10 @@ TEST(VectorPathsTransforms, DftSpectrumMatchesGeneralPath) {
   for (size_t n : {4, 6, 8}) {
     expect_same_paths({"dft_spectrum huge n=" + std::to_string(n), sp::proc_dft_spectrum, {LF(huge_signal(n))}});
   }
+  // Magnitudes far apart, so that the bins' sums need more than a
+  // compensated sum to come out exact.
+  expect_same_paths({"dft_spectrum spread magnitudes", sp::proc_dft_spectrum,
+                     {LF({1.0, 1e-20, -3.3, 7e-30, 0.1, 2e15, 1e-300, -2e15, 5e-324, 0.3, 1e-17})}});
   // A bin (1.5e308, 1.5e308): finite parts, magnitude beyond the range.
   expect_same_paths({"dft_spectrum magnitude overflow", sp::proc_dft_spectrum, {LF({1.5e308, 0.0, 0.0, 1.5e308})}});
 }
