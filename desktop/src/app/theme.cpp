@@ -101,8 +101,10 @@ std::vector<FamilyPlan> family_plans() {
   // every glyph it has.
   return {
       {kProportional, {"sans"}, prose, {}},
-      {kMonospace, {"mono", "sans"}, {12.0f, 14.0f}, {}},
-      {kBoldFamily, {"bold", "sans"}, {11.5f, 14.5f, 18.0f, 22.0f}, {}},
+      // The page's answer symbols (mono 17) and titles (bold 24 and 26)
+      // are baked at their sizes, so that they stay sharp.
+      {kMonospace, {"mono", "sans"}, {12.0f, 14.0f, 17.0f}, {}},
+      {kBoldFamily, {"bold", "sans"}, {11.5f, 14.5f, 18.0f, 22.0f, 24.0f, 26.0f}, {}},
       {kMathFamily, {"serif", "sans"}, formula, ops},
       {kMathItalicFamily, {"serif-it", "serif", "sans"}, formula, {}},
       // Bold symbols are rare: fewer sizes.

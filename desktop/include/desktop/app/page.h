@@ -4,6 +4,8 @@
 // typeset equation and conditions, form, outcome, explanation, figures).
 // The page collects the user's choices while it draws and acts on them
 // after drawing, through the navigation of app_state.h.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,9 @@ void input_form(CapabilityForm& form, std::string_view key, bool busy, const std
                 const Palette& palette, FormActions& actions);
 void outcome_view(const ComputeResult& result, GuiContext& gui, const Palette& palette);
 void figures_block(const std::vector<FigureTexture>& figures, const Palette& palette, float available_width);
+void answer_row(const AnswerRow& row, GuiContext& gui, const Palette& palette);
+// A small heading: the text in Unicode upper case, bold 11.5, in the colour.
+void section_heading(Rgba colour, std::string_view text);
 
 // Texts and numbers of the page.
 std::string elapsed_text(double elapsed_ms);                // "0.40 ms", "12.3 ms", "1234 ms"
@@ -36,5 +41,27 @@ int form_columns(float available_width);                    // floor(A / 330) in
 int figure_columns(float available_width);                  // 2 from 900, else 1
 std::string outcome_heading(std::string_view outcome);      // "Answer", "Not computed", ...
 void reset_form(CapabilityForm& form);                      // back to the worked example
+
+// The page column in an available width A: W = min(A - 14, 1180), never
+// negative, centred by the left margin max((A - W) / 2, 0).
+struct PageColumn {
+  float margin = 0.0f;
+  float width = 0.0f;
+};
+PageColumn page_column(float available_width);
+
+// The widths of an input's editor row in a row A wide: the value editor
+// max(A - U - 8, 60) with U = 96 when the input has a unit other than "1",
+// and then a unit field U - 12 = 84 wide (0: no unit field).
+struct EditorWidths {
+  float value = 0.0f;
+  float unit = 0.0f;
+};
+EditorWidths editor_widths(float available_width, std::string_view si_unit);
+
+// The size of a figure texture tw x th shown in an available width: as wide
+// as min(available, 0.8 x tw), keeping the texture's proportions; none when
+// the texture has no area (the figure is then shown as not drawn).
+std::optional<ImVec2> figure_image_size(uint32_t texture_width, uint32_t texture_height, float available_width);
 
 }  // namespace desktop

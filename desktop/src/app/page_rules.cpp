@@ -1,0 +1,108 @@
+// The texts and numbers of the capability page that need no drawing: the
+// column, column counts, editor and figure sizes, the elapsed time, the cut
+// of long values, the copy text, outcome headings and Reset.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "desktop/app/page.h"
+#include "desktop/app/utf8.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr float kMaxPageWidth = 1180.0f;
+constexpr float kUnitRoom = 96.0f;
+constexpr float kMinValueWidth = 60.0f;
+constexpr size_t kDisplayCut = 1500;
+
+struct HeadingEntry {
+  std::string_view code;
+  std::string_view heading;
+};
+constexpr HeadingEntry kHeadings[] = {
+    {"SOLVED", "Answer"},
+    {"NO_SOLUTION", "No admissible answer"},
+    {"UNRECOGNIZED_FORMAT", "Not understood"},
+    {"AMBIGUOUS", "More than one reading"},
+    {"OUT_OF_SCOPE", "Outside this model"},
+    {"MISSING_INPUT", "A value is missing"},
+    {"INVALID_INPUT", "An input cannot be used"},
+};
+
+// floor(available / cell) limited to 1..3; 1 for a width that is no number.
+int columns_for(float available, float cell) {
+  if (!(available >= cell)) return 1;
+  return static_cast<int>(std::min(std::floor(available / cell), 3.0f));
+}
+
+// A width the layout can use: finite and not negative.
+float usable_width(float w) { return std::isfinite(w) ? std::max(w, 0.0f) : 0.0f; }
+
+}  // namespace
+
+PageColumn page_column(float available_width) {
+  const float a = usable_width(available_width);
+  const float w = std::max(std::min(a - 14.0f, kMaxPageWidth), 0.0f);
+  return PageColumn{std::max((a - w) / 2.0f, 0.0f), w};
+}
+
+int overview_columns(float available_width) { return columns_for(available_width, 360.0f); }
+
+int form_columns(float available_width) { return columns_for(available_width, 330.0f); }
+
+int figure_columns(float available_width) { return available_width >= 900.0f ? 2 : 1; }
+
+EditorWidths editor_widths(float available_width, std::string_view si_unit) {
+  const float a = std::isfinite(available_width) ? available_width : 0.0f;
+  const float unit_room = !si_unit.empty() && si_unit != "1" ? kUnitRoom : 0.0f;
+  return EditorWidths{std::max(a - unit_room - 8.0f, kMinValueWidth), unit_room > 0.0f ? unit_room - 12.0f : 0.0f};
+}
+
+std::optional<ImVec2> figure_image_size(uint32_t texture_width, uint32_t texture_height, float available_width) {
+  if (texture_width == 0 || texture_height == 0) return std::nullopt;
+  const float w = std::min(usable_width(available_width), 0.8f * static_cast<float>(texture_width));
+  return ImVec2(w, w * static_cast<float>(texture_height) / static_cast<float>(texture_width));
+}
+
+std::string elapsed_text(double elapsed_ms) {
+  if (std::isnan(elapsed_ms)) return "NaN ms";
+  if (std::isinf(elapsed_ms)) return elapsed_ms > 0 ? "inf ms" : "-inf ms";
+  const int decimals = elapsed_ms < 1.0 ? 2 : elapsed_ms < 100.0 ? 1 : 0;
+  char buf[400];  // the longest fixed text of a finite double with two decimals fits
+  const auto r = std::to_chars(buf, buf + sizeof buf, elapsed_ms, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "? ms";
+  return std::string(buf, r.ptr) + " ms";
+}
+
+std::string cut_display_text(std::string_view text) {
+  size_t i = 0, count = 0;
+  while (i < text.size() && count < kDisplayCut) {
+    utf8_next(text, i);
+    ++count;
+  }
+  if (i >= text.size()) return std::string(text);
+  return std::string(text.substr(0, i)) + " \u2026";
+}
+
+std::string copy_text(const AnswerRow& row) {
+  if (row.unit.empty()) return row.exact_text;
+  return row.exact_text + " " + row.unit;
+}
+
+std::string outcome_heading(std::string_view outcome) {
+  for (const auto& e : kHeadings)
+    if (e.code == outcome) return std::string(e.heading);
+  return "Not computed";
+}
+
+void reset_form(CapabilityForm& form) {
+  for (auto& in : form.inputs) {
+    in.value_text = in.example_value;
+    in.unit_text = in.example_unit;
+  }
+  form.target = form.example_target;
+}
+
+}  // namespace desktop
