@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stb_image.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -224,22 +226,39 @@ Shot load_shot(const fs::path& path) {
   return shot;
 }
 
+// The pixels of the screen's top-left area as the X server holds them (empty
+// when they cannot be read): cheap enough to poll, unlike a screenshot file.
+std::vector<uint32_t> screen_pixels(int width, int height) {
+  std::vector<uint32_t> out;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return out;
+  if (XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+    out.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return out;
+}
+
 // A screenshot of the window's area, taken once the window has been drawn
-// and has stopped changing (two equal pictures in a row).
+// and has stopped changing (two equal pictures in a row, polled from the X
+// server), written with ImageMagick.
 Shot screenshot(const std::string& name, int width, int height) {
+  std::vector<uint32_t> previous;
+  for (int i = 0; i < 300; ++i) {
+    std::this_thread::sleep_for(100ms);
+    std::vector<uint32_t> now = screen_pixels(width, height);
+    const bool drawn = std::any_of(now.begin(), now.end(), [](uint32_t c) { return (c & 0xFFFFFFu) != 0; });
+    if (drawn && now == previous) break;
+    previous = drawn ? std::move(now) : std::vector<uint32_t>();
+  }
   const fs::path path = output_dir() / (name + ".png");
   const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
                           "+0+0 +repage '" + path.string() + "' 2>/dev/null";
-  std::string previous;
-  for (int i = 0; i < 200; ++i) {
-    std::this_thread::sleep_for(150ms);
-    std::system(cmd.c_str());
-    std::string now = read_file(path);
-    const Shot shot = load_shot(path);
-    const bool drawn = std::any_of(shot.rgb.begin(), shot.rgb.end(), [](unsigned char c) { return c != 0; });
-    if (drawn && now == previous) break;
-    previous = drawn ? std::move(now) : std::string();
-  }
+  std::system(cmd.c_str());
   return load_shot(path);
 }
 
@@ -355,38 +374,45 @@ TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
 }
 
 // Home, search results, the topic tree and the About window in both themes
-// at the start size and the smallest size.
+// at the start size and the smallest size; the window is resized in place.
 TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
   RUN_WITH_A_DISPLAY();
-  const std::pair<int, int> sizes[] = {{1320, 860}, {760, 520}};
+  const auto resize = [](const std::string& w, int width, int height) {
+    std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
+  };
   for (const char* theme : {"dark", "light"}) {
-    for (const auto& [width, height] : sizes) {
-      const std::string tag = std::string(theme) + "-" + std::to_string(width) + "x" + std::to_string(height);
-      {
-        Program program({"--theme", theme});
-        const std::string w = find_window();
-        ASSERT_FALSE(w.empty()) << program.stderr_text();
-        std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
-        screenshot("window-home-" + tag, width, height);
-        keys(w, "ctrl+k");
-        type(w, "frequency");
-        keys(w, "Down Down");
-        screenshot("window-search-" + tag, width, height);
-        keys(w, "Escape");
-        click_about(width);
-        screenshot("window-about-" + tag, width, height);
-        close_window(w);
-        EXPECT_EQ(program.wait_for_exit(), 0) << tag;
-      }
-      {
-        Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
-        const std::string w = find_window();
-        ASSERT_FALSE(w.empty()) << program.stderr_text();
-        std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
-        screenshot("window-tree-" + tag, width, height);
-        close_window(w);
-        EXPECT_EQ(program.wait_for_exit(), 0) << tag;
-      }
+    const std::string big = std::string(theme) + "-1320x860", small = std::string(theme) + "-760x520";
+    {
+      Program program({"--theme", theme});
+      const std::string w = find_window();
+      ASSERT_FALSE(w.empty()) << program.stderr_text();
+      screenshot("window-home-" + big, 1320, 860);
+      resize(w, 760, 520);
+      screenshot("window-home-" + small, 760, 520);
+      keys(w, "ctrl+k");
+      type(w, "frequency");
+      keys(w, "Down Down");
+      screenshot("window-search-" + small, 760, 520);
+      resize(w, 1320, 860);
+      screenshot("window-search-" + big, 1320, 860);
+      keys(w, "Escape");
+      click_about(1320);
+      screenshot("window-about-" + big, 1320, 860);
+      // The About window stays centred in the smaller window.
+      resize(w, 760, 520);
+      screenshot("window-about-" + small, 760, 520);
+      close_window(w);
+      EXPECT_EQ(program.wait_for_exit(), 0) << theme;
+    }
+    {
+      Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
+      const std::string w = find_window();
+      ASSERT_FALSE(w.empty()) << program.stderr_text();
+      screenshot("window-tree-" + big, 1320, 860);
+      resize(w, 760, 520);
+      screenshot("window-tree-" + small, 760, 520);
+      close_window(w);
+      EXPECT_EQ(program.wait_for_exit(), 0) << theme;
     }
   }
 }
