@@ -207,6 +207,18 @@ struct Shot {
       }
     return n;
   }
+  // Pixels within `tolerance` of a colour in a region.
+  int pixels_near(int x0, int y0, int x1, int y1, std::array<int, 3> colour, int tolerance) const {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        if (std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+            std::abs(p[2] - colour[2]) <= tolerance)
+          ++n;
+      }
+    return n;
+  }
   // The colour of a pixel ({-1, -1, -1} outside the picture).
   std::array<int, 3> at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
@@ -302,6 +314,14 @@ TEST(WindowGui, OpensAtItsSizeWithItsNamesAndClosesWithExitCodeZero) {
   EXPECT_NE(run("xprop -len 8 -id " + w + " _NET_WM_ICON").find("Icon (256 x 256)"), std::string::npos);
   const Shot home = screenshot("window-home-start", 1320, 860);
   EXPECT_EQ(home.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
+  // The toolkit's own style is dark. The wordmark's letters come from the
+  // font atlas: accent strokes with the panel showing between them, not
+  // solid blocks (96 x 30 pixels around the word).
+  const int accent = home.pixels_near(10, 10, 106, 40, {0xff, 0x5c, 0x93}, 12);
+  const int panel = home.pixels_near(10, 10, 106, 40, {0x17, 0x16, 0x1d}, 0);
+  EXPECT_GT(accent, 150);
+  EXPECT_LT(accent, 900);
+  EXPECT_GT(panel, 1200);
 
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
