@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -238,34 +239,44 @@ Shot load_shot(const fs::path& path) {
   return shot;
 }
 
-// The pixels of the screen's top-left area as the X server holds them (empty
-// when they cannot be read): cheap enough to poll, unlike a screenshot file.
-std::vector<uint32_t> screen_pixels(int width, int height) {
-  std::vector<uint32_t> out;
+// The screen's top-left area as the X server holds it (empty when it cannot
+// be read): cheap enough to poll, unlike a screenshot file.
+Shot grab_screen(int width, int height) {
+  Shot shot;
   Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return out;
+  if (d == nullptr) return shot;
   if (XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
-    out.reserve(static_cast<size_t>(width) * height);
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.reserve(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)));
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);  // a 24-bit true-colour screen
+        shot.rgb.push_back(static_cast<unsigned char>((p >> 16) & 0xFF));
+        shot.rgb.push_back(static_cast<unsigned char>((p >> 8) & 0xFF));
+        shot.rgb.push_back(static_cast<unsigned char>(p & 0xFF));
+      }
     XDestroyImage(image);
   }
   XCloseDisplay(d);
-  return out;
+  return shot;
 }
 
-// A screenshot of the window's area, taken once the window has been drawn
-// and has stopped changing (two equal pictures in a row, polled from the X
-// server), written with ImageMagick.
-Shot screenshot(const std::string& name, int width, int height) {
-  std::vector<uint32_t> previous;
-  for (int i = 0; i < 300; ++i) {
+// A screenshot of the window's area, written with ImageMagick once the
+// window has been drawn, has stopped changing (two equal pictures in a row)
+// and, when `ready` is given, shows what it waits for (within a minute; the
+// picture of a wait that ran out is kept for the failing check).
+Shot screenshot(const std::string& name, int width, int height,
+                const std::function<bool(const Shot&)>& ready = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  Shot previous;
+  while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(100ms);
-    std::vector<uint32_t> now = screen_pixels(width, height);
-    const bool drawn = std::any_of(now.begin(), now.end(), [](uint32_t c) { return (c & 0xFFFFFFu) != 0; });
-    if (drawn && now == previous) break;
-    previous = drawn ? std::move(now) : std::vector<uint32_t>();
+    Shot now = grab_screen(width, height);
+    const bool drawn = std::any_of(now.rgb.begin(), now.rgb.end(), [](unsigned char c) { return c != 0; });
+    if (drawn && now.rgb == previous.rgb && (!ready || ready(now))) break;
+    previous = drawn ? std::move(now) : Shot();
   }
   const fs::path path = output_dir() / (name + ".png");
   const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
@@ -287,12 +298,20 @@ void click(int x, int y) {
 // The central panel of the window at its start size.
 constexpr int kCentralLeft = 340, kCentralTop = 60;
 
-// Whether the page shows the answer's figures (their marker colour), looking
-// further down the central panel when they are below its fold.
+bool shows_figures(const Shot& shot) { return shot.marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100; }
+
+// Whether the page comes to show the answer's figures (their marker colour),
+// looking further down the central panel when they are below its fold;
+// polled for a minute and a half, as the page may still be opening or
+// computing.
 bool figures_shown(const std::string& name) {
-  if (screenshot(name, 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100) return true;
-  std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
-  return screenshot(name + "-scrolled", 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (shows_figures(screenshot(name, 1320, 860))) return true;
+    std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
+    if (shows_figures(screenshot(name + "-scrolled", 1320, 860))) return true;
+  }
+  return false;
 }
 
 // The "About" button at the right end of the top bar of a window this wide.
@@ -382,13 +401,16 @@ TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
   const std::string w = find_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   const std::array<int, 3> dark_panel = {0x17, 0x16, 0x1d}, light_panel = {0xee, 0xec, 0xf3};
-  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860).at(6, 840), dark_panel);
+  const auto panel_is = [](std::array<int, 3> colour) {
+    return [colour](const Shot& shot) { return shot.at(6, 840) == colour; };
+  };
+  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
   // The switch stands left of "About" at the right end of the top bar.
   click(1200, 22);
-  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860).at(6, 840), light_panel);
+  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860, panel_is(light_panel)).at(6, 840), light_panel);
   EXPECT_TRUE(figures_shown("window-theme-switched-figures"));
   click(1200, 22);
-  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860).at(6, 840), dark_panel);
+  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
