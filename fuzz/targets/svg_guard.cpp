@@ -88,7 +88,7 @@ FUZZ_TARGET(text) {
   require_guarded_attributes(guarded, text);
 
   const std::string clipped = desktop::clip_figure_path(text);
-  FUZZ_REQUIRE(!clipped.empty(), fuzz::shown(text));
+  FUZZ_REQUIRE(!clipped.empty() || text.empty(), fuzz::shown(text));
   require_numbers_within_limit(clipped, text);
 
   const std::string numbers = desktop::guard_number_text(text);

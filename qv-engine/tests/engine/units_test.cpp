@@ -131,6 +131,22 @@ TEST(Units, Failures) {
   EXPECT_EQ(read_unit(sixty).message, "unknown unit: " + std::string(29, 'm'));
 }
 
+// Powers and products whose scale leaves the range of a double are refused
+// rather than read as a unit of scale 0 or infinity; the largest powers
+// that stay in range still read.
+TEST(FuzzingUnits, ScaleOutOfRangeIsRefused) {
+  for (const char* text : {"(ms)^159", "mm^7741.777777", "ms^-200", "(km*km*km)^120", "GHz^20/fs^20"}) {
+    UnitReading r = read_unit(text);
+    EXPECT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.message, "unit scale out of range: " + std::string(text)) << text;
+  }
+  for (const char* text : {"(ms)^100", "mm^-100", "km^100"}) {
+    UnitReading r = read_unit(text);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.message;
+    EXPECT_TRUE(std::isfinite(r.unit->scale) && r.unit->scale > 0.0) << text;
+  }
+}
+
 TEST(Units, RpmDiffersFromHertzButNotFromRadPerSecond) {
   EXPECT_EQ(read_unit("rpm").unit->dim, read_unit("rad/s").unit->dim);
   EXPECT_NE(read_unit("rpm").unit->dim, read_unit("Hz").unit->dim);

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <cmath>
 #include <vector>
 
 #include "qv_engine/num/kernels.h"
@@ -453,7 +454,13 @@ UnitReading read_unit(std::string_view text) {
   if (trimmed.empty() || trimmed.size() > 60) return UnitReading{std::nullopt, "empty or oversized unit"};
   std::vector<std::string> tokens;
   if (!tokenize(trimmed, tokens)) return UnitReading{std::nullopt, "not a unit: " + std::string(text)};
-  return UnitParser(std::move(tokens), text).run();
+  UnitReading read = UnitParser(std::move(tokens), text).run();
+  // A power or product can leave the range of a double ("ms^159" is 1e-477):
+  // a scale of zero or infinity would turn every converted value into 0,
+  // inf or nan, so such a unit is refused.
+  if (read.ok() && !(std::isfinite(read.unit->scale) && read.unit->scale > 0.0))
+    return UnitReading{std::nullopt, "unit scale out of range: " + std::string(text)};
+  return read;
 }
 
 }  // namespace qv
