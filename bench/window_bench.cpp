@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "desktop/app/app_state.h"
+#include "desktop/app/theme.h"
 #include "desktop/app/window_shell.h"
 
 namespace {
@@ -53,6 +54,16 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The font set alone, baked without a context as the window bakes it
+// beside the creation of its window (needs no display).
+void BM_WindowFontBake(benchmark::State& state) {
+  for (auto _ : state) {
+    desktop::BakedFonts baked = desktop::bake_math_fonts();
+    benchmark::DoNotOptimize(baked.atlas->TexHeight);
+  }
+}
+BENCHMARK(BM_WindowFontBake)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Draws frames until the page's computation has arrived (at most a minute).
 bool settle(desktop::WindowShell& shell, desktop::DesktopApp& app) {

@@ -146,6 +146,8 @@ ImFont* add_merged_font(ImFontAtlas* atlas, const FamilyPlan& plan, float em, co
 struct GuiState {
   ImGuiContext* ctx = nullptr;
   std::unique_ptr<FontFamilies> fonts;
+  // The atlas the context was created with when its fonts were baked ahead.
+  const ImFontAtlas* adopted_atlas = nullptr;
   ThemeStyle light;
   ThemeStyle dark;
   bool is_dark = false;
@@ -214,26 +216,56 @@ FontPick FontFamilies::pick(std::string_view family, float size, std::string_vie
   return FontPick{chosen->font, size * kDrawSizePerEm};
 }
 
+namespace {
+
+// Adds the families' fonts to an empty atlas and builds it.
+void fill_atlas(ImFontAtlas* atlas, std::vector<FontFamilies::Family>& families) {
+  atlas->TexDesiredWidth = 4096;
+  for (const FamilyPlan& plan : family_plans()) {
+    FontFamilies::Family fam;
+    fam.name = std::string(plan.name);
+    for (const char* f : plan.faces) fam.faces.emplace_back(f);
+    for (float em : plan.sizes) fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kTextRanges), true});
+    for (float em : plan.op_sizes)
+      fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kOperatorRanges), false});
+    std::sort(fam.sizes.begin(), fam.sizes.end(), [](const auto& a, const auto& b) { return a.em < b.em; });
+    families.push_back(std::move(fam));
+  }
+  atlas->Build();
+}
+
+}  // namespace
+
+BakedFonts bake_math_fonts() {
+  BakedFonts baked;
+  baked.atlas = std::make_unique<ImFontAtlas>();
+  baked.fonts = std::make_unique<FontFamilies>();
+  fill_atlas(baked.atlas.get(), baked.fonts->families_);
+  return baked;
+}
+
+void adopt_math_fonts(ImGuiContext* ctx, std::unique_ptr<FontFamilies> fonts) {
+  if (ctx == nullptr || fonts == nullptr) return;
+  GuiState& st = state_of(ctx);
+  st.fonts = std::move(fonts);
+  with_context(ctx, [&] {
+    ImGuiIO& io = ImGui::GetIO();
+    st.adopted_atlas = io.Fonts;
+    io.FontDefault = st.fonts->pick(kProportional, 14.5f).font;
+  });
+}
+
 void install_math_fonts(ImGuiContext* ctx) {
   GuiState& st = state_of(ctx);
-  auto fonts = std::make_unique<FontFamilies>();
   with_context(ctx, [&] {
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas* atlas = io.Fonts;
+    // Fonts baked ahead and adopted are kept while their atlas is intact.
+    if (st.fonts != nullptr && st.adopted_atlas == atlas && atlas->IsBuilt()) return;
+    st.adopted_atlas = nullptr;
+    auto fonts = std::make_unique<FontFamilies>();
     atlas->Clear();
-    atlas->TexDesiredWidth = 4096;
-    for (const FamilyPlan& plan : family_plans()) {
-      FontFamilies::Family fam;
-      fam.name = std::string(plan.name);
-      for (const char* f : plan.faces) fam.faces.emplace_back(f);
-      for (float em : plan.sizes) fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kTextRanges), true});
-      for (float em : plan.op_sizes)
-        fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kOperatorRanges), false});
-      std::sort(fam.sizes.begin(), fam.sizes.end(),
-                [](const auto& a, const auto& b) { return a.em < b.em; });
-      fonts->families_.push_back(std::move(fam));
-    }
-    atlas->Build();
+    fill_atlas(atlas, fonts->families_);
     st.fonts = std::move(fonts);
     io.FontDefault = st.fonts->pick(kProportional, 14.5f).font;
   });

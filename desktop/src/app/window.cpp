@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "desktop/app/identity.h"
@@ -95,8 +97,42 @@ void blend_premultiplied_textures(ImDrawData* data, const TextureRegistry& regis
 
 }  // namespace
 
+// The fonts baked on a second thread while the main thread loads the
+// OpenGL driver and creates the window. With a Dear ImGui context already
+// current (its allocation counters are not to be touched from two threads)
+// or without a thread to spare, they are baked on the calling thread.
+class FontBake {
+ public:
+  FontBake() {
+    if (ImGui::GetCurrentContext() != nullptr) return;
+    try {
+      thread_ = std::thread([this] { baked_ = bake_math_fonts(); });
+    } catch (const std::system_error&) {
+      // baked in take()
+    }
+  }
+  ~FontBake() {
+    if (thread_.joinable()) thread_.join();
+  }
+  FontBake(const FontBake&) = delete;
+  FontBake& operator=(const FontBake&) = delete;
+  BakedFonts take() {
+    if (thread_.joinable())
+      thread_.join();
+    else if (baked_.atlas == nullptr)
+      baked_ = bake_math_fonts();
+    return std::move(baked_);
+  }
+
+ private:
+  BakedFonts baked_;
+  std::thread thread_;
+};
+
 struct WindowShell::State {
   GLFWwindow* window = nullptr;
+  // The context's font atlas, shared into it and freed after it.
+  std::unique_ptr<ImFontAtlas> font_atlas;
   ImGuiContext* imgui = nullptr;
   std::shared_ptr<RepaintGate> repaint = std::make_shared<RepaintGate>();
   std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
@@ -223,6 +259,7 @@ WindowOptions program_window_options() {
 WindowShell::WindowShell(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std::string& error) {
+  FontBake bake;
   if (glfwInit() == GLFW_FALSE) {
     error = glfw_error_text();
     return nullptr;
@@ -258,8 +295,11 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   glfwSetWindowUserPointer(window, state.get());
 
   IMGUI_CHECKVERSION();
-  state->imgui = ImGui::CreateContext();
+  BakedFonts fonts = bake.take();
+  state->font_atlas = std::move(fonts.atlas);
+  state->imgui = ImGui::CreateContext(state->font_atlas.get());
   ImGui::SetCurrentContext(state->imgui);
+  adopt_math_fonts(state->imgui, std::move(fonts.fonts));
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program writes no files
   io.LogFilename = nullptr;
@@ -346,6 +386,7 @@ WindowShell::~WindowShell() {
   s.textures->context_alive = false;
   forget_gui_context(s.imgui);
   ImGui::DestroyContext(s.imgui);
+  s.font_atlas.reset();
   glfwDestroyWindow(s.window);
   glfwTerminate();
 }

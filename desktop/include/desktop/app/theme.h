@@ -70,6 +70,8 @@ struct FontPick {
   float draw_size = 0.0f;
 };
 
+struct BakedFonts;
+
 // The fonts handle: every family as fonts baked at a few em sizes, each font
 // merged from the family's faces in fallback order.
 class FontFamilies {
@@ -94,6 +96,7 @@ class FontFamilies {
 
  private:
   friend void install_math_fonts(ImGuiContext* ctx);
+  friend BakedFonts bake_math_fonts();
   std::vector<Family> families_;
 };
 
@@ -126,6 +129,22 @@ void text_styles_and_spacing(ThemeStyle& theme);
 // copied) and the families proportional, monospace, "bold", "math",
 // "math-it" and "math-bf"; builds the atlas. Idempotent per context.
 void install_math_fonts(ImGuiContext* ctx);
+
+// The same font set baked ahead of any GUI context: an atlas of its own,
+// already built, and the families that point into it.
+struct BakedFonts {
+  std::unique_ptr<ImFontAtlas> atlas;
+  std::unique_ptr<FontFamilies> fonts;
+};
+// Bakes the font set without a GUI context, so that it can run on another
+// thread while the window is created. The toolkit's allocator counts into
+// the current context: while it runs no Dear ImGui context may be current
+// or be created on any other thread.
+BakedFonts bake_math_fonts();
+// Installs fonts from bake_math_fonts on a context created with their atlas
+// (ImGui::CreateContext(baked.atlas.get())); install_math_fonts then keeps
+// them. The atlas must outlive the context.
+void adopt_math_fonts(ImGuiContext* ctx, std::unique_ptr<FontFamilies> fonts);
 
 // Writes the style of the chosen theme whole (standard style of the theme
 // plus the program's changes), rewrites both themes' text styles and spacing,
