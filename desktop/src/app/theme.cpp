@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "desktop/app/utf8.h"
 #include "desktop/data/embedded.h"
@@ -236,8 +239,171 @@ void fill_atlas(ImFontAtlas* atlas, std::vector<FontFamilies::Family>& families)
 
 }  // namespace
 
+namespace {
+
+// Most threads the font set is baked on at once.
+constexpr size_t kMaxBakeThreads = 4;
+
+// The font set baked in groups, each group into an atlas of its own on its
+// own thread; the atlases' textures are then stacked into one and their
+// fonts moved over, with the glyphs' texture coordinates moved along.
+// Every glyph is rasterised as in one atlas. False when a group did not
+// build; `out` is then to be dropped.
+bool bake_in_groups(ImFontAtlas& out, std::vector<FontFamilies::Family>& families, size_t groups) {
+  const std::vector<FamilyPlan> plans = family_plans();
+  struct Job {
+    size_t plan = 0;
+    float em = 0.0f;
+    bool complete = true;
+    size_t group = 0;
+    ImFont* font = nullptr;
+  };
+  std::vector<Job> jobs;
+  for (size_t p = 0; p < plans.size(); ++p) {
+    for (float em : plans[p].sizes) jobs.push_back({p, em, true, 0, nullptr});
+    for (float em : plans[p].op_sizes) jobs.push_back({p, em, false, 0, nullptr});
+  }
+  // Groups balanced by rough rasterising work: the glyph area (em squared,
+  // doubled where oversampled), the operator fonts having a quarter of the
+  // glyphs.
+  auto cost = [](const Job& j) {
+    return static_cast<double>(j.em) * j.em * (j.em < 16.0f ? 2.0 : 1.0) * (j.complete ? 4.0 : 1.0);
+  };
+  std::vector<size_t> order(jobs.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cost(jobs[a]) > cost(jobs[b]); });
+  std::vector<double> load(groups, 0.0);
+  for (size_t i : order) {
+    const size_t g = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    jobs[i].group = g;
+    load[g] += cost(jobs[i]);
+  }
+  std::vector<std::unique_ptr<ImFontAtlas>> parts;
+  for (size_t g = 0; g < groups; ++g) {
+    parts.push_back(std::make_unique<ImFontAtlas>());
+    parts.back()->TexDesiredWidth = 4096;
+  }
+  for (Job& j : jobs)
+    j.font = add_merged_font(parts[j.group].get(), plans[j.plan], j.em, j.complete ? kTextRanges : kOperatorRanges);
+
+  std::vector<char> built(groups, 0);
+  {
+    std::vector<std::thread> threads;
+    std::vector<char> started(groups, 0);
+    for (size_t g = 1; g < groups; ++g) {
+      try {
+        threads.emplace_back([&parts, &built, g] { built[g] = parts[g]->Build() ? 1 : 0; });
+        started[g] = 1;
+      } catch (const std::system_error&) {
+        // built below on this thread
+      }
+    }
+    built[0] = parts[0]->Build() ? 1 : 0;
+    for (std::thread& t : threads) t.join();
+    for (size_t g = 1; g < groups; ++g)
+      if (started[g] == 0) built[g] = parts[g]->Build() ? 1 : 0;
+  }
+
+  // The rows each part uses: its glyphs and its custom rectangles (the
+  // white pixel, the mouse cursors and the line textures), and the padding.
+  const int width = parts[0]->TexWidth;
+  std::vector<int> rows(groups, 0), offset(groups, 0);
+  int height = 0;
+  for (size_t g = 0; g < groups; ++g) {
+    const ImFontAtlas& part = *parts[g];
+    if (built[g] == 0 || part.TexPixelsAlpha8 == nullptr || part.TexWidth != width || part.TexHeight <= 0) return false;
+    float bottom = 0.0f;
+    for (const ImFont* font : part.Fonts)
+      for (const ImFontGlyph& glyph : font->Glyphs) bottom = std::max(bottom, glyph.V1);
+    int used = static_cast<int>(std::ceil(bottom * static_cast<float>(part.TexHeight)));
+    for (const ImFontAtlasCustomRect& r : part.CustomRects)
+      if (r.IsPacked()) used = std::max(used, static_cast<int>(r.Y) + static_cast<int>(r.Height));
+    used = std::min(part.TexHeight, used + part.TexGlyphPadding);
+    rows[g] = used;
+    offset[g] = height;
+    height += used;
+  }
+  if (width <= 0 || height <= 0) return false;
+
+  out.TexDesiredWidth = width;
+  out.TexGlyphPadding = parts[0]->TexGlyphPadding;
+  out.TexWidth = width;
+  out.TexHeight = height;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  out.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(bytes));
+  for (size_t g = 0; g < groups; ++g)
+    std::memcpy(out.TexPixelsAlpha8 + static_cast<size_t>(offset[g]) * static_cast<size_t>(width),
+                parts[g]->TexPixelsAlpha8, static_cast<size_t>(rows[g]) * static_cast<size_t>(width));
+  out.TexUvScale = ImVec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  // A part's v coordinate in the stacked texture (exact: the heights are
+  // integers below 2^24 and the parts' heights powers of two).
+  auto v_of = [&](float v, size_t g) {
+    return (v * static_cast<float>(parts[g]->TexHeight) + static_cast<float>(offset[g])) / static_cast<float>(height);
+  };
+  // The white pixel, the cursors and the line textures of the first part.
+  const ImFontAtlas& first = *parts[0];
+  out.TexUvWhitePixel = ImVec2(first.TexUvWhitePixel.x, v_of(first.TexUvWhitePixel.y, 0));
+  for (int i = 0; i < IM_ARRAYSIZE(out.TexUvLines); ++i) {
+    const ImVec4 l = first.TexUvLines[i];
+    out.TexUvLines[i] = ImVec4(l.x, v_of(l.y, 0), l.z, v_of(l.w, 0));
+  }
+  out.CustomRects = first.CustomRects;
+  out.PackIdMouseCursors = first.PackIdMouseCursors;
+  out.PackIdLines = first.PackIdLines;
+
+  // The fonts move in the order a single atlas would hold them, with their
+  // configurations (which read the embedded font data in place).
+  int configs = 0;
+  for (const auto& part : parts) configs += part->ConfigData.Size;
+  out.ConfigData.reserve(configs);
+  std::vector<int> first_config(jobs.size(), 0);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    ImFont* font = jobs[i].font;
+    first_config[i] = out.ConfigData.Size;
+    for (const ImFontConfig& cfg : parts[jobs[i].group]->ConfigData)
+      if (cfg.DstFont == font) out.ConfigData.push_back(cfg);
+  }
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    ImFont* font = jobs[i].font;
+    const size_t g = jobs[i].group;
+    for (ImFontGlyph& glyph : font->Glyphs) {
+      glyph.V0 = v_of(glyph.V0, g);
+      glyph.V1 = v_of(glyph.V1, g);
+    }
+    font->ContainerAtlas = &out;
+    font->ConfigData = &out.ConfigData[first_config[i]];
+    out.Fonts.push_back(font);
+  }
+  for (auto& part : parts) {
+    part->Fonts.clear();
+    part->ConfigData.clear();
+  }
+  out.TexReady = true;
+
+  for (size_t p = 0; p < plans.size(); ++p) {
+    FontFamilies::Family fam;
+    fam.name = std::string(plans[p].name);
+    for (const char* f : plans[p].faces) fam.faces.emplace_back(f);
+    for (const Job& j : jobs)
+      if (j.plan == p) fam.sizes.push_back({j.em, j.font, j.complete});
+    std::sort(fam.sizes.begin(), fam.sizes.end(), [](const auto& a, const auto& b) { return a.em < b.em; });
+    families.push_back(std::move(fam));
+  }
+  return true;
+}
+
+}  // namespace
+
 BakedFonts bake_math_fonts() {
   BakedFonts baked;
+  baked.atlas = std::make_unique<ImFontAtlas>();
+  baked.fonts = std::make_unique<FontFamilies>();
+  // Several threads only while no context is current: the toolkit's
+  // allocator would count into it from all of them.
+  const size_t groups = std::min<size_t>(kMaxBakeThreads, std::thread::hardware_concurrency());
+  if (ImGui::GetCurrentContext() == nullptr && groups >= 2 &&
+      bake_in_groups(*baked.atlas, baked.fonts->families_, groups))
+    return baked;
   baked.atlas = std::make_unique<ImFontAtlas>();
   baked.fonts = std::make_unique<FontFamilies>();
   fill_atlas(baked.atlas.get(), baked.fonts->families_);

@@ -386,6 +386,8 @@ WindowShell::~WindowShell() {
   s.textures->context_alive = false;
   forget_gui_context(s.imgui);
   ImGui::DestroyContext(s.imgui);
+  // The context leaves the atlas it shared locked from its last frame.
+  if (s.font_atlas != nullptr) s.font_atlas->Locked = false;
   s.font_atlas.reset();
   glfwDestroyWindow(s.window);
   glfwTerminate();
