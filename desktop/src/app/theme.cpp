@@ -324,6 +324,12 @@ bool bake_in_groups(ImFontAtlas& out, std::vector<FontFamilies::Family>& familie
     height += used;
   }
   if (width <= 0 || height <= 0) return false;
+  // A power of two, as a single atlas has: the texture coordinates stay
+  // exact, and the glyphs are sampled as from a single atlas.
+  int stacked = 1;
+  while (stacked < height) stacked *= 2;
+  const int used_rows = height;
+  height = stacked;
 
   out.TexDesiredWidth = width;
   out.TexGlyphPadding = parts[0]->TexGlyphPadding;
@@ -331,12 +337,14 @@ bool bake_in_groups(ImFontAtlas& out, std::vector<FontFamilies::Family>& familie
   out.TexHeight = height;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
   out.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(bytes));
+  std::memset(out.TexPixelsAlpha8 + static_cast<size_t>(used_rows) * static_cast<size_t>(width), 0,
+              static_cast<size_t>(height - used_rows) * static_cast<size_t>(width));
   for (size_t g = 0; g < groups; ++g)
     std::memcpy(out.TexPixelsAlpha8 + static_cast<size_t>(offset[g]) * static_cast<size_t>(width),
                 parts[g]->TexPixelsAlpha8, static_cast<size_t>(rows[g]) * static_cast<size_t>(width));
   out.TexUvScale = ImVec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-  // A part's v coordinate in the stacked texture (exact: the heights are
-  // integers below 2^24 and the parts' heights powers of two).
+  // A part's v coordinate in the stacked texture (exact: all heights are
+  // powers of two and the rows integers below 2^24).
   auto v_of = [&](float v, size_t g) {
     return (v * static_cast<float>(parts[g]->TexHeight) + static_cast<float>(offset[g])) / static_cast<float>(height);
   };

@@ -50,6 +50,11 @@ TEST(StartSpeedFontBake, BakedAheadMatchesTheSetAContextBuilds) {
   const ImFontAtlas& own_atlas = *ImGui::GetIO().Fonts;
   ASSERT_NE(own_atlas.TexPixelsAlpha8, nullptr);
 
+  // No larger than the single atlas, and as it a power of two high: the
+  // texture coordinates stay exact.
+  EXPECT_LE(baked.atlas->TexHeight, own_atlas.TexHeight);
+  EXPECT_EQ(baked.atlas->TexHeight & (baked.atlas->TexHeight - 1), 0);
+
   // The fonts in the same order (the first is the toolkit's default).
   ASSERT_EQ(baked.atlas->Fonts.Size, own_atlas.Fonts.Size);
   ASSERT_EQ(baked.fonts->families().size(), own->families().size());
