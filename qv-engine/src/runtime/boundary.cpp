@@ -19,7 +19,8 @@ PyValue floats_list(const std::vector<double>& xs) { return list_from_floats(xs)
 
 Json float_json(double x) {
   if (std::isnan(x) || std::isinf(x)) return Json::null();
-  return Json::number(json_float_text(x));
+  // json_float_text writes a JSON number for every finite double.
+  return Json::number_written(json_float_text(x));
 }
 
 Json to_json_at(const PyValue& v, size_t depth);
@@ -27,7 +28,7 @@ Json to_json_at(const PyValue& v, size_t depth);
 std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
   std::vector<Json> out;
   out.reserve(items.size());
-  for (const PyValue& it : items) out.push_back(to_json_at(it, depth + 1));
+  for (const PyValue& it : items) out.emplace_back(to_json_at(it, depth + 1));
   return out;
 }
 
