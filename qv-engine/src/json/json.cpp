@@ -24,6 +24,12 @@ Json Json::number(std::string text) {
   return j;
 }
 
+Json Json::number_written(std::string text) {
+  Json j;
+  j.v_ = NumberText{std::move(text)};
+  return j;
+}
+
 Json Json::number_i64(int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "qv_engine/modules/sympy/poly.h"
@@ -19,7 +20,8 @@ PyValue floats_list(const std::vector<double>& xs) { return list_from_floats(xs)
 
 Json float_json(double x) {
   if (std::isnan(x) || std::isinf(x)) return Json::null();
-  return Json::number(json_float_text(x));
+  // json_float_text writes a JSON number for every finite double.
+  return Json::number_written(json_float_text(x));
 }
 
 Json to_json_at(const PyValue& v, size_t depth);
@@ -27,7 +29,7 @@ Json to_json_at(const PyValue& v, size_t depth);
 std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
   std::vector<Json> out;
   out.reserve(items.size());
-  for (const PyValue& it : items) out.push_back(to_json_at(it, depth + 1));
+  for (const PyValue& it : items) out.emplace_back(to_json_at(it, depth + 1));
   return out;
 }
 
@@ -142,48 +144,47 @@ std::string json_float_text(double x) {
   if (!std::isfinite(x)) return std::string(p, end);
   const bool neg = *p == '-';
   if (neg) ++p;
-  // The significant digits without the point, and the decimal exponent.
-  char digits[24];
-  int k = 0;
-  while (p < end && *p != 'e') {
-    if (*p != '.') digits[k++] = *p;
-    ++p;
-  }
+  // The exponent is the text's tail: 'e', its sign, two or three digits.
+  const char* e = end - 1;
+  while (*e != 'e') --e;
   int exp = 0;
-  if (p < end) {
-    ++p;  // the 'e'
-    const bool negative_exp = *p == '-';
-    ++p;  // its sign, always written
-    for (; p < end; ++p) exp = exp * 10 + (*p - '0');
-    if (negative_exp) exp = -exp;
-  }
+  for (const char* q = e + 2; q < end; ++q) exp = exp * 10 + (*q - '0');
+  if (e[1] == '-') exp = -exp;
+  // The significant digits: the first one, then those after the point.
+  const char* frac = p + 2;  // past "d."
+  const int frac_len = e > p + 1 ? static_cast<int>(e - frac) : 0;
+  const int k = 1 + frac_len;
   // At most a sign, "0.", five zeros and 17 digits, or 17 digits, 15 zeros
   // and ".0", or a mantissa with its point and a four-character exponent.
   char out[48];
   char* o = out;
   if (neg) *o++ = '-';
   if (exp >= -5 && exp < 0) {
-    *o++ = '0';
-    *o++ = '.';
-    for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
-    for (int i = 0; i < k; ++i) *o++ = digits[i];
+    std::memcpy(o, "0.00000", static_cast<size_t>(1 - exp));
+    o += 1 - exp;
+    *o++ = *p;
+    std::memcpy(o, frac, static_cast<size_t>(frac_len));
+    o += frac_len;
   } else if (exp >= 0 && exp <= 15) {
+    *o++ = *p;
     if (exp + 1 < k) {
-      for (int i = 0; i <= exp; ++i) *o++ = digits[i];
+      std::memcpy(o, frac, static_cast<size_t>(exp));
+      o += exp;
       *o++ = '.';
-      for (int i = exp + 1; i < k; ++i) *o++ = digits[i];
+      std::memcpy(o, frac + exp, static_cast<size_t>(frac_len - exp));
+      o += frac_len - exp;
     } else {
-      for (int i = 0; i < k; ++i) *o++ = digits[i];
-      for (int i = 0; i < exp + 1 - k; ++i) *o++ = '0';
+      std::memcpy(o, frac, static_cast<size_t>(frac_len));
+      o += frac_len;
+      std::memset(o, '0', static_cast<size_t>(exp + 1 - k));
+      o += exp + 1 - k;
       *o++ = '.';
       *o++ = '0';
     }
   } else {
-    *o++ = digits[0];
-    if (k > 1) {
-      *o++ = '.';
-      for (int i = 1; i < k; ++i) *o++ = digits[i];
-    }
+    // The scientific text itself, without the exponent's zero padding.
+    std::memcpy(o, p, static_cast<size_t>(e - p));
+    o += e - p;
     *o++ = 'e';
     *o++ = exp < 0 ? '-' : '+';
     o = std::to_chars(o, out + sizeof out, exp < 0 ? -exp : exp).ptr;

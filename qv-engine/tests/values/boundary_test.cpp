@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -189,6 +192,64 @@ TEST(ValueFromArg, MatricesAndEdges) {
   EXPECT_TRUE(value_eq(w, tuple_from_vec({value_from_str("a"), value_from_str("b"), PyValue::from_float(1.5)})));
   EXPECT_TRUE(w.tuple().items[2].is(PyKind::Float));
   EXPECT_TRUE(value_eq(u, tuple_from_vec({value_from_str("c"), value_from_str("d")})));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The number text laid out character by character from the scientific
+// shortest digits: the plain layout json_float_text must keep.
+std::string reference_float_text(double x) {
+  x = x + 0.0;
+  if (x == 0.0) return "0.0";
+  char sci[64];
+  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  std::string s(sci, res.ptr);
+  std::string sign;
+  if (s[0] == '-') {
+    sign = "-";
+    s.erase(0, 1);
+  }
+  const size_t e = s.find('e');
+  const int exp = std::stoi(s.substr(e + 1));
+  std::string digits = s.substr(0, e);
+  if (digits.size() > 1) digits.erase(1, 1);
+  const int k = static_cast<int>(digits.size());
+  if (exp >= -5 && exp < 0) return sign + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  if (exp >= 0 && exp <= 15) {
+    if (exp + 1 < k) return sign + digits.substr(0, static_cast<size_t>(exp + 1)) + "." + digits.substr(static_cast<size_t>(exp + 1));
+    return sign + digits + std::string(static_cast<size_t>(exp + 1 - k), '0') + ".0";
+  }
+  std::string mantissa = digits.substr(0, 1);
+  if (k > 1) mantissa += "." + digits.substr(1);
+  return sign + mantissa + (exp < 0 ? "e-" : "e+") + std::to_string(exp < 0 ? -exp : exp);
+}
+
+TEST(IirSpeedFloatText, MatchesReferenceLayout) {
+  std::vector<double> xs = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 2.225073858507201e-308,
+                            1.7976931348623157e308, -1.7976931348623157e308, 1e16, -1e16, 1e-5, 9.999999999999999e-6,
+                            1e15, 9999999999999998.0, 1e-6, 0.1, 1.0, 123.0, 1.5, 1e22, 1e23};
+  for (int p = -325; p <= 308; ++p) {
+    const double t = std::pow(10.0, p);
+    xs.push_back(t);
+    xs.push_back(-t);
+    xs.push_back(std::nextafter(t, 0.0));
+    xs.push_back(std::nextafter(t, INFINITY));
+  }
+  std::mt19937_64 rng(2026);
+  for (int i = 0; i < 200000; ++i) {
+    double x = std::bit_cast<double>(rng());
+    if (i % 2 == 0) x = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 140) - 110);
+    if (i % 7 == 0) x = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 1000.0;
+    xs.push_back(x);
+  }
+  for (double x : xs) {
+    if (!std::isfinite(x)) continue;
+    ASSERT_EQ(json_float_text(x), reference_float_text(x)) << std::hexfloat << x;
+  }
 }
 
 }  // namespace

@@ -27,13 +27,15 @@ namespace {
 // samples at a time (so that a raised cancellation flag is seen during a
 // long input).
 PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
-                                          const std::vector<double>& x) {
+                                          const std::vector<PyValue>& x) {
   constexpr size_t kBlock = 4096;
   const size_t nb = b.size(), na = a.size(), nx = x.size();
   const double a0 = a[0];
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
-  std::vector<double> y(nx);
+  // The outputs go straight into the result list's items; the inputs are
+  // read from the given list's items (all Floats, checked by the caller).
+  std::vector<PyValue> y(nx);
   std::vector<double> terms(nb + na);
   for (size_t start = 0; start < nx; start += kBlock) {
     const size_t stop = std::min(nx, start + kBlock);
@@ -46,13 +48,13 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
     for (size_t n = start; n < stop; ++n) {
       size_t t = 0;
       const size_t kb = std::min(nb, n + 1);
-      for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * x[n - k];
+      for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * x[n - k].as_float();
       const size_t ka = std::min(na, n + 1);
-      for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * y[n - k];
-      y[n] = plain::exact_sum(std::span<const double>(terms.data(), t)) / a0;
+      for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * y[n - k].as_float();
+      y[n] = PyValue::from_float(plain::exact_sum(std::span<const double>(terms.data(), t)) / a0);
     }
   }
-  return plain::float_list(y);
+  return qv::list_from_vec(std::move(y));
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const Py
   if (plain::enabled()) {
     std::optional<std::vector<double>> bs = plain::floats_of(b);
     std::optional<std::vector<double>> as = plain::floats_of(a);
-    std::optional<std::vector<double>> xs = plain::floats_of(x);
+    const std::vector<PyValue>* xs = plain::float_items(x);
     if (bs && as && xs) return plain_difference_filter(*bs, *as, *xs);
   }
   const std::vector<PyValue>& bs = items(b);

@@ -55,6 +55,14 @@ std::optional<std::vector<double>> floats_of(const qv::PyValue& seq) {
   return out;
 }
 
+const std::vector<qv::PyValue>* float_items(const qv::PyValue& seq) {
+  const std::vector<qv::PyValue>* items = items_of(seq);
+  if (items == nullptr) return nullptr;
+  for (const qv::PyValue& v : *items)
+    if (!v.is(qv::PyKind::Float)) return nullptr;
+  return items;
+}
+
 std::optional<std::vector<Cplx>> complexes_of(const qv::PyValue& seq) {
   const std::vector<qv::PyValue>* items = items_of(seq);
   if (items == nullptr) return std::nullopt;

@@ -52,6 +52,10 @@ qv::PyStatus charge(uint64_t n);
 // The doubles of a List or Tuple whose elements are all Floats; nothing for
 // any other value or element kind.
 std::optional<std::vector<double>> floats_of(const qv::PyValue& seq);
+// The items of a List or Tuple whose elements are all Floats, read in
+// place; nothing for any other value or element kind. Valid while the
+// sequence is alive and unchanged.
+const std::vector<qv::PyValue>* float_items(const qv::PyValue& seq);
 // The complex values of a List or Tuple whose elements are all Floats or
 // Complex values, a Float x read as (x, +0.0); nothing otherwise.
 std::optional<std::vector<Cplx>> complexes_of(const qv::PyValue& seq);

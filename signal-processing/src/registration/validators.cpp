@@ -148,10 +148,13 @@ std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_v
                                                    int64_t min_count, std::optional<int64_t> max_count) {
   const std::vector<PyValue>& items = value.is(PyKind::List) ? value.seq().items : value.tuple().items;
   bool all_finite = true;
+  bool all_floats = true;
   for (const PyValue& item : items) {
     if (item.is(PyKind::Float)) {
       all_finite = all_finite && std::isfinite(item.as_float());
-    } else if (!item.is(PyKind::Int)) {
+    } else if (item.is(PyKind::Int)) {
+      all_floats = false;
+    } else {
       return std::nullopt;
     }
   }
@@ -160,11 +163,7 @@ std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_v
   if (!counted.ok()) return PyResult<PyValue>(std::move(counted).take_error());
   // A List of Floats that nothing else holds is already the new list the
   // caller gets: no one can tell it from a copy.
-  if (value.is(PyKind::List) && value.box()->owners == 1) {
-    bool all_floats = true;
-    for (const PyValue& item : items) all_floats = all_floats && item.is(PyKind::Float);
-    if (all_floats) return PyResult<PyValue>(std::move(value));
-  }
+  if (all_floats && value.is(PyKind::List) && value.box()->owners == 1) return PyResult<PyValue>(std::move(value));
   std::vector<PyValue> floats(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const PyValue& item = items[i];

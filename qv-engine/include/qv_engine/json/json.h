@@ -26,6 +26,9 @@ class Json {
   // (json_is_number_text), otherwise a program fault.
   static Json number(std::string text);
   static Json number_i64(int64_t v);
+  // A number from text its caller wrote as a JSON number itself (the
+  // float writer's output): not checked again.
+  static Json number_written(std::string text);
   static Json string(std::string s);
   static Json array(std::vector<Json> items = {});
   static Json object(std::vector<JsonMember> members = {});

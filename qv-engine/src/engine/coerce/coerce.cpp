@@ -208,6 +208,24 @@ std::optional<std::vector<double>> read_plain_vector_text(std::string_view text)
     }
     if (k != PlainByte::Numeral) return std::nullopt;
     const char* start = p;
+    // Most items are read in the same pass that finds their end: a numeral
+    // from_chars takes whole, followed by a separator or the end, is the
+    // whole item (every character from_chars takes is a numeral character).
+    {
+      const char* q = p;
+      const bool negative = *q == '-';
+      if (*q == '+' || *q == '-') ++q;
+      if (q < end && (utf8::is_ascii_digit(*q) || *q == '.')) {
+        double v = 0.0;
+        const auto r = std::from_chars(q, end, v, std::chars_format::general);
+        if (r.ec == std::errc() && (r.ptr == end || plain_byte(*r.ptr) == PlainByte::Separator) &&
+            std::isfinite(v)) {
+          xs.push_back(negative ? -v : v);
+          p = r.ptr;
+          continue;
+        }
+      }
+    }
     while (p < end && (k = plain_byte(*p)) == PlainByte::Numeral) ++p;
     if (p < end && k != PlainByte::Separator) return std::nullopt;
     const std::string_view piece(start, static_cast<size_t>(p - start));
