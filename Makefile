@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR = build
 PROGRAM = $(BUILD_DIR)/desktop/zentho-signal-processing
 
-.PHONY: all setup configure build test run bench clean
+.PHONY: all setup configure build test run bench asan clean
 
 all: build
 
@@ -33,7 +33,15 @@ run: build
 	fi
 
 bench: build
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target zentho_bench
 	@$(BUILD_DIR)/bench/zentho_bench $(BENCH_ARGS)
+
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (a Debug build of its own in build-asan).
+asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
 clean:
 	@rm -rf $(BUILD_DIR) build-debug build-asan
