@@ -21,16 +21,10 @@ build: configure
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
-# Until the window is built, the program's self-test runs in its place.
+# Opens the program's window; ARGS passes options, e.g.
+# ARGS="--open signal_processing/alias_frequency".
 run: build
-	@if [ ! -x $(PROGRAM) ]; then \
-	  echo "Everything that exists so far is built; the window program is not part of the build yet."; \
-	elif [ -f desktop/src/app/window_placeholder.cpp ]; then \
-	  echo "The window is not built yet; running the self-test instead."; \
-	  $(PROGRAM) --selftest; \
-	else \
-	  $(PROGRAM) $(ARGS); \
-	fi
+	@$(PROGRAM) $(ARGS)
 
 bench: build
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target zentho_bench

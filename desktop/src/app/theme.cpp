@@ -121,7 +121,10 @@ ImFont* add_merged_font(ImFontAtlas* atlas, const FamilyPlan& plan, float em, co
     ImFontConfig cfg;
     cfg.FontData = const_cast<unsigned char*>(data.data());
     cfg.FontDataSize = static_cast<int>(data.size());
-    cfg.FontDataOwnedByAtlas = false;
+    // The atlas reads the embedded bytes in place: handed over as owned, it
+    // takes them without the copy it makes of data it does not own, and the
+    // flag is taken back after adding so that it never frees them.
+    cfg.FontDataOwnedByAtlas = true;
     cfg.SizePixels = em * kDrawSizePerEm;
     cfg.GlyphRanges = ranges;
     cfg.MergeMode = !first;
@@ -133,6 +136,7 @@ ImFont* add_merged_font(ImFontAtlas* atlas, const FamilyPlan& plan, float em, co
     std::snprintf(cfg.Name, sizeof(cfg.Name), "%.*s %s %.2f", static_cast<int>(plan.name.size()),
                   plan.name.data(), face_name, static_cast<double>(em));
     ImFont* f = atlas->AddFont(&cfg);
+    atlas->ConfigData.back().FontDataOwnedByAtlas = false;
     if (first) font = f;
     first = false;
   }

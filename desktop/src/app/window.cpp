@@ -101,6 +101,8 @@ struct WindowShell::State {
   KeyEventQueue keys;
   bool input_seen = true;
   bool backends_ready = false;
+  bool device_objects_ready = false;
+  GLuint font_texture = 0;
 };
 
 namespace {
@@ -159,6 +161,52 @@ std::string glfw_error_text() {
   const int code = glfwGetError(&description);
   if (description != nullptr && *description != '\0') return description;
   return code == GLFW_NO_ERROR ? "unknown error" : "error " + std::to_string(code);
+}
+
+// The renderer's device objects and the font atlas's texture. The atlas is
+// uploaded as one channel, read back as white with the glyph's coverage as
+// alpha, instead of the four-channel copy the renderer would make of it: a
+// quarter of the memory and of the upload, which matters to start-up with
+// the many font sizes baked. The renderer is handed a one-pixel atlas for
+// its own font texture, which it keeps and releases itself.
+GLuint make_device_objects_and_font_texture() {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* alpha = nullptr;
+  int width = 0, height = 0;
+  atlas->GetTexDataAsAlpha8(&alpha, &width, &height);
+  if (alpha == nullptr || width <= 0 || height <= 0 || atlas->TexPixelsRGBA32 != nullptr) {
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    return 0;
+  }
+  auto* white = static_cast<unsigned int*>(ImGui::MemAlloc(sizeof(unsigned int)));
+  *white = 0xFFFFFFFFu;
+  atlas->TexPixelsRGBA32 = white;
+  atlas->TexWidth = 1;
+  atlas->TexHeight = 1;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  atlas->TexWidth = width;
+  atlas->TexHeight = height;
+  atlas->TexPixelsRGBA32 = nullptr;
+  ImGui::MemFree(white);
+
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(name)));
+  return name;
 }
 
 }  // namespace
@@ -287,6 +335,7 @@ WindowShell::~WindowShell() {
   State& s = *state_;
   s.repaint->close();
   ImGui::SetCurrentContext(s.imgui);
+  if (s.font_texture != 0) glDeleteTextures(1, &s.font_texture);
   if (s.backends_ready) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -307,6 +356,10 @@ void WindowShell::frame(const std::function<void()>& update) {
   State& s = *state_;
   ImGui::SetCurrentContext(s.imgui);
   s.keys.apply_frame(ImGui::GetIO());
+  if (!s.device_objects_ready) {
+    s.font_texture = make_device_objects_and_font_texture();
+    s.device_objects_ready = true;
+  }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stb_image.h>
@@ -14,9 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -205,6 +208,18 @@ struct Shot {
       }
     return n;
   }
+  // Pixels within `tolerance` of a colour in a region.
+  int pixels_near(int x0, int y0, int x1, int y1, std::array<int, 3> colour, int tolerance) const {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        if (std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+            std::abs(p[2] - colour[2]) <= tolerance)
+          ++n;
+      }
+    return n;
+  }
   // The colour of a pixel ({-1, -1, -1} outside the picture).
   std::array<int, 3> at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
@@ -224,22 +239,49 @@ Shot load_shot(const fs::path& path) {
   return shot;
 }
 
-// A screenshot of the window's area, taken once the window has been drawn
-// and has stopped changing (two equal pictures in a row).
-Shot screenshot(const std::string& name, int width, int height) {
+// The screen's top-left area as the X server holds it (empty when it cannot
+// be read): cheap enough to poll, unlike a screenshot file.
+Shot grab_screen(int width, int height) {
+  Shot shot;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return shot;
+  if (XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.reserve(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);  // a 24-bit true-colour screen
+        shot.rgb.push_back(static_cast<unsigned char>((p >> 16) & 0xFF));
+        shot.rgb.push_back(static_cast<unsigned char>((p >> 8) & 0xFF));
+        shot.rgb.push_back(static_cast<unsigned char>(p & 0xFF));
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return shot;
+}
+
+// A screenshot of the window's area, written with ImageMagick once the
+// window has been drawn, has stopped changing (two equal pictures in a row)
+// and, when `ready` is given, shows what it waits for (within a minute; the
+// picture of a wait that ran out is kept for the failing check).
+Shot screenshot(const std::string& name, int width, int height,
+                const std::function<bool(const Shot&)>& ready = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  Shot previous;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    Shot now = grab_screen(width, height);
+    const bool drawn = std::any_of(now.rgb.begin(), now.rgb.end(), [](unsigned char c) { return c != 0; });
+    if (drawn && now.rgb == previous.rgb && (!ready || ready(now))) break;
+    previous = drawn ? std::move(now) : Shot();
+  }
   const fs::path path = output_dir() / (name + ".png");
   const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
                           "+0+0 +repage '" + path.string() + "' 2>/dev/null";
-  std::string previous;
-  for (int i = 0; i < 200; ++i) {
-    std::this_thread::sleep_for(150ms);
-    std::system(cmd.c_str());
-    std::string now = read_file(path);
-    const Shot shot = load_shot(path);
-    const bool drawn = std::any_of(shot.rgb.begin(), shot.rgb.end(), [](unsigned char c) { return c != 0; });
-    if (drawn && now == previous) break;
-    previous = drawn ? std::move(now) : std::string();
-  }
+  std::system(cmd.c_str());
   return load_shot(path);
 }
 
@@ -256,12 +298,20 @@ void click(int x, int y) {
 // The central panel of the window at its start size.
 constexpr int kCentralLeft = 340, kCentralTop = 60;
 
-// Whether the page shows the answer's figures (their marker colour), looking
-// further down the central panel when they are below its fold.
+bool shows_figures(const Shot& shot) { return shot.marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100; }
+
+// Whether the page comes to show the answer's figures (their marker colour),
+// looking further down the central panel when they are below its fold;
+// polled for a minute and a half, as the page may still be opening or
+// computing.
 bool figures_shown(const std::string& name) {
-  if (screenshot(name, 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100) return true;
-  std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
-  return screenshot(name + "-scrolled", 1320, 860).marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (shows_figures(screenshot(name, 1320, 860))) return true;
+    std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
+    if (shows_figures(screenshot(name + "-scrolled", 1320, 860))) return true;
+  }
+  return false;
 }
 
 // The "About" button at the right end of the top bar of a window this wide.
@@ -283,6 +333,14 @@ TEST(WindowGui, OpensAtItsSizeWithItsNamesAndClosesWithExitCodeZero) {
   EXPECT_NE(run("xprop -len 8 -id " + w + " _NET_WM_ICON").find("Icon (256 x 256)"), std::string::npos);
   const Shot home = screenshot("window-home-start", 1320, 860);
   EXPECT_EQ(home.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
+  // The toolkit's own style is dark. The wordmark's letters come from the
+  // font atlas: accent strokes with the panel showing between them, not
+  // solid blocks (96 x 30 pixels around the word).
+  const int accent = home.pixels_near(10, 10, 106, 40, {0xff, 0x5c, 0x93}, 12);
+  const int panel = home.pixels_near(10, 10, 106, 40, {0x17, 0x16, 0x1d}, 0);
+  EXPECT_GT(accent, 150);
+  EXPECT_LT(accent, 900);
+  EXPECT_GT(panel, 1200);
 
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
@@ -343,50 +401,60 @@ TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
   const std::string w = find_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   const std::array<int, 3> dark_panel = {0x17, 0x16, 0x1d}, light_panel = {0xee, 0xec, 0xf3};
-  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860).at(6, 840), dark_panel);
+  const auto panel_is = [](std::array<int, 3> colour) {
+    return [colour](const Shot& shot) { return shot.at(6, 840) == colour; };
+  };
+  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
   // The switch stands left of "About" at the right end of the top bar.
   click(1200, 22);
-  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860).at(6, 840), light_panel);
+  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860, panel_is(light_panel)).at(6, 840), light_panel);
   EXPECT_TRUE(figures_shown("window-theme-switched-figures"));
   click(1200, 22);
-  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860).at(6, 840), dark_panel);
+  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 // Home, search results, the topic tree and the About window in both themes
-// at the start size and the smallest size.
+// at the start size and the smallest size; the window is resized in place.
 TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
   RUN_WITH_A_DISPLAY();
-  const std::pair<int, int> sizes[] = {{1320, 860}, {760, 520}};
+  const auto resize = [](const std::string& w, int width, int height) {
+    std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
+  };
   for (const char* theme : {"dark", "light"}) {
-    for (const auto& [width, height] : sizes) {
-      const std::string tag = std::string(theme) + "-" + std::to_string(width) + "x" + std::to_string(height);
-      {
-        Program program({"--theme", theme});
-        const std::string w = find_window();
-        ASSERT_FALSE(w.empty()) << program.stderr_text();
-        std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
-        screenshot("window-home-" + tag, width, height);
-        keys(w, "ctrl+k");
-        type(w, "frequency");
-        keys(w, "Down Down");
-        screenshot("window-search-" + tag, width, height);
-        keys(w, "Escape");
-        click_about(width);
-        screenshot("window-about-" + tag, width, height);
-        close_window(w);
-        EXPECT_EQ(program.wait_for_exit(), 0) << tag;
-      }
-      {
-        Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
-        const std::string w = find_window();
-        ASSERT_FALSE(w.empty()) << program.stderr_text();
-        std::system(("xdotool windowsize --sync " + w + " " + std::to_string(width) + " " + std::to_string(height)).c_str());
-        screenshot("window-tree-" + tag, width, height);
-        close_window(w);
-        EXPECT_EQ(program.wait_for_exit(), 0) << tag;
-      }
+    const std::string big = std::string(theme) + "-1320x860", small = std::string(theme) + "-760x520";
+    {
+      Program program({"--theme", theme});
+      const std::string w = find_window();
+      ASSERT_FALSE(w.empty()) << program.stderr_text();
+      screenshot("window-home-" + big, 1320, 860);
+      resize(w, 760, 520);
+      screenshot("window-home-" + small, 760, 520);
+      keys(w, "ctrl+k");
+      type(w, "frequency");
+      keys(w, "Down Down");
+      screenshot("window-search-" + small, 760, 520);
+      resize(w, 1320, 860);
+      screenshot("window-search-" + big, 1320, 860);
+      keys(w, "Escape");
+      click_about(1320);
+      screenshot("window-about-" + big, 1320, 860);
+      // The About window stays centred in the smaller window.
+      resize(w, 760, 520);
+      screenshot("window-about-" + small, 760, 520);
+      close_window(w);
+      EXPECT_EQ(program.wait_for_exit(), 0) << theme;
+    }
+    {
+      Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
+      const std::string w = find_window();
+      ASSERT_FALSE(w.empty()) << program.stderr_text();
+      screenshot("window-tree-" + big, 1320, 860);
+      resize(w, 760, 520);
+      screenshot("window-tree-" + small, 760, 520);
+      close_window(w);
+      EXPECT_EQ(program.wait_for_exit(), 0) << theme;
     }
   }
 }

@@ -135,53 +135,60 @@ std::string json_float_text(double x) {
   x = x + 0.0;  // negative zero becomes zero
   if (x == 0.0) return "0.0";
   // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]XX".
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  bool neg = false;
-  if (!sci.empty() && sci.front() == '-') {
-    neg = true;
-    sci.remove_prefix(1);
+  char sci[64];
+  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  const char* p = sci;
+  const char* end = res.ptr;
+  if (!std::isfinite(x)) return std::string(p, end);
+  const bool neg = *p == '-';
+  if (neg) ++p;
+  // The significant digits without the point, and the decimal exponent.
+  char digits[24];
+  int k = 0;
+  while (p < end && *p != 'e') {
+    if (*p != '.') digits[k++] = *p;
+    ++p;
   }
-  size_t epos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, epos))
-    if (c != '.') digits.push_back(c);
   int exp = 0;
-  std::string_view et = sci.substr(epos + 1);
-  if (!et.empty() && et.front() == '+') et.remove_prefix(1);
-  std::from_chars(et.data(), et.data() + et.size(), exp);
-  int k = static_cast<int>(digits.size());
-
-  std::string out;
-  if (neg) out.push_back('-');
+  if (p < end) {
+    ++p;  // the 'e'
+    const bool negative_exp = *p == '-';
+    ++p;  // its sign, always written
+    for (; p < end; ++p) exp = exp * 10 + (*p - '0');
+    if (negative_exp) exp = -exp;
+  }
+  // At most a sign, "0.", five zeros and 17 digits, or 17 digits, 15 zeros
+  // and ".0", or a mantissa with its point and a four-character exponent.
+  char out[48];
+  char* o = out;
+  if (neg) *o++ = '-';
   if (exp >= -5 && exp < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exp - 1), '0');
-    out += digits;
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
+    for (int i = 0; i < k; ++i) *o++ = digits[i];
   } else if (exp >= 0 && exp <= 15) {
     if (exp + 1 < k) {
-      out.append(digits, 0, static_cast<size_t>(exp + 1));
-      out.push_back('.');
-      out.append(digits, static_cast<size_t>(exp + 1));
+      for (int i = 0; i <= exp; ++i) *o++ = digits[i];
+      *o++ = '.';
+      for (int i = exp + 1; i < k; ++i) *o++ = digits[i];
     } else {
-      out += digits;
-      out.append(static_cast<size_t>(exp + 1 - k), '0');
-      out += ".0";
+      for (int i = 0; i < k; ++i) *o++ = digits[i];
+      for (int i = 0; i < exp + 1 - k; ++i) *o++ = '0';
+      *o++ = '.';
+      *o++ = '0';
     }
   } else {
-    out.push_back(digits[0]);
+    *o++ = digits[0];
     if (k > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
+      *o++ = '.';
+      for (int i = 1; i < k; ++i) *o++ = digits[i];
     }
-    out.push_back('e');
-    out.push_back(exp < 0 ? '-' : '+');
-    char eb[8];
-    auto er = std::to_chars(eb, eb + sizeof eb, exp < 0 ? -exp : exp);
-    out.append(eb, er.ptr);
+    *o++ = 'e';
+    *o++ = exp < 0 ? '-' : '+';
+    o = std::to_chars(o, out + sizeof out, exp < 0 ? -exp : exp).ptr;
   }
-  return out;
+  return std::string(out, o);
 }
 
 }  // namespace qv

@@ -1,10 +1,15 @@
 // Convolution and correlation: linear and circular convolution and the
 // cross-correlation with the lag of its peak. Every output is a direct sum of
 // its products, added exactly and rounded once; no transform is used.
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_sum.h"
+#include "procedures/plain_vectors.h"
 #include "procedures/transform_helpers.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
@@ -23,12 +28,95 @@ namespace {
 
 constexpr int64_t kMaxLength = 20000;
 
+// Linear convolution on doubles. The general body takes 3 steps for the
+// length, then per output 5 for its index range and 2 per product.
+PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const std::vector<double>& h) {
+  const size_t nx = x.size(), nh = h.size(), count = nx + nh - 1;
+  // Charged output by output, so that a raised cancellation flag is seen
+  // during a long convolution; the total is the general body's.
+  QV_CHECK(plain::charge(3));
+  // h reversed, so that the products of one output run over both arrays in
+  // the same direction: h[n - k] = hr[nh - 1 - n + k].
+  std::vector<double> hr(h.rbegin(), h.rend());
+  std::vector<double> terms(std::min(nx, nh));
+  std::vector<double> y(count);
+  for (size_t n = 0; n < count; ++n) {
+    const size_t lo = n + 1 > nh ? n + 1 - nh : 0;
+    const size_t hi = std::min(n, nx - 1) + 1;
+    const double* xs = x.data() + lo;
+    const double* hs = hr.data() + (nh - 1 - n + lo);
+    const size_t len = hi - lo;
+    QV_CHECK(plain::charge(5 + 2 * static_cast<uint64_t>(len)));
+    for (size_t i = 0; i < len; ++i) terms[i] = xs[i] * hs[i];
+    y[n] = plain::exact_sum(std::span<const double>(terms.data(), len));
+  }
+  return qv::dict_from_pairs(
+      {out("y", plain::float_list(y)), out("length", I(static_cast<int64_t>(count)))});
+}
+
+// Circular convolution of equal lengths on doubles: 2 steps per product.
+PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const std::vector<double>& h) {
+  const size_t n = x.size();
+  // h[(i - k) mod n] for k = 0 .. n - 1 reads h backwards from i, wrapping:
+  // with hr = h reversed and doubled, the products run forwards.
+  std::vector<double> hr2(2 * n);
+  for (size_t j = 0; j < n; ++j) hr2[j] = hr2[j + n] = h[n - 1 - j];
+  std::vector<double> terms(n);
+  std::vector<double> y(n);
+  for (size_t i = 0; i < n; ++i) {
+    // h[(i - k) mod n] = hr[n - 1 - ((i - k) mod n)] = hr2[n - 1 - i + k].
+    const double* hs = hr2.data() + (n - 1 - i);
+    QV_CHECK(plain::charge(2 * static_cast<uint64_t>(n)));
+    for (size_t k = 0; k < n; ++k) terms[k] = x[k] * hs[k];
+    y[i] = plain::exact_sum(terms);
+  }
+  return qv::dict_from_pairs({out("y", plain::float_list(y))});
+}
+
+// Cross-correlation on doubles: 1 step for the first lag, 3 per lag for
+// its range and 2 per product; then the largest magnitude (one step per
+// comparison) and the first peak.
+PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const std::vector<double>& y,
+                                          std::vector<PyValue> lag_values) {
+  const int64_t nx = static_cast<int64_t>(x.size()), ny = static_cast<int64_t>(y.size());
+  const size_t count = lag_values.size();
+  std::vector<double> terms(static_cast<size_t>(std::min(nx, ny)));
+  std::vector<double> r(count), magnitudes(count);
+  for (size_t li = 0; li < count; ++li) {
+    const int64_t lag = -(ny - 1) + static_cast<int64_t>(li);
+    const int64_t lo = std::max<int64_t>(0, -lag);
+    const int64_t hi = std::min(ny, nx - lag);
+    const size_t len = static_cast<size_t>(hi - lo);
+    QV_CHECK(plain::charge(3 + 2 * static_cast<uint64_t>(len)));
+    const double* xs = x.data() + (lo + lag);
+    const double* ys = y.data() + lo;
+    for (size_t i = 0; i < len; ++i) terms[i] = xs[i] * ys[i];
+    r[li] = plain::exact_sum(std::span<const double>(terms.data(), len));
+    magnitudes[li] = std::fabs(r[li]);
+  }
+  const double scale = plain::first_max(magnitudes);
+  QV_CHECK(plain::charge(count - 1));
+  const plain::PeakSearch peak = plain::first_peak(r, scale);
+  QV_CHECK(plain::charge(peak.steps));
+  if (!peak.index) return PyError::other("StopIteration");
+  const size_t idx = static_cast<size_t>(*peak.index);
+  PyValue peak_lag = lag_values[idx];
+  return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)), out("peak_value", F(r[idx])),
+                              out("r", plain::float_list(r)),
+                              out("lags", qv::list_from_vec(std::move(lag_values)))});
+}
+
 }  // namespace
 
 PyResult<PyValue> proc_linear_convolution(ProcArgs args) {
   QV_TRY(auto a, take_args<2>(args, "linear_convolution"));
   QV_TRY(PyValue x, require_number_list(std::move(a[0]), "x", 1, kMaxLength));
   QV_TRY(PyValue h, require_number_list(std::move(a[1]), "h", 1, kMaxLength));
+  if (plain::enabled()) {
+    std::optional<std::vector<double>> xs = plain::floats_of(x);
+    std::optional<std::vector<double>> hs = plain::floats_of(h);
+    if (xs && hs && !xs->empty() && !hs->empty()) return plain_linear_convolution(*xs, *hs);
+  }
   QV_TRY(PyValue nx, qv::py_len(x));
   QV_TRY(PyValue nh, qv::py_len(h));
   QV_TRY(PyValue sum_lengths, qv::py_add(nx, nh));
@@ -71,6 +159,11 @@ PyResult<PyValue> proc_circular_convolution(ProcArgs args) {
   QV_TRY(PyValue nh, qv::py_len(h));
   if (!qv::value_eq(nx, nh))
     return PyError::value("circular convolution needs two sequences of the same length N");
+  if (plain::enabled()) {
+    std::optional<std::vector<double>> xs = plain::floats_of(x);
+    std::optional<std::vector<double>> hs = plain::floats_of(h);
+    if (xs && hs && !xs->empty() && xs->size() == hs->size()) return plain_circular_convolution(*xs, *hs);
+  }
   QV_TRY(PyValue n_len, qv::py_len(x));
   QV_TRY(int64_t count, qv::value_to_i64(n_len));
   std::vector<PyValue> y;
@@ -106,6 +199,11 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
   QV_TRY(int64_t start, qv::value_to_i64(first_lag));
   QV_TRY(int64_t stop, qv::value_to_i64(nx));
   std::vector<PyValue> lag_values = int_range_list(start, stop, 1);
+  if (plain::enabled()) {
+    std::optional<std::vector<double>> xs = plain::floats_of(x);
+    std::optional<std::vector<double>> ys = plain::floats_of(y);
+    if (xs && ys && !xs->empty() && !ys->empty()) return plain_cross_correlation(*xs, *ys, std::move(lag_values));
+  }
   PyValue lags = qv::list_from_vec(lag_values);
   // r[lag] = sum over n of x[n + lag] y[n]: x is shifted against the
   // reference y, so a positive lag means x is a delayed copy of y.

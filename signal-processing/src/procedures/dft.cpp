@@ -4,11 +4,16 @@
 // Every sum is exact and rounded once, quarter-turn twiddles are exact, and
 // each complex result is cleaned against a scale S that bounds it, so the
 // outputs carry no rounding residue such as 1e-16 and no -0.0.
+#include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_sum.h"
+#include "procedures/plain_transforms.h"
+#include "procedures/plain_vectors.h"
 #include "procedures/transform_helpers.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
 #include "qv_engine/runtime/arith.h"
@@ -63,11 +68,89 @@ PyResult<PyValue> require_whole_up_to(PyValue value, std::string_view label, int
   return v;
 }
 
+// The exact sum of |x[i]|.
+double plain_sum_of_magnitudes(std::span<const double> xs) {
+  std::vector<double> mags(xs.size());
+  for (size_t i = 0; i < xs.size(); ++i) mags[i] = std::fabs(xs[i]);
+  return plain::exact_sum(mags);
+}
+
+// dft_spectrum of validated samples, on doubles.
+PyResult<PyValue> plain_dft_spectrum(const std::vector<double>& xs) {
+  const size_t n = xs.size();
+  const double s = plain_sum_of_magnitudes(xs);
+  std::vector<plain::Cplx> z(n);
+  for (size_t i = 0; i < n; ++i) z[i] = plain::Cplx{xs[i], 0.0};
+  QV_TRY(std::vector<plain::Cplx> bins, plain::transform(std::move(z), -1));
+  QV_CHECK(plain::charge(plain::kChopSteps * n));
+  const double tol = 1e-11 * s;
+  std::vector<double> real(n), imag(n), magnitude(n), phase(n);
+  for (size_t k = 0; k < n; ++k) {
+    real[k] = plain::chop_part(bins[k].re, tol);
+    imag[k] = plain::chop_part(bins[k].im, tol);
+  }
+  for (size_t k = 0; k < n; ++k) {
+    QV_TRY(magnitude[k], plain::complex_magnitude(real[k], imag[k]));
+  }
+  // h = N // 2 + 1, then the peak over bins 0 .. N // 2.
+  QV_CHECK(plain::charge(1));
+  const size_t h = n / 2 + 1;
+  const plain::PeakSearch peak = plain::first_peak(std::span<const double>(magnitude.data(), h), s);
+  QV_CHECK(plain::charge(peak.steps));
+  if (!peak.index) return PyError::other("StopIteration");
+  const double peak_magnitude = magnitude[static_cast<size_t>(*peak.index)];
+  for (size_t k = 0; k < n; ++k) phase[k] = std::atan2(imag[k], real[k]);
+  return qv::dict_from_pairs({out("peak_magnitude", F(peak_magnitude)), out("peak_bin", I(*peak.index)),
+                              out("magnitude", plain::float_list(magnitude)),
+                              out("phase", plain::float_list(phase)), out("real", plain::float_list(real)),
+                              out("imag", plain::float_list(imag))});
+}
+
+// The cleaned bin, its magnitude and phase, as dft_bin returns them.
+PyResult<PyValue> bin_result(plain::Cplx bin, double scale) {
+  QV_CHECK(plain::charge(plain::kChopSteps));
+  const double tol = 1e-11 * scale;
+  const double re = plain::chop_part(bin.re, tol);
+  const double im = plain::chop_part(bin.im, tol);
+  QV_TRY(double magnitude, plain::complex_magnitude(re, im));
+  return qv::dict_from_pairs({out("magnitude", F(magnitude)), out("phase", F(std::atan2(im, re))),
+                              out("re", F(re)), out("im", F(im))});
+}
+
+// inverse_dft of the validated parts (equal lengths), on doubles.
+PyResult<PyValue> plain_inverse_dft(const std::vector<double>& re, const std::vector<double>& im) {
+  const size_t n = re.size();
+  std::vector<plain::Cplx> spectrum(n);
+  std::vector<double> mags(n);
+  for (size_t k = 0; k < n; ++k) {
+    spectrum[k] = plain::Cplx{re[k], im[k]};
+    QV_TRY(mags[k], plain::complex_magnitude(re[k], im[k]));
+  }
+  const double total = plain::exact_sum(mags);
+  const double count = static_cast<double>(n);
+  QV_CHECK(plain::charge(1));
+  const double s = total / count;
+  QV_TRY(std::vector<plain::Cplx> y, plain::transform(std::move(spectrum), 1));
+  // Per sample: the division by N, then the cleaning.
+  QV_CHECK(plain::charge((1 + plain::kChopSteps) * n));
+  const double tol = 1e-11 * s;
+  std::vector<double> real(n), imag(n);
+  for (size_t i = 0; i < n; ++i) {
+    QV_TRY(qv::ComplexPair scaled, qv::complex_div({y[i].re, y[i].im}, {count, 0.0}));
+    real[i] = plain::chop_part(scaled.first, tol);
+    imag[i] = plain::chop_part(scaled.second, tol);
+  }
+  return qv::dict_from_pairs({out("real", plain::float_list(real)), out("imag", plain::float_list(imag))});
+}
+
 }  // namespace
 
 PyResult<PyValue> proc_dft_spectrum(ProcArgs args) {
   QV_TRY(auto a, take_args<1>(args, "dft_spectrum"));
   QV_TRY(PyValue x, require_number_list(std::move(a[0]), "signal x", 1, kMaxSamples));
+  if (plain::enabled()) {
+    if (std::optional<std::vector<double>> xs = plain::floats_of(x)) return plain_dft_spectrum(*xs);
+  }
   QV_TRY(PyValue s, sum_of_magnitudes(x));
   QV_TRY(PyValue bins, dft_transform(x, I(-1)));
   QV_TRY(std::vector<PyValue> raw, qv::value_iter(bins));
@@ -116,6 +199,14 @@ PyResult<PyValue> proc_dft_bin(ProcArgs args) {
   QV_TRY(PyValue last, qv::py_sub(n, I(1)));
   QV_TRY(PyValue k, require_whole_up_to(std::move(a[1]), "bin index k", 0, last));
   QV_TRY(int64_t count, qv::value_to_i64(n));
+  if (plain::enabled() && k.is(qv::PyKind::Int)) {
+    if (std::optional<std::vector<double>> xs = plain::floats_of(x)) {
+      std::vector<plain::Cplx> z(xs->size());
+      for (size_t i = 0; i < z.size(); ++i) z[i] = plain::Cplx{(*xs)[i], 0.0};
+      QV_TRY(plain::Cplx bin, plain::direct_bin(z, k.as_int(), -1));
+      return bin_result(bin, plain_sum_of_magnitudes(*xs));
+    }
+  }
   // One direct sum for every length, powers of two included.
   std::vector<PyValue> terms;
   terms.reserve(static_cast<size_t>(count));
@@ -156,6 +247,11 @@ PyResult<PyValue> proc_inverse_dft(ProcArgs args) {
   QV_TRY(PyValue im_len, qv::py_len(im_list));
   if (!qv::value_eq(re_len, im_len))
     return PyError::value("the real and imaginary parts must have the same length");
+  if (plain::enabled()) {
+    std::optional<std::vector<double>> re = plain::floats_of(re_list);
+    std::optional<std::vector<double>> im = plain::floats_of(im_list);
+    if (re && im) return plain_inverse_dft(*re, *im);
+  }
   QV_TRY(PyValue pairs, qv::py_zip(re_list, im_list));
   QV_TRY(std::vector<PyValue> pair_items, qv::value_iter(pairs));
   std::vector<PyValue> spectrum;

@@ -1,9 +1,14 @@
 // Difference-equation filtering: the direct-form equation and the FIR, IIR,
 // impulse-response and step-response bodies that drive it.
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_sum.h"
 #include "procedures/filter_private.h"
+#include "procedures/plain_vectors.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "registration/validators.h"
@@ -13,11 +18,56 @@ namespace sp {
 
 using namespace filters;
 
+namespace {
+
+// The difference equation on doubles. Per output sample n the general
+// routine takes, for each feed-forward k, a subtraction and a comparison
+// and (when k <= n) a product; the same for each feedback k >= 1; and one
+// division: all known in advance, so charged before the work, a block of
+// samples at a time (so that a raised cancellation flag is seen during a
+// long input).
+PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
+                                          const std::vector<double>& x) {
+  constexpr size_t kBlock = 4096;
+  const size_t nb = b.size(), na = a.size(), nx = x.size();
+  const double a0 = a[0];
+  std::vector<double> neg_a(na);
+  for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
+  std::vector<double> y(nx);
+  std::vector<double> terms(nb + na);
+  for (size_t start = 0; start < nx; start += kBlock) {
+    const size_t stop = std::min(nx, start + kBlock);
+    uint64_t steps = 0;
+    for (size_t n = start; n < stop; ++n) {
+      steps += 2 * nb + std::min(nb, n + 1);
+      steps += 2 * (na - 1) + std::min(na - 1, n) + 1;
+    }
+    QV_CHECK(plain::charge(steps));
+    for (size_t n = start; n < stop; ++n) {
+      size_t t = 0;
+      const size_t kb = std::min(nb, n + 1);
+      for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * x[n - k];
+      const size_t ka = std::min(na, n + 1);
+      for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * y[n - k];
+      y[n] = plain::exact_sum(std::span<const double>(terms.data(), t)) / a0;
+    }
+  }
+  return plain::float_list(y);
+}
+
+}  // namespace
+
 namespace filters {
 
 PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const PyValue& x) {
   QV_TRY(PyValue a0, qv::py_getitem(a, I(0)));
   if (is_zero(a0)) return PyError::value("a[0] must not be 0");
+  if (plain::enabled()) {
+    std::optional<std::vector<double>> bs = plain::floats_of(b);
+    std::optional<std::vector<double>> as = plain::floats_of(a);
+    std::optional<std::vector<double>> xs = plain::floats_of(x);
+    if (bs && as && xs) return plain_difference_filter(*bs, *as, *xs);
+  }
   const std::vector<PyValue>& bs = items(b);
   const std::vector<PyValue>& as = items(a);
   const std::vector<PyValue>& xs = items(x);

@@ -1,8 +1,12 @@
 // The moving average and the DC gain of a digital filter.
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_sum.h"
 #include "procedures/filter_private.h"
+#include "procedures/plain_vectors.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "registration/constants.h"
@@ -18,6 +22,22 @@ PyResult<PyValue> proc_moving_average(ProcArgs args) {
   QV_TRY(PyValue x, require_number_list(std::move(in[0]), "signal x", 1, 100000));
   QV_TRY(PyValue m, require_whole(std::move(in[1]), "window length M", 1, 100000));
   QV_TRY(int64_t count, qv::value_to_i64(m));
+  if (plain::enabled() && m.is(qv::PyKind::Int)) {
+    if (std::optional<std::vector<double>> samples = plain::floats_of(x)) {
+      // Per output: a subtraction and a comparison per window position,
+      // then the division; charged output by output, so that a raised
+      // cancellation flag is seen during a long run.
+      const uint64_t per_output = 2 * static_cast<uint64_t>(count) + 1;
+      const double md = static_cast<double>(count);
+      std::vector<double> y(samples->size());
+      for (size_t n = 0; n < samples->size(); ++n) {
+        QV_CHECK(plain::charge(per_output));
+        const size_t first = n + 1 > static_cast<size_t>(count) ? n + 1 - static_cast<size_t>(count) : 0;
+        y[n] = plain::exact_sum(std::span<const double>(samples->data() + first, n + 1 - first)) / md;
+      }
+      return qv::dict_from_pairs({out("y", plain::float_list(y))});
+    }
+  }
   const std::vector<PyValue>& xs = items(x);
   const int64_t nx = static_cast<int64_t>(xs.size());
   std::vector<PyValue> y;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/plain_transforms.h"
+#include "procedures/plain_vectors.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
 #include "qv_engine/runtime/arith.h"
@@ -140,6 +142,14 @@ PyResult<PyValue> fft_recursive(const PyValue& x, const PyValue& sign) {
 }
 
 PyResult<PyValue> dft_transform(const PyValue& x, const PyValue& sign) {
+  // Floats and Complex values with a sign of -1 or +1: the same transform
+  // on arrays of doubles.
+  if (plain::enabled() && sign.is(qv::PyKind::Int) && (sign.as_int() == 1 || sign.as_int() == -1)) {
+    if (std::optional<std::vector<plain::Cplx>> z = plain::complexes_of(x)) {
+      QV_TRY(std::vector<plain::Cplx> bins, plain::transform(std::move(*z), static_cast<int>(sign.as_int())));
+      return plain::complex_list(bins);
+    }
+  }
   QV_TRY(PyValue n, qv::py_len(x));
   QV_TRY(PyValue m, qv::py_sub(n, I(1)));
   QV_TRY(PyValue b, qv::py_bitand(n, m));

@@ -1,10 +1,15 @@
 // Windows and spectral estimation: cosine-sum window samples, main-lobe
 // widths and the one-sided periodogram, with the per-thread window constants.
+#include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "procedures/exact_sum.h"
+#include "procedures/plain_transforms.h"
+#include "procedures/plain_vectors.h"
 #include "procedures/transform_helpers.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
@@ -66,6 +71,92 @@ PyResult<qv::Unit> check_window(const PyValue& window) {
   return PyError::value(std::move(m));
 }
 
+// Separate from any sine of the same angle, as the math module calls it.
+[[gnu::noinline]] double cosine(double a) { return std::cos(a); }
+
+// The window samples from the coefficients a_k, on doubles: per sample and
+// coefficient the same six operators (charged in advance), then the exact
+// sum of the terms; the coherent gain last.
+PyResult<PyValue> plain_window(const std::vector<double>& a, int64_t count, int64_t m) {
+  const size_t terms = a.size();
+  QV_CHECK(plain::charge(6 * terms * static_cast<uint64_t>(count)));
+  std::vector<double> c(terms), angle_step(terms);
+  const double two_pi = 2.0 * transform::kPi;
+  for (size_t k = 0; k < terms; ++k) {
+    c[k] = ((k % 2 == 0) ? 1.0 : -1.0) * a[k];
+    angle_step[k] = two_pi * static_cast<double>(k);
+  }
+  const double md = static_cast<double>(m);
+  std::vector<double> w(static_cast<size_t>(count));
+  double sample_terms[3];
+  for (int64_t i = 0; i < count; ++i) {
+    const double nd = static_cast<double>(i);
+    for (size_t k = 0; k < terms; ++k) sample_terms[k] = c[k] * cosine((angle_step[k] * nd) / md);
+    w[static_cast<size_t>(i)] = plain::exact_sum(std::span<const double>(sample_terms, terms));
+  }
+  const double total = plain::exact_sum(w);
+  QV_CHECK(plain::charge(1));
+  const double gain = total / static_cast<double>(count);
+  return qv::dict_from_pairs({out("w", plain::float_list(w)), out("coherent_gain", F(gain))});
+}
+
+// The periodogram of validated samples and sampling rate, on doubles.
+PyResult<PyValue> plain_periodogram(const std::vector<double>& xs, double fs) {
+  const size_t n = xs.size();
+  const double nd = static_cast<double>(n);
+  const double total = plain::exact_sum(xs);
+  QV_CHECK(plain::charge(1));
+  const double mean = total / nd;
+  QV_CHECK(plain::charge(n));
+  std::vector<plain::Cplx> centred(n);
+  for (size_t i = 0; i < n; ++i) centred[i] = plain::Cplx{xs[i] - mean, 0.0};
+  QV_TRY(std::vector<plain::Cplx> bins, plain::transform(std::move(centred), -1));
+  QV_CHECK(plain::charge(1));
+  const size_t count = n / 2 + 1;
+  const bool n_even = n % 2 == 0;
+  // Steps are counted as the loop goes, so that an error of abs or of the
+  // power is met after exactly the steps taken before it.
+  std::vector<double> psd(count);
+  uint64_t steps = 0;
+  for (size_t k = 0; k < count; ++k) {
+    PyResult<double> mag = plain::complex_magnitude(bins[k].re, bins[k].im);
+    if (!mag.ok()) {
+      QV_CHECK(plain::charge(steps));
+      return std::move(mag).take_error();
+    }
+    PyResult<PyValue> power = qv::float_pow(mag.value(), 2.0);
+    if (!power.ok()) {
+      QV_CHECK(plain::charge(steps));
+      return std::move(power).take_error();
+    }
+    steps += 2;
+    const double divisor = fs * nd;
+    if (divisor == 0.0) {
+      QV_CHECK(plain::charge(steps));
+      return PyError::zero_division();
+    }
+    double p = power.value().as_float() / divisor;
+    if (k != 0 && !(n_even && k == n / 2)) {
+      steps += 1;
+      p = p * 2.0;
+    }
+    psd[k] = p;
+  }
+  QV_CHECK(plain::charge(steps));
+  const double peak = plain::first_max(psd);
+  QV_CHECK(plain::charge(count - 1));
+  const plain::PeakSearch search = plain::first_peak(psd, peak);
+  QV_CHECK(plain::charge(search.steps));
+  if (!search.index) return PyError::other("StopIteration");
+  QV_CHECK(plain::charge(2));
+  const double peak_frequency = (static_cast<double>(*search.index) * fs) / nd;
+  QV_CHECK(plain::charge(2 * count));
+  std::vector<double> freqs(count);
+  for (size_t k = 0; k < count; ++k) freqs[k] = (static_cast<double>(k) * fs) / nd;
+  return qv::dict_from_pairs({out("peak_frequency", F(peak_frequency)), out("freqs", plain::float_list(freqs)),
+                              out("psd", plain::float_list(psd))});
+}
+
 }  // namespace
 
 PyResult<PyValue> window_names() {
@@ -92,6 +183,10 @@ PyResult<PyValue> window_coefficients(PyValue window, PyValue n_in, PyValue form
     m = std::move(m_sym);
   }
   QV_TRY(PyValue a, qv::py_getitem(coefficient_table(), window));
+  if (plain::enabled() && n.is(qv::PyKind::Int) && m.is(qv::PyKind::Int)) {
+    std::optional<std::vector<double>> coefficients = plain::floats_of(a);
+    if (coefficients && coefficients->size() <= 3) return plain_window(*coefficients, n.as_int(), m.as_int());
+  }
   QV_TRY(PyValue enumerated, qv::py_enumerate(a));
   QV_TRY(std::vector<PyValue> ka, qv::value_iter(enumerated));
   QV_TRY(int64_t count, qv::value_to_i64(n));
@@ -152,6 +247,9 @@ PyResult<PyValue> proc_periodogram(ProcArgs args) {
   QV_TRY(auto a, take_args<2>(args, "periodogram"));
   QV_TRY(PyValue x, require_number_list(std::move(a[0]), "signal x", 2, 65536));
   QV_TRY(PyValue fs, require_positive(std::move(a[1]), "sampling rate"));
+  if (plain::enabled() && fs.is(qv::PyKind::Float)) {
+    if (std::optional<std::vector<double>> xs = plain::floats_of(x)) return plain_periodogram(*xs, fs.as_float());
+  }
   QV_TRY(PyValue n, qv::py_len(x));
   QV_TRY(PyValue total, qv::py_fsum(x));
   QV_TRY(PyValue mean, qv::py_truediv(total, n));

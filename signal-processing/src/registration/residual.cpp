@@ -8,9 +8,13 @@
 // an extra key of the re-run.
 #include "registration/residual.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "procedures/plain_vectors.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/compare.h"
@@ -54,11 +58,76 @@ PyResult<PyValue> max2(const PyValue& current, const PyValue& candidate) {
 
 PyResult<PyValue> residual_at(const PyValue& a, const PyValue& b, int depth);
 
+const std::vector<PyValue>& sequence_items(const PyValue& v) {
+  return v.is(PyKind::List) ? v.seq().items : v.tuple().items;
+}
+
+bool plain_number(const PyValue& v) { return v.is(PyKind::Float) || v.is(PyKind::Int); }
+
+double plain_number_value(const PyValue& v) {
+  return v.is(PyKind::Float) ? v.as_float() : static_cast<double>(v.as_int());
+}
+
+// The residual of two sequences of equal length whose elements are all
+// Floats and Ints, on doubles: each number read as (x, 0.0); equal values
+// give 0.0 with no step; otherwise the difference (a step) and its
+// magnitude, NaN giving infinity, else the larger magnitude of the two (a
+// step) and the quotient (a step), NaN again giving infinity; then the
+// maximum over the list (a step per comparison). Nothing when another kind
+// of element is present.
+std::optional<PyResult<PyValue>> plain_sequence_residual(const std::vector<PyValue>& xa,
+                                                         const std::vector<PyValue>& xb) {
+  for (size_t i = 0; i < xa.size(); ++i)
+    if (!plain_number(xa[i]) || !plain_number(xb[i])) return std::nullopt;
+  if (xa.empty()) return PyResult<PyValue>(PyValue::from_float(0.0));
+  const double inf = std::numeric_limits<double>::infinity();
+  uint64_t steps = 0;
+  // An error of abs or of the division, after the steps taken before it.
+  auto fail = [&](PyError e) -> std::optional<PyResult<PyValue>> {
+    PyResult<qv::Unit> charged = sp::plain::charge(steps);
+    if (!charged.ok()) return PyResult<PyValue>(std::move(charged).take_error());
+    return PyResult<PyValue>(std::move(e));
+  };
+  double best = 0.0;
+  for (size_t i = 0; i < xa.size(); ++i) {
+    const double x = plain_number_value(xa[i]);
+    const double y = plain_number_value(xb[i]);
+    double r = 0.0;
+    if (!(x == y)) {
+      steps += 1;
+      PyResult<double> d = sp::plain::complex_magnitude(x - y, 0.0 - 0.0);
+      if (!d.ok()) return fail(std::move(d).take_error());
+      if (std::isnan(d.value())) {
+        r = inf;
+      } else {
+        PyResult<double> ma = sp::plain::complex_magnitude(x, 0.0);
+        if (!ma.ok()) return fail(std::move(ma).take_error());
+        PyResult<double> mb = sp::plain::complex_magnitude(y, 0.0);
+        if (!mb.ok()) return fail(std::move(mb).take_error());
+        steps += 2;
+        const double m = ma.value() < mb.value() ? mb.value() : ma.value();
+        if (m == 0.0) return fail(PyError::zero_division());
+        const double q = d.value() / m;
+        r = std::isnan(q) ? inf : q;
+      }
+    }
+    if (i == 0 || best < r) best = r;
+  }
+  steps += xa.size() - 1;
+  PyResult<qv::Unit> charged = sp::plain::charge(steps);
+  if (!charged.ok()) return PyResult<PyValue>(std::move(charged).take_error());
+  return PyResult<PyValue>(PyValue::from_float(best));
+}
+
 PyResult<PyValue> sequence_residual(const PyValue& a, const PyValue& b, int depth) {
   if (!is_sequence(a) || !is_sequence(b)) return const_inf();
   QV_TRY(PyValue na, qv::py_len(a));
   QV_TRY(PyValue nb, qv::py_len(b));
   if (!qv::value_eq(na, nb)) return const_inf();
+  if (plain::enabled()) {
+    if (std::optional<PyResult<PyValue>> r = plain_sequence_residual(sequence_items(a), sequence_items(b)))
+      return std::move(*r);
+  }
   QV_TRY(PyValue pairs, qv::py_zip(a, b));
   QV_TRY(std::vector<PyValue> items, qv::value_iter(pairs));
   std::vector<PyValue> residuals;

@@ -5,10 +5,12 @@
 // budget and NaN behaves as the runtime says.
 #include "registration/validators.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "procedures/plain_vectors.h"
 #include "qv_engine/modules/format/format.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
@@ -122,9 +124,64 @@ PyResult<PyValue> require_whole(PyValue value, std::string_view label, std::opti
   return i;
 }
 
+namespace {
+
+// The count checks of require_number_list (one comparison each, as
+// operators), for a list of n elements.
+PyResult<qv::Unit> check_count(int64_t n, std::string_view label, int64_t min_count,
+                               std::optional<int64_t> max_count) {
+  const PyValue count = PyValue::from_int(n);
+  QV_TRY(bool too_few, qv::py_lt(count, PyValue::from_int(min_count)));
+  if (too_few) return reject_with_number(label, kNeedsAtLeast, min_count, kValues);
+  if (max_count) {
+    QV_TRY(bool too_many, qv::py_lt(PyValue::from_int(*max_count), count));
+    if (too_many) return reject_with_number(label, kAllowsAtMost, *max_count, kValues);
+  }
+  return qv::Unit{};
+}
+
+// require_number_list over a list of Floats and Ints only: isfinite of an
+// Int is always true and of a Float is the C library's, and float() of an
+// Int is its nearest double, so no runtime call is needed per element.
+// Nothing when another kind of element is present.
+std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_view label,
+                                                   int64_t min_count, std::optional<int64_t> max_count) {
+  const std::vector<PyValue>& items = value.is(PyKind::List) ? value.seq().items : value.tuple().items;
+  bool all_finite = true;
+  for (const PyValue& item : items) {
+    if (item.is(PyKind::Float)) {
+      all_finite = all_finite && std::isfinite(item.as_float());
+    } else if (!item.is(PyKind::Int)) {
+      return std::nullopt;
+    }
+  }
+  if (!all_finite) return PyResult<PyValue>(reject(label, kList));
+  PyResult<qv::Unit> counted = check_count(static_cast<int64_t>(items.size()), label, min_count, max_count);
+  if (!counted.ok()) return PyResult<PyValue>(std::move(counted).take_error());
+  // A List of Floats that nothing else holds is already the new list the
+  // caller gets: no one can tell it from a copy.
+  if (value.is(PyKind::List) && value.box()->owners == 1) {
+    bool all_floats = true;
+    for (const PyValue& item : items) all_floats = all_floats && item.is(PyKind::Float);
+    if (all_floats) return PyResult<PyValue>(std::move(value));
+  }
+  std::vector<PyValue> floats(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const PyValue& item = items[i];
+    floats[i] = item.is(PyKind::Float) ? item : PyValue::from_float(static_cast<double>(item.as_int()));
+  }
+  return PyResult<PyValue>(qv::list_from_vec(std::move(floats)));
+}
+
+}  // namespace
+
 PyResult<PyValue> require_number_list(PyValue value, std::string_view label, int64_t min_count,
                                       std::optional<int64_t> max_count) {
   if (!value.is(PyKind::List) && !value.is(PyKind::Tuple)) return reject(label, kList);
+  if (plain::enabled()) {
+    if (std::optional<PyResult<PyValue>> r = plain_number_list(value, label, min_count, max_count))
+      return std::move(*r);
+  }
   QV_TRY(std::vector<PyValue> items, qv::value_iter(value));
   // Every element's verdict is taken before any is acted on, so a failing
   // isfinite of a later element wins over an earlier bad element.

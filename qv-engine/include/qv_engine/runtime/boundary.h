@@ -18,7 +18,8 @@ PyValue value_from_arg(const ArgValue& arg);
 inline constexpr size_t kMaxJsonValueDepth = kJsonMaxDepth;
 Json value_to_json(const PyValue& v);
 // The JSON number text of a double by the engine's float rule (null for NaN
-// and the infinities is the caller's business: this is for finite x).
+// and the infinities is the caller's business: they give "nan", "inf" and
+// "-inf", which are no JSON numbers).
 std::string json_float_text(double x);
 
 }  // namespace qv

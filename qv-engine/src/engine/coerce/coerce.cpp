@@ -2,6 +2,8 @@
 // name the input and show the given value.
 #include "qv_engine/engine/coerce/coerce.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "qv_engine/modules/re/re.h"
@@ -145,7 +147,83 @@ CoerceOutcome coerce_choice(const InputSpec& spec, const InputValue& value) {
   return CoerceOutcome::fail(spec.symbol + ": one of " + list + "; got " + input_repr(value));
 }
 
+// Byte classes of the plain vector road: numeral characters, separators
+// (comma, semicolon, ASCII white space), brackets, and everything else.
+enum class PlainByte : unsigned char { Other, Numeral, Separator, Bracket };
+
+constexpr std::array<PlainByte, 256> plain_byte_table() {
+  std::array<PlainByte, 256> t{};
+  for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] = PlainByte::Numeral;
+  for (char c : {'+', '-', '.', 'e', 'E'}) t[static_cast<unsigned char>(c)] = PlainByte::Numeral;
+  for (char c : {',', ';', ' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = PlainByte::Separator;
+  t[static_cast<unsigned char>('[')] = PlainByte::Bracket;
+  t[static_cast<unsigned char>(']')] = PlainByte::Bracket;
+  return t;
+}
+constexpr std::array<PlainByte, 256> kPlainByte = plain_byte_table();
+
+inline PlainByte plain_byte(char c) { return kPlainByte[static_cast<unsigned char>(c)]; }
+inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A plain numeral without surrounding space: an optional sign, then digits
+// with an optional point and exponent, read as parse_float_text reads it.
+// Nothing when the text is not of that form or lies beyond the double range
+// (parse_float_text then decides).
+std::optional<double> read_plain_numeral(std::string_view piece) {
+  bool negative = false;
+  if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) {
+    negative = piece[0] == '-';
+    piece.remove_prefix(1);
+  }
+  if (piece.empty() || !(utf8::is_ascii_digit(piece[0]) || piece[0] == '.')) return std::nullopt;
+  double v = 0.0;
+  const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != piece.data() + piece.size()) return std::nullopt;
+  return negative ? -v : v;
+}
+
+// The numbers of a vector text made only of ASCII numerals (digits, signs,
+// points, exponents) and separators (commas, semicolons, ASCII white space,
+// one enclosing pair of brackets), read as split_items and read_number
+// read them, without a text per item. Nothing when the text holds anything
+// else or an item does not read as a finite number: the general reading
+// then gives the value or the message.
+std::optional<std::vector<double>> read_plain_vector_text(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && is_ascii_space(text[b])) ++b;
+  while (e > b && is_ascii_space(text[e - 1])) --e;
+  std::string_view t = text.substr(b, e - b);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  std::vector<double> xs;
+  xs.reserve(t.size() / 8 + 1);
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  while (p < end) {
+    PlainByte k = plain_byte(*p);
+    while (k == PlainByte::Separator) {
+      if (++p == end) return xs;
+      k = plain_byte(*p);
+    }
+    if (k != PlainByte::Numeral) return std::nullopt;
+    const char* start = p;
+    while (p < end && (k = plain_byte(*p)) == PlainByte::Numeral) ++p;
+    if (p < end && k != PlainByte::Separator) return std::nullopt;
+    const std::string_view piece(start, static_cast<size_t>(p - start));
+    std::optional<double> x = read_plain_numeral(piece);
+    if (!x) x = parse_float_text(piece);
+    if (!x || !std::isfinite(*x)) return std::nullopt;
+    xs.push_back(*x);
+  }
+  return xs;
+}
+
 CoerceOutcome coerce_vector(const InputSpec& spec, const InputValue& value) {
+  if (value.is_text()) {
+    if (std::optional<std::vector<double>> xs = read_plain_vector_text(value.as_text())) {
+      if (std::optional<std::string> m = length_message(spec, xs->size())) return CoerceOutcome::fail(std::move(*m));
+      return CoerceOutcome::of(ArgValue::vector(std::move(*xs)));
+    }
+  }
   std::vector<InputValue> items;
   if (value.is_text()) {
     for (std::string& s : split_items(value.as_text())) items.push_back(InputValue::text(std::move(s)));

@@ -273,7 +273,7 @@ void run_procedure(Answer& a, const Model& m, const Procedure& p, std::span<cons
         internal_error_answer(a);
         return;
       case NativeResult::State::Done:
-        finish_answer(a, p, collect_outputs(result.outputs, p, m), result.residual, std::move(si_list),
+        finish_answer(a, p, collect_outputs(std::move(result.outputs), p, m), result.residual, std::move(si_list),
                       call.given_order, call.si_values, call.text_values, m);
         return;
     }
@@ -307,19 +307,32 @@ Answer solve_procedure(const Model& m, std::string_view key, std::span<const Giv
   return a;
 }
 
+namespace {
+
+std::string_view declared_kind(const Procedure& p, std::string_view symbol) {
+  for (const OutputSpec& spec : p.outputs)
+    if (spec.symbol == symbol) return spec.kind;
+  return {};
+}
+
+}  // namespace
+
 std::vector<ValueEntry> collect_outputs(const std::vector<NativeOutput>& outputs, const Procedure& p,
                                         const Model& m) {
   std::vector<ValueEntry> values;
   values.reserve(outputs.size());
-  for (const NativeOutput& o : outputs) {
-    std::string_view kind;
-    for (const OutputSpec& spec : p.outputs) {
-      if (spec.symbol == o.symbol) {
-        kind = spec.kind;
-        break;
-      }
-    }
-    values.push_back(ValueEntry{o.symbol, o.value, unit_for_kind(m, kind)});
+  for (const NativeOutput& o : outputs)
+    values.push_back(ValueEntry{o.symbol, o.value, unit_for_kind(m, declared_kind(p, o.symbol))});
+  return values;
+}
+
+std::vector<ValueEntry> collect_outputs(std::vector<NativeOutput>&& outputs, const Procedure& p,
+                                        const Model& m) {
+  std::vector<ValueEntry> values;
+  values.reserve(outputs.size());
+  for (NativeOutput& o : outputs) {
+    std::string unit = unit_for_kind(m, declared_kind(p, o.symbol));
+    values.push_back(ValueEntry{std::move(o.symbol), std::move(o.value), std::move(unit)});
   }
   return values;
 }

@@ -29,6 +29,9 @@ Answer solve_procedure(const Model& m, std::string_view key, std::span<const Giv
 // the SI unit of its declared output's kind (empty when undeclared).
 std::vector<ValueEntry> collect_outputs(const std::vector<NativeOutput>& outputs, const Procedure& p,
                                         const Model& m);
+// The same, taking the values over instead of copying them.
+std::vector<ValueEntry> collect_outputs(std::vector<NativeOutput>&& outputs, const Procedure& p,
+                                        const Model& m);
 // A plain number written as text: "3/4", "1 000", "1e3". White space is
 // dropped, except that white space between two digits must separate groups
 // of three digits ("1 000 000"; "1 2" is no number).

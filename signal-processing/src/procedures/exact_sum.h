@@ -1,0 +1,90 @@
+#pragma once
+// Exact sums of doubles that give the bits of the runtime's fsum.
+//
+// fsum returns the correctly rounded value of the exact sum of finite items
+// (+0.0 for an exact zero) as long as no partial sum overflows. Any other
+// exact method rounded once to nearest-even gives the same bits, so the
+// plain paths use faster ones: a compensated sum whose own error terms are
+// checked to have been added without rounding, and otherwise a wide
+// fixed-point accumulator. Items that are not finite, or so large that a
+// partial sum could overflow, go to the runtime's fsum kernel itself.
+#include <bit>
+#include <cstdint>
+#include <span>
+
+namespace sp::plain {
+
+// Magnitudes from 2^1000 up (and infinities and NaNs) are left to the
+// runtime's kernel: below that no partial sum of 2^20 items can overflow.
+inline constexpr uint32_t kWideExponentLimit = 1023 + 1000;
+
+// An exact running sum of finite doubles below 2^1000 in magnitude, kept as
+// signed 32-bit digits in 64-bit cells (room for 1024 additions between
+// carries). Any other item marks the sum as not representable here.
+class WideAccumulator {
+ public:
+  WideAccumulator() = default;
+
+  void add(double x) {
+    const uint64_t u = std::bit_cast<uint64_t>(x);
+    const uint32_t e = static_cast<uint32_t>(u >> 52) & 0x7ffu;
+    uint64_t m = u & kFraction;
+    uint32_t pos = 0;  // the bit position of the mantissa's last bit, in units of 2^-1074
+    if (e == 0) {
+      if (m == 0) return;  // a zero adds nothing
+    } else {
+      if (e >= kWideExponentLimit) {
+        outside_ = true;
+        return;
+      }
+      m |= kHidden;
+      pos = e - 1;
+    }
+    const int i = static_cast<int>(pos >> 5);
+    const uint32_t r = pos & 31u;
+    const int64_t low = static_cast<int64_t>((m << r) & kDigitMask);
+    const int64_t high = static_cast<int64_t>(m >> (32u - r));
+    const int64_t neg = -static_cast<int64_t>(u >> 63);
+    cell_[i] += (low ^ neg) - neg;
+    cell_[i + 1] += (high ^ neg) - neg;
+    lo_ = i < lo_ ? i : lo_;
+    hi_ = i + 1 > hi_ ? i + 1 : hi_;
+    if (++adds_ == kAddsBetweenCarries) carry();
+  }
+
+  // Whether an item outside the representable range was added.
+  bool outside() const { return outside_; }
+
+  // The exact sum rounded to nearest-even (+0.0 for zero); the accumulator
+  // is empty afterwards. Meaningless when outside() holds.
+  double take();
+
+  // Empties the accumulator.
+  void clear();
+
+  // Adds the sum held by other to this one and empties other.
+  void absorb(WideAccumulator& other);
+
+ private:
+  static constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
+  static constexpr uint64_t kHidden = uint64_t{1} << 52;
+  static constexpr uint64_t kDigitMask = 0xffffffffu;
+  static constexpr int kAddsBetweenCarries = 1024;
+  static constexpr int kCells = 72;
+
+  // Brings every touched cell but the top one into [0, 2^32) and the top one
+  // into (-2^32, 2^32), moving the excess upwards.
+  void carry();
+
+  int64_t cell_[kCells] = {};
+  int lo_ = kCells;  // lowest touched cell
+  int hi_ = -1;      // highest touched cell
+  int adds_ = 0;
+  bool outside_ = false;
+};
+
+// The fsum of the items: the correctly rounded exact sum for finite items
+// below 2^1000, the runtime's fsum kernel for any other.
+double exact_sum(std::span<const double> items);
+
+}  // namespace sp::plain
