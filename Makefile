@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR = build
 PROGRAM = $(BUILD_DIR)/desktop/zentho-signal-processing
 
-.PHONY: all setup configure build test run bench asan clean
+.PHONY: all setup configure build test run bench asan fuzz tsan clean
 
 all: build
 
@@ -37,5 +37,24 @@ asan: setup
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each (default 600), at most FUZZ_JOBS
+# (default 3) at a time; FUZZ_TARGETS names a subset. Corpora and findings
+# stay in build-fuzz/.
+fuzz:
+	@bash scripts/setup --fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash fuzz/run
+
+# The desktop's tests and its self-test under ThreadSanitizer.
+tsan: setup
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
+	@if [ -x build-tsan/desktop/zentho-signal-processing ]; then \
+	  TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/fuzz/tsan.supp" G_SLICE=always-malloc \
+	    build-tsan/desktop/zentho-signal-processing --selftest; \
+	fi
+
 clean:
-	@rm -rf $(BUILD_DIR) build-debug build-asan
+	@rm -rf $(BUILD_DIR) build-debug build-asan build-fuzz build-tsan

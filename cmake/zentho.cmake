@@ -42,6 +42,9 @@ endfunction()
 # Tests: each folder tests/<area>/ becomes one GoogleTest executable whose
 # tests carry the CTest label <area> (ctest -L <area> runs an area alone).
 function(zentho_tests target dir)
+  if(ZENTHO_FUZZ)
+    return()
+  endif()
   file(GLOB areas LIST_DIRECTORIES true ${dir}/tests/*)
   foreach(area_dir IN LISTS areas)
     if(NOT IS_DIRECTORY ${area_dir})

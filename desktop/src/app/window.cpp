@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@
 #include "desktop/app/panels.h"
 #include "desktop/app/theme.h"
 #include "desktop/app/window_shell.h"
+#include "desktop/compute/spawn_thread.h"
 #include "desktop/data/embedded.h"
 #include "desktop/entry.h"
 
@@ -420,6 +422,13 @@ int run_window(StartOptions options) {
   shut_down_app(*app);
   app.reset();
   shell.reset();
+  // The stopped workers end within moments; the process's static objects
+  // and libraries are torn down only after them. One that does not end in
+  // time is left to the end of the process without any teardown.
+  if (!wait_for_detached_threads(std::chrono::seconds(10))) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

@@ -6,10 +6,12 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace desktop {
@@ -27,10 +29,34 @@ size_t stack_size_for(size_t wanted) {
   return size;
 }
 
-void* run_body(void* arg) {
-  std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
+// The count of detached threads still running. Built once and never
+// destroyed, so that it outlives every thread it counts.
+struct DetachedThreads {
+  std::mutex mutex;
+  std::condition_variable ended;
+  size_t running = 0;
+};
+
+DetachedThreads& detached_threads() {
+  static DetachedThreads* const threads = new DetachedThreads;
+  return *threads;
+}
+
+void detached_thread_ended() {
+  DetachedThreads& t = detached_threads();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  --t.running;
+  t.ended.notify_all();
+}
+
+struct ThreadBody {
+  std::function<void()> fn;
+  bool detached = false;
+};
+
+void run_fn(std::function<void()>& fn) {
   try {
-    (*fn)();
+    fn();
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must unwind through
   } catch (const std::exception& e) {
@@ -38,6 +64,15 @@ void* run_body(void* arg) {
   } catch (...) {
     std::fprintf(stderr, "a background thread stopped\n");
   }
+}
+
+void* run_body(void* arg) {
+  auto body = std::unique_ptr<ThreadBody>(static_cast<ThreadBody*>(arg));
+  const bool detached = body->detached;
+  run_fn(body->fn);
+  // What the body captured goes before the thread counts as ended.
+  body.reset();
+  if (detached) detached_thread_ended();
   return nullptr;
 }
 
@@ -48,9 +83,16 @@ bool start(size_t stack_bytes, std::function<void()> fn, bool detached, pthread_
   bool ok = pthread_attr_setstacksize(&attr, stack_size_for(stack_bytes)) == 0 &&
             pthread_attr_setdetachstate(&attr, detached ? PTHREAD_CREATE_DETACHED : PTHREAD_CREATE_JOINABLE) == 0;
   if (ok) {
-    auto* owned = new std::function<void()>(std::move(fn));
+    auto* owned = new ThreadBody{std::move(fn), detached};
+    if (detached) {
+      const std::lock_guard<std::mutex> lock(detached_threads().mutex);
+      ++detached_threads().running;
+    }
     ok = pthread_create(&handle, &attr, run_body, owned) == 0;
-    if (!ok) delete owned;
+    if (!ok) {
+      delete owned;
+      if (detached) detached_thread_ended();
+    }
   }
   pthread_attr_destroy(&attr);
   return ok;
@@ -61,6 +103,12 @@ bool start(size_t stack_bytes, std::function<void()> fn, bool detached, pthread_
 bool spawn_thread(size_t stack_bytes, std::function<void()> fn) {
   pthread_t handle{};
   return start(stack_bytes, std::move(fn), true, handle);
+}
+
+bool wait_for_detached_threads(std::chrono::milliseconds limit) {
+  DetachedThreads& t = detached_threads();
+  std::unique_lock<std::mutex> lock(t.mutex);
+  return t.ended.wait_for(lock, limit, [&] { return t.running == 0; });
 }
 
 JoinableThread spawn_joinable_thread(size_t stack_bytes, std::function<void()> fn) {

@@ -14,6 +14,37 @@ bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the number starting at i, taken as an SVG reader takes it: an
+// optional sign, digits with at most one point (one digit at least), and an
+// exponent only when a digit follows its letter and optional sign. So
+// "1.5.5" is 1.5 then .5, and "9e9e" is 9e9 then "e": no number the renderer
+// reads can hide inside a longer token. i itself when no number starts there.
+size_t svg_number_end(std::string_view s, size_t i) {
+  size_t j = i;
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+  size_t digits = 0;
+  while (j < s.size() && digit(s[j])) ++j, ++digits;
+  if (j < s.size() && s[j] == '.') {
+    size_t k = j + 1, fraction = 0;
+    while (k < s.size() && digit(s[k])) ++k, ++fraction;
+    if (digits + fraction > 0) j = k, digits += fraction;
+  }
+  if (digits == 0) return i;
+  if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+    size_t k = j + 1;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    size_t exponent_digits = 0;
+    while (k < s.size() && digit(s[k])) ++k, ++exponent_digits;
+    if (exponent_digits > 0) j = k;
+  }
+  return j;
+}
+
+// A character that continues a number written right before it.
+bool joins_number(char c) { return digit(c) || c == '.' || c == 'e' || c == 'E'; }
+
 bool number_attribute(std::string_view name) {
   for (std::string_view a : kNumberAttributes)
     if (a == name) return true;
@@ -58,31 +89,24 @@ std::string guard_figure_svg(std::string_view svg) {
 std::string guard_number_text(std::string_view value) {
   std::string out;
   out.reserve(value.size());
-  size_t token_start = 0, token_len = 0;
-  auto flush = [&] {
-    if (token_len > 0) out += svg_number(value.substr(token_start, token_len));
-    token_len = 0;
-  };
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    const char last = token_len > 0 ? value[i - 1] : '\0';
-    bool joins = false;
-    if ((c >= '0' && c <= '9') || c == '.') {
-      joins = true;
-    } else if (c == '+' || c == '-') {
-      joins = token_len == 0 || last == 'e' || last == 'E';
-    } else if (c == 'e' || c == 'E') {
-      joins = token_len > 0;
+  size_t i = 0;
+  while (i < value.size()) {
+    const size_t end = svg_number_end(value, i);
+    if (end == i) {
+      out += value[i++];
+      continue;
     }
-    if (joins) {
-      if (token_len == 0) token_start = i;
-      ++token_len;
-    } else {
-      flush();
-      out += c;
-    }
+    const std::string_view token = value.substr(i, end - i);
+    const std::string guarded = svg_number(token);
+    const bool clamped = guarded != token;
+    // A clamped number must not run into the text around it ("1.2" then
+    // "100000" would read as 1.21, "100000" then ".5" as 100000.5): a space
+    // keeps them apart.
+    if (clamped && !out.empty() && guarded[0] != '-' && joins_number(out.back())) out += ' ';
+    out += guarded;
+    if (clamped && end < value.size() && joins_number(value[end])) out += ' ';
+    i = end;
   }
-  flush();
   return out;
 }
 

@@ -83,7 +83,7 @@ AskCounts selftest_ask_section(const SelftestEnvironment& env) {
       ++counts.read_as_own_capability;
       ++counts.own_in_top6;
     } else if (std::any_of(read->alternatives.begin(), read->alternatives.end(),
-                           [&](const SearchHit& a) { return same_capability(a, row.id, key); })) {
+                           [&row, &key = key](const SearchHit& a) { return same_capability(a, row.id, key); })) {
       ++counts.own_in_top6;
     }
   }

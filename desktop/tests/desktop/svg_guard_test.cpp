@@ -64,6 +64,31 @@ TEST(SvgGuardNumber, GuardsEachTokenOfAValue) {
   for (const TextCase& c : cases) EXPECT_EQ(guard_number_text(c.in), c.out) << c.in;
 }
 
+TEST(SvgGuardNumber, NoNumberHidesInsideALongerToken) {
+  // An SVG reader takes "99999999.5.5" as 99999999.5 then .5, and "9e9e5" as
+  // 9e9 then an error: each number it would read is clamped, and a clamped
+  // number never runs on into the text after it.
+  const std::vector<TextCase> cases = {
+      {"99999999.5.5", "100000 .5"},
+      {"1.5.5", "1.5.5"},
+      {"9e9e5", "100000 e5"},
+      {"123456789e", "100000 e"},
+      {"-123456789.", "-100000"},
+      {"1e999.5", "0 .5"},
+      {"1.2.3e7", "1.2 100000"},
+      {"M0,0 L99999999.5.5,0", "M0,0 L100000 .5,0"},
+      {"9e9e1e9", "100000 e 100000"},
+      {"1.-2e9", "1.-100000"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(guard_number_text(c.in), c.out) << c.in;
+    EXPECT_EQ(guard_number_text(c.out), c.out) << c.in;
+  }
+  EXPECT_EQ(guard_figure_svg(R"(<polyline points="0,0 99999999.5.5,1"/>)"),
+            R"(<polyline points="0,0 100000 .5,1"/>)");
+  EXPECT_EQ(clip_figure_path("M0,0 L1e9.5,0"), "M0,0 L100000 .5,0");
+}
+
 TEST(SvgGuardNumber, TwoDecimalText) {
   struct Case {
     double value;

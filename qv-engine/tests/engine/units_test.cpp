@@ -131,6 +131,22 @@ TEST(Units, Failures) {
   EXPECT_EQ(read_unit(sixty).error(), "unknown unit: " + std::string(29, 'm'));
 }
 
+// Powers and products whose scale leaves the range of a double are refused
+// rather than read as a unit of scale 0 or infinity; the largest powers
+// that stay in range still read.
+TEST(FuzzingUnits, ScaleOutOfRangeIsRefused) {
+  for (const char* text : {"(ms)^159", "mm^7741.777777", "ms^-200", "(km*km*km)^120", "GHz^20/fs^20"}) {
+    UnitReading r = read_unit(text);
+    EXPECT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error(), "unit scale out of range: " + std::string(text)) << text;
+  }
+  for (const char* text : {"(ms)^100", "mm^-100", "km^100"}) {
+    UnitReading r = read_unit(text);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error();
+    EXPECT_TRUE(std::isfinite(r.value().scale) && r.value().scale > 0.0) << text;
+  }
+}
+
 TEST(Units, RpmDiffersFromHertzButNotFromRadPerSecond) {
   EXPECT_EQ(read_unit("rpm").value().dim, read_unit("rad/s").value().dim);
   EXPECT_NE(read_unit("rpm").value().dim, read_unit("Hz").value().dim);

@@ -3,6 +3,7 @@
 // the workers, the warm-up thread and the question reader run the engine,
 // whose procedures need deep stacks. An exception that reaches the top of
 // such a thread is caught there, so none ever leaves a thread.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <pthread.h>
@@ -15,6 +16,12 @@ inline constexpr size_t kWorkerStackBytes = size_t{64} << 20;
 // Starts fn on a new detached thread with at least stack_bytes of stack.
 // Gives whether the thread started; when it did not, fn is not run.
 bool spawn_thread(size_t stack_bytes, std::function<void()> fn);
+
+// Waits until every thread started by spawn_thread has ended, at most for
+// `limit`; gives whether none is left. Called before the process ends, so
+// that no detached thread still runs while static objects and libraries
+// are torn down under it.
+bool wait_for_detached_threads(std::chrono::milliseconds limit);
 
 // A thread that its starter joins.
 class JoinableThread {

@@ -20,8 +20,12 @@ inline constexpr double kSvgNumberLimit = 100000.0;
 // the scan; the rest is copied unchanged.
 std::string guard_figure_svg(std::string_view svg);
 
-// An attribute value with each of its number tokens passed through
-// svg_number; separators and anything that is not a number stay as they are.
+// An attribute value with each of its numbers passed through svg_number;
+// separators and anything that is not a number stay as they are. Numbers
+// are cut as an SVG reader cuts them (an optional sign, digits with at most
+// one point, an exponent only with digits), so "1.5.5" is 1.5 then .5 and
+// "9e9e" is 9e9 then "e"; a clamped number gets a space before or after it
+// where it would otherwise run into a digit, a point or an exponent letter.
 std::string guard_number_text(std::string_view value);
 
 // One number token: kept exactly when it is not a decimal number or its

@@ -3,6 +3,7 @@
 
 #include <unicode/uchar.h>
 
+#include <cmath>
 #include <vector>
 
 #include "qv_engine/num/kernels.h"
@@ -419,7 +420,13 @@ UnitReading read_unit(std::string_view text) {
   if (trimmed.empty() || trimmed.size() > 60) return fail(std::string("empty or oversized unit"));
   std::vector<std::string> tokens;
   if (!tokenize(trimmed, tokens)) return fail("not a unit: " + std::string(text));
-  return UnitParser(std::move(tokens), text).run();
+  UnitReading read = UnitParser(std::move(tokens), text).run();
+  // A power or product can leave the range of a double ("ms^159" is 1e-477):
+  // a scale of zero or infinity would turn every converted value into 0,
+  // inf or nan, so such a unit is refused.
+  if (read.ok() && !(std::isfinite(read.value().scale) && read.value().scale > 0.0))
+    return fail("unit scale out of range: " + std::string(text));
+  return read;
 }
 
 }  // namespace qv

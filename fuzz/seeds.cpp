@@ -1,0 +1,275 @@
+// Writes the seed corpus of every fuzz target into OUT/<target>/: texts
+// taken from the embedded documents (the model document, the catalog, the
+// model description and the worked examples they hold), from the answers and
+// figures the engine makes of the worked examples, and from the tests'
+// fixtures. The corpus lives in the build tree and is rewritten on each run.
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/compute/compute.h"
+#include "desktop/data/description.h"
+#include "desktop/data/embedded.h"
+#include "desktop/data/form.h"
+#include "qv_engine/ask/reading.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/figures/builder.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/model_document.h"
+#include "signal_processing/registration/registered_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The seeds of one target, kept distinct and in the order first added.
+class Corpus {
+ public:
+  void add(std::string text) {
+    if (seen_.insert(text).second) texts_.push_back(std::move(text));
+  }
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  std::set<std::string> seen_;
+  std::vector<std::string> texts_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> lines_of(const std::string& text, size_t most) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (out.size() < most && std::getline(in, line))
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> fields_of(const std::string& line, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    const size_t at = line.find(sep, start);
+    out.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+std::string shortest(double x) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+std::string double_of_hex_bits(const std::string& hex) {
+  uint64_t bits = 0;
+  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+  return shortest(std::bit_cast<double>(bits));
+}
+
+const fs::path kSource = QV_SOURCE_DIR;
+const fs::path kFixtures = QV_FIXTURE_DIR;
+
+void json_seeds(Corpus& json, const std::vector<std::string>& documents) {
+  for (const std::string& doc : documents) {
+    json.add(doc);
+    const qv::JsonParse parsed = qv::json_parse(doc);
+    if (!parsed.ok) continue;
+    // Each part of a document on its own: smaller seeds reach the same code
+    // in fewer bytes.
+    if (parsed.value.is_object()) {
+      for (const qv::JsonMember& m : parsed.value.members()) {
+        if (m.second.is_array())
+          for (size_t i = 0; i < m.second.items().size() && i < 40; ++i) json.add(qv::json_write(m.second.items()[i]));
+        else
+          json.add(qv::json_write(m.second));
+      }
+    } else if (parsed.value.is_array()) {
+      for (size_t i = 0; i < parsed.value.items().size() && i < 40; ++i)
+        json.add(qv::json_write(parsed.value.items()[i]));
+    }
+  }
+  for (const char* t : {"null", "true", "false", "0", "-0.0e-0", "1e400", "\"\\u00e9\\ud83d\\ude00\"", "[]", "{}",
+                        "{\"a\":1,\"a\":2}", "[[[[[]]]]]", "123456789012345678901234567890"})
+    json.add(t);
+}
+
+void write_corpus(const fs::path& dir, const Corpus& corpus) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  size_t n = 0;
+  for (const std::string& text : corpus.texts()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "seed-%05zu", n++);
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  std::printf("%-10s %zu seeds\n", dir.filename().c_str(), corpus.texts().size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const fs::path out = argv[1];
+  std::map<std::string, Corpus> corpora;
+  for (const char* t : {"json", "solve", "ask", "formula", "format", "regex", "unit", "number", "documents",
+                        "svg_guard", "rasterize"})
+    corpora[t];
+
+  const qv::Model& model = sp::registered_model();
+  const std::string model_text(sp::model_document());
+  const std::string catalog_text(desktop::embedded_catalog());
+  const std::string description_text(desktop::embedded_model_description());
+  const desktop::ModelDescription description = desktop::description_from_text(description_text);
+
+  // The desktop's documents, whole and cut down to one capability.
+  Corpus& documents = corpora["documents"];
+  documents.add(catalog_text);
+  documents.add(description_text);
+  for (const char* t : {"[]", "{}", "[{\"id\":\"signal_processing\",\"topics\":[]}]"}) documents.add(t);
+  // The description with one capability and its templates each: whole
+  // documents within the fuzzer's input size.
+  if (const qv::JsonParse whole = qv::json_parse(description_text); whole.ok && whole.value.is_object()) {
+    const qv::Json* caps = whole.value.find("caps");
+    const qv::Json* explain = whole.value.find("explain");
+    for (size_t i = 0; caps && caps->is_object() && i < caps->members().size(); ++i) {
+      const qv::JsonMember& cap = caps->members()[i];
+      qv::Json one = whole.value;
+      one.set("caps", qv::Json::object({cap}));
+      qv::Json templates = qv::Json::object();
+      if (const qv::Json* e = explain && explain->is_object() ? explain->find(cap.first) : nullptr)
+        templates.set(cap.first, *e);
+      one.set("explain", std::move(templates));
+      documents.add(qv::json_write(one));
+    }
+  }
+
+  // Questions: every documented question, template and worked example.
+  Corpus& ask = corpora["ask"];
+  for (const qv::Procedure& p : model.procedures) {
+    for (const std::string& q : p.questions) ask.add(q);
+    for (const std::string& q : p.templates) ask.add(q);
+  }
+  for (const auto& [key, cap] : description.caps)
+    if (!cap.question.empty()) ask.add(cap.question);
+
+  // Requests, answers and figures of every worked example.
+  Corpus& solve = corpora["solve"];
+  Corpus& svg = corpora["svg_guard"];
+  Corpus& raster = corpora["rasterize"];
+  Corpus& unit = corpora["unit"];
+  Corpus& number = corpora["number"];
+  std::vector<std::string> answers;
+  std::vector<std::string> keys;
+  for (const qv::Procedure& p : model.procedures) keys.push_back(p.key);
+  for (const qv::Relation& r : model.relations) keys.push_back(r.key);
+  for (const std::string& key : keys) {
+    const std::optional<desktop::CapabilityForm> form = desktop::build_form_from(model, description, key);
+    if (!form) continue;
+    const desktop::FormRequest request = desktop::write_form_request(*form);
+    solve.add(request.text);
+    answers.push_back(desktop::answer_request(model, request.text));
+    for (const desktop::FormInput& in : form->inputs) {
+      if (!in.unit_text.empty()) unit.add(in.unit_text);
+      if (!in.si_unit.empty()) unit.add(in.si_unit);
+      number.add("t" + in.value_text);
+      number.add("t" + in.value_text + " " + in.unit_text);
+    }
+    const qv::JsonParse parsed = qv::json_parse(request.text);
+    std::vector<qv::GivenInput> given;
+    if (const qv::Json* inputs = parsed.ok ? parsed.value.find("inputs") : nullptr; inputs && inputs->is_object())
+      for (const qv::JsonMember& m : inputs->members()) given.push_back({m.first, qv::json_to_input(m.second)});
+    const std::vector<qv::figures::FigureRecord> figures =
+        qv::figures::figures_for_answer(model, key, given, form->target, std::nullopt, std::nullopt, std::nullopt);
+    for (const qv::figures::FigureRecord& f : figures) {
+      svg.add(f.svg);
+      if (raster.texts().size() < 24) raster.add(f.svg);
+    }
+  }
+  for (const auto& [name, kind] : model.kinds) unit.add(kind.unit);
+  for (const char* t : {"kHz", "MHz", "dB", "dBm", "m/s", "1/s", "rad/s", "degC", "W/(m^2)", "km^2", "s^-1", "uF",
+                        "\u00B5s", "\u03A9", "kg*m^2/s^3", "(m/s)^0.5"})
+    unit.add(t);
+
+  // JSON: the documents, the fixtures that are JSON, the requests and answers.
+  std::vector<std::string> json_docs = {model_text, catalog_text, description_text,
+                                        read_file(kSource / "desktop/tests/desktop/equation_checks.json"),
+                                        read_file(kSource / "tools/oracle/strings/strings_cases.json")};
+  for (const std::string& t : solve.texts()) json_docs.push_back(t);
+  for (const std::string& t : answers) json_docs.push_back(t);
+  json_seeds(corpora["json"], json_docs);
+
+  // Regular expressions: each fixture's pattern with its subject.
+  Corpus& regex = corpora["regex"];
+  if (const qv::JsonParse cases = qv::json_parse(read_file(kSource / "tools/oracle/regex/regex_cases.json"));
+      cases.ok && cases.value.is_array()) {
+    for (const qv::Json& c : cases.value.items()) {
+      const qv::Json* p = c.is_object() ? c.find("p") : nullptr;
+      const qv::Json* s = c.is_object() ? c.find("s") : nullptr;
+      if (p && p->is_string() && s && s->is_string()) regex.add(p->as_string() + '\0' + s->as_string());
+    }
+  }
+
+  // Format specs: the fixtures' values and specs, in the target's own form.
+  Corpus& format = corpora["format"];
+  for (const std::string& line : lines_of(read_file(kFixtures / "format/float_format.txt"), 1500)) {
+    const std::vector<std::string> f = fields_of(line, '\t');
+    if (f.size() >= 2) format.add("f" + double_of_hex_bits(f[0]) + "\t" + f[1]);
+  }
+  for (const std::string& line : lines_of(read_file(kFixtures / "format/int_format.txt"), 800)) {
+    const std::vector<std::string> f = fields_of(line, '\t');
+    if (f.size() >= 2) format.add("i" + f[0] + "\t" + f[1]);
+  }
+  for (const std::string& line : lines_of(read_file(kFixtures / "format/complex_format.txt"), 200)) {
+    const std::vector<std::string> f = fields_of(line, '\t');
+    const std::vector<std::string> parts = fields_of(f[0], ' ');
+    if (f.size() >= 2 && parts.size() == 2)
+      format.add("c" + double_of_hex_bits(parts[0]) + "," + double_of_hex_bits(parts[1]) + "\t" + f[1]);
+  }
+  for (const std::string& line : lines_of(read_file(kFixtures / "format/round.txt"), 400)) {
+    const std::vector<std::string> f = fields_of(line, '\t');
+    if (f.size() >= 2) format.add("r" + double_of_hex_bits(f[0]) + "\t" + (f[1] == "-" ? "" : f[1]));
+  }
+  for (const char* t : {"q1/3\t.5f", "q-22/7\t,.30f", "m3.14159265358979323846264338327950288\t.40g", "m1e-30\te",
+                        "shello\t*^20", "s\u00e9t\u00e9\t\u00b7>9.2", "b1\t05d", "i123456789\t_x", "f1e300\t,.2%"})
+    format.add(t);
+
+  // Number texts: float reprs and the readers' edge forms.
+  for (const std::string& line : lines_of(read_file(kFixtures / "float_text/repr.txt"), 300)) number.add("t" + line);
+  for (const char* t : {"t1 000 000", "t3/4", "t-1_000.5e-3", "t\u22122.5", "tinfinity", "t  nan ", "t1, 2; 3 4",
+                        "t[1 2; 3 4]", "t[[1,2],[3,4]]", "ta-b:2, b-c:0.5", "ttrue", "thann", "u[1, 2.5, \"3\"]",
+                        "u{\"a\": 1}", "u[[1, 2], [3]]", "u[[\"a\", \"b\", 1.5]]", "u1e999", "u-9223372036854775809"})
+    number.add(t);
+
+  // Formula texts: the fixtures' expressions and the reader's own forms.
+  Corpus& formula = corpora["formula"];
+  for (const std::string& line : lines_of(read_file(kSource / "tools/oracle/sympy_calc/calculus.txt"), 4000)) {
+    const std::vector<std::string> f = fields_of(line, '\t');
+    if (f.size() >= 3 && f[0] == "named") formula.add(f[2]);
+  }
+  for (const char* t : {"3x^2 + 2x - 1", "sin^2(x) + cos\u00B2(x)", "(x+1)(x-1)", "xyz(2)", "sqrt(x**2 + y**2)/2",
+                        "exp(-t)*sin(2pi t)", "log(x, 2)", "1e400", "\u03C0 r^2", "2**-1", "x**(1/3)", "1_000.5",
+                        "Abs(-x)", "0.1 + 1/3", "atan2(y, x)", "-(-(-x))"})
+    formula.add(t);
+
+  for (const auto& [name, corpus] : corpora) write_corpus(out / name, corpus);
+  return 0;
+}
