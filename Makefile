@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR = build
 PROGRAM = $(BUILD_DIR)/desktop/zentho-signal-processing
 
-.PHONY: all setup configure build test run bench fuzz tsan clean
+.PHONY: all setup configure build test run bench asan fuzz tsan clean
 
 all: build
 
@@ -27,7 +27,15 @@ run: build
 	@$(PROGRAM) $(ARGS)
 
 bench: build
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target zentho_bench
 	@$(BUILD_DIR)/bench/zentho_bench $(BENCH_ARGS)
+
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (a Debug build of its own in build-asan).
+asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS each (default 600), at most FUZZ_JOBS
 # (default 3) at a time; FUZZ_TARGETS names a subset. Corpora and findings

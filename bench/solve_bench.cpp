@@ -18,7 +18,7 @@ const qv::Model& bench_model() {
         "inputs":[{"symbol":"f","kind":"frequency","meaning":"frequency"},
                   {"symbol":"fs","kind":"frequency","meaning":"sampling rate"}],
         "outputs":[{"symbol":"f_alias","kind":"frequency","meaning":"apparent frequency"}]}]})DOC");
-    qv::Model model = std::move(*l.model);
+    qv::Model model = std::move(l).value();
     model.native = [](qv::NativeResult& r, std::string_view, const qv::NativeInputs& in) {
       const double f = std::get<double>(in.find("f")->second.v);
       const double fs = std::get<double>(in.find("fs")->second.v);

@@ -1,19 +1,36 @@
 # Shared build helpers.
 
-# Large oracle fixtures are committed compressed (tools/oracle/**/*.tar.xz);
-# they are unpacked once into the build tree at configure time.
+# Large oracle fixtures are committed compressed (tools/oracle/**/*.tar.xz)
+# and unpacked into the build tree at configure time. Each archive is a
+# configure dependency, so a changed archive re-runs the configuration, and
+# its stamp holds the archive's hash, so that exactly a changed archive is
+# unpacked again.
 function(zentho_unpack_fixtures)
   set(dest ${CMAKE_BINARY_DIR}/fixtures)
   file(GLOB_RECURSE archives CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/oracle/*.tar.xz)
   foreach(archive IN LISTS archives)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${archive})
     get_filename_component(name ${archive} NAME)
     set(stamp ${dest}/.${name}.stamp)
-    if(NOT EXISTS ${stamp} OR ${archive} IS_NEWER_THAN ${stamp})
+    file(SHA256 ${archive} hash)
+    set(unpacked "")
+    if(EXISTS ${stamp})
+      file(READ ${stamp} unpacked)
+    endif()
+    if(NOT unpacked STREQUAL hash)
       file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${dest})
-      file(TOUCH ${stamp})
+      file(WRITE ${stamp} ${hash})
     endif()
   endforeach()
 endfunction()
+
+# What every test program's precompiled header holds: GoogleTest, the
+# standard headers most tests use and the engine's value, JSON and model
+# headers.
+set(ZENTHO_TEST_PCH
+  <gtest/gtest.h> <algorithm> <cmath> <cstdint> <functional> <limits> <map> <optional>
+  <sstream> <string> <string_view> <vector>
+  [["qv_engine/runtime/value.h"]] [["qv_engine/json/json.h"]] [["qv_engine/engine/model/model.h"]])
 
 # Sources of a library: every .cpp below src/ (one file per concept).
 function(zentho_library target dir)
@@ -48,6 +65,17 @@ function(zentho_tests target dir)
     target_compile_definitions(${exe} PRIVATE
       QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QV_FIXTURE_DIR="${CMAKE_BINARY_DIR}/fixtures")
+    # Test code builds quickly (-Og, line tables only) outside Debug builds;
+    # the libraries under test keep their own flags.
+    target_compile_options(${exe} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Og;-g1>")
+    # One precompiled header per library's test programs: the first program
+    # builds it, the others reuse it (their flags are the same).
+    if(NOT DEFINED pch_owner)
+      set(pch_owner ${exe})
+      target_precompile_headers(${exe} PRIVATE ${ZENTHO_TEST_PCH})
+    else()
+      target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
+    endif()
     gtest_discover_tests(${exe} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 120)
   endforeach()
 endfunction()

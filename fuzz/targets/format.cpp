@@ -22,6 +22,7 @@
 #include "qv_engine/modules/format/format.h"
 #include "qv_engine/runtime/bignum.h"
 #include "qv_engine/runtime/value.h"
+#include "qv_engine/text/text.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/json/json.h"
 #include "qv_engine/num/parse_float.h"
+#include "qv_engine/text/text.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ FUZZ_TARGET(input) {
     given = qv::json_to_input(parsed.value);
   }
   if (const std::optional<qv::Quantity> q = qv::split_quantity(*given, "Hz")) (void)q;
-  const qv::NumberRead n = qv::read_number(*given, "x");
-  FUZZ_REQUIRE(n.value.has_value() || !n.message.empty(), fuzz::shown(input));
+  const qv::Result<double> n = qv::read_number(*given, "x");
+  FUZZ_REQUIRE(n.ok() || !n.error().empty(), fuzz::shown(input));
   for (const qv::InputSpec& spec : specs()) {
     const qv::CoerceOutcome c = qv::coerce_input(spec, *given);
     if (c.state == qv::CoerceOutcome::State::Message) {

@@ -9,10 +9,10 @@
 FUZZ_TARGET(text) {
   const qv::UnitReading r = qv::read_unit(text);
   if (!r.ok()) {
-    FUZZ_REQUIRE(!r.message.empty(), fuzz::shown(text));
+    FUZZ_REQUIRE(!r.error().empty(), fuzz::shown(text));
     return;
   }
-  FUZZ_REQUIRE(std::isfinite(r.unit->scale) && r.unit->scale > 0, fuzz::shown(text));
-  FUZZ_REQUIRE(std::isfinite(r.unit->offset), fuzz::shown(text));
-  for (const qv::Ratio& e : r.unit->dim.exp) FUZZ_REQUIRE(e.den > 0, fuzz::shown(text));
+  FUZZ_REQUIRE(std::isfinite(r.value().scale) && r.value().scale > 0, fuzz::shown(text));
+  FUZZ_REQUIRE(std::isfinite(r.value().offset), fuzz::shown(text));
+  for (const qv::Ratio& e : r.value().dim.exp) FUZZ_REQUIRE(e.den > 0, fuzz::shown(text));
 }

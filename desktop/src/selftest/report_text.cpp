@@ -5,18 +5,11 @@
 #include <system_error>
 
 #include "desktop/selftest/selftest.h"
+#include "qv_engine/text/text.h"
 
 namespace desktop {
 
 namespace {
-
-// Characters of a UTF-8 text (bytes that do not continue a sequence).
-size_t char_count(std::string_view text) {
-  size_t n = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 std::string count_text(uint64_t value) {
   char buf[24];
@@ -68,13 +61,13 @@ void append_all(std::vector<std::string>& to, const std::vector<std::string>& fr
 
 std::string pad_right(std::string_view text, size_t width) {
   std::string out(text);
-  const size_t n = char_count(text);
+  const size_t n = qv::char_count(text);
   if (n < width) out.append(width - n, ' ');
   return out;
 }
 
 std::string pad_left(std::string_view text, size_t width) {
-  const size_t n = char_count(text);
+  const size_t n = qv::char_count(text);
   std::string out;
   if (n < width) out.assign(width - n, ' ');
   out += text;

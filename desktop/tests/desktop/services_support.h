@@ -36,8 +36,8 @@ namespace desktop::services_test {
 // model, so the tests that use it fail on their own checks.
 inline qv::Model load_test_model(std::string_view document) {
   qv::ModelLoad l = qv::load_model(document);
-  if (!l.ok()) ADD_FAILURE() << l.message;
-  return l.ok() ? std::move(*l.model) : qv::Model{};
+  if (!l.ok()) ADD_FAILURE() << l.error();
+  return l.ok() ? std::move(l).value() : qv::Model{};
 }
 
 inline ModelDescription test_description(std::string_view text) {

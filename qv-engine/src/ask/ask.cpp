@@ -7,11 +7,11 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/words.h"
+#include "qv_engine/debug_switches.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::ask {
 
@@ -22,15 +22,6 @@ constexpr std::array<std::string_view, 27> kMeaningWords = {
     "omit",    "never",     "arent",    "except",     "ignore",        "rather",          "cannot",
     "doesnt",  "without",   "neither",  "instead",    "neglect",       "ignoring",        "shouldnt",
     "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
 
 // A documented question that the asked one matched, with the values read.
 struct DocumentedMatch {
@@ -58,11 +49,6 @@ bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
 Json with_member(Json o, std::string name, Json value) {
   o.set(std::move(name), std::move(value));
   return o;
-}
-
-bool trace_enabled() {
-  const char* v = std::getenv("QV_ASK_DEBUG");
-  return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
 std::string quoted(std::string_view s) {
@@ -151,7 +137,7 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
     if (formula_complete) keep_formula_readings(readings, model.relations);
   }
 
-  if (trace_enabled()) {
+  if (ask_trace_enabled()) {
     for (size_t i = 0; i < readings.size() && i < kAskMaxTraceLines; ++i) {
       const std::string line = trace_line(readings[i]);
       std::fwrite(line.data(), 1, line.size(), stderr);
@@ -160,7 +146,7 @@ Json candidate_pass(const Model& model, const QuestionIndex& index, Tokens token
 
   if (readings.empty()) {
     std::string detail;
-    if (!notes.empty()) detail = " (" + join(notes, "; ") + ")";
+    if (!notes.empty()) detail = " (" + join_texts(notes, "; ") + ")";
     Json o = ask_failure(Outcome::OutOfScope, "No capability of this model reads this question" + detail +
                                              ". Search the capabilities, or use a documented example.");
     const std::vector<std::string> keys = candidate_keys(index, scored, kAskMaxAlternatives);
@@ -204,22 +190,16 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     for (size_t i : rivals) rival_keys.push_back(rest[i].key);
     std::vector<std::string> all_keys{best.key};
     all_keys.insert(all_keys.end(), rival_keys.begin(), rival_keys.end());
-    Json o = solve_reading(model, best, "reader", alternatives_list(model, rival_keys));
-    o.set("outcome", outcome_json(Outcome::Ambiguous));
-    remove_answer_member(o);
-    o.set("message",
-          Json::string("This question can be read by several capabilities (" + join(all_keys, ", ") + "): choose one."));
-    return o;
+    return ambiguous_reading(
+        model, best, "reader", alternatives_list(model, rival_keys),
+        "This question can be read by several capabilities (" + join_texts(all_keys, ", ") + "): choose one.");
   }
   const Reading& top = readings[0];
   if (top.key == best.key || best.score * 1.5f > top.score) return solve_reading(model, best, "reader", {});
   const std::vector<std::string> best_key{best.key};
-  Json o = solve_reading(model, top, "reader", alternatives_list(model, best_key));
-  o.set("outcome", outcome_json(Outcome::Ambiguous));
-  remove_answer_member(o);
-  o.set("message", Json::string("This could be " + capability_kind_and_name(model, top.key).name + " or " +
-                                capability_kind_and_name(model, best.key).name + ": choose one."));
-  return o;
+  return ambiguous_reading(model, top, "reader", alternatives_list(model, best_key),
+                           "This could be " + capability_kind_and_name(model, top.key).name + " or " +
+                               capability_kind_and_name(model, best.key).name + ": choose one.");
 }
 
 std::optional<std::string> first_meaning_word(Tokens tokens) {

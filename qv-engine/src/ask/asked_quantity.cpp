@@ -8,6 +8,7 @@
 
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/words.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::ask {
 
@@ -31,25 +32,11 @@ bool is_acronym(const QuestionToken& t, bool& has_letter) {
   size_t count = 0;
   size_t i = 0;
   while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp = b;
-    size_t len = 1;
-    if (b >= 0xF0) {
-      len = 4;
-      cp = b & 0x07;
-    } else if (b >= 0xE0) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if (b >= 0xC0) {
-      len = 2;
-      cp = b & 0x1F;
-    }
-    if (i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
+    UChar32 cp;
+    i += utf8::next(s, i, cp);
     ++count;
-    if (cp >= U'0' && cp <= U'9') continue;
-    if (!u_isUUppercase(static_cast<UChar32>(cp))) return false;
+    if (cp >= '0' && cp <= '9') continue;
+    if (cp < 0 || !u_isUUppercase(cp)) return false;
     has_letter = true;
   }
   return count >= 2;

@@ -9,7 +9,7 @@
 #include "ask/value_text.h"
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/engine/units/units.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::ask {
 
@@ -200,7 +200,7 @@ std::optional<std::vector<GivenInput>> match_documented_question(const Documente
       case PlaceKind::UnitToSi: {
         UnitReading u = read_unit(r.unit);
         if (u.ok() && std::isfinite(x)) {
-          double si = x * u.unit->scale + u.unit->offset;
+          double si = x * u.value().scale + u.value().offset;
           if (std::isfinite(si)) value = InputValue::number(si);
         }
         break;

@@ -7,6 +7,7 @@
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/runtime/boundary.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::ask {
 
@@ -70,15 +71,6 @@ Json finite_number(double x) {
   return Json::number(json_float_text(x));
 }
 
-std::string join(std::span<const std::string> parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void write_optional_text(Json& object, std::string name, const std::optional<std::string>& text) {
@@ -130,10 +122,12 @@ std::optional<Json> remove_answer_member(Json& object) {
   return taken;
 }
 
-Json solve_reading(const Model& m, const Reading& reading, std::string_view reader, std::vector<Json> alternatives) {
-  const CapabilityName cap = capability_kind_and_name(m, reading.key);
-  const bool formula = cap.kind == "formula";
+namespace {
 
+// The members every reading object starts with, up to its alternatives.
+Json reading_head(const Reading& reading, const CapabilityName& cap, std::string_view reader,
+                  std::vector<Json> alternatives) {
+  const bool formula = cap.kind == "formula";
   Json inputs = Json::object();
   for (const GivenInput& g : reading.values) inputs.set(g.name, input_to_json(g.value));
   Json request = Json::object();
@@ -150,10 +144,17 @@ Json solve_reading(const Model& m, const Reading& reading, std::string_view read
   o.set("request", std::move(request));
   o.set("reading", Json::string(std::string(reader)));
   if (!alternatives.empty()) o.set("alternatives", Json::array(std::move(alternatives)));
+  return o;
+}
 
+}  // namespace
+
+Json solve_reading(const Model& m, const Reading& reading, std::string_view reader, std::vector<Json> alternatives) {
+  const CapabilityName cap = capability_kind_and_name(m, reading.key);
+  Json o = reading_head(reading, cap, reader, std::move(alternatives));
   if (reading.complete()) {
     std::optional<std::string_view> target;
-    if (formula && reading.target) target = *reading.target;
+    if (cap.kind == "formula" && reading.target) target = *reading.target;
     const Answer a = solve(m, reading.key, reading.values, target);
     o.set("outcome", outcome_json(a.outcome));
     o.set("message", Json::string(a.outcome == Outcome::Solved ? cap.name + "." : a.message));
@@ -162,13 +163,23 @@ Json solve_reading(const Model& m, const Reading& reading, std::string_view read
   }
 
   std::vector<std::string> notes;
-  if (!reading.needs.empty()) notes.push_back("it needs: " + join(reading.needs, ", "));
+  if (!reading.needs.empty()) notes.push_back("it needs: " + join_texts(reading.needs, ", "));
   if (reading.unread > 0) notes.push_back(std::to_string(reading.unread) + " stated value(s) could not be placed");
   for (const std::string& d : reading.doubt) notes.push_back(d);
   o.set("outcome", outcome_json(Outcome::NeedsInput));
   o.set("needs", text_list_json(reading.needs));
   o.set("message", Json::string("This looks like " + cap.name + ", but the question could not be read completely (" +
-                                join(notes, "; ") + "). Check the inputs and solve it from the form."));
+                                join_texts(notes, "; ") + "). Check the inputs and solve it from the form."));
+  return o;
+}
+
+Json ambiguous_reading(const Model& m, const Reading& reading, std::string_view reader, std::vector<Json> alternatives,
+                       std::string message) {
+  const CapabilityName cap = capability_kind_and_name(m, reading.key);
+  Json o = reading_head(reading, cap, reader, std::move(alternatives));
+  o.set("outcome", outcome_json(Outcome::Ambiguous));
+  if (!reading.complete()) o.set("needs", text_list_json(reading.needs));
+  o.set("message", Json::string(std::move(message)));
   return o;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ask/value_text.h"
 #include "qv_engine/ask/index.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::ask {
 
@@ -16,21 +17,8 @@ constexpr size_t kQueryChars = 200;
 constexpr size_t kQueryWords = 12;
 constexpr size_t kSnippetChars = 160;
 
-std::u32string chars_of(std::string_view s, size_t limit) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < s.size() && out.size() < limit) {
-    // Decode one UTF-8 character; an invalid byte stands for itself.
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (i + len > s.size()) len = 1;
-    char32_t c = len == 1 ? b : static_cast<char32_t>(b & (0x7F >> len));
-    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(c);
-    i += len;
-  }
-  return out;
-}
+// The code points of at most limit characters.
+std::u32string chars_of(std::string_view s, size_t limit) { return utf8::code_points(s, utf8::kReplacement, limit); }
 
 // Levenshtein distance of a and b when it is at most limit; limit + 1 when it
 // is larger (the table stops as soon as a whole row exceeds the limit).
@@ -89,14 +77,8 @@ std::string snippet_of(const IndexedCapability& cap, const WordSet& matched) {
     }
   }
   if (char_count(*chosen) <= kSnippetChars) return *chosen;
-  // Cut after 160 characters (whole UTF-8 sequences).
-  size_t i = 0, count = 0;
-  while (i < chosen->size() && count < kSnippetChars) {
-    ++i;
-    while (i < chosen->size() && (static_cast<unsigned char>((*chosen)[i]) & 0xC0) == 0x80) ++i;
-    ++count;
-  }
-  return chosen->substr(0, i) + "\u2026";
+  // Cut after 160 characters.
+  return chosen->substr(0, utf8::offset_of(*chosen, kSnippetChars)) + "\u2026";
 }
 
 }  // namespace
@@ -189,18 +171,12 @@ std::string search_capability_index(const Model& model, std::string_view query, 
   const QuestionIndex& index = *shared;
 
   // The first 200 characters; typing unless they end in white space.
-  size_t cut_bytes = 0, count = 0;
-  while (cut_bytes < query.size() && count < kQueryChars) {
-    ++cut_bytes;
-    while (cut_bytes < query.size() && (static_cast<unsigned char>(query[cut_bytes]) & 0xC0) == 0x80) ++cut_bytes;
-    ++count;
-  }
-  const std::string_view cut = query.substr(0, cut_bytes);
+  const std::string_view cut = query.substr(0, utf8::offset_of(query, kQueryChars));
   bool typing = true;
   if (!cut.empty()) {
-    size_t last = cut.size() - 1;
-    while (last > 0 && (static_cast<unsigned char>(cut[last]) & 0xC0) == 0x80) --last;
-    typing = !is_white_space_char(chars_of(cut.substr(last), 1)[0]);
+    UChar32 last;
+    utf8::next(cut, utf8::previous(cut, cut.size()), last);
+    typing = !utf8::is_white_space(last);
   }
 
   std::vector<std::string> words;

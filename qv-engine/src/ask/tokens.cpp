@@ -2,14 +2,12 @@
 #include "qv_engine/ask/tokens.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucasemap.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "qv_engine/engine/solve/given.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::ask {
 
@@ -78,8 +76,8 @@ std::string encode(std::u32string_view chars) {
 
 std::u32string_view trim32(std::u32string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && is_white_space_char(s[b])) ++b;
-  while (e > b && is_white_space_char(s[e - 1])) --e;
+  while (b < e && utf8::is_white_space(s[b])) ++b;
+  while (e > b && utf8::is_white_space(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
@@ -146,69 +144,11 @@ size_t scan_number(const std::u32string& c, size_t i) {
 bool sign_context(const std::u32string& c, size_t i) {
   if (i == 0) return true;
   char32_t p = c[i - 1];
-  if (is_white_space_char(p)) return true;
+  if (utf8::is_white_space(p)) return true;
   return std::u32string_view(U"([{,=:;<>").find(p) != std::u32string_view::npos;
 }
 
 }  // namespace
-
-bool is_white_space_char(char32_t c) { return c <= 0x10FFFF && utf8::is_white_space(static_cast<UChar32>(c)); }
-
-std::string lower_text(std::string_view s) {
-  bool ascii = std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-  if (ascii) {
-    std::string out(s);
-    for (char& ch : out)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-  }
-  UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &err), &ucasemap_close);
-  if (U_FAILURE(err)) return std::string(s);
-  std::string out(s.size() * 3 + 16, '\0');
-  err = U_ZERO_ERROR;
-  int32_t n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), s.data(),
-                                   static_cast<int32_t>(s.size()), &err);
-  if (err == U_BUFFER_OVERFLOW_ERROR && n > 0) {
-    out.assign(static_cast<size_t>(n), '\0');
-    err = U_ZERO_ERROR;
-    n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), s.data(),
-                             static_cast<int32_t>(s.size()), &err);
-  }
-  if (U_FAILURE(err) || n < 0) return std::string(s);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-size_t char_count(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size();) {
-    UChar32 cp;
-    i += utf8::next(text, i, cp);
-    ++n;
-  }
-  return n;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  size_t b = 0;
-  while (b < text.size()) {
-    UChar32 cp;
-    size_t len = utf8::next(text, b, cp);
-    if (!utf8::is_white_space(cp)) break;
-    b += len;
-  }
-  size_t e = text.size();
-  while (e > b) {
-    size_t p = e - 1;
-    while (p > b && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
-    UChar32 cp;
-    size_t len = utf8::next(text, p, cp);
-    if (p + len != e || !utf8::is_white_space(cp)) break;
-    e = p;
-  }
-  return text.substr(b, e - b);
-}
 
 std::string remove_apostrophes(std::string_view text) {
   std::string out;
@@ -243,12 +183,12 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
   size_t i = 0;
   while (i < n) {
     if (tokens.size() >= kQuestionMaxTokens) break;
-    if (is_white_space_char(c[i])) {
+    if (utf8::is_white_space(c[i])) {
       ++i;
       continue;
     }
     QuestionToken tok;
-    tok.spaced = i == 0 || is_white_space_char(c[i - 1]);
+    tok.spaced = i == 0 || utf8::is_white_space(c[i - 1]);
     const char32_t ch = c[i];
     size_t next = i + 1;
     if (ch == U'(' && read_number_tuple(c, i, tok, next)) {

@@ -9,6 +9,8 @@
 
 #include "qv_engine/engine/solve/given.h"
 #include "qv_engine/runtime/boundary.h"
+#include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::ask {
 
@@ -30,45 +32,9 @@ bool ends_incomplete(std::string_view t) {
   return c == '(' || c == '*' || c == '-' || c == '/' || c == '^';
 }
 
-// UTF-8 to code points; an invalid byte stands for itself (it then reads as
-// no list character).
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t len = 1;
-    char32_t cp = b;
-    if (b >= 0xF0 && b < 0xF8) {
-      len = 4;
-      cp = b & 0x07;
-    } else if (b >= 0xE0) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if (b >= 0xC0) {
-      len = 2;
-      cp = b & 0x1F;
-    }
-    if (len > 1) {
-      bool ok = i + len <= s.size();
-      for (size_t k = 1; ok && k < len; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) ok = false;
-        else cp = (cp << 6) | (c & 0x3F);
-      }
-      if (!ok) {
-        len = 1;
-        cp = 0xFFFD;
-      }
-    } else if (b >= 0x80) {
-      cp = 0xFFFD;
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
+// UTF-8 to code points; a byte that is not UTF-8 becomes U+FFFD (it then
+// reads as no list character).
+std::u32string decode(std::string_view s) { return utf8::code_points(s); }
 
 bool is_number_list_item(const Json& v, size_t level);
 
@@ -84,7 +50,7 @@ bool is_number_char(char32_t c) {
 }
 
 void skip_space(std::u32string_view c, size_t& cursor) {
-  while (cursor < c.size() && is_white_space_char(c[cursor])) ++cursor;
+  while (cursor < c.size() && utf8::is_white_space(c[cursor])) ++cursor;
 }
 
 }  // namespace
@@ -139,7 +105,7 @@ std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p) {
     text += u.text;
     if (ends_incomplete(text)) continue;
     UnitReading r = read_unit(text);
-    if (r.ok()) best = UnitAfter{text, i, *r.unit};
+    if (r.ok()) best = UnitAfter{text, i, r.value()};
   }
   return best;
 }

@@ -6,7 +6,7 @@
 #include "qv_engine/bigfloat/bigfloat.h"
 #include "qv_engine/fault.h"
 #include "qv_engine/runtime/convert.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "qv_engine/ask/tokens.h"
+#include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::figures {
 namespace {
@@ -16,34 +18,12 @@ bool ascii_blank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-// Decodes one UTF-8 character at i; an invalid byte is returned as itself
+// The character at i and its length; a byte that is not UTF-8 is U+FFFD
 // with length 1 (it never matches any accepted character).
 char32_t decode_at(std::string_view s, size_t i, size_t& len) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (b0 < 0x80) return b0;
-  size_t n = 0;
-  char32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) { n = 2; cp = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { n = 3; cp = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { n = 4; cp = b0 & 0x07; }
-  else return 0xFFFD;
-  if (i + n > s.size()) return 0xFFFD;
-  for (size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  len = n;
-  return cp;
+  UChar32 cp;
+  len = utf8::next(s, i, cp);
+  return cp < 0 ? utf8::kReplacement : static_cast<char32_t>(cp);
 }
 
 constexpr std::array<char32_t, 13> kOperatorChars = {
@@ -78,7 +58,7 @@ std::optional<std::vector<AssignmentEntry>> assignment_variables(std::string_vie
     const size_t value_start = i;
     while (i < n && (ascii_letter(at(i)) || ascii_digit(at(i)))) ++i;
     if (i == value_start) return std::nullopt;
-    const std::string word = lower_ascii(text.substr(value_start, i - value_start));
+    const std::string word = lower_text(text.substr(value_start, i - value_start));
     if (word != "true" && word != "false" && word != "t" && word != "f" && word != "1" &&
         word != "0") {
       return std::nullopt;
@@ -101,7 +81,7 @@ std::optional<FormulaVariables> formula_variables(std::string_view text) {
   while (i < n) {
     size_t len = 1;
     const char32_t c = decode_at(text, i, len);
-    if (c == U'(' || c == U')' || (c != 0xFFFD && ask::is_white_space_char(c))) {
+    if (c == U'(' || c == U')' || (c != 0xFFFD && utf8::is_white_space(c))) {
       i += len;
       continue;
     }
@@ -138,7 +118,7 @@ std::optional<FormulaVariables> formula_variables(std::string_view text) {
       const size_t start = i;
       while (i < n && ident_char(at(i))) ++i;
       const std::string_view word = text.substr(start, i - start);
-      const std::string lower = lower_ascii(word);
+      const std::string lower = lower_text(word);
       if (std::find(kOperatorWords.begin(), kOperatorWords.end(), lower) != kOperatorWords.end()) {
         ++operators;
       } else if (lower == "true" || lower == "false") {

@@ -7,6 +7,7 @@
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/sweep.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 
@@ -19,11 +20,11 @@ std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureC
     const std::size_t n = fi->choices.size();
     if (n < 2 || n > 12) continue;
     if (remaining_evaluations(budget) < n - 1) continue;
-    const std::string u = ask::lower_text(ask::trim_white_space(value_as_text(g.value).value_or("")));
+    const std::string u = lower_text(trim_white_space(value_as_text(g.value).value_or("")));
     std::vector<std::optional<double>> values(n);
     std::optional<uint64_t> highlighted;
     for (std::size_t k = 0; k < n; ++k) {
-      if (ask::lower_text(fi->choices[k]) == u) {
+      if (lower_text(fi->choices[k]) == u) {
         values[k] = output_number(ctx.outputs, T);
         highlighted = k;
         continue;

@@ -22,6 +22,7 @@
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -76,7 +77,7 @@ std::string fill_caption(std::string_view tpl, const std::vector<std::string>& a
 }  // namespace
 
 std::optional<GenotypeInput> read_genotype(std::string_view name, std::string_view raw) {
-  const std::string_view text = ask::trim_white_space(raw);
+  const std::string_view text = trim_white_space(raw);
   if (text.size() < 2 || text.size() > kMaxGenotypeChars || text.size() % 2 != 0) return std::nullopt;
   GenotypeInput g{std::string(name), std::string(text), {}};
   for (std::size_t k = 0; k + 1 < text.size(); k += 2) {

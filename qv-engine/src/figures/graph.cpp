@@ -20,6 +20,7 @@
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/json/json.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -56,7 +57,7 @@ bool contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-void trim_white(std::string& s) { s = std::string(ask::trim_white_space(s)); }
+void trim_white(std::string& s) { s = std::string(trim_white_space(s)); }
 
 // Nodes named by the pieces of an input's text, or none.
 std::vector<std::string> input_pieces(std::string_view text, std::string_view type) {
@@ -315,8 +316,8 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
   d.caption = "The " + std::to_string(edges.size()) + " edges as given" +
               (weights_drawn ? " (weights written on them)" : "") + ", drawn " +
               (coords ? "at the given coordinates" : "with the nodes on a circle") + ".";
-  if (!filled.empty()) d.caption += " Filled: nodes named by the answer (" + join(filled, ", ") + ").";
-  if (!ringed.empty()) d.caption += " Ringed: nodes named in the inputs (" + join(ringed, ", ") + ").";
+  if (!filled.empty()) d.caption += " Filled: nodes named by the answer (" + join_texts(filled, ", ") + ").";
+  if (!ringed.empty()) d.caption += " Ringed: nodes named in the inputs (" + join_texts(ringed, ", ") + ").";
   if (values_name) d.caption += " Under each node: its " + *values_name + ".";
   d.body = std::move(body);
   return d;

@@ -23,7 +23,5 @@ std::string decapitalize_first_word(std::string_view text);
 std::string strip_unit_suffix(std::string_view text);
 // At most m characters keeping the end: "..{}"; m at least 2.
 std::string tail_text(std::string_view text, std::size_t m);
-// The texts in order with sep between each two.
-std::string join(std::span<const std::string> list, std::string_view sep);
 
 }  // namespace qv::figures

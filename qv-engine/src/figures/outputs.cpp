@@ -10,6 +10,8 @@
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/runtime/strings.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::figures {
 
@@ -52,7 +54,6 @@ int64_t leading_exponent(std::string_view s) {
 
 }  // namespace
 
-std::size_t char_count(std::string_view text) { return utf8_count(text); }
 
 std::optional<double> finite_number(const Json& v) {
   if (!v.is_number()) return std::nullopt;
@@ -152,14 +153,14 @@ std::optional<std::string> output_text(const OutputEntry& e) {
 
 std::string shorten_text(std::string_view text, std::size_t max) {
   if (max < 3) max = 3;  // below 3 nothing but the dots would fit
-  std::vector<size_t> offs = utf8_offsets(text);
+  std::vector<size_t> offs = utf8::offsets(text);
   size_t count = offs.size() - 1;
   if (count <= max) return std::string(text);
   size_t keep = max - 3;
   std::string head(text.substr(0, offs[keep]));
   // Trailing white space of the kept part goes.
   while (!head.empty()) {
-    std::vector<size_t> ho = utf8_offsets(head);
+    std::vector<size_t> ho = utf8::offsets(head);
     size_t last = ho[ho.size() - 2];
     std::string_view ch = std::string_view(head).substr(last);
     if (!is_white_space(ch)) break;
@@ -231,7 +232,7 @@ std::string complex_text(double re, double im) {
 
 std::string computed_title(std::string_view text) {
   std::string t = shorten_text(text, 70);
-  std::string lower = ask::lower_text(t);
+  std::string lower = lower_text(t);
   if (lower.rfind("the ", 0) == 0) return capitalize_first(t) + ", as computed";
   return "The computed " + decapitalize_first_word(t);
 }

@@ -19,6 +19,7 @@
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -336,8 +337,8 @@ std::optional<FigureDraft> vector_mode(const FigureContext& ctx, std::vector<Pla
   FigureDraft d;
   d.body = std::move(body);
   d.title = "The vectors in the plane";
-  d.caption = "Each vector drawn from the origin: " + join(listed, ", ") + " (answers drawn bold).";
-  if (!zeros.empty()) d.caption += " Zero (not drawn): " + join(zeros, ", ") + ".";
+  d.caption = "Each vector drawn from the origin: " + join_texts(listed, ", ") + " (answers drawn bold).";
+  if (!zeros.empty()) d.caption += " Zero (not drawn): " + join_texts(zeros, ", ") + ".";
   return d;
 }
 

@@ -8,6 +8,8 @@
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/utf8.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -21,23 +23,9 @@ bool has_fraction(const std::vector<double>& xs) {
   return std::any_of(xs.begin(), xs.end(), [](double v) { return v - std::trunc(v) != 0; });
 }
 
-std::u32string code_points(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    char32_t cp = n == 1 ? b0 : (b0 & (0x7F >> n));
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 bool related_names(std::string_view a, std::string_view b) {
   if (a == b || (a.size() < 3 && b.size() < 3)) return true;
-  const std::u32string x = code_points(a), y = code_points(b);
+  const std::u32string x = utf8::code_points(a), y = utf8::code_points(b);
   std::size_t head = 0;
   while (head < x.size() && head < y.size() && x[head] == y[head]) ++head;
   std::size_t tail = 0;
@@ -101,7 +89,7 @@ std::optional<FigureDraft> plotted_against(const FigureContext& ctx, const ListC
   }
   d.title = shorten_text(strip_unit_suffix(y_label), 50) + " against " +
             decapitalize_first_word(shorten_text(strip_unit_suffix(x_label), 50));
-  d.caption = "The computed " + join(names, " and ") + " plotted against " + X.entry->name + " (" +
+  d.caption = "The computed " + join_texts(names, " and ") + " plotted against " + X.entry->name + " (" +
               std::to_string(n) + " points, from your inputs).";
   return d;
 }
@@ -183,12 +171,12 @@ std::optional<FigureDraft> series_figure(const FigureContext& ctx) {
     plot_frame(d.body, lines, {}, 1, static_cast<double>(n), "Entry", y_label, LinePoint::gap(), "", ctx.summary,
                true, false);
   }
-  d.title = group.size() == 1 ? computed_title(strip_unit_suffix(y_label)) : "The computed " + join(names, ", ");
+  d.title = group.size() == 1 ? computed_title(strip_unit_suffix(y_label)) : "The computed " + join_texts(names, ", ");
   std::vector<std::string> firsts;
   for (std::size_t i = 0; i < std::min<std::size_t>(n, 8); ++i) firsts.push_back(format_sig(L.values[i], 4));
-  d.caption = "Every entry of " + join(names, ", ") + " as computed for your inputs (" + std::to_string(n) +
+  d.caption = "Every entry of " + join_texts(names, ", ") + " as computed for your inputs (" + std::to_string(n) +
               " entries" + (group.size() > 1 ? ", " + L.entry->name + " first" : std::string()) + ": " +
-              join(firsts, ", ") + (n >= 9 ? ", ..." : "") + ").";
+              join_texts(firsts, ", ") + (n >= 9 ? ", ..." : "") + ").";
   return d;
 }
 

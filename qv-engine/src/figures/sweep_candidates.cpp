@@ -13,6 +13,7 @@
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -31,7 +32,7 @@ int64_t round_to_i64(double x) {
 }
 
 std::optional<LeadingNumber> leading_number(std::string_view text) {
-  std::string s(ask::trim_white_space(text));
+  std::string s(trim_white_space(text));
   // U+2212 MINUS SIGN reads as "-".
   for (size_t p = s.find("\u2212"); p != std::string::npos; p = s.find("\u2212", p)) s.replace(p, 3, "-");
   size_t i = 0;
@@ -46,7 +47,7 @@ std::optional<LeadingNumber> leading_number(std::string_view text) {
   i = skip_exponent(s, i);
   const auto number = read_f64_text(std::string_view(s).substr(0, i));
   if (!number) return std::nullopt;
-  const std::string rest(ask::trim_white_space(std::string_view(s).substr(i)));
+  const std::string rest(trim_white_space(std::string_view(s).substr(i)));
   if (!std::isfinite(*number)) return std::nullopt;
   if (!rest.empty() && std::string_view("(*+-/^").find(rest[0]) != std::string_view::npos) {
     return std::nullopt;
@@ -316,13 +317,13 @@ std::vector<GivenInput> inputs_with_value(std::span<const GivenInput> inputs, co
       for (std::size_t i = 0; i < vals.size(); i += cols) {
         std::vector<std::string> row;
         for (std::size_t j = i; j < std::min(i + cols, vals.size()); ++j) row.push_back(repr_float(vals[j]));
-        rows.push_back(join(row, " "));
+        rows.push_back(join_texts(row, " "));
       }
-      text = join(rows, "; ");
+      text = join_texts(rows, "; ");
     } else {
       std::vector<std::string> parts;
       for (double v : vals) parts.push_back(repr_float(v));
-      text = join(parts, ", ");
+      text = join_texts(parts, ", ");
     }
   } else if (c.whole) {
     text = repr_int(round_to_i64(x));

@@ -21,6 +21,7 @@
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -104,11 +105,11 @@ std::optional<FigureDraft> assignment_mode(FigureBudget& budget, const FigureSol
     std::vector<TruthColumn> cols{column};
     d.body = truth_table_body(variables, cols, user_row, ctx.summary);
   }
-  d.title = "Truth table: " + shown.name + " for every value of " + shorten_text(join(variables, ", "), 40);
+  d.title = "Truth table: " + shown.name + " for every value of " + shorten_text(join_texts(variables, ", "), 40);
   const std::string rows_text = std::to_string(rows);
   std::optional<double> user_value = column.cells[static_cast<std::size_t>(user_row)];
   d.caption = capitalize_first(strip_unit_suffix(output_label_of(shown))) + " for each of the " + rows_text +
-              " assignments of 0 and 1 to " + join(variables, ", ") +
+              " assignments of 0 and 1 to " + join_texts(variables, ", ") +
               (map ? " (cells ordered as a Karnaugh map)" : "") + ", each computed with that assignment as " +
               input.name + " and your other inputs as entered; " + std::to_string(ones) + " of " + rows_text +
               " give a nonzero value. " + (map ? "Ringed cell" : "Ringed row") + ": your " + input.name + " (" +
@@ -270,12 +271,12 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureSolve&
   FigureDraft d;
   d.body = map ? karnaugh_map_body(variables, last.cells, ring, ctx.summary)
                : truth_table_body(variables, columns, ring, ctx.summary);
-  d.title = "Truth table of " + shorten_text(join(formula_names, " and "), 30) + " over " +
-            shorten_text(join(variables, ", "), 30);
+  d.title = "Truth table of " + shorten_text(join_texts(formula_names, " and "), 30) + " over " +
+            shorten_text(join_texts(variables, ", "), 30);
   const std::string rows_text = std::to_string(rows);
-  d.caption = "Every assignment of true (1) and false (0) to " + join(variables, ", ") + " (" + rows_text + " " +
+  d.caption = "Every assignment of true (1) and false (0) to " + join_texts(variables, ", ") + " (" + rows_text + " " +
               (map ? "cells, ordered as a Karnaugh map" : "rows") + "), each computed with the variables of " +
-              join(formula_names, " and ") + " replaced by those values. ";
+              join_texts(formula_names, " and ") + " replaced by those values. ";
   if (!answer_column) {
     d.caption += "Column " + formulas[granted[0]].name + ": the formula's value in that row; " +
                  std::to_string(ones) + " of " + rows_text + " rows make it true.";
@@ -283,7 +284,7 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureSolve&
     if (!map && !granted.empty()) {
       std::vector<std::string> labels;
       for (std::size_t i : granted) labels.push_back(formulas[i].name);
-      d.caption += "Columns " + join(labels, ", ") + ": each formula's value in that row; ";
+      d.caption += "Columns " + join_texts(labels, ", ") + ": each formula's value in that row; ";
     }
     d.caption += "column " + shown->name + " (" + decapitalize_first_word(output_label_of(*shown)) +
                  "): the answer for that row's values alone; " + std::to_string(ones) + " of " + rows_text +
@@ -294,7 +295,7 @@ std::optional<FigureDraft> formula_mode(FigureBudget& budget, const FigureSolve&
     for (std::size_t j = 0; j < n; ++j) {
       parts.push_back(variables[j] + " = " + (((*ring >> (n - 1 - j)) & 1U) ? "1" : "0"));
     }
-    d.caption += " Ringed: " + ring_name + " (" + join(parts, ", ") + ").";
+    d.caption += " Ringed: " + ring_name + " (" + join_texts(parts, ", ") + ").";
   }
   return d;
 }

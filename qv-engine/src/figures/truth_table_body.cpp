@@ -13,6 +13,7 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 namespace {
@@ -35,15 +36,6 @@ void value_cell(std::string& body, double v, double x, double y, double w, doubl
 void ring_rect(std::string& body, double x, double y, double w, double h) {
   body += "<rect class=\"qvp-k\" x=\"" + svg_f1(x) + "\" y=\"" + svg_f1(y) + "\" width=\"" + svg_f1(w) +
           "\" height=\"" + svg_f1(h) + "\"/>";
-}
-
-std::string join_space(std::span<const std::string> names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += ' ';
-    out += names[i];
-  }
-  return out;
 }
 
 }  // namespace
@@ -120,8 +112,8 @@ std::string karnaugh_map_body(std::span<const std::string> variables,
   const double u = (380 - Cd * o) / 2 + 120;
 
   body += "<text class=\"qvp-l\" x=\"" + svg_f1(u + Cd * o / 2) + "\" y=\"48\" text-anchor=\"middle\">" +
-          xml_escape(join_space(variables.subspan(p))) + "</text><text class=\"qvp-l\" x=\"" + svg_f1(u - 40) +
-          "\" y=\"" + svg_f1(68) + "\" text-anchor=\"end\">" + xml_escape(join_space(variables.first(p))) +
+          xml_escape(join_texts(variables.subspan(p), " ")) + "</text><text class=\"qvp-l\" x=\"" + svg_f1(u - 40) +
+          "\" y=\"" + svg_f1(68) + "\" text-anchor=\"end\">" + xml_escape(join_texts(variables.first(p), " ")) +
           "</text>";
   for (std::size_t i = 0; i < C; ++i) {
     body += "<text class=\"qvp-lt\" x=\"" + svg_f1(u + (static_cast<double>(i) + 0.5) * o) + "\" y=\"" +

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "qv_engine/fault.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -218,20 +218,19 @@ class JsonReader {
   }
 
   // Records the error at `at`: its line (counted by line feeds) and column
-  // (characters since the line's start; UTF-8 continuation bytes do not count).
+  // (characters since the line's start).
   bool fail(const char* at, const char* message) {
     error_.message = message;
-    size_t line = 1, column = 1;
+    size_t line = 1;
+    const char* line_start = begin_;
     for (const char* q = begin_; q < at; ++q) {
       if (*q == '\n') {
         ++line;
-        column = 1;
-      } else if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) {
-        ++column;
+        line_start = q + 1;
       }
     }
     error_.line = line;
-    error_.column = column;
+    error_.column = 1 + utf8::count(std::string_view(line_start, static_cast<size_t>(at - line_start)));
     return false;
   }
 

@@ -489,4 +489,18 @@ bool fm_uses_hardware_fma() {
 #endif
 }
 
+KernelBodies fm_generic_bodies() {
+    return {[](double x) { return exp_body(x); },   [](double x) { return log_body(x); },
+            [](double x, double y) { return pow_body(x, y); }, [](double x) { return expm1_body(x); },
+            [](double x) { return sinh_body(x); },  [](double x) { return cosh_body(x); },
+            [](double x) { return tanh_body(x); }};
+}
+
+std::optional<KernelBodies> fm_hardware_bodies() {
+#ifdef QV_FMA_DISPATCH
+    if (has_fma) return KernelBodies{exp_hw, log_hw, pow_hw, expm1_hw, sinh_hw, cosh_hw, tanh_hw};
+#endif
+    return std::nullopt;
+}
+
 }  // namespace qv

@@ -2,15 +2,13 @@
 // rounded through std::from_chars.
 #include "qv_engine/num/parse_float.h"
 
-#include <unicode/uchar.h>
-
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
 
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -89,40 +87,7 @@ std::optional<double> read_decimal(std::string_view s) {
   return std::nullopt;
 }
 
-bool ascii_equal_ignore_case(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size()) {
-    UChar32 c = 0;
-    size_t len = utf8::decode(text, begin, c);
-    if (len == 0 || !utf8::is_white_space(c)) break;
-    begin += len;
-  }
-  size_t end = text.size();
-  while (end > begin) {
-    // Step back over continuation bytes to the start of the last character.
-    size_t start = end - 1;
-    while (start > begin && end - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-      --start;
-    UChar32 c = 0;
-    size_t len = utf8::decode(text, start, c);
-    if (len != end - start || !utf8::is_white_space(c)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
 
 std::optional<double> parse_float_text(std::string_view text) {
   std::string_view t = trim_white_space(text);
@@ -134,9 +99,9 @@ std::optional<double> parse_float_text(std::string_view text) {
   }
   if (t.empty()) return std::nullopt;
 
-  if (ascii_equal_ignore_case(t, "inf") || ascii_equal_ignore_case(t, "infinity"))
+  if (utf8::ascii_iequal(t, "inf") || utf8::ascii_iequal(t, "infinity"))
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  if (ascii_equal_ignore_case(t, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (utf8::ascii_iequal(t, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
   // An underscore stands only between two ASCII digits, and is dropped.
   std::string cleaned;

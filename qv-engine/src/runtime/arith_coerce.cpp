@@ -8,6 +8,7 @@
 #include "qv_engine/runtime/compare.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/text.h"
 #include "runtime/arith_detail.h"
 
 namespace qv {
@@ -107,44 +108,6 @@ std::optional<PyValue> set_binary_op(const PyValue& a, const PyValue& b, char op
   }
   return set_from_vec(dedup_values(std::move(kept)));
 }
-
-namespace {
-// Code points of the White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// Decodes the code point starting at s[i] (valid UTF-8) and its byte length.
-std::pair<char32_t, size_t> decode_at(std::string_view s, size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  if (i + n > s.size()) return {0xFFFD, 1};
-  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return {cp, n};
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    auto [cp, n] = decode_at(s, start);
-    if (!is_white_space(cp)) break;
-    start += n;
-  }
-  size_t end = s.size();
-  while (end > start) {
-    // Step back to the start of the last code point.
-    size_t k = end - 1;
-    while (k > start && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-    auto [cp, n] = decode_at(s, k);
-    if (!is_white_space(cp)) break;
-    end = k;
-  }
-  return s.substr(start, end - start);
-}
-}  // namespace
 
 PyResult<PyValue> py_mpf(const PyValue& v) {
   const uint64_t prec = mp_precision();

@@ -30,7 +30,7 @@ PyStatus work_step() {
   if (w.count > w.limit.stop()) [[unlikely]] {
     if (!step_stops(w)) return Unit{};
     w.limit_reached = true;
-    return PyError::unsupported("work limit");
+    return PyError::work_limit();
   }
   return Unit{};
 }
@@ -42,7 +42,7 @@ PyStatus work_steps(uint64_t n) {
   if (w.count > w.limit.stop()) [[unlikely]] {
     if (!step_stops(w)) return Unit{};
     w.limit_reached = true;
-    return PyError::unsupported("work limit");
+    return PyError::work_limit();
   }
   return Unit{};
 }

@@ -7,19 +7,16 @@
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/convert.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
 PyResult<PyValue> py_len(const PyValue& x) {
   size_t n;
   switch (x.kind()) {
-    case PyKind::Str: {
-      // Code points: every byte that is not a UTF-8 continuation byte.
-      n = 0;
-      for (char c : x.str())
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    case PyKind::Str:
+      n = utf8::count(x.str());
       break;
-    }
     case PyKind::List:
     case PyKind::Set: {
       SharedBorrow b(x.seq().borrow);

@@ -7,6 +7,7 @@
 #include "qv_engine/runtime/methods.h"
 #include "qv_engine/runtime/strings.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -94,7 +95,7 @@ PyResult<PyValue> py_getitem(const PyValue& container, const PyValue& index) {
   switch (container.kind()) {
     case PyKind::Str: {
       std::string_view s = container.str();
-      std::vector<size_t> off = utf8_offsets(s);
+      std::vector<size_t> off = utf8::offsets(s);
       QV_TRY(size_t i, index_position(index, off.size() - 1));
       return value_from_str(s.substr(off[i], off[i + 1] - off[i]));
     }
@@ -169,7 +170,7 @@ PyResult<PyValue> py_slice(const PyValue& sequence, std::optional<int64_t> start
                            std::optional<int64_t> stop, std::optional<int64_t> step) {
   if (sequence.is(PyKind::Str)) {
     std::string_view s = sequence.str();
-    std::vector<size_t> off = utf8_offsets(s);
+    std::vector<size_t> off = utf8::offsets(s);
     int64_t n = static_cast<int64_t>(off.size() - 1);
     QV_TRY(SliceWalk w, slice_walk(n, start, stop, step));
     if (w.step == 1) {

@@ -10,7 +10,7 @@
 #include "qv_engine/modules/sympy/sympy.h"
 #include "qv_engine/runtime/compare.h"
 #include "qv_engine/runtime/strings.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -80,13 +80,13 @@ PyResult<PyValue> translate_str(std::string_view text, const PyValue& table) {
   if (text.empty()) return value_from_str("");
   if (!table.is(PyKind::Dict)) return PyError::type("unsupported operand for translate");
   std::string out;
-  std::vector<size_t> off = utf8_offsets(text);
+  std::vector<size_t> off = utf8::offsets(text);
   for (size_t i = 0; i + 1 < off.size(); ++i) {
     std::string_view ch = text.substr(off[i], off[i + 1] - off[i]);
-    // The code point of this character (the text is valid UTF-8).
-    auto lead = static_cast<unsigned char>(ch[0]);
-    char32_t c = ch.size() == 1 ? lead : (lead & (0x7F >> ch.size()));
-    for (size_t k = 1; k < ch.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+    // The code point of this character (U+FFFD for a byte that is not UTF-8).
+    UChar32 cp;
+    utf8::next(ch, 0, cp);
+    const char32_t c = cp < 0 ? utf8::kReplacement : static_cast<char32_t>(cp);
     PyValue key = PyValue::from_int(static_cast<int64_t>(c));
     std::optional<PyValue> found;
     {

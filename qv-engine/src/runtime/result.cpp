@@ -11,7 +11,8 @@ const char* error_kind_name(PyErrorKind kind) {
     case PyErrorKind::Type: return "Type";
     case PyErrorKind::Key: return "Key";
     case PyErrorKind::Index: return "Index";
-    case PyErrorKind::Unsupported: return "Unsupported";
+    case PyErrorKind::Unsupported:
+    case PyErrorKind::WorkLimit: return "Unsupported";
     case PyErrorKind::Other: return "Other";
   }
   return "Other";

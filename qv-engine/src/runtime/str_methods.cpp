@@ -1,65 +1,41 @@
 // The 26 methods of Str values. Positions count code points; character
 // properties and case mappings come from ICU.
 #include <unicode/uchar.h>
-#include <unicode/ucasemap.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/strings.h"
+#include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
 namespace {
 
-// Length of the UTF-8 sequence led by byte c, at most the bytes that remain.
+// Length in bytes of the character at byte i.
 size_t seq_len(std::string_view s, size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  return std::min(n, s.size() - i);
+  UChar32 cp;
+  return utf8::next(s, i, cp);
 }
 
-// The code point at byte i (U+FFFD for a broken sequence) and its length.
+// The code point at byte i (U+FFFD for a byte that is not UTF-8) and its
+// length.
 char32_t decode_at(std::string_view s, size_t i, size_t* len) {
-  auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    *len = 1;
-    return c;
-  }
-  size_t n = seq_len(s, i);
-  *len = n;
-  if (n < 2 || c < 0xC0) return 0xFFFD;
-  char32_t cp = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return cp > 0x10FFFF ? 0xFFFD : cp;
+  UChar32 cp;
+  *len = utf8::next(s, i, cp);
+  return cp < 0 ? utf8::kReplacement : static_cast<char32_t>(cp);
 }
 
-bool is_space_cp(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
-
-// Code-point index of byte offset b (counts the code points that start before it).
+// Character position of byte offset b (the characters that start before it).
 int64_t cp_index(std::string_view s, size_t b) {
-  int64_t n = 0;
-  for (size_t i = 0; i < b && i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
-  return n;
+  return static_cast<int64_t>(utf8::count(s.substr(0, std::min(b, s.size()))));
 }
 
-// Byte offset of code point k, or s.size() when k is at or past the end.
-size_t byte_offset(std::string_view s, int64_t k) {
-  size_t i = 0;
-  for (int64_t c = 0; c < k && i < s.size(); ++c) i += seq_len(s, i);
-  return i;
-}
+// Byte offset of character k, or s.size() when k is at or past the end.
+size_t byte_offset(std::string_view s, int64_t k) { return utf8::offset_of(s, k < 0 ? 0 : static_cast<size_t>(k)); }
 
 PyError too_long() { return PyError::value("result text too long"); }
 
@@ -104,7 +80,7 @@ struct Part {
 };
 PyResult<std::optional<Part>> search_part(std::string_view s, std::span<const PyValue> args) {
   if (args.size() < 2) return std::optional<Part>(Part{});
-  int64_t n = static_cast<int64_t>(utf8_count(s));
+  int64_t n = static_cast<int64_t>(utf8::count(s));
   QV_TRY(int64_t p, start_position(args, n));
   if (p > n) return std::optional<Part>();
   return std::optional<Part>(Part{byte_offset(s, p), p});
@@ -124,7 +100,7 @@ PyResult<PyValue> count_impl(std::string_view s, std::span<const PyValue> args) 
   QV_TRY(std::optional<Part> part, search_part(s, args));
   if (!part) return PyValue::from_int(0);
   std::string_view rest = s.substr(part->byte);
-  if (sub.empty()) return PyValue::from_int(static_cast<int64_t>(utf8_count(rest)) + 1);
+  if (sub.empty()) return PyValue::from_int(static_cast<int64_t>(utf8::count(rest)) + 1);
   int64_t count = 0;
   for (size_t at = rest.find(sub); at != std::string_view::npos; at = rest.find(sub, at + sub.size())) ++count;
   return PyValue::from_int(count);
@@ -176,7 +152,7 @@ PyResult<PyValue> replace_impl(std::string_view s, std::span<const PyValue> args
   QV_TRY(std::string_view repl, text_arg(args, 1));
   std::string out;
   if (old.empty()) {
-    size_t n = utf8_count(s);
+    size_t n = utf8::count(s);
     if (sat_add(s.size(), sat_mul(repl.size(), n + 1)) > kMaxTextBytes) return too_long();
     for (size_t i = 0; i < s.size();) {
       out.append(repl);
@@ -222,7 +198,7 @@ inline bool space_at(std::string_view s, size_t i, size_t* len) {
     *len = 1;
     return c < 64 && ((kAsciiSpaceBits >> c) & 1) != 0;
   }
-  return is_space_cp(decode_at(s, i, len));
+  return utf8::is_white_space(decode_at(s, i, len));
 }
 
 PyResult<PyValue> split_impl(std::string_view s, std::span<const PyValue> args) {
@@ -287,7 +263,7 @@ PyResult<PyValue> strip_impl(std::string_view s, std::span<const PyValue> args, 
     }
   }
   auto strip_it = [&](char32_t c) {
-    return by_chars ? std::find(set.begin(), set.end(), c) != set.end() : is_space_cp(c);
+    return by_chars ? std::find(set.begin(), set.end(), c) != set.end() : utf8::is_white_space(c);
   };
   size_t begin = 0, end = s.size();
   if (left) {
@@ -296,8 +272,7 @@ PyResult<PyValue> strip_impl(std::string_view s, std::span<const PyValue> args, 
   }
   if (right) {
     while (end > begin) {
-      size_t p = end - 1;
-      while (p > begin && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) --p;
+      const size_t p = utf8::previous(s, end, begin);
       size_t len;
       if (!strip_it(decode_at(s, p, &len))) break;
       end = p;
@@ -306,29 +281,7 @@ PyResult<PyValue> strip_impl(std::string_view s, std::span<const PyValue> args, 
   return value_from_str(s.substr(begin, end - begin));
 }
 
-// Full Unicode case mapping of a whole text (SpecialCasing; the final-sigma
-// rule in lower case). The root locale keeps the mapping language-neutral.
-std::string case_map(std::string_view s, bool upper) {
-  if (s.empty()) return {};
-  UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &err), &ucasemap_close);
-  if (U_FAILURE(err)) return std::string(s);
-  auto run = [&](char* dst, int32_t cap, UErrorCode* e) {
-    return upper ? ucasemap_utf8ToUpper(map.get(), dst, cap, s.data(), static_cast<int32_t>(s.size()), e)
-                 : ucasemap_utf8ToLower(map.get(), dst, cap, s.data(), static_cast<int32_t>(s.size()), e);
-  };
-  std::string out(s.size() + 16, '\0');
-  err = U_ZERO_ERROR;
-  int32_t n = run(out.data(), static_cast<int32_t>(out.size()), &err);
-  if (err == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(n), '\0');
-    err = U_ZERO_ERROR;
-    n = run(out.data(), static_cast<int32_t>(out.size()), &err);
-  }
-  if (U_FAILURE(err) || n < 0) return std::string(s);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+std::string case_map(std::string_view s, bool upper) { return upper ? upper_text(s) : lower_text(s); }
 
 // The first character by the full upper-case mapping, the rest in lower case.
 // The rest is lowered in the context of the whole word, so a final sigma
@@ -367,7 +320,7 @@ PyResult<PyValue> pad_impl(std::string_view s, std::span<const PyValue> args, in
     QV_TRY(std::string_view f, text_arg(args, 1));
     if (!f.empty()) fill = f.substr(0, seq_len(f, 0));
   }
-  int64_t n = static_cast<int64_t>(utf8_count(s));
+  int64_t n = static_cast<int64_t>(utf8::count(s));
   if (n >= width) return value_from_str(s);
   uint64_t pad = static_cast<uint64_t>(width - n);  // width > n >= 0
   if (pad > kMaxTextBytes || sat_add(s.size(), sat_mul(fill.size(), pad)) > kMaxTextBytes) return too_long();
@@ -386,7 +339,7 @@ PyResult<PyValue> pad_impl(std::string_view s, std::span<const PyValue> args, in
 PyResult<PyValue> zfill_impl(std::string_view s, std::span<const PyValue> args) {
   if (args.empty()) return PyError::type("zfill");
   QV_TRY(int64_t width, value_to_i64(args[0]));
-  int64_t n = static_cast<int64_t>(utf8_count(s));
+  int64_t n = static_cast<int64_t>(utf8::count(s));
   if (n >= width) return value_from_str(s);
   uint64_t zeros = static_cast<uint64_t>(width - n);
   if (sat_add(s.size(), zeros) > kMaxTextBytes) return too_long();
@@ -423,20 +376,6 @@ bool cased_only(std::string_view s, UProperty forbidden) {
 }
 
 }  // namespace
-
-std::vector<size_t> utf8_offsets(std::string_view text) {
-  std::vector<size_t> off;
-  off.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size(); i += seq_len(text, i)) off.push_back(i);
-  off.push_back(text.size());
-  return off;
-}
-
-size_t utf8_count(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); i += seq_len(text, i)) ++n;
-  return n;
-}
 
 PyResult<PyValue> py_str_method(std::string_view s, std::string_view name, std::span<const PyValue> args) {
   if (name == "join") return join_impl(s, args);
@@ -478,7 +417,7 @@ PyResult<PyValue> py_str_method(std::string_view s, std::string_view name, std::
     return PyValue::from_bool(!s.empty() && all_cps(s, [](char32_t c) { return has_prop(c, UCHAR_ALPHABETIC); }));
   if (name == "isupper") return PyValue::from_bool(cased_only(s, UCHAR_LOWERCASE));
   if (name == "islower") return PyValue::from_bool(cased_only(s, UCHAR_UPPERCASE));
-  if (name == "isspace") return PyValue::from_bool(!s.empty() && all_cps(s, is_space_cp));
+  if (name == "isspace") return PyValue::from_bool(!s.empty() && all_cps(s, [](char32_t c) { return utf8::is_white_space(c); }));
   return PyError::unsupported("str." + std::string(name));
 }
 

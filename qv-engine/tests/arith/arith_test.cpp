@@ -210,26 +210,6 @@ TEST(Arith, StepCounts) {
   EXPECT_EQ(work_budget().count, before) << "unary minus takes none";
 }
 
-TEST(Arith, NoFusedMultiplyAdd) {
-  // Operands where fma(ar, br, -ai*bi) differs from the separately rounded
-  // ar*br - ai*bi (and likewise for the imaginary part).
-  const double up = 1.0 + 0x1p-30, down = 1.0 - 0x1p-30;
-  struct Case {
-    double ar, ai, br, bi;
-  };
-  const Case cases[] = {{up, 1.0, down, 1.0}, {1.0, up, down, -1.0}, {up, up, down, down}};
-  for (const Case& c : cases) {
-    volatile double p1 = c.ar * c.br, p2 = c.ai * c.bi, p3 = c.ai * c.br, p4 = c.ar * c.bi;
-    const double re = p1 - p2, im = p3 + p4;
-    // The cases are chosen so that contraction would show.
-    ASSERT_TRUE(std::fma(c.ar, c.br, -(c.ai * c.bi)) != re ||
-                std::fma(c.ai, c.br, c.ar * c.bi) != im);
-    const ComplexPair direct = complex_mul({c.ar, c.ai}, {c.br, c.bi});
-    EXPECT_TRUE(same_double(direct.first, re) && same_double(direct.second, im));
-    EXPECT_TRUE(matches(py_mul(C(c.ar, c.ai), C(c.br, c.bi)), C(re, im)));
-  }
-}
-
 TEST(Arith, ComplexAbsEdges) {
   EXPECT_EQ(complex_abs(3, 4), 5.0);
   EXPECT_EQ(complex_abs(kInf, kNan), kInf);

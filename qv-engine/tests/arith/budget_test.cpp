@@ -35,7 +35,7 @@ TEST(WorkBudget, StepAtTheLimitPassesAndTheNextFails) {
 
   auto fail = work_step();
   ASSERT_FALSE(fail.ok());
-  EXPECT_EQ(fail.error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(fail.error(), PyError::work_limit());
   EXPECT_TRUE(w.limit_reached);
   // Every later step fails too until the limit is lifted, and each counts.
   EXPECT_FALSE(work_step().ok());
@@ -53,7 +53,7 @@ TEST(WorkBudget, OperatorsStopAtTheLimitWithoutActing) {
   WorkBudget& w = work_budget();
   w.limit = w.count;
   w.limit_reached = false;
-  const PyError limit = PyError::unsupported("work limit");
+  const PyError limit = PyError::work_limit();
   EXPECT_TRUE(matches(py_add(F(1), F(2)), limit));
   EXPECT_TRUE(matches(py_mul(I(3), I(4)), limit));
   EXPECT_TRUE(matches(py_truediv(I(1), I(0)), limit)) << "the step comes before the zero test";
@@ -154,9 +154,9 @@ TEST(WorkBudgetCancel, RaisedFlagStopsWithinThePollIntervalAndKeepsStopping) {
     w.limit_reached = false;
     auto again = work_step();
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), PyError::unsupported("work limit"));
+    EXPECT_EQ(again.error(), PyError::work_limit());
     EXPECT_FALSE(work_steps(3).ok());
-    EXPECT_TRUE(matches(py_add(I(1), I(2)), PyError::unsupported("work limit")));
+    EXPECT_TRUE(matches(py_add(I(1), I(2)), PyError::work_limit()));
   }
   // Without the flag the thread works again.
   w.limit_reached = false;

@@ -152,7 +152,7 @@ TEST(Builtins, ComparisonsTakeOneWorkStep) {
   PyResult<bool> r = py_le(I(1), I(2));
   wb.limit = std::numeric_limits<uint64_t>::max();
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(r.error(), PyError::work_limit());
   EXPECT_TRUE(wb.limit_reached);
   wb.limit_reached = false;
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -482,6 +483,60 @@ TEST(KernelAccuracyPow, WithinOneUlpAndAgreesWithLibm) {
                 rows.size(), worst, hex(wx).c_str(), hex(wy).c_str(), libm_diffs);
     EXPECT_LE(worst, 1.0) << "at " << hex(wx) << ", " << hex(wy);
     EXPECT_EQ(libm_diffs, 0);
+}
+
+// ------------------------------------------------- the two compiled bodies
+
+// The generic body (fma through the math library) and the body built for the
+// fma instruction give the same bits for every argument of the fixture, and
+// fm_* gives what the body it dispatches to gives.
+TEST(KernelBodies, GenericAndFmaInstructionBodiesAgreeBitForBit) {
+    const std::optional<KernelBodies> hw = fm_hardware_bodies();
+    if (!hw) GTEST_SKIP() << "this processor has no fma instruction";
+    const KernelBodies gen = fm_generic_bodies();
+    struct Unary {
+        const char* name;
+        const char* fixture;
+        double (*generic)(double);
+        double (*fma)(double);
+        double (*dispatched)(double);
+    };
+    const Unary unary[] = {
+        {"exp", "unary_args.txt", gen.exp, hw->exp, fm_exp},
+        {"log", "log_args.txt", gen.log, hw->log, fm_log},
+        {"expm1", "unary_args.txt", gen.expm1, hw->expm1, fm_expm1},
+        {"sinh", "unary_args.txt", gen.sinh, hw->sinh, fm_sinh},
+        {"cosh", "unary_args.txt", gen.cosh, hw->cosh, fm_cosh},
+        {"tanh", "unary_args.txt", gen.tanh, hw->tanh, fm_tanh},
+    };
+    for (const Unary& k : unary) {
+        const auto rows = read_fixture(k.fixture);
+        ASSERT_GE(rows.size(), 100000u) << k.name;
+        long diffs = 0;
+        for (const auto& row : rows) {
+            const double a = row.at(0);
+            const double g = k.generic(a), h = k.fma(a);
+            if (!same(g, h) || !same(k.dispatched(a), h)) {
+                if (diffs++ < 10)
+                    ADD_FAILURE() << k.name << "(" << hex(a) << "): generic " << hex(g) << ", fma " << hex(h)
+                                  << ", dispatched " << hex(k.dispatched(a));
+            }
+        }
+        EXPECT_EQ(diffs, 0) << k.name;
+    }
+    const auto rows = read_fixture("pow_args.txt");
+    ASSERT_GE(rows.size(), 100000u);
+    long diffs = 0;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 2u);
+        const double g = gen.pow(row[0], row[1]), h = hw->pow(row[0], row[1]);
+        if (!same(g, h) || !same(fm_pow(row[0], row[1]), h)) {
+            if (diffs++ < 10)
+                ADD_FAILURE() << "pow(" << hex(row[0]) << ", " << hex(row[1]) << "): generic " << hex(g) << ", fma "
+                              << hex(h);
+        }
+    }
+    EXPECT_EQ(diffs, 0) << "pow";
 }
 
 }  // namespace

@@ -180,6 +180,32 @@ TEST(AskEntry, CandidatePass) {
   EXPECT_EQ(member(ask_question(model(), "zebra quokka"), "outcome"), "UNRECOGNIZED_FORMAT");
 }
 
+// A question that two capabilities read alike is answered AMBIGUOUS before
+// anything is computed; a question one capability reads clearly is solved
+// once.
+TEST(AskEntry, AmbiguityIsDecidedBeforeSolving) {
+  std::string document = kDocument;
+  for (const char* key : {"\"key\":\"cutoff_a\",", "\"key\":\"cutoff_b\",", "\"key\":\"gain_c\","})
+    document.replace(document.find(key), std::string(key).size(), std::string(key) + "\"native\":true,");
+  Model m = test_support::load_test_model(document);
+  int calls = 0;
+  m.native = [&calls](NativeResult& r, std::string_view, const NativeInputs&) {
+    ++calls;
+    r = NativeResult::done({}, 0.0);
+  };
+  const Json a = ask_question(m, "Take x = 3. What is the cutoff frequency?");
+  EXPECT_EQ(member(a, "outcome"), "AMBIGUOUS");
+  EXPECT_EQ(member(a, "message"), "This question can be read by several capabilities (cutoff_a, cutoff_b): choose one.");
+  EXPECT_EQ(json_write(a),
+            R"({"capability":"cutoff_a","name":"Cutoff of A","kind":"procedure","inputs":{"x":3.0},"target":"fc",)"
+            R"("request":{"key":"cutoff_a","inputs":{"x":3.0},"target":null},"reading":"reader",)"
+            R"("alternatives":[{"capability":"cutoff_b","name":"Cutoff of B"}],"outcome":"AMBIGUOUS",)"
+            R"("message":"This question can be read by several capabilities (cutoff_a, cutoff_b): choose one."})");
+  EXPECT_EQ(calls, 0);
+  (void)ask_question(m, "Take x = 3. What is the voltage gain?");
+  EXPECT_EQ(calls, 1);
+}
+
 // A documented question that is not answered gives its own code; a text in
 // its place that is no code gives UNRECOGNIZED_FORMAT, never the text.
 TEST(AskEntry, DocumentedOutcomeIsACode) {

@@ -49,8 +49,8 @@ std::string document() {
 const Model& model() {
   static const Model m = [] {
     ModelLoad l = load_model(document());
-    if (!l.ok()) ADD_FAILURE() << l.message;
-    return l.ok() ? std::move(*l.model) : Model{};
+    if (!l.ok()) ADD_FAILURE() << l.error();
+    return l.ok() ? std::move(l).value() : Model{};
   }();
   return m;
 }

@@ -26,8 +26,8 @@ const Model& model() {
        "outputs":[{"symbol":"b0","kind":"time","meaning":"first output"},
                   {"symbol":"fa","kind":"frequency","meaning":"aliased frequency"}]},
       {"key":"bare","name":"Bare","primary":"zz"}]})");
-    if (!l.ok()) ADD_FAILURE() << l.message;
-    return std::move(*l.model);
+    if (!l.ok()) ADD_FAILURE() << l.error();
+    return std::move(l).value();
   }();
   return m;
 }

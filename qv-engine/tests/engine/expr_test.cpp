@@ -18,20 +18,20 @@ Json parse(const std::string& text) {
 }
 
 ExprTree tree(const std::string& text) {
-  Outcome<ExprTree> t = read_expr(parse(text));
-  if (!t.ok()) ADD_FAILURE() << text << ": " << t.message();
+  Result<ExprTree> t = read_expr(parse(text));
+  if (!t.ok()) ADD_FAILURE() << text << ": " << t.error();
   return t.ok() ? t.value() : ExprTree{};
 }
 
 Complex eval(const std::string& text, const ValueTable& table = {}) {
-  Outcome<Complex> v = eval_expr(tree(text), table);
-  if (!v.ok()) ADD_FAILURE() << text << ": " << v.message();
+  Result<Complex> v = eval_expr(tree(text), table);
+  if (!v.ok()) ADD_FAILURE() << text << ": " << v.error();
   return v.ok() ? v.value() : Complex{NAN, NAN};
 }
 
 std::string eval_failure(const std::string& text, const ValueTable& table = {}) {
-  Outcome<Complex> v = eval_expr(tree(text), table);
-  return v.ok() ? "(no failure)" : v.message();
+  Result<Complex> v = eval_expr(tree(text), table);
+  return v.ok() ? "(no failure)" : v.error();
 }
 
 TEST(ReadExpr, Failures) {
@@ -73,9 +73,9 @@ TEST(ReadExpr, Failures) {
       {R"({"c":[1]})", "bad complex"},
   };
   for (const auto& c : cases) {
-    Outcome<ExprTree> t = read_expr(parse(c.json));
+    Result<ExprTree> t = read_expr(parse(c.json));
     ASSERT_FALSE(t.ok()) << c.json;
-    EXPECT_EQ(t.message(), c.message) << c.json;
+    EXPECT_EQ(t.error(), c.message) << c.json;
   }
 }
 
@@ -84,9 +84,9 @@ TEST(ReadExpr, Failures) {
 TEST(ReadExpr, NestingIsBounded) {
   Json node = Json::object({{"n", Json::number("1")}});
   for (int i = 0; i < 600; ++i) node = Json::object({{"+", Json::array({std::move(node)})}});
-  Outcome<ExprTree> t = read_expr(node);
+  Result<ExprTree> t = read_expr(node);
   ASSERT_FALSE(t.ok());
-  EXPECT_EQ(t.message(), "an expression is nested too deeply");
+  EXPECT_EQ(t.error(), "an expression is nested too deeply");
 }
 
 TEST(ReadExpr, Nodes) {
@@ -104,11 +104,11 @@ TEST(ReadExpr, Nodes) {
   EXPECT_EQ(tree(R"({"f":"LambertW","a":[{"n":1}]})").func, Func::LambertW0);
   EXPECT_EQ(tree(R"({"f":"Abs","a":[{"n":1}]})").func, Func::Abs);
 
-  Outcome<std::vector<ExprTree>> l = read_expr_list(parse(R"([{"n":1},{"s":"y"}])"));
+  Result<std::vector<ExprTree>> l = read_expr_list(parse(R"([{"n":1},{"s":"y"}])"));
   ASSERT_TRUE(l.ok());
   EXPECT_EQ(l.value().size(), 2u);
-  EXPECT_EQ(read_expr_list(parse("{}")).message(), "bad list");
-  EXPECT_EQ(read_expr_list(parse(R"([{"n":1},{"s":1}])")).message(), "bad symbol");
+  EXPECT_EQ(read_expr_list(parse("{}")).error(), "bad list");
+  EXPECT_EQ(read_expr_list(parse(R"([{"n":1},{"s":1}])")).error(), "bad symbol");
 }
 
 TEST(EvalExpr, Values) {
@@ -208,7 +208,7 @@ TEST(EvalExpr, Failures) {
   for (const auto& c : cases) EXPECT_EQ(eval_failure(c.json), c.message) << c.json;
   // A hand-built function node without an argument fails instead of reading
   // past its list.
-  EXPECT_EQ(eval_expr(ExprTree::function(Func::Sin, {}), {}).message(), "function sin has no argument");
+  EXPECT_EQ(eval_expr(ExprTree::function(Func::Sin, {}), {}).error(), "function sin has no argument");
   EXPECT_FALSE(eval_expr_with(ExprTree::function(Func::Exp, {}), {}).ok());
 }
 
@@ -219,11 +219,11 @@ TEST(LambertW, EdgeValues) {
   EXPECT_EQ(lambert_w(-0.36787944117144233, true).value(), -1.0);
   EXPECT_NEAR(lambert_w(-0.1, true).value(), -3.577152063957297, 1e-15);
   EXPECT_EQ(lambert_w(INFINITY, false).value(), INFINITY);
-  EXPECT_EQ(lambert_w(NAN, false).message(), "LambertW of NaN");
-  EXPECT_EQ(lambert_w(-INFINITY, false).message(), "LambertW below -1/e has no real value");
-  EXPECT_EQ(lambert_w(-0.5, true).message(), "LambertW below -1/e has no real value");
-  EXPECT_EQ(lambert_w(0.0, true).message(), "the lower branch of LambertW is real only for -1/e <= x < 0");
-  EXPECT_EQ(lambert_w(0.1, true).message(), "the lower branch of LambertW is real only for -1/e <= x < 0");
+  EXPECT_EQ(lambert_w(NAN, false).error(), "LambertW of NaN");
+  EXPECT_EQ(lambert_w(-INFINITY, false).error(), "LambertW below -1/e has no real value");
+  EXPECT_EQ(lambert_w(-0.5, true).error(), "LambertW below -1/e has no real value");
+  EXPECT_EQ(lambert_w(0.0, true).error(), "the lower branch of LambertW is real only for -1/e <= x < 0");
+  EXPECT_EQ(lambert_w(0.1, true).error(), "the lower branch of LambertW is real only for -1/e <= x < 0");
 }
 
 TEST(LambertW, AgreesWithReference) {
@@ -237,8 +237,8 @@ TEST(LambertW, AgreesWithReference) {
     std::string xs, ws;
     ls >> branch >> xs >> ws;
     double x = std::stod(xs), want = std::stod(ws);
-    Outcome<double> w = lambert_w(x, branch == -1);
-    ASSERT_TRUE(w.ok()) << line << ": " << w.message();
+    Result<double> w = lambert_w(x, branch == -1);
+    ASSERT_TRUE(w.ok()) << line << ": " << w.error();
     EXPECT_LE(std::fabs(w.value() - want), 1e-14 * std::fabs(want)) << line << " got " << w.value();
     ++n;
   }
@@ -251,7 +251,7 @@ TEST(LambertW, NearBranchPoint) {
   for (bool lower : {false, true}) {
     for (double d = 0.01; d > 1e-17; d /= 1.7) {
       double x = xb + d;
-      Outcome<double> w = lambert_w(x, lower);
+      Result<double> w = lambert_w(x, lower);
       ASSERT_TRUE(w.ok()) << x << " " << lower;
       double r = std::fabs(w.value() * fm_exp(w.value()) - x);
       EXPECT_LE(r, 1e-13 * std::fmax(std::fabs(x), 1e-300)) << x << " lower=" << lower;
@@ -266,7 +266,7 @@ TEST(LambertW, NearBranchPoint) {
 
 TEST(EvalExprWith, Bounds) {
   const double eps = 2.220446049250313e-16;
-  Outcome<BoundedValue> one = eval_expr_with(tree(R"({"n":1})"), {});
+  Result<BoundedValue> one = eval_expr_with(tree(R"({"n":1})"), {});
   EXPECT_EQ(one.value().re, 1.0);
   EXPECT_EQ(one.value().err, eps);
   BoundedValue s = eval_expr_with(tree(R"({"+":[]})"), {}).value();
@@ -291,7 +291,7 @@ TEST(EvalExprWith, Bounds) {
   EXPECT_EQ(e.re, fm_exp(2.0));
   EXPECT_DOUBLE_EQ(e.err, 2 * eps * fm_exp(2.0) + fm_exp(2.0) * 4.440892098500626e-16);
   // Failures pass through.
-  EXPECT_EQ(eval_expr_with(tree(R"({"s":"q"})"), {}).message(), "no value for q");
+  EXPECT_EQ(eval_expr_with(tree(R"({"s":"q"})"), {}).error(), "no value for q");
 }
 
 TEST(Estimates, OrderEstimate) {

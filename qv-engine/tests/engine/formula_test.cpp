@@ -127,10 +127,10 @@ const Model& model() {
   static const Model m = [] {
     ModelLoad l = load_model(document());
     if (!l.ok()) {
-      ADD_FAILURE() << l.message;
+      ADD_FAILURE() << l.error();
       return Model{};
     }
-    return std::move(*l.model);
+    return std::move(l).value();
   }();
   return m;
 }
@@ -336,8 +336,8 @@ TEST(CheckResidual, AtTheFormsValue) {
     EXPECT_FALSE(relation_holds(check)) << c.label;
 
     RelationResult r = solve_relation(rel, "y", c.values);
-    ASSERT_TRUE(std::holds_alternative<RelationFailure>(r)) << c.label;
-    EXPECT_EQ(std::get<RelationFailure>(r).kind, RelationFailure::Case::NoValue) << c.label;
+    ASSERT_TRUE(!r.ok()) << c.label;
+    EXPECT_EQ(r.error().kind, RelationFailure::Case::NoValue) << c.label;
   }
   EXPECT_FALSE(relation_holds(std::nullopt));
   EXPECT_TRUE(relation_holds(std::make_pair(1e-9, 0.0)));
@@ -379,8 +379,8 @@ TEST(FormulaPath, Cancellation) {
   for (const Case& c : {Case{1e12 + 2.3456, true}, Case{1e15 + 2.5, false}}) {
     expr::ValueTable values{{"a", c.a}, {"b", 1e12 * (c.long_form ? 1 : 1000)}};
     RelationResult r = solve_relation(relation("beat"), "d", values);
-    ASSERT_TRUE(std::holds_alternative<RelationSolution>(r));
-    const RelationSolution sol = std::get<RelationSolution>(r);
+    ASSERT_TRUE(r.ok());
+    const RelationSolution sol = r.value();
     const double u = sol.bound / std::fabs(sol.value);
     ASSERT_GT(u, 1e-5);
     const int d = static_cast<int>(std::floor(-std::log10(u)));
@@ -409,42 +409,42 @@ TEST(FormulaPath, Cancellation) {
 TEST(SolveRelation, Cases) {
   const Relation& ohm = relation("ohm");
   RelationResult sv = solve_relation(ohm, "V", {{"R", -1.0}, {"I", 2.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(sv));
-  EXPECT_EQ(std::get<RelationFailure>(sv).kind, RelationFailure::Case::SignViolated);
-  EXPECT_EQ(std::get<RelationFailure>(sv).value, -1.0);
-  EXPECT_EQ(std::get<RelationFailure>(sv).name, "R");
+  ASSERT_TRUE(!sv.ok());
+  EXPECT_EQ(sv.error().kind, RelationFailure::Case::SignViolated);
+  EXPECT_EQ(sv.error().value, -1.0);
+  EXPECT_EQ(sv.error().name, "R");
 
   RelationResult several = solve_relation(relation("quad"), "x", {{"s", -1.0}, {"p", -6.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(several));
-  EXPECT_EQ(std::get<RelationFailure>(several).values, (std::vector<double>{2.0, -3.0}));
+  ASSERT_TRUE(!several.ok());
+  EXPECT_EQ(several.error().values, (std::vector<double>{2.0, -3.0}));
 
   // A double root: both forms give 2, one value is kept.
   RelationResult one = solve_relation(relation("quad"), "x", {{"s", 4.0}, {"p", 4.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationSolution>(one));
-  EXPECT_EQ(std::get<RelationSolution>(one).value, 2.0);
+  ASSERT_TRUE(one.ok());
+  EXPECT_EQ(one.value().value, 2.0);
 
   RelationResult rejected = solve_relation(relation("quad_pos"), "x", {{"s", -5.0}, {"p", 6.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(rejected));
-  EXPECT_EQ(std::get<RelationFailure>(rejected).kind, RelationFailure::Case::AllRejected);
-  EXPECT_EQ(std::get<RelationFailure>(rejected).values, (std::vector<double>{-2.0, -3.0}));
+  ASSERT_TRUE(!rejected.ok());
+  EXPECT_EQ(rejected.error().kind, RelationFailure::Case::AllRejected);
+  EXPECT_EQ(rejected.error().values, (std::vector<double>{-2.0, -3.0}));
 
   RelationResult tiny = solve_relation(relation("tiny"), "y", {{"a", 1.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(tiny));
-  EXPECT_EQ(std::get<RelationFailure>(tiny).kind, RelationFailure::Case::OutOfRange);
-  EXPECT_NEAR(std::get<RelationFailure>(tiny).order, std::log10(3e-310), 1e-9);
+  ASSERT_TRUE(!tiny.ok());
+  EXPECT_EQ(tiny.error().kind, RelationFailure::Case::OutOfRange);
+  EXPECT_NEAR(tiny.error().order, std::log10(3e-310), 1e-9);
 
   // No forms for a target.
   RelationResult none = solve_relation(ohm, "Z", {{"R", 1.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(none));
-  EXPECT_EQ(std::get<RelationFailure>(none).kind, RelationFailure::Case::NoValue);
+  ASSERT_TRUE(!none.ok());
+  EXPECT_EQ(none.error().kind, RelationFailure::Case::NoValue);
 
   // A value whose bound reaches its magnitude stands as it was computed (3),
   // never replaced by a zero that the relation was not checked at.
   RelationResult fragile = solve_relation(relation("fragile"), "y", {{"s", 3.0}, {"B", 1e20}, {"z", 0.0}});
-  ASSERT_TRUE(std::holds_alternative<RelationSolution>(fragile));
-  EXPECT_EQ(std::get<RelationSolution>(fragile).value, 3.0);
-  EXPECT_GE(std::get<RelationSolution>(fragile).bound, 3.0);
-  EXPECT_TRUE(std::isfinite(std::get<RelationSolution>(fragile).bound));
+  ASSERT_TRUE(fragile.ok());
+  EXPECT_EQ(fragile.value().value, 3.0);
+  EXPECT_GE(fragile.value().bound, 3.0);
+  EXPECT_TRUE(std::isfinite(fragile.value().bound));
 }
 
 // Relations with an empty residual always hold, so the chosen candidate is
@@ -454,15 +454,15 @@ Relation candidate_relation(const std::string& forms_json, const char* sign = "a
                            R"("},"a":{},"b":{}},"order":["y","a","b"],"forms":{"y":[)" + forms_json +
                            R"(]},"residual_terms":[],"residual_bounded":[]}]})");
   if (!l.ok()) {
-    ADD_FAILURE() << l.message;
+    ADD_FAILURE() << l.error();
     return Relation{};
   }
-  return l.model->relations.at(0);
+  return l.value().relations.at(0);
 }
 
 std::optional<double> solved(const Relation& r, expr::ValueTable values) {
   RelationResult res = solve_relation(r, "y", values);
-  if (const RelationSolution* s = std::get_if<RelationSolution>(&res)) return s->value;
+  if (res.ok()) return res.value().value;
   return std::nullopt;
 }
 
@@ -477,20 +477,20 @@ TEST(SolveRelation, CandidateChoice) {
 
   EXPECT_EQ(solved(candidate_relation(form(R"({"c":[3,2e-9]})")), {}), 3.0);
   RelationResult dropped = solve_relation(candidate_relation(form(R"({"c":[3,4e-9]})")), "y", {});
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(dropped));
-  EXPECT_EQ(std::get<RelationFailure>(dropped).kind, RelationFailure::Case::NoValue);
+  ASSERT_TRUE(!dropped.ok());
+  EXPECT_EQ(dropped.error().kind, RelationFailure::Case::NoValue);
 
   // A candidate below its own error bound is taken as zero.
   const std::string diff = add(s("a"), neg(s("b")));
   const expr::ValueTable near{{"a", 10000.000000000002}, {"b", 10000.0}};
   RelationResult zero = solve_relation(candidate_relation(form(diff)), "y", near);
-  ASSERT_TRUE(std::holds_alternative<RelationSolution>(zero));
-  EXPECT_EQ(std::get<RelationSolution>(zero).value, 0.0);
-  EXPECT_GT(std::get<RelationSolution>(zero).bound, 0.0);
+  ASSERT_TRUE(zero.ok());
+  EXPECT_EQ(zero.value().value, 0.0);
+  EXPECT_GT(zero.value().bound, 0.0);
   RelationResult zero_pos = solve_relation(candidate_relation(form(diff), "positive"), "y", near);
-  ASSERT_TRUE(std::holds_alternative<RelationFailure>(zero_pos));
-  EXPECT_EQ(std::get<RelationFailure>(zero_pos).kind, RelationFailure::Case::AllRejected);
-  EXPECT_EQ(std::get<RelationFailure>(zero_pos).values, std::vector<double>{0.0});
+  ASSERT_TRUE(!zero_pos.ok());
+  EXPECT_EQ(zero_pos.error().kind, RelationFailure::Case::AllRejected);
+  EXPECT_EQ(zero_pos.error().values, std::vector<double>{0.0});
 
   // Two forms a hair apart give one value.
   EXPECT_EQ(solved(candidate_relation(form(n("2")) + "," + form(n("2.0000001"))), {}), 2.0);
@@ -500,8 +500,8 @@ TEST(CheckResidual, RelativeSums) {
   auto rel = [](const std::string& terms, const std::string& bounded) {
     ModelLoad l = load_model(R"({"kinds":{},"relations":[{"key":"r","symbols":{},"order":[],"forms":{},
       "residual_terms":[)" + terms + R"(],"residual_bounded":[)" + bounded + "]}]}");
-    if (!l.ok()) ADD_FAILURE() << l.message;
-    return l.ok() ? l.model->relations.at(0) : Relation{};
+    if (!l.ok()) ADD_FAILURE() << l.error();
+    return l.ok() ? l.value().relations.at(0) : Relation{};
   };
   std::optional<std::pair<double, double>> r = check_residual(rel(n("1") + "," + n("-0.999999999999"), ""), {});
   ASSERT_TRUE(r);
@@ -518,7 +518,7 @@ TEST(ResolveQuantityName, Rules) {
   ModelLoad l = load_model(R"({"kinds":{},"labels":{"initial speed":["speed","initial"],
       "distance":["length","plain"],"travel":["length","far"],"gap":["length","final"]},"relations":[]})");
   ASSERT_TRUE(l.ok());
-  const Model& m = *l.model;
+  const Model& m = l.value();
   auto sym = [](const char* name, const char* kind, const char* role, const char* desc = "") {
     RelationSymbol r;
     r.name = name;
@@ -560,7 +560,7 @@ TEST(DiagnoseDomain, Texts) {
   ModelLoad l = load_model(R"({"kinds":{"length":{"unit":"m"},"resistance":{"unit":"Ω"},"ratio":{"unit":"1"},
       "angular_frequency":{"unit":"rad/s"}},"relations":[]})");
   ASSERT_TRUE(l.ok());
-  const Model& m = *l.model;
+  const Model& m = l.value();
   auto sym = [](const char* name, const char* kind, const char* sign, const char* desc) {
     RelationSymbol r;
     r.name = name;

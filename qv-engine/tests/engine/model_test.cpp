@@ -11,15 +11,15 @@ namespace {
 Model load(const std::string& doc) {
   ModelLoad m = load_model(doc);
   if (!m.ok()) {
-    ADD_FAILURE() << m.message << "\n" << doc;
+    ADD_FAILURE() << m.error() << "\n" << doc;
     return Model{};
   }
-  return std::move(*m.model);
+  return std::move(m).value();
 }
 
 std::string failure(const std::string& doc) {
   ModelLoad m = load_model(doc);
-  return m.ok() ? "(loaded)" : m.message;
+  return m.ok() ? "(loaded)" : m.error();
 }
 
 // A document with the two required members and the given extra members.

@@ -95,10 +95,10 @@ Fake& fake() {
 Model load_fixture(bool with_native) {
   ModelLoad l = load_model(kDocument);
   if (!l.ok()) {
-    ADD_FAILURE() << l.message;
+    ADD_FAILURE() << l.error();
     return Model{};
   }
-  Model m = std::move(*l.model);
+  Model m = std::move(l).value();
   if (with_native) {
     m.native = [](NativeResult& r, std::string_view key, const NativeInputs& in) {
       Fake& f = fake();
@@ -442,12 +442,12 @@ TEST(SolveEntry, ProceduresBeforeRelations) {
                   "forms":{},"residual_terms":[],"residual_bounded":[]}],
     "procedures":[{"key":"shared","name":"Procedure","primary":"y","inputs":[{"symbol":"x"}],
                    "outputs":[{"symbol":"y","expr":{"s":"x"}}]}]})");
-  ASSERT_TRUE(l.ok()) << l.message;
-  Answer a = solve(*l.model, "shared", std::vector<GivenInput>{{"x", InputValue::number(2)}});
+  ASSERT_TRUE(l.ok()) << l.error();
+  Answer a = solve(l.value(), "shared", std::vector<GivenInput>{{"x", InputValue::number(2)}});
   EXPECT_EQ(a.outcome, Outcome::Solved);
   EXPECT_EQ(a.name, "Procedure");
   // solve_procedure alone answers an unknown key as solve does.
-  a = solve_procedure(*l.model, "none", {});
+  a = solve_procedure(l.value(), "none", {});
   EXPECT_EQ(a.outcome, Outcome::InvalidInput);
   EXPECT_EQ(a.message, "unknown capability 'none'");
 }

@@ -59,25 +59,25 @@ TEST(Units, ReadsUnits) {
   };
   for (const auto& c : cases) {
     UnitReading r = read_unit(c.text);
-    ASSERT_TRUE(r.ok()) << c.text << ": " << r.message;
-    EXPECT_EQ(r.unit->dim, c.dim) << c.text;
-    EXPECT_EQ(r.unit->scale, c.scale) << c.text;
-    EXPECT_EQ(r.unit->offset, c.offset) << c.text;
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+    EXPECT_EQ(r.value().dim, c.dim) << c.text;
+    EXPECT_EQ(r.value().scale, c.scale) << c.text;
+    EXPECT_EQ(r.value().offset, c.offset) << c.text;
   }
 }
 
 TEST(Units, RationalExponents) {
   for (const char* t : {"m^(1/2)", "m^0.5", "m^(2/4)", "m^( 1 / 2 )"}) {
     UnitReading r = read_unit(t);
-    ASSERT_TRUE(r.ok()) << t << ": " << r.message;
-    EXPECT_EQ(r.unit->dim.exp[1], (Ratio{1, 2})) << t;
-    EXPECT_EQ(r.unit->scale, 1.0) << t;
+    ASSERT_TRUE(r.ok()) << t << ": " << r.error();
+    EXPECT_EQ(r.value().dim.exp[1], (Ratio{1, 2})) << t;
+    EXPECT_EQ(r.value().scale, 1.0) << t;
   }
   UnitReading r = read_unit("s^( - 1 )");
   EXPECT_FALSE(r.ok());  // the minus must follow the parenthesis and spaces directly
   r = read_unit("s^(  -1 )");
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.unit->dim.exp[2], (Ratio{-1, 1}));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().dim.exp[2], (Ratio{-1, 1}));
 }
 
 TEST(Units, Failures) {
@@ -122,13 +122,13 @@ TEST(Units, Failures) {
   for (const auto& [text, message] : cases) {
     UnitReading r = read_unit(text);
     EXPECT_FALSE(r.ok()) << text;
-    EXPECT_EQ(r.message, message) << text;
+    EXPECT_EQ(r.error(), message) << text;
   }
   // The length limit counts characters after normalisation.
   std::string long_text(61, 'm');
-  EXPECT_EQ(read_unit(long_text).message, "empty or oversized unit");
+  EXPECT_EQ(read_unit(long_text).error(), "empty or oversized unit");
   std::string sixty = std::string(29, 'm') + "/" + std::string(30, 's');
-  EXPECT_EQ(read_unit(sixty).message, "unknown unit: " + std::string(29, 'm'));
+  EXPECT_EQ(read_unit(sixty).error(), "unknown unit: " + std::string(29, 'm'));
 }
 
 // Powers and products whose scale leaves the range of a double are refused
@@ -138,18 +138,18 @@ TEST(FuzzingUnits, ScaleOutOfRangeIsRefused) {
   for (const char* text : {"(ms)^159", "mm^7741.777777", "ms^-200", "(km*km*km)^120", "GHz^20/fs^20"}) {
     UnitReading r = read_unit(text);
     EXPECT_FALSE(r.ok()) << text;
-    EXPECT_EQ(r.message, "unit scale out of range: " + std::string(text)) << text;
+    EXPECT_EQ(r.error(), "unit scale out of range: " + std::string(text)) << text;
   }
   for (const char* text : {"(ms)^100", "mm^-100", "km^100"}) {
     UnitReading r = read_unit(text);
-    ASSERT_TRUE(r.ok()) << text << ": " << r.message;
-    EXPECT_TRUE(std::isfinite(r.unit->scale) && r.unit->scale > 0.0) << text;
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error();
+    EXPECT_TRUE(std::isfinite(r.value().scale) && r.value().scale > 0.0) << text;
   }
 }
 
 TEST(Units, RpmDiffersFromHertzButNotFromRadPerSecond) {
-  EXPECT_EQ(read_unit("rpm").unit->dim, read_unit("rad/s").unit->dim);
-  EXPECT_NE(read_unit("rpm").unit->dim, read_unit("Hz").unit->dim);
+  EXPECT_EQ(read_unit("rpm").value().dim, read_unit("rad/s").value().dim);
+  EXPECT_NE(read_unit("rpm").value().dim, read_unit("Hz").value().dim);
 }
 
 TEST(Units, ReadRatio) {
@@ -251,10 +251,10 @@ TEST(Units, WholeTableParserNamesAndPrefixes) {
   };
   for (const Row& r : rows) {
     UnitReading u = read_unit(r.name);
-    ASSERT_TRUE(u.ok()) << r.name << ": " << u.message;
-    EXPECT_EQ(u.unit->dim, D(r.dim)) << r.name;
-    EXPECT_EQ(u.unit->scale, r.scale) << r.name;
-    EXPECT_EQ(u.unit->offset, r.offset) << r.name;
+    ASSERT_TRUE(u.ok()) << r.name << ": " << u.error();
+    EXPECT_EQ(u.value().dim, D(r.dim)) << r.name;
+    EXPECT_EQ(u.value().scale, r.scale) << r.name;
+    EXPECT_EQ(u.value().offset, r.offset) << r.name;
   }
   // Names that take no prefix refuse one.
   for (const char* name : {"kh", "kt", "kmi", "kft", "khp", "kyr", "kday", "katm", "kmho", "kmmHg", "kCal", "krpm",

@@ -33,9 +33,9 @@ InputSpec vector_spec() {
 CoerceOutcome by_definition(const InputSpec& spec, const std::string& text) {
   std::vector<double> xs;
   for (const std::string& item : split_items(text)) {
-    NumberRead r = read_number(InputValue::text(item), spec.symbol);
-    if (!r.value) return CoerceOutcome::fail(r.message);
-    xs.push_back(*r.value);
+    Result<double> r = read_number(InputValue::text(item), spec.symbol);
+    if (!r.ok()) return CoerceOutcome::fail(r.error());
+    xs.push_back(r.value());
   }
   if (spec.min_length && xs.size() < *spec.min_length)
     return CoerceOutcome::fail("x: needs at least " + std::to_string(*spec.min_length) + " entries, got " +

@@ -93,7 +93,7 @@ TEST_F(MpCalc, ScenarioStoppedHalfWayByTheWorkBudget) {
   budget.limit_reached = false;
 
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(r.error(), PyError::work_limit());
   EXPECT_TRUE(stopped);
   EXPECT_GT(seen->calls, 1);
   expect_back_at_53_bits();

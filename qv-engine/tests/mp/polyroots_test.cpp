@@ -167,7 +167,7 @@ TEST_F(MpCalc, PolyrootsHugeDegreeStopsAtTheWorkLimit) {
     const bool stopped = budget.limit_reached;
     budget.limit_reached = false;
     ASSERT_FALSE(r.ok()) << bits;
-    EXPECT_EQ(r.error(), PyError::unsupported("work limit")) << bits;
+    EXPECT_EQ(r.error(), PyError::work_limit()) << bits;
     EXPECT_TRUE(stopped);
   }
 }

@@ -155,12 +155,20 @@ TEST_F(MpCalc, QuadWorkLimitOnAnEndIsNotSwallowed) {
   // The budget runs out exactly when the integrand is called on the end.
   const PyValue f = fn_value([](std::span<const PyValue> a) -> PyResult<PyValue> {
     const double x = a[0].as_float();
-    if (x >= 1.0) return PyError::unsupported("work limit");
+    if (x >= 1.0) return PyError::work_limit();
     return PyValue::from_float(1.0 / std::sqrt(1.0 - x));
   });
   PyResult<PyValue> r = mp_quad(f, points({0, 1}));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(r.error(), PyError::work_limit());
+  // The kind tells the work limit apart, not the text: an integrand's own
+  // failure with the same words on the end counts as 0 like any other.
+  const PyValue g = fn_value([](std::span<const PyValue> a) -> PyResult<PyValue> {
+    const double x = a[0].as_float();
+    if (x >= 1.0) return PyError::unsupported("work limit");
+    return PyValue::from_float(1.0 / std::sqrt(1.0 - x));
+  });
+  EXPECT_NEAR(calc_test::as_double(mp_quad(g, points({0, 1}))), 2.0, 1e-6);
 }
 
 TEST_F(MpCalc, QuadPrecisionSetsLevels) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "qv_engine/runtime/strings.h"
+#include "qv_engine/text/utf8.h"
 #include "strings_support.h"
 
 namespace qv::strtest {
@@ -193,11 +194,12 @@ TEST(StrMethods, UnknownNames) {
 }
 
 TEST(StrMethods, CodePointHelpers) {
-  EXPECT_EQ(utf8_count("h\xc3\xa9\xf0\x9f\x98\x80"), 3u);
-  EXPECT_EQ(utf8_offsets("h\xc3\xa9"), (std::vector<size_t>{0, 1, 3}));
-  EXPECT_EQ(utf8_offsets(""), (std::vector<size_t>{0}));
-  // A truncated sequence at the end stays within the text.
-  EXPECT_EQ(utf8_offsets("a\xe2\x82"), (std::vector<size_t>{0, 1, 3}));
+  EXPECT_EQ(utf8::count("h\xc3\xa9\xf0\x9f\x98\x80"), 3u);
+  EXPECT_EQ(utf8::offsets("h\xc3\xa9"), (std::vector<size_t>{0, 1, 3}));
+  EXPECT_EQ(utf8::offsets(""), (std::vector<size_t>{0}));
+  // A truncated sequence at the end stays within the text: each of its
+  // bytes is a character of its own.
+  EXPECT_EQ(utf8::offsets("a\xe2\x82"), (std::vector<size_t>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace qv::test_support {
 
 inline Model load_test_model(std::string_view document) {
   ModelLoad l = load_model(document);
-  if (!l.ok()) ADD_FAILURE() << l.message;
-  return l.ok() ? std::move(*l.model) : Model{};
+  if (!l.ok()) ADD_FAILURE() << l.error();
+  return l.ok() ? std::move(l).value() : Model{};
 }
 
 }  // namespace qv::test_support

@@ -85,7 +85,7 @@ TEST(Diff, HugeCountsAreBounded) {
                                          PyValue::from_float(1e300)};
   PyResult<PyValue> s = with_budget(100000, [&] { return sympy_call("diff", periodic); });
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(s.error(), PyError::work_limit());
 }
 
 using Lookup = std::optional<double> (*)(std::string_view);
@@ -255,12 +255,12 @@ TEST(NumericDiff, ManyVariablesAreBounded) {
   const std::vector<uint64_t> orders(20, 1);
   PyResult<double> r = with_budget(100000, [&] { return numeric_diff_at(f, names, p, orders); });
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(r.error(), PyError::work_limit());
   // Few directions but a huge system: two variables of order 10**6.
   const NameList xy = names_of({"x", "y"});
   const std::vector<double> p2 = {1.0, 1.0};
   const std::vector<uint64_t> big = {1000000, 1};
-  EXPECT_EQ(numeric_diff_at(mul({x(), y()}), xy, p2, big).error(), PyError::unsupported("work limit"));
+  EXPECT_EQ(numeric_diff_at(mul({x(), y()}), xy, p2, big).error(), PyError::work_limit());
 }
 
 PyResult<PyValue> call1(const PyValue& f, std::vector<PyValue> args) { return py_call_function(f, args); }

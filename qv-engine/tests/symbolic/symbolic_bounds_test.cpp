@@ -76,7 +76,7 @@ PyValue dense_poly(int degree) {
   return P(std::move(c));
 }
 
-const PyError kWorkLimit = PyError::unsupported("work limit");
+const PyError kWorkLimit = PyError::work_limit();
 const PyError kExpansionTooLarge = PyError::unsupported("the expansion is too large");
 const PyError kPolyTooLarge = PyError::unsupported("the polynomial is too large");
 

@@ -2,12 +2,12 @@
 // inputs rebuilt from the given ones, measured against the first.
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "qv_engine/debug_switches.h"
 #include "qv_engine/runtime/boundary.h"
 #include "qv_engine/runtime/containers.h"
 #include "qv_engine/runtime/convert.h"
@@ -27,9 +27,6 @@ using qv::PyErrorKind;
 using qv::PyKind;
 using qv::PyResult;
 using qv::PyValue;
-
-// Looked up afresh each time a line may be due; an empty value counts.
-bool debug_enabled() { return std::getenv("QV_DEBUG") != nullptr; }
 
 // One line as one write under standard error's own lock, so lines from
 // concurrent runs never mix.
@@ -78,7 +75,7 @@ qv::NativeResult run_checked(PyResult<PyValue> first, const qv::NativeInputs& in
   if (!first.ok()) {
     const PyError& e = first.error();
     if (e.kind == PyErrorKind::Value) return qv::NativeResult::failed(e.message);
-    if (debug_enabled()) debug_line("internal error: ", py_error_debug(e));
+    if (qv::procedure_debug_enabled()) debug_line("internal error: ", py_error_debug(e));
     return qv::NativeResult::not_handled();
   }
   PyValue result = std::move(first).value();
@@ -103,7 +100,7 @@ qv::NativeResult run_checked(PyResult<PyValue> first, const qv::NativeInputs& in
     PyResult<double> x = r.ok() ? qv::value_to_f64(r.value()) : PyResult<double>(r.error());
     if (x.ok()) residual = x.value();
     else check_error = std::move(x).take_error();
-  } else if (second.error().kind == PyErrorKind::Unsupported) {
+  } else if (second.error().kind == PyErrorKind::Unsupported || second.error().kind == PyErrorKind::WorkLimit) {
     check_error = std::move(second).take_error();
   } else {
     PyResult<PyValue> inf = const_inf();
@@ -112,10 +109,10 @@ qv::NativeResult run_checked(PyResult<PyValue> first, const qv::NativeInputs& in
     else check_error = std::move(x).take_error();
   }
   if (check_error) {
-    if (debug_enabled()) debug_line("check error: ", py_error_debug(*check_error));
+    if (qv::procedure_debug_enabled()) debug_line("check error: ", py_error_debug(*check_error));
     residual = std::numeric_limits<double>::quiet_NaN();
   }
-  if (debug_enabled() && !(residual <= 1e-9)) debug_line("check failed: residual ", residual_text(residual));
+  if (qv::procedure_debug_enabled() && !(residual <= 1e-9)) debug_line("check failed: residual ", residual_text(residual));
   return qv::NativeResult::done(std::move(outputs), residual);
 }
 

@@ -2,12 +2,13 @@
 #include "registration/debug_text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
+
+#include "qv_engine/text/utf8.h"
 
 namespace sp {
 
@@ -52,13 +53,11 @@ std::string debug_quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = text.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    const int32_t start = i;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
     UChar32 cp;
-    U8_NEXT(s, i, length, cp);
+    i += qv::utf8::next_subpart(text, i, cp);
     if (cp < 0) {  // not valid UTF-8
       append_code_escape(out, 0xFFFD);
       continue;

@@ -18,8 +18,8 @@ const qv::Model& ModelGate::get() {
   if (const qv::Model* m = ready_.load(std::memory_order_relaxed)) return *m;
   qv::ModelLoad load = loader_(document_);
   if (!load.ok())
-    throw ModelDataError("the bundled model data is valid: " + debug_quoted(load.message));
-  model_.emplace(std::move(*load.model));
+    throw ModelDataError("the bundled model data is valid: " + debug_quoted(load.error()));
+  model_.emplace(std::move(load).value());
   model_->native = native_dispatch;
   ready_.store(&*model_, std::memory_order_release);
   return *model_;

@@ -102,6 +102,7 @@ TEST_F(CheckedRun, OtherFirstRunErrorsAreNotHandled) {
       {PyError::index(), "internal error: Index\n"},
       {PyError::key("'n'"), "internal error: Key(\"'n'\")\n"},
       {PyError::unsupported("work limit"), "internal error: Unsupported(\"work limit\")\n"},
+      {PyError::work_limit(), "internal error: Unsupported(\"work limit\")\n"},
       {PyError::type("say \"hi\" \\ now\nnext"),
        "internal error: Type(\"say \\\"hi\\\" \\\\ now\\nnext\")\n"},
   };
@@ -161,6 +162,8 @@ TEST_F(CheckedRun, SecondRunOutcomes) {
   };
   const std::vector<Case> cases = {
       {"unsupported", PyError::unsupported("work limit"), nan,
+       "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
+      {"work limit", PyError::work_limit(), nan,
        "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
       {"overflow", PyError::overflow(), kInf, "check failed: residual inf\n"},
       {"value", PyError::value("bad"), kInf, "check failed: residual inf\n"},

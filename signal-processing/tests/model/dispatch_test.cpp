@@ -259,7 +259,7 @@ qv::ModelLoad flaky_loader(std::string_view doc) {
   ++g_loads;
   if (g_failures_left > 0) {
     --g_failures_left;
-    return qv::ModelLoad{std::nullopt, "bad \"forms\"\nat\\end"};
+    return qv::fail(std::string("bad \"forms\"\nat\\end"));
   }
   return qv::load_model(doc);
 }

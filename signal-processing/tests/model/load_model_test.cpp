@@ -8,8 +8,8 @@ namespace {
 
 TEST(EmbeddedModelLoad, EmbeddedDocument) {
   qv::ModelLoad l = qv::load_model(sp::model_document());
-  ASSERT_TRUE(l.ok()) << l.message;
-  const qv::Model& m = *l.model;
+  ASSERT_TRUE(l.ok()) << l.error();
+  const qv::Model& m = l.value();
   EXPECT_EQ(m.model, "signal_processing");
   EXPECT_EQ(m.version, "1.0.3");
   EXPECT_EQ(m.procedures.size(), 74u);
@@ -29,14 +29,14 @@ TEST(EmbeddedModelLoad, EmbeddedDocument) {
 // scale 1 and no offset.
 TEST(EmbeddedModelLoad, KindUnitsReadToTheirDimension) {
   qv::ModelLoad l = qv::load_model(sp::model_document());
-  ASSERT_TRUE(l.ok()) << l.message;
-  for (const auto& [name, kind] : l.model->kinds) {
+  ASSERT_TRUE(l.ok()) << l.error();
+  for (const auto& [name, kind] : l.value().kinds) {
     EXPECT_EQ(kind.name, name);
     qv::UnitReading u = qv::read_unit(kind.unit);
-    ASSERT_TRUE(u.ok()) << name << " '" << kind.unit << "': " << u.message;
-    EXPECT_EQ(u.unit->dim, kind.dim) << name << " " << kind.unit;
-    EXPECT_EQ(u.unit->scale, 1.0) << name << " " << kind.unit;
-    EXPECT_EQ(u.unit->offset, 0.0) << name << " " << kind.unit;
+    ASSERT_TRUE(u.ok()) << name << " '" << kind.unit << "': " << u.error();
+    EXPECT_EQ(u.value().dim, kind.dim) << name << " " << kind.unit;
+    EXPECT_EQ(u.value().scale, 1.0) << name << " " << kind.unit;
+    EXPECT_EQ(u.value().offset, 0.0) << name << " " << kind.unit;
   }
 }
 

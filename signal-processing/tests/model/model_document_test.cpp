@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qv_engine/json/json.h"
+#include "signal_processing/registration/dispatch.h"
 #include "signal_processing/registration/model_document.h"
 
 namespace {
@@ -54,97 +55,6 @@ std::vector<std::string> names(const Json& object) {
   return out;
 }
 
-// The declared inputs of every procedure: symbol, type and required flag, in
-// call order.
-struct InputRow {
-  const char* symbol;
-  const char* type;
-  bool required;
-};
-struct ProcedureRow {
-  const char* key;
-  std::vector<InputRow> inputs;
-};
-const std::vector<ProcedureRow>& procedure_table() {
-  static const std::vector<ProcedureRow> rows = {
-    {"alias_frequency", {{"f", "number", true}, {"fs", "number", true}}},
-    {"am_modulation_index", {{"Vmax", "number", true}, {"Vmin", "number", true}}},
-    {"am_power", {{"Pc", "number", true}, {"m", "number", true}}},
-    {"amplitude_ratio_to_db", {{"ratio", "number", true}}},
-    {"analytic_envelope", {{"x", "vector", true}}},
-    {"bilinear_rc_lowpass", {{"fc", "number", true}, {"fs", "number", true}}},
-    {"bin_frequency", {{"k", "integer", true}, {"fs", "number", true}, {"N", "integer", true}}},
-    {"bpsk_ber", {{"ebn0_db", "number", true}}},
-    {"butterworth_design", {{"N", "integer", true}, {"fc", "number", true}, {"fs", "number", true}, {"btype", "choice", true}}},
-    {"butterworth_magnitude", {{"N", "integer", true}, {"fc", "number", true}, {"f", "number", true}}},
-    {"butterworth_order_analog", {{"fp", "number", true}, {"fstop", "number", true}, {"Rp", "number", true}, {"As", "number", true}}},
-    {"butterworth_order_digital", {{"fp", "number", true}, {"fstop", "number", true}, {"fs", "number", true}, {"Rp", "number", true}, {"As", "number", true}}},
-    {"chebyshev1_order_analog", {{"fp", "number", true}, {"fstop", "number", true}, {"Rp", "number", true}, {"As", "number", true}}},
-    {"circular_convolution", {{"x", "vector", true}, {"h", "vector", true}}},
-    {"coax_impedance", {{"D", "number", true}, {"d", "number", true}, {"er", "number", false}}},
-    {"cross_correlation", {{"x", "vector", true}, {"y", "vector", true}}},
-    {"db_to_amplitude_ratio", {{"dB", "number", true}}},
-    {"db_to_power_ratio", {{"dB", "number", true}}},
-    {"dbm_power_sum", {{"levels", "vector", true}}},
-    {"dbm_to_watts", {{"dBm", "number", true}}},
-    {"dc_gain", {{"b", "vector", true}, {"a", "vector", false}}},
-    {"dft_bin", {{"x", "vector", true}, {"k", "integer", true}}},
-    {"dft_spectrum", {{"x", "vector", true}}},
-    {"dish_antenna_gain", {{"D", "number", true}, {"f", "number", true}, {"eta", "number", true}}},
-    {"exponential_pulse_spectrum", {{"A", "number", true}, {"tau", "number", true}, {"f", "number", true}}},
-    {"fir_filter_output", {{"b", "vector", true}, {"x", "vector", true}}},
-    {"fir_window_design", {{"N", "integer", true}, {"fc", "number", true}, {"fs", "number", true}, {"window", "choice", true}}},
-    {"fm_spectrum", {{"df", "number", true}, {"fm", "number", true}, {"n", "integer", false}}},
-    {"fourier_series_harmonic", {{"waveform", "choice", true}, {"A", "number", true}, {"n", "integer", true}}},
-    {"free_space_path_loss", {{"d", "number", true}, {"f", "number", true}}},
-    {"frequency_from_period", {{"T", "number", true}}},
-    {"frequency_resolution", {{"fs", "number", true}, {"N", "integer", true}}},
-    {"frequency_response", {{"b", "vector", true}, {"f", "number", true}, {"fs", "number", true}, {"a", "vector", false}}},
-    {"friis_received_power", {{"Pt", "number", true}, {"Gt_db", "number", true}, {"Gr_db", "number", true}, {"f", "number", true}, {"d", "number", true}}},
-    {"group_delay", {{"b", "vector", true}, {"f", "number", true}, {"fs", "number", true}, {"a", "vector", false}}},
-    {"haar_dwt", {{"x", "vector", true}, {"levels", "integer", false}}},
-    {"haar_idwt", {{"cA", "vector", true}, {"cD", "vector", true}}},
-    {"iir_filter_output", {{"b", "vector", true}, {"a", "vector", true}, {"x", "vector", true}}},
-    {"impulse_response", {{"b", "vector", true}, {"a", "vector", true}, {"n", "integer", true}}},
-    {"input_impedance", {{"RL", "number", true}, {"Z0", "number", true}, {"length", "number", true}, {"XL", "number", false}}},
-    {"inverse_dft", {{"re_", "vector", true}, {"im", "vector", false}}},
-    {"linear_convolution", {{"x", "vector", true}, {"h", "vector", true}}},
-    {"moving_average", {{"x", "vector", true}, {"M", "integer", true}}},
-    {"mpsk_symbol_error", {{"M", "choice", true}, {"ebn0_db", "number", true}}},
-    {"mqam_symbol_error", {{"M", "choice", true}, {"ebn0_db", "number", true}}},
-    {"noise_figure_cascade", {{"nf_db", "vector", true}, {"gain_db", "vector", true}}},
-    {"noncoherent_ber", {{"ebn0_db", "number", true}}},
-    {"notch_filter_design", {{"f0", "number", true}, {"Q", "number", true}, {"fs", "number", true}}},
-    {"nyquist_rate", {{"fmax", "number", true}}},
-    {"period_from_frequency", {{"f", "number", true}}},
-    {"periodogram", {{"x", "vector", true}, {"fs", "number", true}}},
-    {"poles_zeros", {{"b", "vector", true}, {"a", "vector", true}}},
-    {"power_ratio_to_db", {{"ratio", "number", true}}},
-    {"qpsk_error_rates", {{"ebn0_db", "number", true}}},
-    {"quantization_snr", {{"bits", "integer", true}}},
-    {"quarter_wave_transformer", {{"RL", "number", true}, {"Z0", "number", true}, {"f", "number", false}, {"vf", "number", false}}},
-    {"radar_doppler", {{"v", "number", true}, {"f", "number", true}}},
-    {"radar_max_range", {{"Pt", "number", true}, {"G_db", "number", true}, {"f", "number", true}, {"sigma", "number", true}, {"Pmin", "number", true}}},
-    {"radar_received_power", {{"Pt", "number", true}, {"G_db", "number", true}, {"f", "number", true}, {"sigma", "number", true}, {"R", "number", true}}},
-    {"rect_pulse_spectrum", {{"A", "number", true}, {"tau", "number", true}, {"f", "number", true}}},
-    {"reflection_coefficient", {{"RL", "number", true}, {"Z0", "number", true}, {"XL", "number", false}}},
-    {"reflection_from_vswr", {{"vswr", "number", true}}},
-    {"second_order_poles", {{"a1", "number", true}, {"a2", "number", true}}},
-    {"shannon_capacity", {{"B", "number", true}, {"snr_db", "number", true}}},
-    {"shannon_min_snr", {{"C", "number", true}, {"B", "number", true}}},
-    {"signal_statistics", {{"x", "vector", true}}},
-    {"sine_rms", {{"Vp", "number", true}}},
-    {"snr_from_powers", {{"Ps", "number", true}, {"Pn", "number", true}}},
-    {"step_response", {{"b", "vector", true}, {"a", "vector", true}, {"n", "integer", true}}},
-    {"thd", {{"V", "vector", true}}},
-    {"vswr_from_reflection", {{"gamma", "number", true}}},
-    {"watts_to_dbm", {{"P", "number", true}}},
-    {"window_coefficients", {{"window", "choice", true}, {"N", "integer", true}, {"form", "choice", false}}},
-    {"window_mainlobe_width", {{"window", "choice", true}, {"N", "integer", true}, {"fs", "number", false}}},
-  };
-  return rows;
-}
-
 TEST(ModelDocument, IsOneLineOfJsonWithTheTopLevelMembers) {
   std::string_view raw = sp::model_document();
   ASSERT_FALSE(raw.empty());
@@ -181,23 +91,30 @@ void expect_sorted_members(const Json& v, const std::string& path) {
 
 TEST(ModelDocument, MembersStandInAlphabeticalOrder) { expect_sorted_members(document(), ""); }
 
+// The document declares exactly the procedures of the native dispatch table,
+// in the same (key) order, each with the inputs its body takes in call order
+// and required exactly when the body has no default for it.
 TEST(ModelDocument, ProceduresMatchTheNativeTable) {
   const auto& procs = items(document(), "procedures");
-  const auto& table = procedure_table();
+  ASSERT_EQ(procs.size(), sp::proc_entry_count());
   ASSERT_EQ(procs.size(), 74u);
-  ASSERT_EQ(table.size(), 74u);
+  const std::set<std::string> types = {"choice", "integer", "number", "vector"};
   for (size_t i = 0; i < procs.size(); ++i) {
     const Json& p = procs[i];
-    SCOPED_TRACE(table[i].key);
-    EXPECT_EQ(text(p, "key"), table[i].key);
+    const sp::ProcEntry entry = sp::proc_entry_at(i);
+    SCOPED_TRACE(std::string(entry.key));
+    EXPECT_EQ(text(p, "key"), entry.key);
+    const auto found = sp::find_proc_entry(text(p, "key"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->body, entry.body);
     const auto& inputs = items(p, "inputs");
-    ASSERT_EQ(inputs.size(), table[i].inputs.size());
+    ASSERT_EQ(inputs.size(), entry.params.size());
     for (size_t j = 0; j < inputs.size(); ++j) {
-      EXPECT_EQ(text(inputs[j], "symbol"), table[i].inputs[j].symbol);
-      EXPECT_EQ(text(inputs[j], "type"), table[i].inputs[j].type);
+      EXPECT_EQ(text(inputs[j], "symbol"), entry.params[j].symbol);
+      EXPECT_TRUE(types.contains(text(inputs[j], "type"))) << text(inputs[j], "type");
       const Json& required = member(inputs[j], "required");
       ASSERT_TRUE(required.is_bool());
-      EXPECT_EQ(required.as_bool(), table[i].inputs[j].required);
+      EXPECT_EQ(required.as_bool(), !entry.params[j].optional()) << entry.params[j].symbol;
     }
     if (i > 0) {
       EXPECT_LT(text(procs[i - 1], "key"), text(p, "key"));

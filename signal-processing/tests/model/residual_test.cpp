@@ -153,8 +153,7 @@ TEST(ModelResidual, Errors) {
   b.limit = std::numeric_limits<uint64_t>::max();
   b.limit_reached = false;
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind, qv::PyErrorKind::Unsupported);
-  EXPECT_EQ(r.error().message, "work limit");
+  EXPECT_EQ(r.error(), qv::PyError::work_limit());
 }
 
 // A list that holds itself ends with an error, not a deep recursion.

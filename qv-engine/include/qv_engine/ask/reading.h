@@ -68,6 +68,11 @@ std::vector<Json> alternatives_list(const Model& m, std::span<const std::string>
 // The reading object; a complete reading is solved once through the engine,
 // an incomplete one answered NEEDS_INPUT with what it lacks.
 Json solve_reading(const Model& m, const Reading& reading, std::string_view reader, std::vector<Json> alternatives);
+// The reading object of a question that several capabilities read: the
+// reading's members (the needs of an incomplete one too), outcome AMBIGUOUS
+// and the message. Nothing is solved.
+Json ambiguous_reading(const Model& m, const Reading& reading, std::string_view reader, std::vector<Json> alternatives,
+                       std::string message);
 
 Json text_list_json(std::span<const std::string> texts);
 // The engine's answer as the nested "answer" object.

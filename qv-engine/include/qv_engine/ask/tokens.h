@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qv_engine/text/text.h"
+
 namespace qv::ask {
 
 enum class TokenKind : uint8_t { Word = 0, Number = 1, Group = 2, Mark = 3 };
@@ -49,15 +51,8 @@ std::vector<std::string> content_words(std::string_view text);
 std::span<const std::string_view> stop_words();
 bool is_stop_word(std::string_view word);
 
-// Text helpers shared by the question readers.
-// Full Unicode lower case (SpecialCasing, final sigma), language-neutral.
-std::string lower_text(std::string_view text);
-// Number of characters (code points; an invalid byte counts as one).
-size_t char_count(std::string_view text);
-// The Unicode White_Space property.
-bool is_white_space_char(char32_t c);
-// The text without white space at both ends (Unicode White_Space).
-std::string_view trim_white_space(std::string_view text);
+// Text helpers shared by the question readers (lower case, trimming and
+// counting are qv_engine/text/text.h's).
 // The text with every apostrophe "'" removed.
 std::string remove_apostrophes(std::string_view text);
 // The text split at every occurrence of sep, empty pieces included.

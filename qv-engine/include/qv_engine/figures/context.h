@@ -14,6 +14,7 @@
 #include "qv_engine/engine/solve/answer.h"
 #include "qv_engine/engine/solve/given.h"
 #include "qv_engine/json/json.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 
@@ -35,9 +36,6 @@ struct OutputRef {
   static OutputRef item(std::string name, std::size_t i) { return {std::move(name), i}; }
   bool operator==(const OutputRef&) const = default;
 };
-
-// Characters are Unicode scalar values.
-std::size_t char_count(std::string_view text);
 
 // The outputs of an answer, one entry per computed value.
 std::vector<OutputEntry> answer_outputs(const Model& model, std::string_view key, const Answer& answer);

@@ -5,6 +5,7 @@
 // that the algorithms fuse use a correctly rounded fma (the processor's fma
 // instruction where it has one, else the math library's fma).
 #include <cstdint>
+#include <optional>
 
 namespace qv {
 
@@ -19,6 +20,23 @@ double fm_tanh(double x);
 // True when the kernels run on the processor's fma instruction (results are
 // the same either way; only the speed differs).
 bool fm_uses_hardware_fma();
+
+// The kernels' compiled bodies, so that the two can be checked against each
+// other bit for bit: the generic one (fma through the math library) and the
+// one built for the fma instruction. The fm_* functions choose one of them.
+struct KernelBodies {
+    double (*exp)(double);
+    double (*log)(double);
+    double (*pow)(double, double);
+    double (*expm1)(double);
+    double (*sinh)(double);
+    double (*cosh)(double);
+    double (*tanh)(double);
+};
+KernelBodies fm_generic_bodies();
+// Nothing where the processor has no fma instruction or the build has only
+// the generic body.
+std::optional<KernelBodies> fm_hardware_bodies();
 
 // Read-only tables of the table-driven exp, log, pow and log2 algorithms.
 namespace kernel_tables {

@@ -1,14 +1,12 @@
 #pragma once
 // Reading a number from text by the rules of Python's float() for ASCII
-// numerals, and the Unicode white-space trimming that the readers share.
+// numerals. The white space around it is trim_white_space's.
 #include <optional>
 #include <string_view>
 
-namespace qv {
+#include "qv_engine/text/text.h"
 
-// The text without leading and trailing characters of the Unicode
-// White_Space property. Bytes that are not valid UTF-8 are never trimmed.
-std::string_view trim_white_space(std::string_view text);
+namespace qv {
 
 // A double, or nullopt when the text is not a float literal: surrounding
 // white space, one optional sign, then "inf", "infinity" or "nan" in any

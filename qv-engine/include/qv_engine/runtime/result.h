@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "qv_engine/result.h"
 
 namespace qv {
 
@@ -16,6 +17,9 @@ enum class PyErrorKind : uint8_t {
   Index = 5,
   Unsupported = 6,
   Other = 7,
+  // The work budget is spent: an Unsupported "work limit" as messages and
+  // diagnostics show it, told apart by its kind alone.
+  WorkLimit = 8,
 };
 
 struct PyError {
@@ -30,6 +34,7 @@ struct PyError {
   static PyError index() { return {PyErrorKind::Index, {}}; }
   static PyError unsupported(std::string m) { return {PyErrorKind::Unsupported, std::move(m)}; }
   static PyError other(std::string m) { return {PyErrorKind::Other, std::move(m)}; }
+  static PyError work_limit() { return {PyErrorKind::WorkLimit, "work limit"}; }
 
   bool has_message() const;
   // "ZeroDivision", or `Type("a number is required")` with quotes and
@@ -41,27 +46,13 @@ struct PyError {
   bool operator==(const PyError&) const = default;
 };
 
-// Name of an error kind as diagnostics print it ("Value", "ZeroDivision", ...).
+// Name of an error kind as diagnostics print it ("Value", "ZeroDivision", ...;
+// "Unsupported" for WorkLimit).
 const char* error_kind_name(PyErrorKind kind);
 
+// A value or the error that stopped the operation.
 template <class T>
-class [[nodiscard]] PyResult {
- public:
-  PyResult(T v) : v_(std::in_place_index<0>, std::move(v)) {}
-  PyResult(PyError e) : v_(std::in_place_index<1>, std::move(e)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  const PyError& error() const { return std::get<1>(v_); }
-  PyError&& take_error() && { return std::get<1>(std::move(v_)); }
-
- private:
-  std::variant<T, PyError> v_;
-};
+using PyResult = Result<T, PyError>;
 
 // A call that succeeds with nothing to give back.
 struct Unit {

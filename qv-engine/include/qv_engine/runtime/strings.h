@@ -1,7 +1,7 @@
 #pragma once
-// The methods of Str values, and the code-point helpers of UTF-8 text that
-// the container operations share. Every position, index, length and width
-// counts code points; white space is the Unicode White_Space set.
+// The methods of Str values. Every position, index, length and width counts
+// characters as qv_engine/text/utf8.h does; white space is the Unicode
+// White_Space set.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -16,12 +16,6 @@ namespace qv {
 // Unsupported "str.{}". The receiver is never changed.
 PyResult<PyValue> py_str_method(std::string_view text, std::string_view name,
                                 std::span<const PyValue> args);
-
-// Byte offset of every code point of a text, then the text's length in bytes
-// (so the result has one entry more than the text has code points).
-std::vector<size_t> utf8_offsets(std::string_view text);
-// Number of code points.
-size_t utf8_count(std::string_view text);
 
 // Longest text, in bytes, that the string operations build; a longer result
 // is refused with Value "result text too long" instead of exhausting memory.

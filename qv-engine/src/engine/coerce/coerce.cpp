@@ -2,18 +2,16 @@
 // name the input and show the given value.
 #include "qv_engine/engine/coerce/coerce.h"
 
-#include <unicode/ucasemap.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <memory>
 
 #include "qv_engine/modules/re/re.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/text.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -115,9 +113,9 @@ CoerceOutcome coerce_integer(const InputSpec& spec, const InputValue& value) {
     n = read_i64_text(digits);
     if (!n) return not_exact();
   } else {
-    NumberRead r = read_number(value, spec.symbol);
-    if (!r.value) return CoerceOutcome::fail(std::move(r.message));
-    const double x = *r.value;
+    Result<double> r = read_number(value, spec.symbol);
+    if (!r.ok()) return CoerceOutcome::fail(std::move(r).take_error());
+    const double x = r.value();
     if (std::isnan(x) || x != std::trunc(x) || std::fabs(x) > 9007199254740992.0) return not_exact();
     n = static_cast<int64_t>(x);
   }
@@ -255,9 +253,9 @@ CoerceOutcome coerce_vector(const InputSpec& spec, const InputValue& value) {
   std::vector<double> xs;
   xs.reserve(items.size());
   for (const InputValue& item : items) {
-    NumberRead r = read_number(item, spec.symbol);
-    if (!r.value) return CoerceOutcome::fail(std::move(r.message));
-    xs.push_back(*r.value);
+    Result<double> r = read_number(item, spec.symbol);
+    if (!r.ok()) return CoerceOutcome::fail(std::move(r).take_error());
+    xs.push_back(r.value());
   }
   if (std::optional<std::string> m = length_message(spec, xs.size())) return CoerceOutcome::fail(std::move(*m));
   return CoerceOutcome::of(ArgValue::vector(std::move(xs)));
@@ -324,9 +322,9 @@ CoerceOutcome coerce_matrix(const InputSpec& spec, const InputValue& value) {
     std::vector<double> xs;
     xs.reserve(row.size());
     for (const InputValue& item : row) {
-      NumberRead r = read_number(item, spec.symbol);
-      if (!r.value) return CoerceOutcome::fail(std::move(r.message));
-      xs.push_back(*r.value);
+      Result<double> r = read_number(item, spec.symbol);
+      if (!r.ok()) return CoerceOutcome::fail(std::move(r).take_error());
+      xs.push_back(r.value());
     }
     matrix.push_back(std::move(xs));
   }
@@ -431,9 +429,9 @@ CoerceOutcome coerce_edges(const InputSpec& spec, const InputValue& value) {
     if (edge.u.empty() || edge.v.empty())
       return CoerceOutcome::fail(spec.symbol + ": an edge needs two node names; got " + items_repr(items));
     if (items.size() == 3) {
-      NumberRead r = read_number(items[2], spec.symbol);
-      if (!r.value) return CoerceOutcome::fail(std::move(r.message));
-      edge.weight = *r.value;
+      Result<double> r = read_number(items[2], spec.symbol);
+      if (!r.ok()) return CoerceOutcome::fail(std::move(r).take_error());
+      edge.weight = r.value();
       weighted = true;
     } else {
       unweighted = true;
@@ -483,9 +481,9 @@ std::optional<std::vector<InputValue>> input_as_list(const InputValue& value) {
   return std::nullopt;
 }
 
-NumberRead read_number(const InputValue& value, std::string_view symbol) {
-  auto fail = [&](std::string_view what) {
-    return NumberRead{std::nullopt, std::string(symbol) + ": " + input_repr(value) + std::string(what)};
+Result<double> read_number(const InputValue& value, std::string_view symbol) {
+  auto failed = [&](std::string_view what) -> Result<double> {
+    return fail(std::string(symbol) + ": " + input_repr(value) + std::string(what));
   };
   std::optional<double> x;
   if (value.is_integer()) {
@@ -498,17 +496,17 @@ NumberRead read_number(const InputValue& value, std::string_view symbol) {
     for (char c : replace_minus_sign(raw))
       if (c != ',') cleaned += c;
     x = parse_float_text(cleaned);
-    if (!x) return fail(" is not a number");
+    if (!x) return failed(" is not a number");
   } else {
     const Json& j = value.as_json();
     if (j.is_bool())
-      return NumberRead{std::nullopt, std::string(symbol) + ": expected a number, got " + json_repr(j)};
-    if (!j.is_number()) return fail(" is not a number");
+      return fail(std::string(symbol) + ": expected a number, got " + json_repr(j));
+    if (!j.is_number()) return failed(" is not a number");
     x = read_f64_text(j.number_text());
-    if (!x || !std::isfinite(*x)) return fail(" is not a number");
+    if (!x || !std::isfinite(*x)) return failed(" is not a number");
   }
-  if (!std::isfinite(*x)) return fail(" is not a finite number");
-  return NumberRead{x, std::string()};
+  if (!std::isfinite(*x)) return failed(" is not a finite number");
+  return *x;
 }
 
 bool looks_like_integer(std::string_view text) {
@@ -540,47 +538,6 @@ std::vector<std::string> split_items(std::string_view text) {
   }
   if (t.size() > start) out.emplace_back(t.substr(start));
   return out;
-}
-
-std::string lower_text(std::string_view text) {
-  auto ascii_lower = [&] {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  };
-  bool ascii = true;
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (ascii || text.size() > static_cast<size_t>(INT32_MAX / 4)) return ascii_lower();
-  UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &err), &ucasemap_close);
-  if (U_FAILURE(err)) return ascii_lower();
-  std::string out(text.size() * 3 + 4, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    err = U_ZERO_ERROR;
-    int32_t n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
-                                     static_cast<int32_t>(text.size()), &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR && n > 0) {
-      out.assign(static_cast<size_t>(n), '\0');
-      continue;
-    }
-    if (U_FAILURE(err)) break;
-    out.resize(static_cast<size_t>(n));
-    return out;
-  }
-  // Text the case mapping refuses (bytes that are not UTF-8) keeps all but
-  // its ASCII letters.
-  return ascii_lower();
-}
-
-size_t char_count(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++n) {
-    UChar32 cp;
-    i += utf8::next(text, i, cp);
-  }
-  return n;
 }
 
 }  // namespace qv

@@ -9,7 +9,7 @@ namespace qv::expr {
 
 namespace {
 
-using B = Outcome<BoundedValue>;
+using B = Result<BoundedValue>;
 
 constexpr double kEps = 2.220446049250313e-16;         // 2^-52
 constexpr double kHalfUlp = 4.440892098500626e-16;     // 2^-51
@@ -58,7 +58,7 @@ double function_bound(Func fn, Complex x, double d, Complex f) {
 
 }  // namespace
 
-Outcome<BoundedValue> eval_expr_with(const ExprTree& t, const ValueTable& table) {
+Result<BoundedValue> eval_expr_with(const ExprTree& t, const ValueTable& table) {
   switch (t.kind) {
     case NodeKind::Number:
       return BoundedValue{t.a, 0.0, std::fabs(t.a) * kEps};
@@ -70,7 +70,7 @@ Outcome<BoundedValue> eval_expr_with(const ExprTree& t, const ValueTable& table)
       return BoundedValue{t.a, t.b, std::hypot(t.a, t.b) * kEps};
     case NodeKind::Symbol: {
       auto it = table.find(std::string_view(t.name));
-      if (it == table.end()) return B::fail("no value for " + t.name);
+      if (it == table.end()) return fail("no value for " + t.name);
       return BoundedValue{it->second, 0.0, std::fabs(it->second) * kEps};
     }
     case NodeKind::Sum: {
@@ -116,7 +116,7 @@ Outcome<BoundedValue> eval_expr_with(const ExprTree& t, const ValueTable& table)
       return BoundedValue{z.re, z.im, abs_part + (rel + kEps) * modulus(z)};
     }
     case NodeKind::Power: {
-      if (t.children.size() != 2) return B::fail("bad power");
+      if (t.children.size() != 2) return fail("bad power");
       B base = eval_expr_with(t.children[0], table);
       if (!base.ok()) return base;
       B expo = eval_expr_with(t.children[1], table);
@@ -137,18 +137,18 @@ Outcome<BoundedValue> eval_expr_with(const ExprTree& t, const ValueTable& table)
     }
     case NodeKind::Function: {
       if (t.children.empty())
-        return B::fail(std::string("function ") + func_name(t.func) + " has no argument");
+        return fail(std::string("function ") + func_name(t.func) + " has no argument");
       B arg = eval_expr_with(t.children[0], table);
       if (!arg.ok()) return arg;
-      Outcome<Complex> f = eval_expr(t, table);
-      if (!f.ok()) return B::fail(f.message());
+      Result<Complex> f = eval_expr(t, table);
+      if (!f.ok()) return fail(f.error());
       const BoundedValue& x = arg.value();
       Complex fv = f.value();
       double d = function_bound(t.func, {x.re, x.im}, x.err, fv);
       return BoundedValue{fv.re, fv.im, d + modulus(fv) * kHalfUlp};
     }
   }
-  return B::fail("unknown expression node");
+  return fail("unknown expression node");
 }
 
 }  // namespace qv::expr

@@ -16,7 +16,7 @@ bool is_exp(const ExprTree& t) { return t.kind == NodeKind::Function && t.func =
 
 // A real, finite value of a tree, by eval_expr.
 std::optional<double> real_value(const ExprTree& t, const ValueTable& table) {
-  Outcome<Complex> v = eval_expr(t, table);
+  Result<Complex> v = eval_expr(t, table);
   if (!v.ok() || !std::isfinite(v.value().re) || !is_zero(v.value().im)) return std::nullopt;
   return v.value().re;
 }
@@ -24,7 +24,7 @@ std::optional<double> real_value(const ExprTree& t, const ValueTable& table) {
 }  // namespace
 
 std::optional<double> decimal_order(const ExprTree& t, const ValueTable& table) {
-  Outcome<Complex> v = eval_expr(t, table);
+  Result<Complex> v = eval_expr(t, table);
   if (!v.ok()) return std::nullopt;
   Complex z = v.value();
   if (!std::isfinite(z.re) || !std::isfinite(z.im)) return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<double> order_estimate(const ExprTree& t, const ValueTable& table)
 }
 
 bool is_accurate(const ExprTree& t, const ValueTable& table) {
-  Outcome<BoundedValue> v = eval_expr_with(t, table);
+  Result<BoundedValue> v = eval_expr_with(t, table);
   if (!v.ok()) return false;
   const BoundedValue& b = v.value();
   if (!std::isfinite(b.re) || !std::isfinite(b.im) || !std::isfinite(b.err)) return false;
@@ -110,7 +110,7 @@ bool order_is_reliable(const ExprTree& t, const ValueTable& table) {
       return true;
     case NodeKind::Power: {
       if (t.children.size() != 2) return false;
-      Outcome<BoundedValue> e = eval_expr_with(t.children[1], table);
+      Result<BoundedValue> e = eval_expr_with(t.children[1], table);
       if (!e.ok()) return false;
       const BoundedValue& ev = e.value();
       if (!is_zero(ev.im) || !std::isfinite(ev.re) || !std::isfinite(ev.err)) return false;
@@ -120,7 +120,7 @@ bool order_is_reliable(const ExprTree& t, const ValueTable& table) {
     }
     default: {
       if (!is_exp(t)) return is_accurate(t, table);
-      Outcome<BoundedValue> x = eval_expr_with(t.children[0], table);
+      Result<BoundedValue> x = eval_expr_with(t.children[0], table);
       if (!x.ok()) return false;
       const BoundedValue& xv = x.value();
       if (!std::isfinite(xv.re) || !std::isfinite(xv.err) || !is_zero(xv.im)) return false;
@@ -160,7 +160,7 @@ std::optional<int> sign_estimate(const ExprTree& t, const ValueTable& table) {
       std::optional<int> b = sign_estimate(t.children[0], table);
       if (!b) return std::nullopt;
       if (*b > 0) return 1;
-      Outcome<Complex> e = eval_expr(t.children[1], table);
+      Result<Complex> e = eval_expr(t.children[1], table);
       if (!e.ok() || !is_zero(e.value().im)) return std::nullopt;
       double x = e.value().re;
       if (!std::isfinite(x) || std::trunc(x) != x) return std::nullopt;
@@ -186,7 +186,7 @@ std::optional<std::pair<double, double>> sum_at(const std::vector<ExprTree>& tre
   at.insert_or_assign(std::string(name), value);
   double total = 0.0, err = 0.0;
   for (const ExprTree& t : trees) {
-    Outcome<BoundedValue> v = eval_expr_with(t, at);
+    Result<BoundedValue> v = eval_expr_with(t, at);
     if (!v.ok() || !std::isfinite(v.value().re) || !is_zero(v.value().im)) return std::nullopt;
     total += v.value().re;
     err += v.value().err;

@@ -11,7 +11,7 @@ namespace qv::expr {
 
 namespace {
 
-using R = Outcome<Complex>;
+using R = Result<Complex>;
 
 Complex mul(Complex x, Complex y) {
   if (is_zero(x.im) && is_zero(y.im)) return {x.re * y.re, 0.0};
@@ -48,7 +48,7 @@ R apply(Func f, Complex z) {
     case Func::Acos:
       return complex_acos(z);
     case Func::Atan:
-      if (!is_zero(y)) return R::fail("complex atan");
+      if (!is_zero(y)) return fail("complex atan");
       return Complex{std::atan(x), 0.0};
     case Func::Exp:
       return complex_exp(z);
@@ -72,18 +72,18 @@ R apply(Func f, Complex z) {
     case Func::LambertW0:
     case Func::LambertWm1: {
       if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-12)
-        return R::fail("LambertW of a complex number");
-      Outcome<double> w = lambert_w(x, f == Func::LambertWm1);
-      if (!w.ok()) return R::fail(w.message());
+        return fail("LambertW of a complex number");
+      Result<double> w = lambert_w(x, f == Func::LambertWm1);
+      if (!w.ok()) return fail(w.error());
       return Complex{w.value(), 0.0};
     }
   }
-  return R::fail("unknown expression node");
+  return fail("unknown expression node");
 }
 
 }  // namespace
 
-Outcome<Complex> eval_expr(const ExprTree& t, const ValueTable& table) {
+Result<Complex> eval_expr(const ExprTree& t, const ValueTable& table) {
   switch (t.kind) {
     case NodeKind::Number:
       return Complex{t.a, 0.0};
@@ -93,7 +93,7 @@ Outcome<Complex> eval_expr(const ExprTree& t, const ValueTable& table) {
       return Complex{t.a, t.b};
     case NodeKind::Symbol: {
       auto it = table.find(std::string_view(t.name));
-      if (it == table.end()) return R::fail("no value for " + t.name);
+      if (it == table.end()) return fail("no value for " + t.name);
       return Complex{it->second, 0.0};
     }
     case NodeKind::Sum: {
@@ -116,7 +116,7 @@ Outcome<Complex> eval_expr(const ExprTree& t, const ValueTable& table) {
       return acc;
     }
     case NodeKind::Power: {
-      if (t.children.size() != 2) return R::fail("bad power");
+      if (t.children.size() != 2) return fail("bad power");
       const ExprTree& exponent = t.children[1];
       R base = eval_expr(t.children[0], table);
       if (!base.ok()) return base;
@@ -137,7 +137,7 @@ Outcome<Complex> eval_expr(const ExprTree& t, const ValueTable& table) {
     }
     case NodeKind::Function: {
       if (t.children.empty())
-        return R::fail(std::string("function ") + func_name(t.func) + " has no argument");
+        return fail(std::string("function ") + func_name(t.func) + " has no argument");
       const ExprTree& arg = t.children[0];
       // log of a power without forming the power, which may overflow.
       if (t.func == Func::Log && arg.kind == NodeKind::Power && arg.children.size() == 2) {
@@ -154,7 +154,7 @@ Outcome<Complex> eval_expr(const ExprTree& t, const ValueTable& table) {
       return apply(t.func, z.value());
     }
   }
-  return R::fail("unknown expression node");
+  return fail("unknown expression node");
 }
 
 }  // namespace qv::expr

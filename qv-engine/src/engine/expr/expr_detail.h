@@ -12,8 +12,8 @@ inline double modulus(Complex z) { return std::hypot(z.re, z.im); }
 
 // An evaluation failure carried to another result type.
 template <class T, class U>
-Outcome<T> pass_fail(const Outcome<U>& o) {
-  return Outcome<T>::fail(o.message());
+Result<T> pass_fail(const Result<U>& o) {
+  return fail(o.error());
 }
 
 }  // namespace qv::expr

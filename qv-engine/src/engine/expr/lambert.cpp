@@ -20,16 +20,15 @@ double asymptotic(double l1, double l2) { return l1 - l2 + l2 / l1; }
 
 }  // namespace
 
-Outcome<double> lambert_w(double x, bool lower) {
-  using R = Outcome<double>;
-  if (std::isnan(x)) return R::fail("LambertW of NaN");
+Result<double> lambert_w(double x, bool lower) {
+  if (std::isnan(x)) return fail("LambertW of NaN");
   // e*x + 1 with the low part of e added, so that t is 0 at x = -1/e.
   double t = (2.718281828459045 * x + 1.0) + 1.4456468917292502e-16 * x;
   if (t < 0.0) {
     if (t >= -1.7763568394002505e-15) return -1.0;
-    return R::fail("LambertW below -1/e has no real value");
+    return fail("LambertW below -1/e has no real value");
   }
-  if (lower && x >= 0.0) return R::fail("the lower branch of LambertW is real only for -1/e <= x < 0");
+  if (lower && x >= 0.0) return fail("the lower branch of LambertW is real only for -1/e <= x < 0");
   if (x == 0.0) return 0.0;
   if (std::isinf(x)) return INFINITY;
 
@@ -65,7 +64,7 @@ Outcome<double> lambert_w(double x, bool lower) {
     if ((std::fabs(w) + 1.0) * 8.881784197001252e-16 >= std::fabs(delta)) return w;
   }
   if (!std::isfinite(w) || std::fabs(fm_exp(w) * w - x) > std::fmax(std::fabs(x), 1e-300) * 1e-13)
-    return R::fail("LambertW did not converge");
+    return fail("LambertW did not converge");
   return w;
 }
 

@@ -37,101 +37,101 @@ std::string plain_decimal(double x) {
   return std::string(buf, r.ptr);
 }
 
-Outcome<ExprTree> read_node(const Json& node, size_t depth);
+Result<ExprTree> read_node(const Json& node, size_t depth);
 
-Outcome<std::vector<ExprTree>> read_list(const Json& list, size_t depth) {
-  if (!list.is_array()) return Outcome<std::vector<ExprTree>>::fail("bad list");
+Result<std::vector<ExprTree>> read_list(const Json& list, size_t depth) {
+  if (!list.is_array()) return fail("bad list");
   std::vector<ExprTree> out;
   out.reserve(list.items().size());
   for (const Json& item : list.items()) {
-    Outcome<ExprTree> t = read_node(item, depth + 1);
-    if (!t.ok()) return Outcome<std::vector<ExprTree>>::fail(t.message());
+    Result<ExprTree> t = read_node(item, depth + 1);
+    if (!t.ok()) return fail(t.error());
     out.push_back(std::move(t.value()));
   }
   return out;
 }
 
-Outcome<ExprTree> read_function(const Json& f, const Json& a, size_t depth) {
+Result<ExprTree> read_function(const Json& f, const Json& a, size_t depth) {
   std::string_view name = f.is_string() ? std::string_view(f.as_string()) : std::string_view();
   const NamedFunc* found = nullptr;
   for (const NamedFunc& nf : kFuncs)
     if (nf.name == name) found = &nf;
-  if (!found) return Outcome<ExprTree>::fail("unsupported function " + std::string(name));
+  if (!found) return fail("unsupported function " + std::string(name));
   Func func = found->func;
   if (func == Func::LambertW0) {
     if (!a.is_array() || a.items().empty() || a.items().size() > 2)
-      return Outcome<ExprTree>::fail("bad LambertW arguments");
+      return fail("bad LambertW arguments");
     if (a.items().size() == 2) {
       const Json& branch = a.items()[1];
       const Json* n = branch.is_object() ? branch.find("n") : nullptr;
-      if (!n || !n->is_number()) return Outcome<ExprTree>::fail("bad LambertW branch");
+      if (!n || !n->is_number()) return fail("bad LambertW branch");
       std::optional<double> k = read_f64_text(n->number_text());
       if (k && *k == 0.0) {
         func = Func::LambertW0;
       } else if (k && *k == -1.0) {
         func = Func::LambertWm1;
       } else {
-        return Outcome<ExprTree>::fail("unsupported LambertW branch " +
+        return fail("unsupported LambertW branch " +
                                        plain_decimal(k ? *k : NAN));
       }
     }
   }
-  Outcome<std::vector<ExprTree>> args = read_list(a, depth);
-  if (!args.ok()) return Outcome<ExprTree>::fail(args.message());
+  Result<std::vector<ExprTree>> args = read_list(a, depth);
+  if (!args.ok()) return fail(args.error());
   // Evaluation needs a first argument; a node without one is refused here so
   // that no evaluation ever reaches for it.
   if (args.value().empty())
-    return Outcome<ExprTree>::fail("function " + std::string(name) + " has no argument");
+    return fail("function " + std::string(name) + " has no argument");
   return ExprTree::function(func, std::move(args.value()));
 }
 
-Outcome<ExprTree> read_node(const Json& node, size_t depth) {
-  if (!node.is_object()) return Outcome<ExprTree>::fail("an expression node must be an object");
-  if (depth > kJsonMaxDepth) return Outcome<ExprTree>::fail("an expression is nested too deeply");
+Result<ExprTree> read_node(const Json& node, size_t depth) {
+  if (!node.is_object()) return fail("an expression node must be an object");
+  if (depth > kJsonMaxDepth) return fail("an expression is nested too deeply");
   if (const Json* n = node.find("n")) {
     std::optional<double> x = finite_number(*n);
-    if (!x) return Outcome<ExprTree>::fail("bad number");
+    if (!x) return fail("bad number");
     return ExprTree::number(*x);
   }
   if (const Json* k = node.find("k"); k && k->is_string()) {
     const std::string& c = k->as_string();
     if (c == "e") return ExprTree::number(2.718281828459045);
     if (c == "pi") return ExprTree::number(3.141592653589793);
-    return Outcome<ExprTree>::fail("unknown constant " + c);
+    return fail("unknown constant " + c);
   }
   if (const Json* q = node.find("q"); q && q->is_array()) {
     // Both elements are needed: a shorter list is refused rather than read
     // with a made-up denominator.
-    if (q->items().size() < 2) return Outcome<ExprTree>::fail("bad ratio");
+    if (q->items().size() < 2) return fail("bad ratio");
     double p = finite_number(q->items()[0]).value_or(0.0);
     double d = finite_number(q->items()[1]).value_or(1.0);
     return ExprTree::ratio(p, d);
   }
   if (const Json* c = node.find("c")) {
-    if (!c->is_array() || c->items().size() < 2) return Outcome<ExprTree>::fail("bad complex");
+    if (!c->is_array() || c->items().size() < 2) return fail("bad complex");
     double re = finite_number(c->items()[0]).value_or(0.0);
     double im = finite_number(c->items()[1]).value_or(0.0);
     return ExprTree::complex(re, im);
   }
   if (const Json* s = node.find("s")) {
-    if (!s->is_string()) return Outcome<ExprTree>::fail("bad symbol");
+    if (!s->is_string()) return fail("bad symbol");
     return ExprTree::symbol(s->as_string());
   }
   if (const Json* terms = node.find("+")) {
-    Outcome<std::vector<ExprTree>> l = read_list(*terms, depth);
-    if (!l.ok()) return Outcome<ExprTree>::fail(l.message());
+    Result<std::vector<ExprTree>> l = read_list(*terms, depth);
+    if (!l.ok()) return fail(l.error());
     return ExprTree::sum(std::move(l.value()));
   }
   if (const Json* factors = node.find("*")) {
-    Outcome<std::vector<ExprTree>> l = read_list(*factors, depth);
-    if (!l.ok()) return Outcome<ExprTree>::fail(l.message());
+    Result<std::vector<ExprTree>> l = read_list(*factors, depth);
+    if (!l.ok()) return fail(l.error());
     return ExprTree::product(std::move(l.value()));
   }
   if (const Json* pw = node.find("^")) {
-    Outcome<std::vector<ExprTree>> l = read_list(*pw, depth);
-    if (!l.ok()) return Outcome<ExprTree>::fail(l.message());
+    Result<std::vector<ExprTree>> l = read_list(*pw, depth);
+    if (!l.ok()) return fail(l.error());
     std::vector<ExprTree>& xs = l.value();
-    if (xs.size() < 2) return Outcome<ExprTree>::fail("bad power");
+    if (xs.size() < 2) return fail("bad power");
     ExprTree exponent = std::move(xs[xs.size() - 1]);
     ExprTree base = std::move(xs[xs.size() - 2]);
     return ExprTree::power(std::move(base), std::move(exponent));
@@ -139,7 +139,7 @@ Outcome<ExprTree> read_node(const Json& node, size_t depth) {
   const Json* f = node.find("f");
   const Json* a = node.find("a");
   if (f && a) return read_function(*f, *a, depth);
-  return Outcome<ExprTree>::fail("unknown expression node");
+  return fail("unknown expression node");
 }
 
 }  // namespace
@@ -204,8 +204,8 @@ const char* func_name(Func f) {
   return "LambertW";
 }
 
-Outcome<ExprTree> read_expr(const Json& node) { return read_node(node, 0); }
+Result<ExprTree> read_expr(const Json& node) { return read_node(node, 0); }
 
-Outcome<std::vector<ExprTree>> read_expr_list(const Json& list) { return read_list(list, 0); }
+Result<std::vector<ExprTree>> read_expr_list(const Json& list) { return read_list(list, 0); }
 
 }  // namespace qv::expr

@@ -15,6 +15,7 @@
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/text.h"
 
 namespace qv {
 
@@ -58,15 +59,6 @@ bool admitted(std::string_view sign, double x) {
   if (sign == "nonnegative") return !(x < 0);
   if (sign == "positive") return !(x <= 0);
   return true;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
 }
 
 // ---- Solving --------------------------------------------------------------
@@ -187,14 +179,14 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
   // first variant with a finite value.
   const ExprTree* cand = nullptr;
   Complex val;
-  if (expr::Outcome<Complex> r = expr::eval_expr(f.form, values); r.ok() && finite(r.value())) {
+  if (Result<Complex> r = expr::eval_expr(f.form, values); r.ok() && finite(r.value())) {
     cand = &f.form;
     val = r.value();
   } else {
     const ExprTree* v = nullptr;
     Complex vv;
     for (const ExprTree& w : f.variants) {
-      expr::Outcome<Complex> e = expr::eval_expr(w, values);
+      Result<Complex> e = expr::eval_expr(w, values);
       if (e.ok() && finite(e.value())) {
         v = &w;
         vv = e.value();
@@ -202,7 +194,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
       }
     }
     if (f.alt) {
-      expr::Outcome<Complex> e = expr::eval_expr(*f.alt, values);
+      Result<Complex> e = expr::eval_expr(*f.alt, values);
       if (e.ok() && finite(e.value())) {
         cand = &*f.alt;
         val = e.value();
@@ -220,8 +212,8 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
 
   // The rewriting with the smallest relative error bound.
   for (const ExprTree& w : f.variants) {
-    expr::Outcome<expr::BoundedValue> ew = expr::eval_expr_with(w, values);
-    expr::Outcome<expr::BoundedValue> ec = expr::eval_expr_with(*cand, values);
+    Result<expr::BoundedValue> ew = expr::eval_expr_with(w, values);
+    Result<expr::BoundedValue> ec = expr::eval_expr_with(*cand, values);
     if (!ew.ok() || !ec.ok()) continue;
     const expr::BoundedValue& bw = ew.value();
     if (!std::isfinite(bw.re) || !std::isfinite(bw.im)) continue;
@@ -238,7 +230,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
   if (!expr::order_is_reliable(*cand, values)) {
     for (const ExprTree& w : f.variants) {
       if (!expr::order_is_reliable(w, values)) continue;
-      expr::Outcome<Complex> e = expr::eval_expr(w, values);
+      Result<Complex> e = expr::eval_expr(w, values);
       if (e.ok() && finite(e.value())) {
         cand = &w;
         val = e.value();
@@ -257,7 +249,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
   if (std::fabs(im) > std::fmax(std::fabs(re), 1.0) * 1e-9) return;
   double x = re + 0.0;
 
-  expr::Outcome<expr::BoundedValue> evb = expr::eval_expr_with(*cand, values);
+  Result<expr::BoundedValue> evb = expr::eval_expr_with(*cand, values);
   const double bw = evb.ok() ? evb.value().err : kInf;
   double bp;
   if (evb.ok() && x != 0 && bw >= std::fabs(x)) {
@@ -407,7 +399,7 @@ RelationResult solve_relation(const Relation& rel, std::string_view target, cons
 std::optional<std::pair<double, double>> check_residual(const Relation& rel, const ValueTable& values) {
   double sre = 0, sim = 0, m = 0, b = 0;
   for (const ExprTree& t : rel.residual_terms) {
-    expr::Outcome<expr::BoundedValue> e = expr::eval_expr_with(t, values);
+    Result<expr::BoundedValue> e = expr::eval_expr_with(t, values);
     if (!e.ok() || !std::isfinite(e.value().re) || !std::isfinite(e.value().im)) return std::nullopt;
     sre += e.value().re;
     sim += e.value().im;
@@ -416,7 +408,7 @@ std::optional<std::pair<double, double>> check_residual(const Relation& rel, con
   }
   double q = 0;
   for (const ExprTree& t : rel.residual_bounded) {
-    expr::Outcome<Complex> e = expr::eval_expr(t, values);
+    Result<Complex> e = expr::eval_expr(t, values);
     if (!e.ok() || !finite(e.value())) return std::nullopt;
     q += magnitude(e.value().re, e.value().im);
   }
@@ -477,7 +469,7 @@ std::string diagnose_domain(const RelationFailure& failure, const std::vector<Re
       std::vector<std::string> list;
       for (double v : failure.values) list.push_back(format_quantity(v, unit));
       return "these inputs allow " + std::to_string(failure.values.size()) + " values of " + who + ": " +
-             joined(list, ", ") +
+             join_texts(list, ", ") +
              ". The formula alone cannot choose between them; use a capability or a condition that tells them "
              "apart.";
     }
@@ -554,7 +546,7 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
   for (const RelationSymbol& s : rel.symbols)
     described.push_back(s.name + " (" + spaced(s.kind) + (s.role == "plain" ? std::string() : "/" + s.role) + ", " +
                         kind_si_unit(m, s.kind) + ")");
-  const std::string takes_list = joined(described, ", ");
+  const std::string takes_list = join_texts(described, ", ");
   const std::string key_text(key);
 
   ValueTable si_values;
@@ -575,24 +567,10 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
       internal_error_answer(a);
       return a;
     }
-    std::optional<Quantity> q = split_quantity(g.value, k->unit);
-    if (!q) {
-      invalid_number_answer(a, g.name, g.value, *k);
-      return a;
-    }
-    UnitReading u = read_unit(q->unit);
-    if (!u.ok()) {
-      invalid_number_answer(a, g.name, g.value, *k);
-      return a;
-    }
-    if (!(u.unit->dim == k->dim)) {
-      failure_answer(a, Outcome::InvalidInput,
-                     g.name + " is a " + spaced(k->name) + ": its unit must be like " + k->unit + ", not '" + q->unit +
-                         "'.");
-      return a;
-    }
-    const double product = q->number * u.unit->scale;
-    const double x = product + (k->difference ? 0.0 : u.unit->offset);
+    std::optional<SiQuantity> read = read_si_quantity(a, g.name, g.value, *k);
+    if (!read) return a;
+    const Quantity* q = &read->written;
+    const double x = read->si;
     if (si_values.find(std::string_view(*resolved)) == si_values.end()) given_order.push_back(*resolved);
     si_values.insert_or_assign(*resolved, x);
     // The unit "1" of a dimensionless kind means no unit, as everywhere else
@@ -628,8 +606,8 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
     // A default on a temperature difference is a difference too: the unit's
     // offset does not apply, as for a given value.
     const Kind* k = m.find_kind(s.kind);
-    const double offset = k && k->difference ? 0.0 : u.unit->offset;
-    const double product = u.unit->scale * d.value;
+    const double offset = k && k->difference ? 0.0 : u.value().offset;
+    const double product = u.value().scale * d.value;
     si_values.insert_or_assign(s.name, offset + product);
     given_order.push_back(s.name);
     shown_texts.insert_or_assign(s.name, "default: " + d.assumption.value_or(std::string()));
@@ -668,8 +646,8 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
     for (const RelationSymbol& s : rel.symbols)
       if (s.name != asked) example.push_back(s.name + "='... " + kind_si_unit(m, s.kind) + "'");
     failure_answer(a, Outcome::NeedsInput,
-                   key_text + " needs " + joined(needed, ", ") + ". Example: solve(" + repr_str(key) + ", " +
-                       joined(example, ", ") + ").");
+                   key_text + " needs " + join_texts(needed, ", ") + ". Example: solve(" + repr_str(key) + ", " +
+                       join_texts(example, ", ") + ").");
     return a;
   }
 
@@ -684,7 +662,8 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
   };
 
   RelationResult result = solve_relation(rel, *target, si_values);
-  if (const RelationFailure* f = std::get_if<RelationFailure>(&result)) {
+  if (!result.ok()) {
+    const RelationFailure* f = &result.error();
     using C = RelationFailure::Case;
     Outcome code = Outcome::InvalidInput;
     if (f->kind == C::SeveralValues) code = Outcome::Ambiguous;
@@ -692,7 +671,7 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
     fail_with(code, rel.name + ": " + diagnose_domain(*f, rel.symbols, m, shown_texts));
     return a;
   }
-  const RelationSolution sol = std::get<RelationSolution>(result);
+  const RelationSolution sol = result.value();
   const double x = sol.value;
   const RelationSymbol& s = *find_symbol(rel.symbols, *target);
   const std::string unit = kind_si_unit(m, s.kind);
@@ -713,7 +692,7 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
     return a;
   }
   const bool solved = holds && rel.dimensions_consistent;
-  if (!rel.requires_.empty()) assumptions.push_back("the situation is: " + joined(rel.requires_, ", "));
+  if (!rel.requires_.empty()) assumptions.push_back("the situation is: " + join_texts(rel.requires_, ", "));
 
   a = Answer{};
   if (solved) a.value = x;

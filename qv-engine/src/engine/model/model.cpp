@@ -56,8 +56,8 @@ bool boolean_or(const Json& obj, std::string_view name, bool fallback) {
 }
 
 bool read_tree(Loader& ld, const Json& node, ExprTree& out) {
-  expr::Outcome<ExprTree> t = expr::read_expr(node);
-  if (!t.ok()) return ld.fail(t.message());
+  Result<ExprTree> t = expr::read_expr(node);
+  if (!t.ok()) return ld.fail(t.error());
   out = std::move(t.value());
   return true;
 }
@@ -323,21 +323,14 @@ const Kind* Model::find_kind(std::string_view name) const {
 }
 
 ModelLoad load_model(std::string_view document) {
-  ModelLoad out;
   JsonParse parsed = json_parse(document);
-  if (!parsed.ok) {
-    out.message = parsed.error.message + " at line " + std::to_string(parsed.error.line) + " column " +
-                  std::to_string(parsed.error.column);
-    return out;
-  }
+  if (!parsed.ok)
+    return fail(parsed.error.message + " at line " + std::to_string(parsed.error.line) + " column " +
+                std::to_string(parsed.error.column));
   Loader ld;
   Model m;
-  if (!read_model(ld, parsed.value, m)) {
-    out.message = std::move(ld.failure);
-    return out;
-  }
-  out.model = std::move(m);
-  return out;
+  if (!read_model(ld, parsed.value, m)) return fail(std::move(ld.failure));
+  return m;
 }
 
 }  // namespace qv

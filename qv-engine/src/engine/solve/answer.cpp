@@ -56,6 +56,29 @@ void invalid_number_answer(Answer& a, std::string_view input_name, const InputVa
   failure_answer(a, Outcome::InvalidInput, std::move(message));
 }
 
+std::optional<SiQuantity> read_si_quantity(Answer& a, const std::string& input_name, const InputValue& given,
+                                           const Kind& kind) {
+  std::optional<Quantity> q = split_quantity(given, kind.unit);
+  if (!q) {
+    invalid_number_answer(a, input_name, given, kind);
+    return std::nullopt;
+  }
+  UnitReading u = read_unit(q->unit);
+  if (!u.ok()) {
+    invalid_number_answer(a, input_name, given, kind);
+    return std::nullopt;
+  }
+  if (!(u.value().dim == kind.dim)) {
+    failure_answer(a, Outcome::InvalidInput,
+                   input_name + " is a " + spaced(kind.name) + ": its unit must be like " + kind.unit + ", not '" +
+                       q->unit + "'.");
+    return std::nullopt;
+  }
+  const double product = q->number * u.value().scale;
+  const double si = product + (kind.difference ? 0.0 : u.value().offset);
+  return SiQuantity{std::move(*q), si};
+}
+
 void internal_error_answer(Answer& a) {
   failure_answer(a, Outcome::InternalError, std::string(kInternalErrorMessage));
 }

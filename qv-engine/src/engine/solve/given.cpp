@@ -8,7 +8,7 @@
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/text.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 

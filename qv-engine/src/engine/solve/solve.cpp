@@ -12,7 +12,7 @@
 #include "qv_engine/engine/formula/formula.h"
 #include "qv_engine/json/json.h"
 #include "qv_engine/runtime/boundary.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -128,24 +128,9 @@ bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput&
   const Kind* kind = nullptr;
   if (spec->kind != "number" && !m.kinds.empty()) kind = m.find_kind(spec->kind);
   if (kind) {
-    std::optional<Quantity> q = split_quantity(g.value, kind->unit);
-    if (!q) {
-      invalid_number_answer(a, g.name, g.value, *kind);
-      return false;
-    }
-    UnitReading u = read_unit(q->unit);
-    if (!u.ok()) {
-      invalid_number_answer(a, g.name, g.value, *kind);
-      return false;
-    }
-    if (!(u.unit->dim == kind->dim)) {
-      failure_answer(a, Outcome::InvalidInput,
-                     g.name + " is a " + spaced(kind->name) + ": its unit must be like " + kind->unit + ", not '" +
-                         q->unit + "'.");
-      return false;
-    }
-    double product = q->number * u.unit->scale;
-    call.store_number(g.name, product + (kind->difference ? 0.0 : u.unit->offset));
+    std::optional<SiQuantity> q = read_si_quantity(a, g.name, g.value, *kind);
+    if (!q) return false;
+    call.store_number(g.name, q->si);
     return true;
   }
 
@@ -167,7 +152,7 @@ bool evaluate_outputs(Answer& a, const Model& m, const Procedure& p, const Proce
       internal_error_answer(a);
       return false;
     }
-    expr::Outcome<expr::Complex> r = expr::eval_expr(*o.expr, call.si_values);
+    Result<expr::Complex> r = expr::eval_expr(*o.expr, call.si_values);
     if (!r.ok() || !std::isfinite(r.value().re) || !std::isfinite(r.value().im)) {
       internal_error_answer(a);
       return false;
@@ -208,8 +193,8 @@ double equations_residual(const Procedure& p, const ProcedureCall& call, const s
   }
   double residual = 0.0;
   for (const EquationSpec& eq : p.equations) {
-    expr::Outcome<expr::Complex> l = expr::eval_expr(eq.lhs, extended);
-    expr::Outcome<expr::Complex> r = expr::eval_expr(eq.rhs, extended);
+    Result<expr::Complex> l = expr::eval_expr(eq.lhs, extended);
+    Result<expr::Complex> r = expr::eval_expr(eq.rhs, extended);
     double rr = INFINITY;
     if (l.ok() && r.ok()) {
       const expr::Complex& a = l.value();
@@ -262,7 +247,7 @@ void run_procedure(Answer& a, const Model& m, const Procedure& p, std::span<cons
 
   for (const Condition& c : p.conditions) {
     double v = NAN;
-    expr::Outcome<expr::Complex> r = expr::eval_expr(c.diff, call.si_values);
+    Result<expr::Complex> r = expr::eval_expr(c.diff, call.si_values);
     if (r.ok()) {
       const double re = r.value().re, im = r.value().im;
       if (std::fabs(im) <= std::fmax(std::fabs(re), 1.0) * 1e-12) v = re;

@@ -2,12 +2,13 @@
 #include "qv_engine/engine/units/units.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cmath>
 #include <vector>
 
 #include "qv_engine/num/kernels.h"
+#include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -40,58 +41,23 @@ std::optional<Ratio> ratio_add(Ratio a, Ratio b, int sign) {
   return normal_ratio(num, i128(a.den) * b.den);
 }
 
-// Decodes the code points of valid or invalid UTF-8 (invalid bytes become
-// U+FFFD, which no rule accepts).
+// The code points of the text (a byte that is not UTF-8 becomes U+FFFD,
+// which no rule accepts).
 std::vector<UChar32> code_points(std::string_view s) {
-  std::vector<UChar32> out;
-  int32_t i = 0, n = static_cast<int32_t>(s.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(s.data(), i, n, c);
-    out.push_back(c < 0 ? 0xFFFD : c);
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, UChar32 c) {
-  char buf[4];
-  int32_t len = 0;
-  UBool err = false;
-  U8_APPEND(buf, len, 4, c, err);
-  if (!err) out.append(buf, len);
+  const std::u32string c = utf8::code_points(s);
+  return std::vector<UChar32>(c.begin(), c.end());
 }
 
 std::string to_utf8(const std::vector<UChar32>& cps, size_t from, size_t to) {
   std::string out;
-  for (size_t i = from; i < to; ++i) append_utf8(out, cps[i]);
+  for (size_t i = from; i < to; ++i) utf8::append(out, static_cast<char32_t>(cps[i]));
   return out;
 }
 
-bool is_white(UChar32 c) { return u_isUWhiteSpace(c); }
 bool is_ascii_digit(UChar32 c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(UChar32 c) {
   return is_ascii_letter(c) || c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || c == 0x03BC;
-}
-
-std::string_view trim_white(std::string_view s) {
-  std::vector<UChar32> cps = code_points(s);
-  size_t a = 0, b = cps.size();
-  while (a < b && is_white(cps[a])) ++a;
-  while (b > a && is_white(cps[b - 1])) --b;
-  // Map code point bounds back to bytes.
-  size_t byte_a = 0, byte_b = 0;
-  int32_t i = 0, n = static_cast<int32_t>(s.size());
-  size_t k = 0;
-  while (i < n) {
-    if (k == a) byte_a = i;
-    UChar32 c;
-    U8_NEXT(s.data(), i, n, c);
-    ++k;
-    if (k == b) byte_b = i;
-  }
-  if (a == b) return {};
-  return s.substr(byte_a, byte_b - byte_a);
 }
 
 // Reads an optional sign and one or more ASCII digits as a 64-bit integer.
@@ -212,9 +178,9 @@ class UnitParser {
   }
 
  private:
-  UnitReading fail(std::string m) { return UnitReading{std::nullopt, std::move(m)}; }
+  UnitReading fail(std::string m) { return qv::fail(std::move(m)); }
   UnitReading not_a_unit() { return fail("not a unit: " + std::string(caller_)); }
-  static UnitReading good(UnitScale u) { return UnitReading{u, {}}; }
+  static UnitReading good(UnitScale u) { return u; }
   bool next_is(std::string_view t) const { return pos_ < tokens_.size() && tokens_[pos_] == t; }
 
   UnitReading product() {
@@ -224,8 +190,8 @@ class UnitParser {
       bool divide = tokens_[pos_++] == "/";
       UnitReading right = factor();
       if (!right.ok()) return right;
-      UnitScale& a = *left.unit;
-      const UnitScale& b = *right.unit;
+      UnitScale& a = left.value();
+      const UnitScale& b = right.value();
       if (a.offset != 0.0 || b.offset != 0.0)
         return fail("an offset unit cannot be combined with another unit");
       UnitScale c;
@@ -255,11 +221,11 @@ class UnitParser {
         if (raw[i] != ' ') text += raw[i];
       auto r = read_ratio(text);
       if (!r) return not_a_unit();
-      if (a.unit->offset != 0.0) return fail("an offset unit cannot be raised to a power");
-      auto d = dim_pow(a.unit->dim, r->num, r->den);
+      if (a.value().offset != 0.0) return fail("an offset unit cannot be raised to a power");
+      auto d = dim_pow(a.value().dim, r->num, r->den);
       if (!d) return not_a_unit();
-      a.unit->scale = fm_pow(a.unit->scale, static_cast<double>(r->num) / static_cast<double>(r->den));
-      a.unit->dim = *d;
+      a.value().scale = fm_pow(a.value().scale, static_cast<double>(r->num) / static_cast<double>(r->den));
+      a.value().dim = *d;
     }
     return a;
   }
@@ -316,7 +282,7 @@ class UnitParser {
 bool tokenize(const std::vector<UChar32>& s, std::vector<std::string>& out) {
   size_t i = 0, n = s.size();
   auto white_from = [&](size_t j) {
-    while (j < n && is_white(s[j])) ++j;
+    while (j < n && utf8::is_white_space(s[j])) ++j;
     return j;
   };
   auto digits_from = [&](size_t j) {
@@ -325,7 +291,7 @@ bool tokenize(const std::vector<UChar32>& s, std::vector<std::string>& out) {
   };
   while (i < n) {
     UChar32 c = s[i];
-    if (is_white(c)) {
+    if (utf8::is_white_space(c)) {
       ++i;
     } else if (c == '(' || c == ')' || c == '*' || c == '/' || c == '%') {
       out.push_back(std::string(1, static_cast<char>(c)));
@@ -379,10 +345,10 @@ bool tokenize(const std::vector<UChar32>& s, std::vector<std::string>& out) {
 }  // namespace
 
 std::optional<Ratio> read_ratio(std::string_view raw) {
-  std::string_view text = trim_white(raw);
+  std::string_view text = trim_white_space(raw);
   if (size_t slash = text.find('/'); slash != std::string_view::npos) {
-    auto num = read_i64(trim_white(text.substr(0, slash)));
-    auto den = read_i64(trim_white(text.substr(slash + 1)));
+    auto num = read_i64(trim_white_space(text.substr(0, slash)));
+    auto den = read_i64(trim_white_space(text.substr(slash + 1)));
     if (!num || !den || *den == 0) return std::nullopt;
     return normal_ratio(*num, *den);
   }
@@ -448,18 +414,18 @@ UnitReading read_unit(std::string_view text) {
     }
   }
   size_t a = 0, b = norm.size();
-  while (a < b && is_white(norm[a])) ++a;
-  while (b > a && is_white(norm[b - 1])) --b;
+  while (a < b && utf8::is_white_space(norm[a])) ++a;
+  while (b > a && utf8::is_white_space(norm[b - 1])) --b;
   std::vector<UChar32> trimmed(norm.begin() + a, norm.begin() + b);
-  if (trimmed.empty() || trimmed.size() > 60) return UnitReading{std::nullopt, "empty or oversized unit"};
+  if (trimmed.empty() || trimmed.size() > 60) return fail(std::string("empty or oversized unit"));
   std::vector<std::string> tokens;
-  if (!tokenize(trimmed, tokens)) return UnitReading{std::nullopt, "not a unit: " + std::string(text)};
+  if (!tokenize(trimmed, tokens)) return fail("not a unit: " + std::string(text));
   UnitReading read = UnitParser(std::move(tokens), text).run();
   // A power or product can leave the range of a double ("ms^159" is 1e-477):
   // a scale of zero or infinity would turn every converted value into 0,
   // inf or nan, so such a unit is refused.
-  if (read.ok() && !(std::isfinite(read.unit->scale) && read.unit->scale > 0.0))
-    return UnitReading{std::nullopt, "unit scale out of range: " + std::string(text)};
+  if (read.ok() && !(std::isfinite(read.value().scale) && read.value().scale > 0.0))
+    return fail("unit scale out of range: " + std::string(text));
   return read;
 }
 

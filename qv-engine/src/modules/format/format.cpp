@@ -12,7 +12,7 @@
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
-#include "text/utf8_scan.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -28,11 +28,7 @@ size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) {
   return len;
 }
 
-size_t count_code_points(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
+size_t count_code_points(std::string_view s) { return utf8::count(s); }
 
 bool is_align(char32_t c) { return c == U'<' || c == U'>' || c == U'=' || c == U'^'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -53,7 +53,7 @@ PyResult<Pair> quad_eval(const PyValue& f, double x) {
 }
 
 bool is_work_limit(const PyError& e) {
-  return e.kind == PyErrorKind::Unsupported && e.message == "work limit";
+  return e.kind == PyErrorKind::WorkLimit;
 }
 
 // An abscissa that rounding has put on an end of [a, b] (or outside it) is

@@ -11,6 +11,7 @@
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -20,8 +21,6 @@ using re_detail::utf8_len;
 
 namespace {
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 std::string_view span_text(std::string_view text, const ReSpan& s) {
   return text.substr(s.start, s.end - s.start);
 }
@@ -30,22 +29,11 @@ std::string_view span_text(std::string_view text, const ReSpan& s) {
 
 uint64_t char_range_to_bytes(std::string_view text, int64_t pos) {
   if (pos <= 0) return 0;
-  uint64_t seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (is_continuation(static_cast<unsigned char>(text[i]))) continue;
-    if (seen == static_cast<uint64_t>(pos)) return i;
-    ++seen;
-  }
-  return text.size();
+  return utf8::offset_of(text, static_cast<uint64_t>(pos));
 }
 
 uint64_t char_offset(std::string_view text, uint64_t byte) {
-  uint64_t end = byte < text.size() ? byte : text.size();
-  uint64_t n = 0;
-  for (uint64_t i = 0; i < end; ++i) {
-    if (!is_continuation(static_cast<unsigned char>(text[i]))) ++n;
-  }
-  return n;
+  return utf8::count(text.substr(0, byte < text.size() ? byte : text.size()));
 }
 
 // ---- match, search, fullmatch ----------------------------------------------

@@ -93,9 +93,9 @@ PyResult<double> numeric_diff_at(const SymExpr& e, const NameList& names, std::s
   // Mixed partial: least squares over the directions with entries -2 .. 2
   // and a positive first entry.
   const uint64_t k = v.size();
-  if (q > kMaxTaylorOrder) return PyError::unsupported("work limit");
+  if (q > kMaxTaylorOrder) return PyError::work_limit();
   std::optional<uint64_t> m = unknowns(q, k);
-  if (!m) return PyError::unsupported("work limit");
+  if (!m) return PyError::work_limit();
   QV_CHECK(charge_work(*m * *m));
   std::vector<std::vector<uint64_t>> a;
   std::vector<uint64_t> prefix;

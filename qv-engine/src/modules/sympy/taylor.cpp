@@ -276,7 +276,7 @@ TaylorResult expr_taylor(const SymExpr& e, const LineLookup& lookup, uint64_t n)
   // The recurrences cost about n * n per node: a high order is charged to
   // the work budget up front, and an order past kMaxTaylorOrder is refused
   // as the work limit whatever the budget.
-  if (n > kMaxTaylorOrder) return PyError::unsupported("work limit");
+  if (n > kMaxTaylorOrder) return PyError::work_limit();
   {
     PyStatus charged = charge_work((n + 1) * (n + 1) / 4096);
     if (!charged.ok()) return std::move(charged).take_error();

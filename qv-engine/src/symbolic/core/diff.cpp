@@ -134,7 +134,7 @@ PyStatus charge_work(uint64_t steps) {
   w.count = w.count > UINT64_MAX - steps ? UINT64_MAX : w.count + steps;
   if (w.count > w.limit) {
     w.limit_reached = true;
-    return PyError::unsupported("work limit");
+    return PyError::work_limit();
   }
   return Unit{};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qv_engine/symbolic/core/expr.h"
+#include "qv_engine/text/text.h"
 
 namespace qv {
 
@@ -55,15 +56,6 @@ void print_sum(std::string& out, const SymExpr& e) {
   }
 }
 
-std::string join(const std::vector<std::string>& parts) {
-  std::string s;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) s += '*';
-    s += parts[i];
-  }
-  return s;
-}
-
 void print_product(std::string& out, const SymExpr& e) {
   auto [coeff, rest] = expr_split_coeff(e);
   std::vector<SymExpr> single;
@@ -92,13 +84,13 @@ void print_product(std::string& out, const SymExpr& e) {
   if (d != 1) dtexts.push_back(d.get_str(10));
   print_factors(den, dtexts);
   if (sgn(n) < 0) out += '-';
-  out += join(ntexts);
+  out += join_texts(ntexts, "*");
   if (dtexts.size() == 1) {
     out += '/';
     out += dtexts[0];
   } else if (dtexts.size() >= 2) {
     out += "/(";
-    out += join(dtexts);
+    out += join_texts(dtexts, "*");
     out += ')';
   }
 }

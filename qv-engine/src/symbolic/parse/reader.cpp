@@ -7,6 +7,7 @@
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/text.h"
 #include "qv_engine/symbolic/parse/reader.h"
+#include "qv_engine/text/text.h"
 
 namespace qv {
 
@@ -30,15 +31,6 @@ const std::string& function_power_pattern() {
     return std::string(R"(\b()") + group + R"()\s*\*\*\s*(\d+)\s*\()";
   }();
   return pattern;
-}
-
-// Code points of a text (a stray byte of broken UTF-8 counts as one).
-size_t char_count(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {

@@ -1,12 +1,12 @@
 // Tokenizer of formula text after Python's lexical rules.
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qv_engine/symbolic/parse/reader.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -18,35 +18,17 @@ bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>
 bool is_numeric(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
-bool is_white(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; }
-
-void append_utf8(std::string& out, char32_t c) {
-  char buf[4];
-  int32_t i = 0;
-  UBool err = false;
-  U8_APPEND(buf, i, 4, static_cast<UChar32>(c), err);
-  if (!err) out.append(buf, static_cast<size_t>(i));
-}
+bool is_white(char32_t c) { return utf8::is_white_space(c); }
 
 // Code points of the text; nothing when the bytes are not UTF-8.
 std::optional<std::u32string> decode(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  int32_t i = 0;
-  const auto n = static_cast<int32_t>(text.size());
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0) return std::nullopt;
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return out;
+  if (!utf8::valid(text)) return std::nullopt;
+  return utf8::code_points(text);
 }
 
 std::string encode(const std::u32string& cps, size_t a, size_t b) {
   std::string out;
-  for (size_t i = a; i < b; ++i) append_utf8(out, cps[i]);
+  for (size_t i = a; i < b; ++i) utf8::append(out, cps[i]);
   return out;
 }
 

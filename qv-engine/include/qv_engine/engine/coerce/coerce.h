@@ -12,6 +12,7 @@
 #include "qv_engine/engine/model/arg_value.h"
 #include "qv_engine/engine/model/model.h"
 #include "qv_engine/engine/solve/given.h"
+#include "qv_engine/result.h"
 
 namespace qv {
 
@@ -47,22 +48,12 @@ std::string input_text(const InputValue& value);
 // A JSON array's elements as given values; a JSON object's keys as texts;
 // nothing for any other value.
 std::optional<std::vector<InputValue>> input_as_list(const InputValue& value);
-// A number for the input of that symbol, or a message.
-struct NumberRead {
-  std::optional<double> value;
-  std::string message;
-};
-NumberRead read_number(const InputValue& value, std::string_view symbol);
+// A finite number for the input of that symbol, or a message.
+Result<double> read_number(const InputValue& value, std::string_view symbol);
 // An optional sign (+, - or U+2212), a digit, then digits, commas and
 // underscores.
 bool looks_like_integer(std::string_view text);
 // A list text ("1, 2; 3 4", "[1 2]") cut into its items.
 std::vector<std::string> split_items(std::string_view text);
-
-// The full Unicode lower-case mapping (final sigma included).
-std::string lower_text(std::string_view text);
-// The number of Unicode characters (a byte that is not valid UTF-8 counts
-// as one).
-size_t char_count(std::string_view text);
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 
 #include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/json/json.h"
+#include "qv_engine/result.h"
 
 namespace qv::expr {
 
@@ -68,32 +69,17 @@ struct BoundedValue {
   double err = 0.0;
 };
 
-// A value or a failure message.
-template <class T>
-struct Outcome {
-  std::variant<T, std::string> v;
-  Outcome(T x) : v(std::move(x)) {}
-  static Outcome fail(std::string message) {
-    Outcome o(T{});
-    o.v = std::move(message);
-    return o;
-  }
-  bool ok() const { return v.index() == 0; }
-  const T& value() const { return std::get<0>(v); }
-  T& value() { return std::get<0>(v); }
-  const std::string& message() const { return std::get<1>(v); }
-};
 
 // Reading from the document's one-key JSON nodes.
-Outcome<ExprTree> read_expr(const Json& node);
-Outcome<std::vector<ExprTree>> read_expr_list(const Json& list);
+Result<ExprTree> read_expr(const Json& node);
+Result<std::vector<ExprTree>> read_expr_list(const Json& list);
 
-Outcome<Complex> eval_expr(const ExprTree& tree, const ValueTable& table);
-Outcome<BoundedValue> eval_expr_with(const ExprTree& tree, const ValueTable& table);
+Result<Complex> eval_expr(const ExprTree& tree, const ValueTable& table);
+Result<BoundedValue> eval_expr_with(const ExprTree& tree, const ValueTable& table);
 
 // The real Lambert W function on the principal (lower = false) or the lower
 // branch.
-Outcome<double> lambert_w(double x, bool lower);
+Result<double> lambert_w(double x, bool lower);
 
 // log10 of the value's magnitude, when it is finite and not zero.
 std::optional<double> decimal_order(const ExprTree& tree, const ValueTable& table);

@@ -16,6 +16,7 @@
 #include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/engine/solve/answer.h"
 #include "qv_engine/engine/solve/given.h"
+#include "qv_engine/result.h"
 
 namespace qv {
 
@@ -59,7 +60,7 @@ struct RelationFailure {
   static RelationFailure impossible_sign(double sign, double order, std::string name);
 };
 
-using RelationResult = std::variant<RelationSolution, RelationFailure>;
+using RelationResult = Result<RelationSolution, RelationFailure>;
 
 // The target computed from the other quantities' SI values (which do not
 // hold the target).

@@ -15,6 +15,7 @@
 #include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/engine/units/units.h"
 #include "qv_engine/json/json.h"
+#include "qv_engine/result.h"
 
 namespace qv {
 
@@ -149,11 +150,7 @@ struct Model {
 };
 
 // The loaded model, or the message of the first failure met.
-struct ModelLoad {
-  std::optional<Model> model;
-  std::string message;
-  bool ok() const { return model.has_value(); }
-};
+using ModelLoad = Result<Model>;
 ModelLoad load_model(std::string_view document);
 
 }  // namespace qv

@@ -77,6 +77,16 @@ void failure_answer(Answer& a, Outcome outcome, std::string message);
 void invalid_input_answer(Answer& a, const Procedure& p, const SiList& si_list, std::string_view reason);
 // A given number with its unit that cannot be read.
 void invalid_number_answer(Answer& a, std::string_view input_name, const InputValue& given, const Kind& kind);
+// A quantity given for an input of that kind: its number and unit as written
+// and its SI value (without the unit's offset for a kind of differences).
+struct SiQuantity {
+  Quantity written;
+  double si = 0.0;
+};
+// Nothing, with the failed answer written, when the value cannot be read as
+// a number with a unit or its unit is not of the kind's dimension.
+std::optional<SiQuantity> read_si_quantity(Answer& a, const std::string& input_name, const InputValue& given,
+                                           const Kind& kind);
 void internal_error_answer(Answer& a);
 // The answer of a completed computation: SOLVED when the residual is at most
 // 1e-9, else INTERNAL_ERROR without the computed values.

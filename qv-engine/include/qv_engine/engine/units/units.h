@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "qv_engine/result.h"
+
 namespace qv {
 
 // An exact rational of two 64-bit integers in normal form (denominator > 0,
@@ -46,11 +48,7 @@ struct UnitRow {
 std::optional<UnitRow> unit_table(std::string_view name);
 
 // A unit text to its scale, offset and dimension, or a message.
-struct UnitReading {
-  std::optional<UnitScale> unit;
-  std::string message;  // set when unit is empty
-  bool ok() const { return unit.has_value(); }
-};
+using UnitReading = Result<UnitScale>;
 UnitReading read_unit(std::string_view text);
 
 }  // namespace qv

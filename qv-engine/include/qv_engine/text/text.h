@@ -1,0 +1,29 @@
+#pragma once
+// Texts as the engine reads and shows them: trimming white space, lower
+// case, counting characters and joining. Characters and bytes that are not
+// UTF-8 follow the one rule of qv_engine/text/utf8.h.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The text without leading and trailing characters of the Unicode
+// White_Space property (a byte that is not UTF-8 is no white space).
+std::string_view trim_white_space(std::string_view text);
+
+// The full Unicode case mappings, language-neutral: lower case (with
+// SpecialCasing and the final sigma) and upper case (SpecialCasing). Bytes
+// that are not UTF-8 stay as they are. Should the case mapping itself fail,
+// only the ASCII letters are mapped.
+std::string lower_text(std::string_view text);
+std::string upper_text(std::string_view text);
+
+// The number of characters.
+size_t char_count(std::string_view text);
+
+// The parts with sep between each two.
+std::string join_texts(std::span<const std::string> parts, std::string_view sep);
+
+}  // namespace qv
