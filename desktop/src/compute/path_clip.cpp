@@ -107,12 +107,15 @@ bool narrow(T p, T q, int edge, Bound<T>& t0, Bound<T>& t1) {
 }
 
 // The point of the segment a-b at a bound: the end itself when no edge set
-// it; otherwise on the edge exactly, with the other coordinate
+// it (held to the box); otherwise on the edge exactly, with the other coordinate
 // a + t * (b - a) held to the box (with coordinates far beyond the box its
 // rounding could carry it outside).
 template <typename T>
 Point at_bound(Point a, Point b, Point end, const Bound<T>& bound) {
-  if (bound.edge < 0) return end;
+  // An end no edge cut is inside the box, unless rounding let a segment far
+  // outside through (its edge parameter rounding to exactly 0 or 1): hold it
+  // to the box too.
+  if (bound.edge < 0) return Point{std::clamp(end.x, kXMin, kXMax), std::clamp(end.y, kYMin, kYMax)};
   const Edge& e = kEdges[bound.edge];
   if (e.vertical) {
     const T y = T(a.y) + bound.t * (T(b.y) - T(a.y));

@@ -232,7 +232,11 @@ TEST(SvgGuardPath, ClippedPointsStayInTheBoxForExtremeCoordinates) {
   // Coordinates near the double range make previous + t * (point - previous)
   // lose every digit, and their differences overflow.
   for (const char* d : {"M-1e308,5 L1.7e308,5", "M-1.7e308,-1.7e308 L1.7e308,1.7e308", "M1e20,3 L-1e20,3",
-                        "M0,0 L1.7976931348623157e308,-1.7976931348623157e308 L-1e300,0"}) {
+                        "M0,0 L1.7976931348623157e308,-1.7976931348623157e308 L-1e300,0",
+                        // Wholly outside, but so far out that the edge's parameter rounds to
+                        // the segment's end: the end must not be written as it stands.
+                        "M0,0 -2e95,20 -2e95,2 -2e15,3", "M0,0 -2e95-2, 902e5,2",
+                        "M154,4340 L125.1,110000180 L1,931870 L154,110000180"}) {
     const std::string out = clip_figure_path(d);
     const std::vector<double> nums = path_numbers(out);
     ASSERT_FALSE(nums.empty()) << d;
