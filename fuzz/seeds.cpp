@@ -194,9 +194,8 @@ int main(int argc, char** argv) {
       number.add("t" + in.value_text + " " + in.unit_text);
     }
     const qv::JsonParse parsed = qv::json_parse(request.text);
-    std::vector<qv::GivenInput> given;
-    if (const qv::Json* inputs = parsed.ok ? parsed.value.find("inputs") : nullptr; inputs && inputs->is_object())
-      for (const qv::JsonMember& m : inputs->members()) given.push_back({m.first, qv::json_to_input(m.second)});
+    const std::vector<qv::GivenInput> given =
+        parsed.ok ? qv::json_request_inputs(parsed.value) : std::vector<qv::GivenInput>{};
     const std::vector<qv::figures::FigureRecord> figures =
         qv::figures::figures_for_answer(model, key, given, form->target, std::nullopt, std::nullopt, std::nullopt);
     for (const qv::figures::FigureRecord& f : figures) {

@@ -1,12 +1,13 @@
-// format(value, spec) and round(x, ndigits) with arbitrary specs. The input
-// is a kind letter, the value's text, a tab and the spec:
+// format(value, format_text) and round(x, ndigits) with arbitrary format
+// texts. The input is a kind letter, the value's text, a tab and the format
+// text:
 //   i  integer (decimal digits, any size up to 5000 digits)
 //   f  float (the float grammar; "nan", "inf" and "-0.0" included)
 //   c  complex ("re,im", two floats)
 //   q  fraction ("n/d")
 //   m  big float (a decimal at 200 bits)
 //   s  text, b  boolean ("1" true)
-//   r  round(float, ndigits) with the spec read as a 64-bit integer
+//   r  round(float, ndigits) with the format text read as a 64-bit integer
 // Every call gives a Str or an error with a message; a Str that a width
 // asks for is never shorter than that width.
 #include <gmp.h>
@@ -88,20 +89,20 @@ void check_text_result(const qv::PyResult<qv::PyValue>& r, std::string_view inpu
 
 FUZZ_TARGET(input) {
   if (input.empty()) return;
-  const auto [value_text, spec] = fuzz::split_once(input.substr(1), '\t');
+  const auto [value_text, format_text] = fuzz::split_once(input.substr(1), '\t');
   const std::optional<qv::PyValue> value = value_of(input[0], value_text);
   if (!value) return;
   if (input[0] == 'r') {
-    const std::optional<int64_t> ndigits = qv::read_i64_text(spec);
+    const std::optional<int64_t> ndigits = qv::read_i64_text(format_text);
     check_text_result(qv::py_round(*value, ndigits.has_value(), ndigits.value_or(0)), input);
     return;
   }
-  const qv::PyResult<qv::PyValue> r = qv::format_value(*value, spec);
+  const qv::PyResult<qv::PyValue> r = qv::format_value(*value, format_text);
   if (!r.ok()) {
     FUZZ_REQUIRE(!r.error().diagnostic().empty(), fuzz::shown(input));
     return;
   }
   FUZZ_REQUIRE(r.value().is(qv::PyKind::Str), fuzz::shown(input));
-  if (const std::optional<qv::FormatSpec> parsed = qv::parse_format_spec(spec))
+  if (const std::optional<qv::FormatSpec> parsed = qv::parse_format_spec(format_text))
     FUZZ_REQUIRE(qv::char_count(r.value().str()) >= parsed->width, fuzz::shown(input));
 }

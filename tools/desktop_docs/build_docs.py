@@ -51,14 +51,15 @@ FIELD = "Engineering"
 SUMMARY = ("Sampling, decibels, Fourier analysis, digital filters, modulation, "
            "digital communication, transmission lines, antennas, link budgets and radar")
 
-# The topics in teaching order; each module of topics/ is named after its
-# topic and lists its capabilities in the order the side panel shows them.
+# The topics in teaching order; each module of topics/ holds one topic (named
+# after what it covers) and lists its capabilities in the order the side
+# panel shows them.
 TOPIC_MODULES = [
     "sampling_and_signal_basics",
     "decibels_and_levels",
     "fourier_series_and_transforms",
     "dft_and_fft",
-    "windows_and_spectral_analysis",
+    "windows_and_periodogram",
     "convolution_and_correlation",
     "digital_filters",
     "z_transform_and_stability",

@@ -15,28 +15,6 @@
 
 namespace desktop {
 
-namespace {
-
-std::vector<qv::GivenInput> given_inputs(const qv::Json& request) {
-  std::vector<qv::GivenInput> out;
-  const qv::Json* inputs = request.is_object() ? request.find("inputs") : nullptr;
-  if (inputs == nullptr) return out;
-  if (inputs->is_object()) {
-    for (const qv::JsonMember& m : inputs->members()) out.push_back({m.first, qv::json_to_input(m.second)});
-  } else if (inputs->is_array()) {
-    for (const qv::Json& item : inputs->items()) {
-      std::string name;
-      qv::Json value;
-      if (item.is_array() && !item.items().empty() && item.items()[0].is_string()) name = item.items()[0].as_string();
-      if (item.is_array() && item.items().size() > 1) value = item.items()[1];
-      out.push_back({std::move(name), qv::json_to_input(value)});
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string answer_request(const qv::Model& model, std::string_view request_text) {
   qv::JsonParse parsed = qv::json_parse(request_text);
   if (!parsed.ok) {
@@ -48,7 +26,7 @@ std::string answer_request(const qv::Model& model, std::string_view request_text
     return qv::json_write(failed);
   }
   const qv::Json& request = parsed.value;
-  const std::vector<qv::GivenInput> inputs = given_inputs(request);
+  const std::vector<qv::GivenInput> inputs = qv::json_request_inputs(request);
   const qv::Json* key = request.is_object() ? request.find("key") : nullptr;
   const qv::Json* target = request.is_object() ? request.find("target") : nullptr;
   std::optional<std::string_view> target_text;

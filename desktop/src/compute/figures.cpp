@@ -22,33 +22,6 @@ const qv::Json* member(const qv::Json& object, std::string_view name) {
   return object.is_object() ? object.find(name) : nullptr;
 }
 
-// "inputs" as an object (name, value) in order, or as an array of pairs
-// [name, value]; anything else gives none.
-std::vector<qv::GivenInput> figure_inputs(const qv::Json& request) {
-  std::vector<qv::GivenInput> out;
-  const qv::Json* inputs = member(request, "inputs");
-  if (inputs == nullptr) return out;
-  if (inputs->is_object()) {
-    for (const qv::JsonMember& m : inputs->members()) {
-      if (out.size() == kMaxFigureInputs) break;
-      out.push_back({m.first, qv::json_to_input(m.second)});
-    }
-  } else if (inputs->is_array()) {
-    for (const qv::Json& item : inputs->items()) {
-      if (out.size() == kMaxFigureInputs) break;
-      std::string name;
-      qv::Json value;
-      if (item.is_array()) {
-        const std::vector<qv::Json>& pair = item.items();
-        if (!pair.empty() && pair[0].is_string()) name = pair[0].as_string();
-        if (pair.size() > 1) value = pair[1];
-      }
-      out.push_back({std::move(name), qv::json_to_input(value)});
-    }
-  }
-  return out;
-}
-
 // "budget": a plain count only, decimal digits that fit in 64 bits; a
 // fraction, an exponent, a sign or an overflow is not given.
 std::optional<uint64_t> figure_budget(const qv::Json& request) {
@@ -77,7 +50,7 @@ std::optional<FiguresRequest> read_figures_request(std::string_view text) {
   const qv::Json& request = parsed.value;
   FiguresRequest r;
   if (const qv::Json* key = member(request, "key"); key != nullptr && key->is_string()) r.key = key->as_string();
-  r.inputs = figure_inputs(request);
+  r.inputs = qv::json_request_inputs(request, kMaxFigureInputs);
   if (const qv::Json* t = member(request, "target"); t != nullptr && t->is_string()) r.target = t->as_string();
   r.budget = figure_budget(request);
   r.ms = figure_ms(request);

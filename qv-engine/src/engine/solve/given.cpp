@@ -143,6 +143,31 @@ InputValue json_to_input(const Json& j) {
   }
 }
 
+std::vector<GivenInput> json_request_inputs(const Json& request, size_t limit) {
+  std::vector<GivenInput> out;
+  const Json* inputs = request.is_object() ? request.find("inputs") : nullptr;
+  if (inputs == nullptr) return out;
+  if (inputs->is_object()) {
+    for (const JsonMember& m : inputs->members()) {
+      if (out.size() >= limit) break;
+      out.push_back({m.first, json_to_input(m.second)});
+    }
+  } else if (inputs->is_array()) {
+    for (const Json& item : inputs->items()) {
+      if (out.size() >= limit) break;
+      std::string name;
+      Json value;
+      if (item.is_array()) {
+        const std::vector<Json>& pair = item.items();
+        if (!pair.empty() && pair[0].is_string()) name = pair[0].as_string();
+        if (pair.size() > 1) value = pair[1];
+      }
+      out.push_back({std::move(name), json_to_input(value)});
+    }
+  }
+  return out;
+}
+
 std::optional<Quantity> split_quantity(const InputValue& value, std::string_view default_unit) {
   if (value.is_integer()) return Quantity{static_cast<double>(value.as_integer()), std::string(default_unit)};
   if (value.is_number()) return Quantity{value.as_number(), std::string(default_unit)};

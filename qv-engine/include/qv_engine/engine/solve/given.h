@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "qv_engine/json/json.h"
 
@@ -44,6 +45,12 @@ struct GivenInput {
 // number the double (NaN when unreadable or infinite), a string the text
 // form; null, booleans, arrays and objects stay JSON.
 InputValue json_to_input(const Json& j);
+
+// The "inputs" member of a JSON request, in order: an object (name, value)
+// or an array of [name, value] pairs (an item that is not such a pair gives
+// an empty name or a null value); anything else gives none. At most `limit`
+// inputs are read.
+std::vector<GivenInput> json_request_inputs(const Json& request, size_t limit = SIZE_MAX);
 
 // A number that may carry a unit ("7 kHz", "-3.5e3 m", 12). The unit is the
 // default unit when the value carries none; the unit text is not checked.
