@@ -137,7 +137,9 @@ TEST(TextModuleUtf8, LeadLengthIsTheCharacterLengthOfEveryValidSequence) {
     for (size_t i = 0; i < s.size(); ++i) {
       UChar32 cp;
       const size_t len = utf8::decode(s, i, cp);
-      if (len != 0) ASSERT_EQ(utf8::lead_length(s, i), len) << testing::PrintToString(s) << " at " << i;
+      if (len != 0) {
+        ASSERT_EQ(utf8::lead_length(s, i), len) << testing::PrintToString(s) << " at " << i;
+      }
     }
   }
 }
