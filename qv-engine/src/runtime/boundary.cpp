@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "num/float_digits.h"
 #include "qv_engine/modules/sympy/poly.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
@@ -138,9 +139,8 @@ std::string json_float_text(double x) {
   if (x == 0.0) return "0.0";
   // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]XX".
   char sci[64];
-  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
   const char* p = sci;
-  const char* end = res.ptr;
+  const char* end = shortest_scientific(sci, x);
   if (!std::isfinite(x)) return std::string(p, end);
   const bool neg = *p == '-';
   if (neg) ++p;
