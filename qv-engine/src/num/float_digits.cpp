@@ -144,12 +144,29 @@ inline char* put_digits(uint64_t v, char* end) {
 
 }  // namespace
 
-char* shortest_scientific(char* first, double x) {
+int shortest_digits(double x, char* digits, int& exp10) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const uint32_t be = static_cast<uint32_t>(bits >> 52) & 0x7ffu;
-  if (be == 0 || be == 0x7ffu) return std::to_chars(first, first + 32, x, std::chars_format::scientific).ptr;
-  const Decimal d = to_decimal(static_cast<int>(be) - 1075, (bits & (kHidden - 1)) | kHidden);
-  if (!d.ok || d.digits == 0) return std::to_chars(first, first + 32, x, std::chars_format::scientific).ptr;
+  Decimal d{0, 0, false};
+  if (be != 0 && be != 0x7ffu) d = to_decimal(static_cast<int>(be) - 1075, (bits & (kHidden - 1)) | kHidden);
+  if (!d.ok || d.digits == 0) {
+    // Subnormals (and anything the method leaves): std::to_chars' digits
+    // of the magnitude, "d[.ddd]e±XX".
+    char sci[32];
+    const double a = std::bit_cast<double>(bits & ~(uint64_t{1} << 63));
+    const char* const sci_end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    int n = 0;
+    digits[n++] = *p++;
+    if (*p == '.')
+      for (++p; *p != 'e'; ++p) digits[n++] = *p;
+    ++p;  // past 'e'
+    const bool negative = *p++ == '-';
+    int e = 0;
+    for (; p < sci_end; ++p) e = e * 10 + (*p - '0');
+    exp10 = negative ? -e : e;
+    return n;
+  }
   uint64_t v = d.digits;
   int e10 = d.exp10;
   // Trailing zeros go into the exponent.
@@ -161,19 +178,32 @@ char* shortest_scientific(char* first, double x) {
     v /= 10;
     e10 += 1;
   }
-  char* o = first;
-  if (bits >> 63) *o++ = '-';
-  // The digits (at most 17) right-aligned in a buffer that a fixed 16-byte
-  // copy may read past them; the point after the first.
+  // The digits (at most 17) right-aligned in a buffer from which a fixed
+  // 17-byte copy may read past them.
   char buf[40] = {};
   char* const end = buf + 20;
   const char* p = put_digits(v, end);
   const int n = static_cast<int>(end - p);
-  e10 += n - 1;
-  *o++ = *p++;
+  std::memcpy(digits, p, 17);
+  exp10 = e10 + n - 1;
+  return n;
+}
+
+char* shortest_scientific(char* first, double x) {
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint32_t be = static_cast<uint32_t>(bits >> 52) & 0x7ffu;
+  if (be == 0x7ffu || (bits << 1) == 0)
+    return std::to_chars(first, first + 32, x, std::chars_format::scientific).ptr;
+  char digits[32] = {};
+  int e10 = 0;
+  const int n = shortest_digits(x, digits, e10);
+  char* o = first;
+  if (bits >> 63) *o++ = '-';
+  // The first digit, the point and the rest.
+  *o++ = digits[0];
   if (n > 1) {
     *o++ = '.';
-    std::memcpy(o, p, 16);
+    std::memcpy(o, digits + 1, 16);
     o += n - 1;
   }
   *o++ = 'e';

@@ -11,4 +11,9 @@ namespace qv {
 // of powers of ten; zeros, subnormals, infinities and NaNs take to_chars.
 char* shortest_scientific(char* first, double x);
 
+// The same digits of a finite, non-zero x without their layout: written to
+// digits (at most 17; the buffer must hold 32), with exp10 the decimal
+// exponent of the first digit; gives their count.
+int shortest_digits(double x, char* digits, int& exp10);
+
 }  // namespace qv
