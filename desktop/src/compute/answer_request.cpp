@@ -1,6 +1,6 @@
-// answer_request: a request text solved through the engine and written back
-// as an answer text. The engine's entry, its answer writer and the cache key
-// of figures are all reached from here.
+// answer_request: a request solved through the engine. The engine's entry,
+// the answer memo and the cache key of figures are all reached from here;
+// the answer text is written only where a caller wants the text itself.
 #include <utility>
 #include <vector>
 
@@ -15,17 +15,12 @@
 
 namespace desktop {
 
-std::string answer_request(const qv::Model& model, std::string_view request_text) {
-  qv::JsonParse parsed = qv::json_parse(request_text);
-  if (!parsed.ok) {
-    qv::Json failed = qv::Json::object();
-    failed.set("outcome", qv::Json::string(std::string(qv::outcome_text(qv::Outcome::UnrecognizedFormat))));
-    failed.set("message", qv::Json::string("not a JSON request: " + parsed.error.message + " at line " +
-                                           std::to_string(parsed.error.line) + " column " +
-                                           std::to_string(parsed.error.column)));
-    return qv::json_write(failed);
-  }
-  const qv::Json& request = parsed.value;
+std::string unreadable_request_message(const qv::JsonError& error) {
+  return "not a JSON request: " + error.message + " at line " + std::to_string(error.line) + " column " +
+         std::to_string(error.column);
+}
+
+qv::Answer answer_for_request(const qv::Model& model, const qv::Json& request) {
   const std::vector<qv::GivenInput> inputs = qv::json_request_inputs(request);
   const qv::Json* key = request.is_object() ? request.find("key") : nullptr;
   const qv::Json* target = request.is_object() ? request.find("target") : nullptr;
@@ -42,7 +37,18 @@ std::string answer_request(const qv::Model& model, std::string_view request_text
     set_answer_memo({answer, qv::figures::request_cache_key(request), cost});
   else
     clear_answer_memo();
-  return qv::json_write(qv::ask::answer_json(answer));
+  return answer;
+}
+
+std::string answer_request(const qv::Model& model, std::string_view request_text) {
+  qv::JsonParse parsed = qv::json_parse(request_text);
+  if (!parsed.ok) {
+    qv::Json failed = qv::Json::object();
+    failed.set("outcome", qv::Json::string(std::string(qv::outcome_text(qv::Outcome::UnrecognizedFormat))));
+    failed.set("message", qv::Json::string(unreadable_request_message(parsed.error)));
+    return qv::json_write(failed);
+  }
+  return qv::json_write(qv::ask::answer_json(answer_for_request(model, parsed.value)));
 }
 
 }  // namespace desktop

@@ -9,6 +9,7 @@
 #include "desktop/data/catalog.h"
 #include "qv_engine/engine/explain/explain.h"
 #include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/solve/outcome.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/boundary.h"
 
@@ -38,23 +39,29 @@ const std::string* string_member(const qv::Json& object, std::string_view name) 
   return m != nullptr && m->is_string() ? &m->as_string() : nullptr;
 }
 
-// One output as the answer carries it, before mapping.
+// One output as the answer carries it, before mapping. The value lives in
+// the answer (or the answer object) the row was taken from.
 struct RawRow {
   std::string symbol;
-  qv::Json value;
+  const qv::Json* value = nullptr;
   std::string unit;
 };
 
+const qv::Json kNullValue;
+
+// The outputs of an answer object: its "values" when they are a non-empty
+// array, else its "value" unless null.
 std::vector<RawRow> raw_rows(const qv::Json& answer, const CapabilityForm& form) {
   std::vector<RawRow> rows;
   const qv::Json* values = member(answer, "values");
   if (values != nullptr && values->is_array() && !values->items().empty()) {
     for (const qv::Json& item : values->items()) {
       RawRow row;
+      row.value = &kNullValue;
       if (item.is_array()) {
         const std::vector<qv::Json>& e = item.items();
         if (!e.empty() && e[0].is_string()) row.symbol = e[0].as_string();
-        if (e.size() > 1) row.value = e[1];
+        if (e.size() > 1) row.value = &e[1];
         if (e.size() > 2 && e[2].is_string()) row.unit = e[2].as_string();
       }
       rows.push_back(std::move(row));
@@ -68,11 +75,42 @@ std::vector<RawRow> raw_rows(const qv::Json& answer, const CapabilityForm& form)
     row.symbol = *t;
   else
     row.symbol = form.target ? *form.target : std::string("value");
-  row.value = *value;
+  row.value = value;
   if (const std::string* u = string_member(answer, "unit")) row.unit = *u;
   rows.push_back(std::move(row));
   return rows;
 }
+
+// The same outputs taken from the engine's answer: the rows its answer
+// object would give. A single value is held in `single`.
+std::vector<RawRow> raw_rows(const qv::Answer& answer, const CapabilityForm& form, qv::Json& single) {
+  std::vector<RawRow> rows;
+  if (!answer.values.empty()) {
+    rows.reserve(answer.values.size());
+    for (const qv::ValueEntry& v : answer.values) rows.push_back({v.symbol, &v.value, v.unit});
+    return rows;
+  }
+  // The answer object writes a value that is not finite as null.
+  if (!answer.value || !std::isfinite(*answer.value)) return rows;
+  single = qv::Json::number(qv::json_float_text(*answer.value));
+  RawRow row;
+  if (answer.target)
+    row.symbol = *answer.target;
+  else
+    row.symbol = form.target ? *form.target : std::string("value");
+  row.value = &single;
+  row.unit = answer.unit.value_or(std::string());
+  rows.push_back(std::move(row));
+  return rows;
+}
+
+// What a solved result is made of, wherever it was read from.
+struct SolvedParts {
+  std::vector<RawRow> rows;
+  std::string name;
+  std::string equation;
+  std::vector<std::string> assumptions;
+};
 
 std::string row_label(const std::string& symbol, const CapabilityForm& form, const CapData* cap) {
   for (const FormInput& in : form.inputs)
@@ -166,6 +204,30 @@ FormRequest write_form_request(const CapabilityForm& form) {
   return {qv::json_write(request), std::move(explained)};
 }
 
+namespace {
+
+// Rows, heading, assumptions and explanation of a solved result.
+void fill_solved(ComputeResult& r, const SolvedParts& parts, const CapabilityForm& form, const CapData* cap,
+                 const Explain* explain, const qv::Json& explanation_inputs) {
+  for (const RawRow& row : parts.rows)
+    r.rows.push_back({row.symbol, row_label(row.symbol, form, cap), display_text(*row.value), exact_text(*row.value),
+                      row.unit == "1" ? std::string() : row.unit});
+
+  r.heading = parts.equation.empty() || parts.equation == parts.name ? parts.name
+                                                                     : parts.name + ": " + parts.equation;
+  r.assumptions = parts.assumptions;
+
+  if (explain != nullptr) {
+    qv::Json outputs = qv::Json::object();
+    for (const RawRow& row : parts.rows)
+      outputs.set(row.symbol, qv::Json::object({{"value", *row.value}, {"unit", qv::Json::string(row.unit)}}));
+    const qv::Json object = qv::Json::object({{"inputs", explanation_inputs}, {"outputs", std::move(outputs)}});
+    r.explanation = fill_first(*explain, object);
+  }
+}
+
+}  // namespace
+
 ComputeResult result_from_answer(std::string_view answer_text, const CapabilityForm& form, const CapData* cap,
                                  const Explain* explain, const qv::Json& explanation_inputs) {
   qv::JsonParse parsed = qv::json_parse(answer_text);
@@ -178,28 +240,32 @@ ComputeResult result_from_answer(std::string_view answer_text, const CapabilityF
   if (const std::string* m = string_member(answer, "message")) r.message = *m;
   if (!r.solved) return r;
 
-  const std::vector<RawRow> raw = raw_rows(answer, form);
-  for (const RawRow& row : raw)
-    r.rows.push_back({row.symbol, row_label(row.symbol, form, cap), display_text(row.value), exact_text(row.value),
-                      row.unit == "1" ? std::string() : row.unit});
-
-  const std::string* name = string_member(answer, "name");
-  const std::string* equation = string_member(answer, "equation");
-  const std::string n = name != nullptr ? *name : std::string();
-  const std::string e = equation != nullptr ? *equation : std::string();
-  r.heading = e.empty() || e == n ? n : n + ": " + e;
-
+  SolvedParts parts;
+  parts.rows = raw_rows(answer, form);
+  if (const std::string* name = string_member(answer, "name")) parts.name = *name;
+  if (const std::string* equation = string_member(answer, "equation")) parts.equation = *equation;
   if (const qv::Json* list = member(answer, "assumptions"); list != nullptr && list->is_array())
     for (const qv::Json& item : list->items())
-      if (item.is_string()) r.assumptions.push_back(item.as_string());
+      if (item.is_string()) parts.assumptions.push_back(item.as_string());
+  fill_solved(r, parts, form, cap, explain, explanation_inputs);
+  return r;
+}
 
-  if (explain != nullptr) {
-    qv::Json outputs = qv::Json::object();
-    for (const RawRow& row : raw)
-      outputs.set(row.symbol, qv::Json::object({{"value", row.value}, {"unit", qv::Json::string(row.unit)}}));
-    const qv::Json object = qv::Json::object({{"inputs", explanation_inputs}, {"outputs", std::move(outputs)}});
-    r.explanation = fill_first(*explain, object);
-  }
+ComputeResult result_from_answer(const qv::Answer& answer, const CapabilityForm& form, const CapData* cap,
+                                 const Explain* explain, const qv::Json& explanation_inputs) {
+  ComputeResult r;
+  r.outcome = std::string(qv::outcome_text(answer.outcome));
+  r.solved = answer.outcome == qv::Outcome::Solved;
+  r.message = answer.message;
+  if (!r.solved) return r;
+
+  qv::Json single;
+  SolvedParts parts;
+  parts.rows = raw_rows(answer, form, single);
+  parts.name = answer.name;
+  parts.equation = answer.equation;
+  parts.assumptions = answer.assumptions;
+  fill_solved(r, parts, form, cap, explain, explanation_inputs);
   return r;
 }
 
@@ -207,7 +273,11 @@ ComputeResult run_compute_on(const qv::Model& model, const ModelDescription* des
                              const CapabilityForm& form) {
   FormRequest request = write_form_request(form);
   const auto start = std::chrono::steady_clock::now();
-  const std::string answer = answer_request(model, request.text);
+  // The request text is read as answer_request reads it; the answer is
+  // mapped as it stands, without being written as text and read back.
+  const qv::JsonParse parsed = qv::json_parse(request.text);
+  std::optional<qv::Answer> answer;
+  if (parsed.ok) answer = answer_for_request(model, parsed.value);
   const double elapsed = milliseconds_since(start);
 
   const CapData* cap = nullptr;
@@ -216,7 +286,13 @@ ComputeResult run_compute_on(const qv::Model& model, const ModelDescription* des
     if (auto it = description->caps.find(form.key); it != description->caps.end()) cap = &it->second;
     if (auto it = description->explain.find(form.key); it != description->explain.end()) explain = &it->second;
   }
-  ComputeResult r = result_from_answer(answer, form, cap, explain, request.explanation_inputs);
+  ComputeResult r;
+  if (answer) {
+    r = result_from_answer(*answer, form, cap, explain, request.explanation_inputs);
+  } else {
+    r.outcome = std::string(qv::outcome_text(qv::Outcome::UnrecognizedFormat));
+    r.message = unreadable_request_message(parsed.error);
+  }
   r.elapsed_ms = elapsed;
   r.figures_request = std::move(request.text);
   return r;

@@ -143,10 +143,11 @@ bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput&
   return true;
 }
 
-// Output trees of a procedure that is not native; false when the answer is
-// already filled with the failure.
+// Output trees of a procedure that is not native, each value also kept as
+// its number for the equations' check; false when the answer is already
+// filled with the failure.
 bool evaluate_outputs(Answer& a, const Model& m, const Procedure& p, const ProcedureCall& call,
-                      const SiList& si_list, std::vector<ValueEntry>& values) {
+                      const SiList& si_list, std::vector<ValueEntry>& values, std::vector<double>& numbers) {
   for (const OutputSpec& o : p.outputs) {
     if (!o.expr) {
       internal_error_answer(a);
@@ -173,24 +174,21 @@ bool evaluate_outputs(Answer& a, const Model& m, const Procedure& p, const Proce
         return false;
       }
     }
-    values.push_back(ValueEntry{o.symbol, Json::number(json_float_text(re + 0.0)), unit_for_kind(m, o.kind)});
+    const double x = re + 0.0;  // negative zero is written and checked as zero
+    values.push_back(ValueEntry{o.symbol, Json::number(json_float_text(x)), unit_for_kind(m, o.kind)});
+    numbers.push_back(x);
   }
   return true;
 }
 
 // The largest relative disagreement of the procedure's equations at the
-// inputs and computed outputs.
-double equations_residual(const Procedure& p, const ProcedureCall& call, const std::vector<ValueEntry>& values) {
+// inputs and computed outputs (the numbers of the values, in their order).
+double equations_residual(const Procedure& p, const ProcedureCall& call, const std::vector<ValueEntry>& values,
+                          const std::vector<double>& numbers) {
   if (p.equations.empty()) return 0.0;
+  if (numbers.size() != values.size()) throw ProgramFault("an output without its number");
   expr::ValueTable extended = call.si_values;
-  for (const ValueEntry& e : values) {
-    double x = NAN;
-    if (e.value.is_number()) {
-      std::optional<double> r = read_f64_text(e.value.number_text());
-      if (r && std::isfinite(*r)) x = *r;
-    }
-    extended.insert_or_assign(e.symbol, x);
-  }
+  for (size_t i = 0; i < values.size(); ++i) extended.insert_or_assign(values[i].symbol, numbers[i]);
   double residual = 0.0;
   for (const EquationSpec& eq : p.equations) {
     Result<expr::Complex> l = expr::eval_expr(eq.lhs, extended);
@@ -282,8 +280,9 @@ void run_procedure(Answer& a, const Model& m, const Procedure& p, std::span<cons
   }
 
   std::vector<ValueEntry> values;
-  if (!evaluate_outputs(a, m, p, call, si_list, values)) return;
-  const double residual = equations_residual(p, call, values);
+  std::vector<double> numbers;
+  if (!evaluate_outputs(a, m, p, call, si_list, values, numbers)) return;
+  const double residual = equations_residual(p, call, values, numbers);
   finish_answer(a, p, std::move(values), residual, std::move(si_list), call.given_order, call.si_values,
                 call.text_values, m);
 }
