@@ -1,7 +1,7 @@
 // The desktop services around the engine. run_compute on a worked example
 // against solve alone on the same inputs: the difference is what writing
-// the request, reading it back, writing and mapping the answer and filling
-// the memo cost (goal: under 20 microseconds). answer_question on every
+// the request, reading it back, mapping the answer and filling the memo
+// cost (goal: under 20 microseconds). answer_question on every
 // documented question of the model, once the question index is built
 // (goal: under 2 ms each); the counters give the median and the slowest,
 // in wall-clock time, which includes the reading thread's start and join.
