@@ -193,9 +193,9 @@ QuestionReading answer_question_on(const qv::Model& model, std::string_view ques
   if (!ask) ask = qv::Json::object();
 
   auto score = [&](std::string_view key) {
-    qv::JsonParse found = qv::json_parse(qv::ask::search_capability_index(model, text, 20));
-    if (!found.ok || !found.value.is_array()) return 0.0f;
-    for (const qv::Json& item : found.value.items()) {
+    const qv::Json found = qv::ask::search_capability_hits(model, text, 20);
+    if (!found.is_array()) return 0.0f;
+    for (const qv::Json& item : found.items()) {
       const qv::Json* k = member(item, "key");
       if (k != nullptr && k->is_string() && k->as_string() == key) return read_score(member(item, "score"));
     }

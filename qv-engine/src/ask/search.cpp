@@ -166,7 +166,7 @@ std::vector<std::string> candidate_keys(const QuestionIndex& index, const std::v
   return keys;
 }
 
-std::string search_capability_index(const Model& model, std::string_view query, uint64_t limit) {
+Json search_capability_hits(const Model& model, std::string_view query, uint64_t limit) {
   std::shared_ptr<const QuestionIndex> shared = question_index(model);
   const QuestionIndex& index = *shared;
 
@@ -240,7 +240,11 @@ std::string search_capability_index(const Model& model, std::string_view query, 
                                  {"score", score_json(scored[i].score)},
                                  {"snippet", Json::string(snippet_of(cap, matched))}}));
   }
-  return json_write(hits);
+  return hits;
+}
+
+std::string search_capability_index(const Model& model, std::string_view query, uint64_t limit) {
+  return json_write(search_capability_hits(model, query, limit));
 }
 
 }  // namespace qv::ask

@@ -14,6 +14,7 @@
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/ask/words.h"
 #include "qv_engine/engine/model/model.h"
+#include "qv_engine/json/json.h"
 
 namespace qv::ask {
 
@@ -97,8 +98,10 @@ std::vector<ScoredCapability> score_capabilities(const QuestionIndex& index,
 // The keys of the first n candidates.
 std::vector<std::string> candidate_keys(const QuestionIndex& index,
                                         const std::vector<ScoredCapability>& scored, size_t n);
-// The best capabilities for a typed query as the compact JSON text of an
-// array of {"key", "name", "kind", "topic", "score", "snippet"}.
+// The best capabilities for a typed query: an array of {"key", "name",
+// "kind", "topic", "score", "snippet"}.
+Json search_capability_hits(const Model& model, std::string_view query, uint64_t limit);
+// The same as compact JSON text.
 std::string search_capability_index(const Model& model, std::string_view query, uint64_t limit);
 
 }  // namespace qv::ask
