@@ -15,13 +15,14 @@ namespace fuzz {
 [[noreturn]] void contract_broken(std::string_view what, std::string_view detail);
 
 // Runs one input through the target's function. In the fuzzing build a
-// call that takes more than one second of CPU time is a finding; a slow
-// call is run twice more and counts only when every run was slow, since on
-// a loaded virtual machine a thread's CPU time also grows while it waits.
-// libFuzzer's own wall-clock timeout is kept for real hangs. The replay
-// programs of the ordinary build measure nothing.
-void run_within_work(std::string_view input, void (*fn)(std::string_view));
+// call that takes more than `max_seconds` of CPU time (one second unless the
+// target says otherwise) is a finding; a slow call is run twice more and
+// counts only when every run was slow, since on a loaded virtual machine a
+// thread's CPU time also grows while it waits. libFuzzer's own wall-clock
+// timeout is kept for real hangs. The replay programs of the ordinary build
+// measure nothing.
 inline constexpr double kMaxWorkSeconds = 1.0;
+void run_within_work(std::string_view input, void (*fn)(std::string_view), double max_seconds = kMaxWorkSeconds);
 
 // The input bytes as text.
 inline std::string_view text_of(const uint8_t* data, size_t size) {

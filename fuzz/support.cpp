@@ -28,7 +28,7 @@ double thread_cpu_seconds() {
 }  // namespace
 #endif
 
-void run_within_work(std::string_view input, void (*fn)(std::string_view)) {
+void run_within_work(std::string_view input, void (*fn)(std::string_view), double max_seconds) {
 #ifdef ZENTHO_FUZZ_BUILD
   double least = 0.0;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -36,10 +36,12 @@ void run_within_work(std::string_view input, void (*fn)(std::string_view)) {
     fn(input);
     const double spent = thread_cpu_seconds() - start;
     least = attempt == 0 ? spent : std::min(least, spent);
-    if (least <= kMaxWorkSeconds) return;
+    if (least <= max_seconds) return;
   }
-  contract_broken("one call within one second of work", std::to_string(least) + " s for " + shown(input));
+  contract_broken("one call within its time of work",
+                  std::to_string(least) + " s (limit " + std::to_string(max_seconds) + " s) for " + shown(input));
 #else
+  (void)max_seconds;
   fn(input);
 #endif
 }

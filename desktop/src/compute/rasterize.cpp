@@ -110,9 +110,14 @@ void straight_rgba_in_place(std::vector<uint8_t>& pixels, uint32_t width, uint32
     // stride-apart one), so working left to right never overwrites a pixel
     // before it is read.
     const uint8_t* row = pixels.data() + size_t(y) * stride;
+    // Where the row stays in place, a transparent pixel is already all
+    // zeros: runs of them are passed over without a write, so the untouched
+    // parts of a large canvas cost one read.
+    const bool in_place = row == out;
     for (uint32_t x = 0; x < width; ++x, out += 4) {
       uint32_t v;
       std::memcpy(&v, row + size_t(x) * 4, 4);
+      if (v == 0 && in_place) continue;
       const uint32_t a = v >> 24;
       const std::array<uint8_t, 256>& to_straight = table[a];
       out[0] = to_straight[(v >> 16) & 0xff];

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop/app/theme.h"
+#include "gui/private_display.h"
 #include "desktop/math/formula_tree.h"
 #include "desktop/math/formula_view.h"
 
@@ -89,20 +90,8 @@ void draw_page(bool dark) {
   ImGui::End();
 }
 
-bool under_display() { return std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0'; }
-
 TEST(MathGui, TypesetFormulasAsPng) {
-  if (!under_display()) {
-    if (std::getenv("ZENTHO_UNDER_XVFB") != nullptr) GTEST_FAIL() << "no display even under xvfb-run";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    std::vector<char> self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    ASSERT_GT(n, 0);
-    const std::string cmd = "ZENTHO_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1400x900x24' '" + std::string(self.data()) +
-                            "' --gtest_filter=MathGui.TypesetFormulasAsPng";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return;
-  }
+  if (gui_test::rerun_with_private_display("MathGui.TypesetFormulasAsPng") != gui_test::Rerun::kHere) return;
   ASSERT_TRUE(glfwInit());
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "formulas", nullptr, nullptr);

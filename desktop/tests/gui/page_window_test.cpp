@@ -31,6 +31,7 @@
 #include "desktop/app/page.h"
 #include "desktop/app/window_shell.h"
 #include "desktop/data/catalog.h"
+#include "gui/private_display.h"
 #include "support/drawn_text.h"
 
 extern char** environ;
@@ -45,27 +46,10 @@ std::filesystem::path output_dir() {
   return dir;
 }
 
-bool under_display() { return std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0'; }
-
-// Runs this test again under xvfb-run; false when it ran there (or was
-// skipped), true when the caller has a display and goes on itself.
+// Runs this test again under a private display when there is none; true
+// when the caller has a display and goes on itself.
 bool rerun_under_xvfb(const char* filter) {
-  if (under_display()) return true;
-  if (std::getenv("ZENTHO_UNDER_XVFB") != nullptr) {
-    ADD_FAILURE() << "no display even under xvfb-run";
-    return false;
-  }
-  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
-    std::puts("xvfb-run or xdotool is not installed: skipped");
-    return false;
-  }
-  std::vector<char> self(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  EXPECT_GT(n, 0);
-  const std::string cmd = "ZENTHO_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1400x900x24' '" + std::string(self.data()) +
-                          "' --gtest_filter=" + filter;
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return false;
+  return gui_test::rerun_with_private_display(filter, "xdotool") == gui_test::Rerun::kHere;
 }
 
 // The standard output of a command.
@@ -248,7 +232,7 @@ TEST_F(PageWindow, AliasFrequencyPageComputesTypesResetsAndCopies) {
   desktop::StartOptions options;
   options.open = "signal_processing/alias_frequency";
   options.theme = "light";
-  open_app(options);
+  ASSERT_NO_FATAL_FAILURE(open_app(options));
   ASSERT_NE(page(), nullptr);
   ASSERT_TRUE(wait_computed());
 
@@ -328,7 +312,7 @@ TEST_F(PageWindow, ScreenshotsOfFivePages) {
   for (const bool dark : {false, true}) {
     desktop::StartOptions options;
     options.theme = dark ? "dark" : "light";
-    open_app(options);
+    ASSERT_NO_FATAL_FAILURE(open_app(options));
     for (const Shot& s : shots) {
       SCOPED_TRACE(s.name);
       desktop::open_capability(*app_, shell_->gui(), desktop::kModelId, s.key, true);
@@ -373,7 +357,7 @@ TEST_F(PageWindow, OverviewAndQuestionCards) {
   desktop::StartOptions options;
   options.theme = "light";
   options.ask = "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?";
-  open_app(options);
+  ASSERT_NO_FATAL_FAILURE(open_app(options));
   ASSERT_NE(page(), nullptr);
   ASSERT_TRUE(wait_computed());
 

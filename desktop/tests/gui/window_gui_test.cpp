@@ -1,6 +1,6 @@
 // The program's window under Xvfb: started as a user starts it, driven with
 // xdotool, looked at with ImageMagick screenshots written into the build
-// tree (gui-output/). Each test runs itself under xvfb-run when there is
+// tree (gui-output/). Each test runs itself under a private Xvfb when there is
 // no display.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "gui/private_display.h"
+
 extern char** environ;
 
 namespace {
@@ -43,34 +45,12 @@ fs::path output_dir() {
   return dir;
 }
 
-bool under_display() {
-  const char* d = std::getenv("DISPLAY");
-  return d != nullptr && *d != '\0';
-}
-
-// Runs the current test again under xvfb-run; true when the caller should
-// stop (the run happened, or cannot).
+// Runs the current test again under a private display when there is none;
+// true when the caller should stop (the run happened, or cannot).
 bool rerun_under_xvfb() {
-  if (under_display()) return false;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  if (std::getenv("ZENTHO_UNDER_XVFB") != nullptr) {
-    ADD_FAILURE() << "no display even under xvfb-run";
-    return true;
-  }
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    std::printf("xvfb-run is not installed\n");
-    return true;
-  }
-  std::vector<char> self(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n <= 0) {
-    ADD_FAILURE() << "cannot find the test program";
-    return true;
-  }
-  const std::string cmd = "ZENTHO_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1400x900x24' '" + std::string(self.data()) +
-                          "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return true;
+  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+  return gui_test::rerun_with_private_display(filter) != gui_test::Rerun::kHere;
 }
 
 #define RUN_WITH_A_DISPLAY()      \

@@ -1,15 +1,16 @@
 // Text of doubles: Python's float repr and %g-style significant digits.
 //
-// Both printers take their digits from std::to_chars in scientific form
-// (shortest round-trip digits, or digits correctly rounded to a count with
-// ties to even) and lay them out in a stack buffer, so the only allocation
-// is the result string itself.
+// Both printers take their digits in scientific form (shortest round-trip
+// digits from shortest_scientific, or digits correctly rounded to a count
+// with ties to even from std::to_chars) and lay them out in a stack
+// buffer, so the only allocation is the result string itself.
 #include "qv_engine/num/float_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "num/float_digits.h"
 #include "qv_engine/fault.h"
 
 namespace qv {
@@ -78,7 +79,7 @@ std::string repr_float(double x) {
 
   // Shortest round-trip digits: at most 17 digits plus "d.e-XXX".
   char sci[32];
-  const char* sci_end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific).ptr;
+  const char* sci_end = shortest_scientific(sci, a);
   char digits[24];
   int e = 0;
   const int k = split_scientific(sci, sci_end, digits, e);

@@ -127,17 +127,17 @@ PyResult<PyValue> bigint_truediv(const BigInt& x, const BigInt& y) {
   return PyValue::from_float(d);
 }
 
-PyResult<PyValue> complex_op(Op op, ComplexPair x, ComplexPair y) {
+PyResult<PyValue> complex_op(Op op, Complex x, Complex y) {
   switch (op) {
-    case Op::Add: return PyValue::from_complex(x.first + y.first, x.second + y.second);
-    case Op::Sub: return PyValue::from_complex(x.first - y.first, x.second - y.second);
+    case Op::Add: return PyValue::from_complex(x.re + y.re, x.im + y.im);
+    case Op::Sub: return PyValue::from_complex(x.re - y.re, x.im - y.im);
     case Op::Mul: {
-      ComplexPair r = complex_mul(x, y);
-      return PyValue::from_complex(r.first, r.second);
+      Complex r = complex_mul(x, y);
+      return PyValue::from_complex(r.re, r.im);
     }
     case Op::Div: {
-      QV_TRY(ComplexPair r, complex_div(x, y));
-      return PyValue::from_complex(r.first, r.second);
+      QV_TRY(Complex r, complex_div(x, y));
+      return PyValue::from_complex(r.re, r.im);
     }
   }
   return PyError::other("bad operator");

@@ -44,14 +44,13 @@ std::optional<std::pair<Rational, Rational>> coerce_ratio_pair(const PyValue& a,
   return std::pair<Rational, Rational>(std::move(*x), std::move(*y));
 }
 
-std::optional<std::pair<ComplexPair, ComplexPair>> coerce_complex_pair(const PyValue& a,
-                                                                       const PyValue& b) {
+std::optional<std::pair<Complex, Complex>> coerce_complex_pair(const PyValue& a, const PyValue& b) {
   if (!a.is(PyKind::Complex) && !b.is(PyKind::Complex)) return std::nullopt;
   auto x = value_to_complex(a);
   if (!x) return std::nullopt;
   auto y = value_to_complex(b);
   if (!y) return std::nullopt;
-  return std::pair<ComplexPair, ComplexPair>(*x, *y);
+  return std::pair<Complex, Complex>(*x, *y);
 }
 
 std::optional<std::pair<double, double>> coerce_fraction_float(const PyValue& a, const PyValue& b) {

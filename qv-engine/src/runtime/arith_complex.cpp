@@ -6,26 +6,26 @@
 
 namespace qv {
 
-ComplexPair complex_mul(ComplexPair a, ComplexPair b) {
-  const double ar = a.first, ai = a.second, br = b.first, bi = b.second;
+Complex complex_mul(Complex a, Complex b) {
+  const double ar = a.re, ai = a.im, br = b.re, bi = b.im;
   return {ar * br - ai * bi, ai * br + ar * bi};
 }
 
-PyResult<ComplexPair> complex_div(ComplexPair a, ComplexPair b) {
-  const double ar = a.first, ai = a.second, br = b.first, bi = b.second;
+PyResult<Complex> complex_div(Complex a, Complex b) {
+  const double ar = a.re, ai = a.im, br = b.re, bi = b.im;
   const double abs_br = std::fabs(br), abs_bi = std::fabs(bi);
   if (abs_br >= abs_bi) {
     if (br == 0.0) return PyError::zero_division();
     const double e = bi / br;
     const double d = bi * e + br;
-    return ComplexPair{(ar + ai * e) / d, (ai - ar * e) / d};
+    return Complex{(ar + ai * e) / d, (ai - ar * e) / d};
   }
   if (abs_bi >= abs_br) {
     const double e = br / bi;
     const double d = br * e + bi;
-    return ComplexPair{(ar * e + ai) / d, (ai * e - ar) / d};
+    return Complex{(ar * e + ai) / d, (ai * e - ar) / d};
   }
-  return ComplexPair{NAN, NAN};  // a NaN part of the divisor
+  return Complex{NAN, NAN};  // a NaN part of the divisor
 }
 
 namespace {

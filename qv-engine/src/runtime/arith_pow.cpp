@@ -27,15 +27,14 @@ PyError beyond_64_bits() { return PyError::unsupported("an integer beyond 64 bit
 // need gigabytes).
 constexpr uint64_t kMaxFractionPowerBits = uint64_t(1) << 27;
 
-bool all_finite(ComplexPair z, ComplexPair w) {
-  return std::isfinite(z.first) && std::isfinite(z.second) && std::isfinite(w.first) &&
-         std::isfinite(w.second);
+bool all_finite(Complex z, Complex w) {
+  return std::isfinite(z.re) && std::isfinite(z.im) && std::isfinite(w.re) && std::isfinite(w.im);
 }
 
 // z ** n for n >= 0 by binary powering with per-operation rounding.
-ComplexPair complex_ipow(ComplexPair z, int64_t n) {
-  ComplexPair r{1.0, 0.0};
-  ComplexPair p = z;
+Complex complex_ipow(Complex z, int64_t n) {
+  Complex r{1.0, 0.0};
+  Complex p = z;
   for (int64_t mask = 1; mask <= n; mask *= 2) {
     if (n & mask) r = complex_mul(r, p);
     p = complex_mul(p, p);
@@ -43,17 +42,17 @@ ComplexPair complex_ipow(ComplexPair z, int64_t n) {
   return r;
 }
 
-PyResult<ComplexPair> complex_pow_unchecked(ComplexPair z, ComplexPair w) {
-  const double a = z.first, b = z.second, c = w.first, d = w.second;
+PyResult<Complex> complex_pow_unchecked(Complex z, Complex w) {
+  const double a = z.re, b = z.im, c = w.re, d = w.im;
   if (d == 0.0 && c == std::trunc(c) && std::fabs(c) <= 100.0) {
     const int64_t n = static_cast<int64_t>(c);
     if (n > 0) return complex_ipow(z, n);
     return complex_div({1.0, 0.0}, complex_ipow(z, -n));
   }
-  if (c == 0.0 && d == 0.0) return ComplexPair{1.0, 0.0};
+  if (c == 0.0 && d == 0.0) return Complex{1.0, 0.0};
   if (a == 0.0 && b == 0.0) {
     if (c < 0.0 || d != 0.0) return PyError::zero_division();
-    return ComplexPair{0.0, 0.0};
+    return Complex{0.0, 0.0};
   }
   const double m = std::hypot(a, b);
   double len = fm_pow(m, c);
@@ -63,7 +62,7 @@ PyResult<ComplexPair> complex_pow_unchecked(ComplexPair z, ComplexPair w) {
     len = len / fm_exp(t * d);
     phase = phase + fm_log(m) * d;
   }
-  return ComplexPair{len * std::cos(phase), len * std::sin(phase)};
+  return Complex{len * std::cos(phase), len * std::sin(phase)};
 }
 
 // The Int n of a Bool, Int, or Fraction with denominator 1 exponent.
@@ -124,9 +123,9 @@ PyResult<PyValue> machine_int_pow(int64_t x, int64_t n) {
 
 }  // namespace
 
-PyResult<ComplexPair> complex_pow(ComplexPair z, ComplexPair w) {
-  QV_TRY(ComplexPair r, complex_pow_unchecked(z, w));
-  if ((!std::isfinite(r.first) || !std::isfinite(r.second)) && all_finite(z, w))
+PyResult<Complex> complex_pow(Complex z, Complex w) {
+  QV_TRY(Complex r, complex_pow_unchecked(z, w));
+  if ((!std::isfinite(r.re) || !std::isfinite(r.im)) && all_finite(z, w))
     return PyError::overflow();
   return r;
 }
@@ -138,8 +137,8 @@ PyResult<PyValue> float_pow(double x, double y) {
   const bool y_finite = std::isfinite(y);
   if (y_finite && y < 0.0 && x == 0.0) return PyError::zero_division();
   if (y_finite && x < 0.0 && y != std::trunc(y)) {
-    QV_TRY(ComplexPair r, complex_pow({x, 0.0}, {y, 0.0}));
-    return PyValue::from_complex(r.first, r.second);
+    QV_TRY(Complex r, complex_pow({x, 0.0}, {y, 0.0}));
+    return PyValue::from_complex(r.re, r.im);
   }
   const double r = fm_pow(x, y);
   if (std::isinf(r) && std::isfinite(x) && y_finite) return PyError::overflow();
@@ -191,8 +190,8 @@ PyResult<PyValue> py_pow(const PyValue& a, const PyValue& b) {
     if (auto r = arith_detail::symbolic_binary_op(a, b, "**")) return std::move(*r);
   }
   if (auto c = coerce_complex_pair(a, b)) {
-    QV_TRY(ComplexPair r, complex_pow(c->first, c->second));
-    return PyValue::from_complex(r.first, r.second);
+    QV_TRY(Complex r, complex_pow(c->first, c->second));
+    return PyValue::from_complex(r.re, r.im);
   }
   if (ka == PyKind::Fraction || kb == PyKind::Fraction) {
     int64_t n = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "num/float_digits.h"
 #include "qv_engine/modules/sympy/poly.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
@@ -136,55 +137,49 @@ Json value_to_json(const PyValue& v) { return to_json_at(v, 0); }
 std::string json_float_text(double x) {
   x = x + 0.0;  // negative zero becomes zero
   if (x == 0.0) return "0.0";
-  // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]XX".
-  char sci[64];
-  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
-  const char* p = sci;
-  const char* end = res.ptr;
-  if (!std::isfinite(x)) return std::string(p, end);
-  const bool neg = *p == '-';
-  if (neg) ++p;
-  // The exponent is the text's tail: 'e', its sign, two or three digits.
-  const char* e = end - 1;
-  while (*e != 'e') --e;
+  if (!std::isfinite(x)) {
+    char text[8];
+    return std::string(text, std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr);
+  }
+  // The shortest round-trip digits, then laid out as Python's repr lays
+  // them out, with the exponent unpadded.
+  char digits[32];
   int exp = 0;
-  for (const char* q = e + 2; q < end; ++q) exp = exp * 10 + (*q - '0');
-  if (e[1] == '-') exp = -exp;
-  // The significant digits: the first one, then those after the point.
-  const char* frac = p + 2;  // past "d."
-  const int frac_len = e > p + 1 ? static_cast<int>(e - frac) : 0;
-  const int k = 1 + frac_len;
+  const int k = shortest_digits(x, digits, exp);
+  const char* const frac = digits + 1;
+  const int frac_len = k - 1;
   // At most a sign, "0.", five zeros and 17 digits, or 17 digits, 15 zeros
   // and ".0", or a mantissa with its point and a four-character exponent.
   char out[48];
   char* o = out;
-  if (neg) *o++ = '-';
+  if (x < 0) *o++ = '-';
   if (exp >= -5 && exp < 0) {
     std::memcpy(o, "0.00000", static_cast<size_t>(1 - exp));
     o += 1 - exp;
-    *o++ = *p;
-    std::memcpy(o, frac, static_cast<size_t>(frac_len));
-    o += frac_len;
+    std::memcpy(o, digits, static_cast<size_t>(k));
+    o += k;
   } else if (exp >= 0 && exp <= 15) {
-    *o++ = *p;
     if (exp + 1 < k) {
-      std::memcpy(o, frac, static_cast<size_t>(exp));
-      o += exp;
+      std::memcpy(o, digits, static_cast<size_t>(exp + 1));
+      o += exp + 1;
       *o++ = '.';
       std::memcpy(o, frac + exp, static_cast<size_t>(frac_len - exp));
       o += frac_len - exp;
     } else {
-      std::memcpy(o, frac, static_cast<size_t>(frac_len));
-      o += frac_len;
+      std::memcpy(o, digits, static_cast<size_t>(k));
+      o += k;
       std::memset(o, '0', static_cast<size_t>(exp + 1 - k));
       o += exp + 1 - k;
       *o++ = '.';
       *o++ = '0';
     }
   } else {
-    // The scientific text itself, without the exponent's zero padding.
-    std::memcpy(o, p, static_cast<size_t>(e - p));
-    o += e - p;
+    *o++ = digits[0];
+    if (k > 1) {
+      *o++ = '.';
+      std::memcpy(o, frac, static_cast<size_t>(frac_len));
+      o += frac_len;
+    }
     *o++ = 'e';
     *o++ = exp < 0 ? '-' : '+';
     o = std::to_chars(o, out + sizeof out, exp < 0 ? -exp : exp).ptr;

@@ -98,7 +98,7 @@ bool general_eq(const PyValue& a, const PyValue& b, int depth) {
   if (ka == PyKind::Complex || kb == PyKind::Complex) {
     auto ca = value_to_complex(a);
     auto cb = value_to_complex(b);
-    if (ca && cb) return ca->first == cb->first && ca->second == cb->second;
+    if (ca && cb) return ca->re == cb->re && ca->im == cb->im;
   }
   if (is_exact_kind(ka) || is_exact_kind(kb)) {
     auto r = value_cmp_exact(a, b);

@@ -153,10 +153,10 @@ PyResult<double> value_to_f64(const PyValue& v) {
   }
 }
 
-std::optional<std::pair<double, double>> value_to_complex(const PyValue& v) {
+std::optional<Complex> value_to_complex(const PyValue& v) {
   switch (v.kind()) {
     case PyKind::Complex:
-      return std::make_pair(v.re(), v.im());
+      return Complex{v.re(), v.im()};
     case PyKind::Bool:
     case PyKind::Int:
     case PyKind::BigInt:
@@ -166,7 +166,7 @@ std::optional<std::pair<double, double>> value_to_complex(const PyValue& v) {
     case PyKind::Expr: {
       auto r = value_to_f64(v);
       if (!r.ok()) return std::nullopt;
-      return std::make_pair(r.value(), 0.0);
+      return Complex{r.value(), 0.0};
     }
     default:
       return std::nullopt;

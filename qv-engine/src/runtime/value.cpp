@@ -6,6 +6,7 @@
 #include <new>
 
 #include "qv_engine/modules/sympy/poly.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -200,23 +201,16 @@ bool value_truthy(const PyValue& v) {
   return true;
 }
 
-namespace {
-// Length of the UTF-8 sequence that starts with byte c (the text is valid).
-size_t utf8_len(unsigned char c) {
-  if (c < 0x80) return 1;
-  if (c < 0xE0) return 2;
-  if (c < 0xF0) return 3;
-  return 4;
-}
-}  // namespace
-
 PyResult<std::vector<PyValue>> value_iter(const PyValue& v) {
   std::vector<PyValue> out;
   switch (v.kind()) {
     case PyKind::Str: {
       std::string_view s = v.str();
+      // The characters that len() counts and indexing reaches: a byte that
+      // is not UTF-8 is one of its own.
       for (size_t i = 0; i < s.size();) {
-        size_t n = std::min(utf8_len(static_cast<unsigned char>(s[i])), s.size() - i);
+        UChar32 cp;
+        const size_t n = utf8::next(s, i, cp);
         out.push_back(value_from_str(s.substr(i, n)));
         i += n;
       }

@@ -274,7 +274,7 @@ TEST(Arith, Coercions) {
   EXPECT_FALSE(coerce_complex_pair(C(1, 1), S("1")));
   auto cp = coerce_complex_pair(I(2), C(1, 1));
   ASSERT_TRUE(cp);
-  EXPECT_TRUE(same_double(cp->first.second, 0.0));
+  EXPECT_TRUE(same_double(cp->first.im, 0.0));
   EXPECT_FALSE(coerce_fraction_float(Fr(1, 2), I(1)));
   auto ff = coerce_fraction_float(F(0.25), Fr(1, 2));
   ASSERT_TRUE(ff);

@@ -118,7 +118,7 @@ TEST(CmathCall, ArgumentCountAndKinds) {
   const std::vector<PyValue> one = {C(1.0, 2.0)};
   auto r = cmath_argument(one, "exp");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.value(), (CPair{1.0, 2.0}));
+  EXPECT_EQ(r.value(), (Complex{1.0, 2.0}));
   const std::vector<PyValue> none;
   EXPECT_EQ(cmath_argument(none, "exp").error(), PyError::type("unsupported operand for exp"));
   const std::vector<PyValue> two = {F(1.0), F(2.0)};

@@ -5,10 +5,10 @@
 #include <limits>
 #include <thread>
 
-#include "modules/mpmath/fixed256_ops.h"
-#include "modules/mpmath/fixed_words.h"
+#include "modules/mpmath/fixed_point.h"
 #include "modules/mpmath/mp_detail.h"
 #include "mp/mp_test_util.h"
+#include "qv_engine/fault.h"
 
 namespace qv {
 namespace {
@@ -155,6 +155,17 @@ TEST_F(MpSeries, Fixed256ConversionsAndAdd) {
   Fixed256 zero = fixed256_add(f256("-9"), f256("9"));
   EXPECT_FALSE(zero.neg);  // exact cancellation is positive zero
   EXPECT_TRUE(mp_detail::fixed256_is_zero(zero));
+}
+
+TEST_F(MpSeries, Fixed256AddCarryPastTheTopWordIsAFault) {
+  Fixed256 top;
+  top.w = {~uint64_t(0), ~uint64_t(0), ~uint64_t(0), ~uint64_t(0)};
+  EXPECT_THROW(fixed256_add(top, f256("1")), ProgramFault);
+  EXPECT_THROW(fixed256_add(top, top), ProgramFault);
+  top.neg = true;
+  EXPECT_THROW(fixed256_add(top, f256("-1")), ProgramFault);
+  // Opposite signs only cancel.
+  EXPECT_EQ(fixed256_to_bigint(fixed256_add(top, f256("1"))), BigInt(-((BigInt(1) << 256) - 2)));
 }
 
 TEST_F(MpSeries, Fixed256MulFloorsAndOverflows) {

@@ -101,6 +101,49 @@ TEST(TextModuleUtf8, ShownTextsTakeTheMaximalSubpartAsIcuDoes) {
   }
 }
 
+// The re module's rule: a bad sequence keeps the length its lead byte
+// announces (cut at the end), where next() takes one byte and next_subpart()
+// the maximal ill-formed subpart.
+TEST(TextModuleUtf8, LeadLengthKeepsABadSequenceInOnePiece) {
+  struct Case {
+    const char* label;
+    std::string text;
+    size_t lead, next, subpart;
+  };
+  const std::vector<Case> table = {
+      {"stray continuation", "\x80" "b", 1, 1, 1},
+      {"lead without continuation", "\xC3" "ab", 2, 1, 1},
+      {"truncated three-byte", "\xE2\x82", 2, 1, 2},
+      {"truncated four-byte", "\xF0\x9F\x98", 3, 1, 3},
+      {"overlong slash", "\xC0\xAF" "a", 2, 1, 1},
+      {"overlong space", "\xE0\x80\xA0", 3, 1, 1},
+      {"encoded surrogate", "\xED\xA0\x80" "a", 3, 1, 1},
+      {"past U+10FFFF", "\xF4\x90\x80\x80" "a", 4, 1, 1},
+      {"no lead byte at all", "\xFF" "abcd", 4, 1, 1},
+      {"valid two-byte", "\xC3\xA9" "a", 2, 2, 2},
+      {"valid four-byte", "\xF0\x9F\x98\x80", 4, 4, 4},
+  };
+  for (const Case& c : table) {
+    UChar32 cp;
+    EXPECT_EQ(utf8::lead_length(c.text, 0), c.lead) << c.label;
+    EXPECT_EQ(utf8::next(c.text, 0, cp), c.next) << c.label;
+    EXPECT_EQ(utf8::next_subpart(c.text, 0, cp), c.subpart) << c.label;
+  }
+  EXPECT_EQ(utf8::lead_length("a\xF0", 1), 1u);  // cut at the end
+}
+
+TEST(TextModuleUtf8, LeadLengthIsTheCharacterLengthOfEveryValidSequence) {
+  for (const std::string& s : random_texts()) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      UChar32 cp;
+      const size_t len = utf8::decode(s, i, cp);
+      if (len != 0) {
+        ASSERT_EQ(utf8::lead_length(s, i), len) << testing::PrintToString(s) << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(TextModuleText, TrimsUnicodeWhiteSpaceOnly) {
   const struct {
     std::string text, trimmed;
@@ -163,6 +206,27 @@ TEST(TextModuleRuntime, StringsCountIndexAndSliceTheSameCharacters) {
   ASSERT_TRUE(tail.ok());
   EXPECT_EQ(tail.value().str(), "\xE2\x82" "b");
   EXPECT_EQ(py_getitem(s, PyValue::from_int(6)).error(), PyError::index());
+}
+
+// Iterating a str (for, list(), ...) meets the characters that len() counts
+// and indexing reaches, whatever its bytes.
+TEST(TextModuleRuntime, IterationMeetsTheCharactersIndexingMeets) {
+  std::vector<std::string> texts = random_texts();
+  texts.push_back("a\x80\xC3\xA9\xE2\x82" "b");
+  for (const std::string& text : texts) {
+    const PyValue s = value_from_str(text);
+    PyResult<std::vector<PyValue>> items = value_iter(s);
+    ASSERT_TRUE(items.ok());
+    ASSERT_EQ(py_len(s).value().as_int(), static_cast<int64_t>(items.value().size())) << testing::PrintToString(text);
+    std::string joined;
+    for (size_t k = 0; k < items.value().size(); ++k) {
+      PyResult<PyValue> c = py_getitem(s, PyValue::from_int(static_cast<int64_t>(k)));
+      ASSERT_TRUE(c.ok());
+      ASSERT_EQ(items.value()[k].str(), c.value().str()) << testing::PrintToString(text) << " at " << k;
+      joined += items.value()[k].str();
+    }
+    EXPECT_EQ(joined, text);
+  }
 }
 
 // mpf() of a text at a working precision past 53 bits trims white space only:

@@ -100,15 +100,15 @@ TEST(ValueToI64, Table) {
 TEST(ValueToComplex, Table) {
   auto c = value_to_complex(PyValue::from_complex(1.5, -2.0));
   ASSERT_TRUE(c);
-  EXPECT_EQ(c->first, 1.5);
-  EXPECT_EQ(c->second, -2.0);
+  EXPECT_EQ(c->re, 1.5);
+  EXPECT_EQ(c->im, -2.0);
   auto i = value_to_complex(PyValue::from_int(2));
   ASSERT_TRUE(i);
-  EXPECT_EQ(i->first, 2.0);
-  EXPECT_EQ(bits(i->second), bits(0.0));
+  EXPECT_EQ(i->re, 2.0);
+  EXPECT_EQ(bits(i->im), bits(0.0));
   auto f = value_to_complex(frac(1, 4));
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->first, 0.25);
+  EXPECT_EQ(f->re, 0.25);
   EXPECT_FALSE(value_to_complex(big(pow2(2000))));
   EXPECT_FALSE(value_to_complex(value_from_str("1")));
   EXPECT_FALSE(value_to_complex(PyValue::none()));

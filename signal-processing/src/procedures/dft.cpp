@@ -136,9 +136,9 @@ PyResult<PyValue> plain_inverse_dft(const std::vector<double>& re, const std::ve
   const double tol = 1e-11 * s;
   std::vector<double> real(n), imag(n);
   for (size_t i = 0; i < n; ++i) {
-    QV_TRY(qv::ComplexPair scaled, qv::complex_div({y[i].re, y[i].im}, {count, 0.0}));
-    real[i] = plain::chop_part(scaled.first, tol);
-    imag[i] = plain::chop_part(scaled.second, tol);
+    QV_TRY(qv::Complex scaled, qv::complex_div({y[i].re, y[i].im}, {count, 0.0}));
+    real[i] = plain::chop_part(scaled.re, tol);
+    imag[i] = plain::chop_part(scaled.im, tol);
   }
   return qv::dict_from_pairs({out("real", plain::float_list(real)), out("imag", plain::float_list(imag))});
 }

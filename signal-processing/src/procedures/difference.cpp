@@ -31,6 +31,7 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   constexpr size_t kBlock = 4096;
   const size_t nb = b.size(), na = a.size(), nx = x.size();
   const double a0 = a[0];
+  const bool unit_a0 = a0 == 1.0;
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
   // The outputs go straight into the result list's items; the inputs are
@@ -51,7 +52,10 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
       for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * x[n - k].as_float();
       const size_t ka = std::min(na, n + 1);
       for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * y[n - k].as_float();
-      y[n] = PyValue::from_float(plain::exact_sum(std::span<const double>(terms.data(), t)) / a0);
+      const double sum = plain::exact_sum(std::span<const double>(terms.data(), t));
+      // A division by 1.0 gives its dividend's bits; skipping it shortens
+      // the chain from one output to the next.
+      y[n] = PyValue::from_float(unit_a0 ? sum : sum / a0);
     }
   }
   return qv::list_from_vec(std::move(y));

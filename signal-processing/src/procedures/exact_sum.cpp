@@ -133,7 +133,7 @@ inline bool within_wide_range(double x) { return std::fabs(x) < 0x1p1000; }
 
 }  // namespace
 
-double exact_sum(std::span<const double> items) {
+double exact_sum_general(std::span<const double> items) {
   const size_t n = items.size();
   const double* p = items.data();
   Compensated total;

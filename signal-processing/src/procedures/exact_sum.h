@@ -9,6 +9,8 @@
 // fixed-point accumulator. Items that are not finite, or so large that a
 // partial sum could overflow, go to the runtime's fsum kernel itself.
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -85,6 +87,36 @@ class WideAccumulator {
 
 // The fsum of the items: the correctly rounded exact sum for finite items
 // below 2^1000, the runtime's fsum kernel for any other.
-double exact_sum(std::span<const double> items);
+double exact_sum_general(std::span<const double> items);
+
+// exact_sum with short sums (the difference filters' few terms per output)
+// settled inline: one compensated sum whose error terms must all have been
+// added exactly, else the general method.
+inline double exact_sum(std::span<const double> items) {
+  const size_t n = items.size();
+  if (n == 0) return 0.0;
+  if (n >= 8) return exact_sum_general(items);
+  const double* p = items.data();
+  // The first term as added to an empty sum: -0.0 becomes +0.0, and the
+  // error of that addition is zero.
+  double s = p[0] + 0.0;
+  double c = 0.0;
+  bool settled = std::fabs(p[0]) < 0x1p1000;
+  for (size_t i = 1; i < n; ++i) {
+    const double x = p[i];
+    settled &= std::fabs(x) < 0x1p1000;
+    const double s1 = s + x;
+    const double sb = s1 - s;
+    const double e = (s - (s1 - sb)) + (x - sb);
+    const double c1 = c + e;
+    const double cb = c1 - c;
+    const double e2 = (c - (c1 - cb)) + (e - cb);
+    settled &= e2 == 0.0;
+    s = s1;
+    c = c1;
+  }
+  // s + c is the exact sum, so its one rounding is fsum's.
+  return settled ? s + c : exact_sum_general(items);
+}
 
 }  // namespace sp::plain

@@ -16,15 +16,13 @@
 #include <span>
 #include <vector>
 
+#include "qv_engine/num/complex.h"
 #include "qv_engine/runtime/value.h"
 
 namespace sp::plain {
 
-// A complex number as two doubles, real part first.
-struct Cplx {
-  double re = 0.0;
-  double im = 0.0;
-};
+// A complex number as two doubles, real part first: the engine's own.
+using Cplx = qv::Complex;
 
 // Whether the bodies take their plain-number paths on this thread (on
 // unless a GeneralPathsOnly guard is alive).

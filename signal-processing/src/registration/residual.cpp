@@ -155,8 +155,8 @@ PyResult<PyValue> number_residual(const PyValue& a, const PyValue& b) {
   if (!ca) return const_inf();
   auto cb = qv::value_to_complex(b);
   if (!cb) return const_inf();
-  const PyValue za = PyValue::from_complex(ca->first, ca->second);
-  const PyValue zb = PyValue::from_complex(cb->first, cb->second);
+  const PyValue za = PyValue::from_complex(ca->re, ca->im);
+  const PyValue zb = PyValue::from_complex(cb->re, cb->im);
   if (qv::value_eq(za, zb)) return PyValue::from_float(0.0);
   QV_TRY(PyValue diff, qv::py_sub(za, zb));
   QV_TRY(PyValue d, qv::py_abs(diff));

@@ -2,6 +2,7 @@
 // from the embedded model: each gives a well-formed SVG document.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct Setup {
 std::unique_ptr<Setup> start(const std::string& key, std::vector<qv::GivenInput> given) {
   const qv::Model& m = sp::registered_model();
   auto s = std::make_unique<Setup>(Setup{std::move(given), make_figure_budget(m, key, std::nullopt, std::nullopt, std::nullopt), {}});
+  // The 250 ms clock starts an hour from now: on a loaded machine it could
+  // otherwise cut a figure short, and these tests look at whole figures.
+  s->budget.started = FigureClock::now() + std::chrono::hours(1);
   const auto answer = solve_for_figures(s->budget, s->given);
   if (answer) s->ctx = figure_context(m, key, *answer, s->given);
   return s;

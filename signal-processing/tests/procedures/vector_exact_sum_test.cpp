@@ -81,6 +81,33 @@ TEST(VectorExactSum, HandPickedSums) {
   for (const auto& [name, xs] : cases) EXPECT_TRUE(agrees_with_fsum(xs, name));
 }
 
+// Sums of two to seven terms, settled inline when the compensated sum is
+// exact and handed on otherwise: both ways give fsum's bits.
+TEST(VectorExactSum, ShortSumsInlineAndHandedOn) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double u = std::ldexp(1.0, -53);
+  const std::vector<std::pair<std::string, std::vector<double>>> cases = {
+      {"negative zero first", {-0.0, -0.0, -0.0}},
+      {"negative zero then a number", {-0.0, 2.5}},
+      {"a filter's five terms", {0.0675 * 0.3, 0.135 * -0.2, 0.0675 * 0.1, 1.143 * 0.25, -0.4128 * 0.125}},
+      {"rounding errors that do not add exactly", {1.0, u / 3, u / 7, -u / 5, u / 11, -1.0}},
+      {"ties among the errors", {1.0, u, u, u, -u, tiny, -tiny}},
+      {"cancellation to a tiny rest", {1e16, 1.0, -1e16, tiny, 3 * tiny}},
+      {"a term at the range limit", {std::ldexp(1.0, 1000), -std::ldexp(1.0, 1000), 1.0}},
+      {"intermediate overflow", {1e308, 1e308, -1e308, -1e308, 1.0}},
+      {"infinity last", {1.0, 2.0, std::numeric_limits<double>::infinity()}},
+      {"nan first", {std::numeric_limits<double>::quiet_NaN(), 1.0}},
+  };
+  for (const auto& [name, xs] : cases) EXPECT_TRUE(agrees_with_fsum(xs, name));
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::vector<double> xs(2 + trial % 6);
+    for (double& x : xs) x = std::ldexp(unit(rng), static_cast<int>(rng() % (trial % 3 == 0 ? 200 : 8)) - 4);
+    ASSERT_TRUE(agrees_with_fsum(xs, "trial " + std::to_string(trial)));
+  }
+}
+
 // Random sums of the kinds that the fast method settles and of the kinds
 // that need the wide accumulator.
 TEST(VectorExactSum, RandomSumsAgreeWithFsum) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "qv_engine/num/complex.h"
 #include "qv_engine/runtime/value.h"
 
 namespace qv {
@@ -114,11 +115,9 @@ std::optional<std::pair<BigInt, BigInt>> coerce_bigint_pair(const PyValue& a, co
 // Both as exact rationals, when either is a Fraction and value_to_ratio
 // accepts both.
 std::optional<std::pair<Rational, Rational>> coerce_ratio_pair(const PyValue& a, const PyValue& b);
-// (real, imaginary) pairs of both, when either is a Complex and
-// value_to_complex accepts both.
-using ComplexPair = std::pair<double, double>;
-std::optional<std::pair<ComplexPair, ComplexPair>> coerce_complex_pair(const PyValue& a,
-                                                                       const PyValue& b);
+// Both as complex numbers, when either is a Complex and value_to_complex
+// accepts both.
+std::optional<std::pair<Complex, Complex>> coerce_complex_pair(const PyValue& a, const PyValue& b);
 // The doubles of both (the operator goes on with two Floats), when one is a
 // Fraction, the other a Float, and value_to_f64 converts both.
 std::optional<std::pair<double, double>> coerce_fraction_float(const PyValue& a, const PyValue& b);
@@ -132,15 +131,15 @@ std::vector<PyValue> dedup_values(std::vector<PyValue> items);
 // ---- Complex and power helpers ----
 
 // (ar*br - ai*bi, ai*br + ar*bi), every product and sum rounded on its own.
-ComplexPair complex_mul(ComplexPair a, ComplexPair b);
+Complex complex_mul(Complex a, Complex b);
 // a / b by Smith's method; ZeroDivision for a zero divisor, (nan, nan) when a
 // NaN divisor part leaves no branch.
-PyResult<ComplexPair> complex_div(ComplexPair a, ComplexPair b);
+PyResult<Complex> complex_div(Complex a, Complex b);
 // x ** y of doubles: a Float, or a Complex for a negative base raised to a
 // non-integral power.
 PyResult<PyValue> float_pow(double x, double y);
 // z ** w; also serves the polynomial-root iteration of the big-float module.
-PyResult<ComplexPair> complex_pow(ComplexPair z, ComplexPair w);
+PyResult<Complex> complex_pow(Complex z, Complex w);
 // x ** n exactly; Unsupported "an integer beyond 64 bits" past
 // kMaxIntResultBits estimated result bits (checked before multiplying).
 PyResult<PyValue> bigint_pow(const BigInt& x, uint64_t n);

@@ -5,12 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "qv_engine/num/complex.h"
 #include "qv_engine/runtime/value.h"
 
 namespace qv {
 
 PyResult<double> value_to_f64(const PyValue& v);
-std::optional<std::pair<double, double>> value_to_complex(const PyValue& v);
+std::optional<Complex> value_to_complex(const PyValue& v);
 PyResult<int64_t> value_to_i64(const PyValue& v);
 std::optional<Rational> value_to_ratio(const PyValue& v);
 // At max(working precision, 64) bits; an Mpf as it is.

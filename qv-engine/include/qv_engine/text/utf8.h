@@ -93,6 +93,19 @@ inline size_t next_subpart(std::string_view s, size_t i, UChar32& cp) {
   return k;
 }
 
+// The length of the character at s[i] (i < s.size()) as its first byte
+// announces it, the bytes after it unread, cut short at the end of s: 1 for
+// ASCII and for a continuation byte, 2 for 0xC0..0xDF, 3 for 0xE0..0xEF and
+// 4 from 0xF0 on. The same as next() on valid UTF-8; a bad sequence stays in
+// one piece of its lead's length. The re module's rule for the code points of
+// patterns and templates and for the step past an empty match: PCRE2 checks
+// the UTF-8 of patterns and subjects itself and reports a bad sequence whole.
+inline size_t lead_length(std::string_view s, size_t i) {
+  const unsigned char b0 = static_cast<unsigned char>(s[i]);
+  const size_t len = b0 < 0xC0 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  return len <= s.size() - i ? len : s.size() - i;
+}
+
 // The start of the character that ends at `end` (floor < end <= s.size()),
 // never before floor: the lead byte of a valid sequence ending exactly
 // there, else end - 1. Stepping back this way meets the same characters as

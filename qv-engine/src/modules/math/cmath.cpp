@@ -42,13 +42,13 @@ PyError refused(const char* kernel) {
     if (!finite_pair(a, b)) return refused(kernel);    \
   } while (0)
 
-PyResult<CPair> overflow_checked(double re, double im) {
+PyResult<Complex> overflow_checked(double re, double im) {
   if (std::isinf(re) || std::isinf(im)) return PyError::overflow();
-  return CPair{re, im};
+  return Complex{re, im};
 }
 
 // Square root of a finite pair (no checks).
-CPair sqrt_finite(double a, double b) {
+Complex sqrt_finite(double a, double b) {
   if (a == 0.0 && b == 0.0) return {0.0, b};
   const double A = std::fabs(a);
   const double B = std::fabs(b);
@@ -66,7 +66,7 @@ CPair sqrt_finite(double a, double b) {
   return {d, std::copysign(s, b)};
 }
 
-CPair swap_rotate(const CPair& s) { return {s.second, -s.first}; }
+Complex swap_rotate(const Complex& s) { return {s.im, -s.re}; }
 
 PyError unsupported_operand(std::string_view name) {
   std::string m = "unsupported operand for ";
@@ -119,14 +119,14 @@ Fn lookup(std::string_view n) {
   return Fn::None;
 }
 
-PyResult<PyValue> complex_result(PyResult<CPair> r) {
+PyResult<PyValue> complex_result(PyResult<Complex> r) {
   if (!r.ok()) return std::move(r).take_error();
-  return PyValue::from_complex(r.value().first, r.value().second);
+  return PyValue::from_complex(r.value().re, r.value().im);
 }
 
 }  // namespace
 
-PyResult<CPair> cmath_exp(double a, double b) {
+PyResult<Complex> cmath_exp(double a, double b) {
   QV_REQUIRE_FINITE("exp");
   if (a > kLogLarge) {
     // exp(a) alone may overflow while exp(a) * cos(b) does not.
@@ -137,7 +137,7 @@ PyResult<CPair> cmath_exp(double a, double b) {
   return overflow_checked(std::cos(b) * l, std::sin(b) * l);
 }
 
-PyResult<CPair> cmath_cosh(double a, double b) {
+PyResult<Complex> cmath_cosh(double a, double b) {
   QV_REQUIRE_FINITE("cosh");
   if (std::fabs(a) > kLogLarge) {
     const double a1 = a - std::copysign(1.0, a);
@@ -146,7 +146,7 @@ PyResult<CPair> cmath_cosh(double a, double b) {
   return overflow_checked(std::cos(b) * fm_cosh(a), std::sin(b) * fm_sinh(a));
 }
 
-PyResult<CPair> cmath_sinh(double a, double b) {
+PyResult<Complex> cmath_sinh(double a, double b) {
   QV_REQUIRE_FINITE("sinh");
   if (std::fabs(a) > kLogLarge) {
     const double a1 = a - std::copysign(1.0, a);
@@ -155,10 +155,10 @@ PyResult<CPair> cmath_sinh(double a, double b) {
   return overflow_checked(std::cos(b) * fm_sinh(a), std::sin(b) * fm_cosh(a));
 }
 
-PyResult<CPair> cmath_tanh(double a, double b) {
+PyResult<Complex> cmath_tanh(double a, double b) {
   QV_REQUIRE_FINITE("tanh");
   if (std::fabs(a) > kLogLarge) {
-    return CPair{std::copysign(1.0, a),
+    return Complex{std::copysign(1.0, a),
                  4.0 * std::sin(b) * std::cos(b) * fm_exp(-2.0 * std::fabs(a))};
   }
   const double tx = fm_tanh(a);
@@ -166,10 +166,10 @@ PyResult<CPair> cmath_tanh(double a, double b) {
   const double cx = 1.0 / fm_cosh(a);
   const double txty = tx * ty;
   const double d = 1.0 + txty * txty;
-  return CPair{tx * (1.0 + ty * ty) / d, ((ty / d) * cx) * cx};
+  return Complex{tx * (1.0 + ty * ty) / d, ((ty / d) * cx) * cx};
 }
 
-PyResult<CPair> cmath_log(double a, double b) {
+PyResult<Complex> cmath_log(double a, double b) {
   QV_REQUIRE_FINITE("log");
   const double A = std::fabs(a);
   const double B = std::fabs(b);
@@ -190,95 +190,95 @@ PyResult<CPair> cmath_log(double a, double b) {
       re = fm_log(h);
     }
   }
-  return CPair{re, std::atan2(b, a)};
+  return Complex{re, std::atan2(b, a)};
 }
 
-PyResult<CPair> cmath_log10(double a, double b) {
-  QV_TRY(CPair r, cmath_log(a, b));
-  return CPair{r.first / kLn10, r.second / kLn10};
+PyResult<Complex> cmath_log10(double a, double b) {
+  QV_TRY(Complex r, cmath_log(a, b));
+  return Complex{r.re / kLn10, r.im / kLn10};
 }
 
-PyResult<CPair> cmath_sqrt(double a, double b) {
+PyResult<Complex> cmath_sqrt(double a, double b) {
   QV_REQUIRE_FINITE("sqrt");
   return sqrt_finite(a, b);
 }
 
-PyResult<CPair> cmath_acos(double a, double b) {
+PyResult<Complex> cmath_acos(double a, double b) {
   QV_REQUIRE_FINITE("acos");
   if (std::fabs(a) > kLarge || std::fabs(b) > kLarge) {
     const double l = fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2;
-    return CPair{std::atan2(std::fabs(b), a), std::copysign(std::fabs(l), -b)};
+    return Complex{std::atan2(std::fabs(b), a), std::copysign(std::fabs(l), -b)};
   }
-  const CPair s1 = sqrt_finite(1.0 - a, -b);
-  const CPair s2 = sqrt_finite(1.0 + a, b);
-  return CPair{2.0 * std::atan2(s1.first, s2.first),
-               std::asinh(s2.first * s1.second - s2.second * s1.first)};
+  const Complex s1 = sqrt_finite(1.0 - a, -b);
+  const Complex s2 = sqrt_finite(1.0 + a, b);
+  return Complex{2.0 * std::atan2(s1.re, s2.re),
+               std::asinh(s2.re * s1.im - s2.im * s1.re)};
 }
 
-PyResult<CPair> cmath_acosh(double a, double b) {
+PyResult<Complex> cmath_acosh(double a, double b) {
   QV_REQUIRE_FINITE("acosh");
   if (std::fabs(a) > kLarge || std::fabs(b) > kLarge) {
-    return CPair{fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2, std::atan2(b, a)};
+    return Complex{fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2, std::atan2(b, a)};
   }
-  const CPair s1 = sqrt_finite(a - 1.0, b);
-  const CPair s2 = sqrt_finite(a + 1.0, b);
-  return CPair{std::asinh(s1.first * s2.first + s1.second * s2.second),
-               2.0 * std::atan2(s1.second, s2.first)};
+  const Complex s1 = sqrt_finite(a - 1.0, b);
+  const Complex s2 = sqrt_finite(a + 1.0, b);
+  return Complex{std::asinh(s1.re * s2.re + s1.im * s2.im),
+               2.0 * std::atan2(s1.im, s2.re)};
 }
 
-PyResult<CPair> cmath_asinh(double a, double b) {
+PyResult<Complex> cmath_asinh(double a, double b) {
   QV_REQUIRE_FINITE("asinh");
   if (std::fabs(a) > kLarge || std::fabs(b) > kLarge) {
     const double l = fm_log(std::hypot(a / 2.0, b / 2.0)) + kTwoLn2;
-    return CPair{std::copysign(std::fabs(l), a), std::atan2(b, std::fabs(a))};
+    return Complex{std::copysign(std::fabs(l), a), std::atan2(b, std::fabs(a))};
   }
-  const CPair s1 = sqrt_finite(1.0 + b, -a);
-  const CPair s2 = sqrt_finite(1.0 - b, a);
-  return CPair{std::asinh(s1.first * s2.second - s1.second * s2.first),
-               std::atan2(b, s1.first * s2.first - s1.second * s2.second)};
+  const Complex s1 = sqrt_finite(1.0 + b, -a);
+  const Complex s2 = sqrt_finite(1.0 - b, a);
+  return Complex{std::asinh(s1.re * s2.im - s1.im * s2.re),
+               std::atan2(b, s1.re * s2.re - s1.im * s2.im)};
 }
 
-PyResult<CPair> cmath_atanh(double a, double b) {
+PyResult<Complex> cmath_atanh(double a, double b) {
   QV_REQUIRE_FINITE("atanh");
   if (a < 0.0) {
     // atanh(z) = -atanh(-z); -a > 0, so this recurses once at most.
-    QV_TRY(CPair r, cmath_atanh(-a, -b));
-    return CPair{-r.first, -r.second};
+    QV_TRY(Complex r, cmath_atanh(-a, -b));
+    return Complex{-r.re, -r.im};
   }
   const double B = std::fabs(b);
   if (a > kSqrtLarge || B > kSqrtLarge) {
     // Large |z|: atanh(z) ~ 1/z +- i pi/2.
     const double h = std::hypot(a / 2.0, b / 2.0);
-    return CPair{a / 4.0 / h / h, std::copysign(kHalfPi, b)};
+    return Complex{a / 4.0 / h / h, std::copysign(kHalfPi, b)};
   }
   if (a == 1.0 && B < kSqrtTiny) {
     if (b == 0.0) return math_domain_error();
-    return CPair{-fm_log(std::sqrt(B) / std::sqrt(std::hypot(B, 2.0))),
+    return Complex{-fm_log(std::sqrt(B) / std::sqrt(std::hypot(B, 2.0))),
                  std::copysign(std::atan2(2.0, -B) / 2.0, b)};
   }
-  return CPair{fm_log1p(4.0 * a / ((1.0 - a) * (1.0 - a) + b * b)) / 4.0,
+  return Complex{fm_log1p(4.0 * a / ((1.0 - a) * (1.0 - a) + b * b)) / 4.0,
                -std::atan2(-2.0 * b, (1.0 + a) * (1.0 - a) - b * b) / 2.0};
 }
 
-PyResult<CPair> cmath_cos(double a, double b) { return cmath_cosh(-b, a); }
+PyResult<Complex> cmath_cos(double a, double b) { return cmath_cosh(-b, a); }
 
-PyResult<CPair> cmath_sin(double a, double b) {
-  QV_TRY(CPair s, cmath_sinh(-b, a));
+PyResult<Complex> cmath_sin(double a, double b) {
+  QV_TRY(Complex s, cmath_sinh(-b, a));
   return swap_rotate(s);
 }
 
-PyResult<CPair> cmath_tan(double a, double b) {
-  QV_TRY(CPair t, cmath_tanh(-b, a));
+PyResult<Complex> cmath_tan(double a, double b) {
+  QV_TRY(Complex t, cmath_tanh(-b, a));
   return swap_rotate(t);
 }
 
-PyResult<CPair> cmath_asin(double a, double b) {
-  QV_TRY(CPair s, cmath_asinh(-b, a));
+PyResult<Complex> cmath_asin(double a, double b) {
+  QV_TRY(Complex s, cmath_asinh(-b, a));
   return swap_rotate(s);
 }
 
-PyResult<CPair> cmath_atan(double a, double b) {
-  QV_TRY(CPair t, cmath_atanh(-b, a));
+PyResult<Complex> cmath_atan(double a, double b) {
+  QV_TRY(Complex t, cmath_atanh(-b, a));
   return swap_rotate(t);
 }
 
@@ -290,7 +290,7 @@ PyResult<double> cmath_modulus(double a, double b) {
   return r;
 }
 
-PyResult<CPair> cmath_argument(std::span<const PyValue> args, std::string_view name) {
+PyResult<Complex> cmath_argument(std::span<const PyValue> args, std::string_view name) {
   if (args.size() != 1) return unsupported_operand(name);
   auto z = value_to_complex(args[0]);
   if (!z) return unsupported_operand(name);
@@ -302,8 +302,8 @@ PyResult<PyValue> cmath_call(std::string_view name, const PyValue& x) {
   if (fn == Fn::None) return unsupported_name(name);
   auto z = value_to_complex(x);
   if (!z) return unsupported_operand(name);
-  const double a = z->first;
-  const double b = z->second;
+  const double a = z->re;
+  const double b = z->im;
   switch (fn) {
     case Fn::Exp:
       return complex_result(cmath_exp(a, b));

@@ -13,13 +13,13 @@ PyResult<PyValue> py_complex(std::span<const PyValue> args) {
     if (!a || !b) return bad;
     // complex(a, b) = a + b*1j, taken apart so that real arguments keep
     // their signed zeros.
-    const double re = args[1].is(PyKind::Complex) ? a->first - b->second : a->first;
-    const double im = args[0].is(PyKind::Complex) ? a->second + b->first : b->first;
+    const double re = args[1].is(PyKind::Complex) ? a->re - b->im : a->re;
+    const double im = args[0].is(PyKind::Complex) ? a->im + b->re : b->re;
     return PyValue::from_complex(re, im);
   }
   const auto a = value_to_complex(args[0]);
   if (!a) return bad;
-  return PyValue::from_complex(a->first, a->second);
+  return PyValue::from_complex(a->re, a->im);
 }
 
 }  // namespace qv

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "modules/mpmath/fixed256_ops.h"
+#include "modules/mpmath/fixed_point.h"
 #include "modules/mpmath/mp_detail.h"
 #include "qv_engine/fault.h"
 
@@ -130,14 +130,15 @@ int cmp_mag(const Fixed256& a, const Fixed256& b) {
 Fixed256 fixed256_add(const Fixed256& a, const Fixed256& b) {
   Fixed256 r;
   if (a.neg == b.neg) {
-    // Magnitudes add; a carry out of the top word is dropped (the series
-    // keep their sums far below 2^256).
+    // Magnitudes add; the series keep their sums far below 2^256, so a
+    // carry out of the top word is a broken invariant, not a wrapped sum.
     unsigned __int128 carry = 0;
     for (size_t j = 0; j < 4; ++j) {
       unsigned __int128 s = static_cast<unsigned __int128>(a.w[j]) + b.w[j] + carry;
       r.w[j] = static_cast<uint64_t>(s);
       carry = s >> 64;
     }
+    if (carry != 0) throw ProgramFault("256-bit fixed-point sum out of range");
     r.neg = a.neg && !fixed256_is_zero(r);
     return r;
   }

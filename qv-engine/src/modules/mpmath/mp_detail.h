@@ -19,12 +19,6 @@ int64_t round_away_saturating(double v);
 // The cached fixed-point constant itself (valid until the next insertion).
 const BigInt* fixed_constant_ref(FixedKind kind, uint64_t bits);
 
-// 256-bit fixed-point helpers used by the series (and fixed256_ops.h).
-// |a| / d truncated, sign kept (zero made positive). d > 0.
-Fixed256 fixed256_div_small(const Fixed256& a, uint64_t d);
-Fixed256 fixed256_neg(const Fixed256& a);
-Fixed256 fixed256_one(uint64_t f);  // 2^f, f < 256
-
 // The series with the 256-bit form switched off (tests compare both forms).
 BigFloat mp_exp_with(const BigFloat& x, uint64_t p, bool allow_fast);
 std::optional<BigFloat> mp_sincos_series_with(const BigFloat& x, uint64_t p, int mode,

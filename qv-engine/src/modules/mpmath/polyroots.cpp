@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qv_engine/modules/mpmath/calculus.h"
+#include "qv_engine/num/complex.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/convert.h"
 
@@ -19,20 +20,20 @@ namespace {
 constexpr int kMaxSweeps = 200;
 constexpr int kNewtonSteps = 3;
 
-struct Cx {
-  double re = 0.0;
-  double im = 0.0;
-};
-
-Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-bool is_zero(Cx a) { return a.re == 0.0 && a.im == 0.0; }
-bool finite(Cx a) { return std::isfinite(a.re) && std::isfinite(a.im); }
-double size(Cx a) { return std::hypot(a.re, a.im); }
+// The iteration's own complex arithmetic. Its product adds the imaginary
+// terms as ar*bi + ai*br and its quotient is Smith's without a zero-divisor
+// error, unlike the runtime's complex_mul and complex_div; kept as they are.
+Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+Complex operator*(Complex a, Complex b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+bool is_zero(Complex a) { return a.re == 0.0 && a.im == 0.0; }
+bool finite(Complex a) { return std::isfinite(a.re) && std::isfinite(a.im); }
+double size(Complex a) { return std::hypot(a.re, a.im); }
 
 // u / d by Smith's algorithm; a NaN part of d gives (NaN, NaN).
-Cx smith_div(Cx u, Cx d) {
+Complex smith_div(Complex u, Complex d) {
   const double c = d.re;
   const double e = d.im;
   if (std::isnan(c) || std::isnan(e)) {
@@ -50,19 +51,19 @@ Cx smith_div(Cx u, Cx d) {
 }
 
 // p(z) = sum of a_k z^(n-k) by Horner's rule.
-Cx poly_value(const std::vector<Cx>& a, Cx z) {
-  Cx u;
-  for (const Cx& ak : a) u = u * z + ak;
+Complex poly_value(const std::vector<Complex>& a, Complex z) {
+  Complex u;
+  for (const Complex& ak : a) u = u * z + ak;
   return u;
 }
 
 // p'(z) by Horner's rule over (n-k) a_k, k = 0..n-1.
-Cx poly_derivative(const std::vector<Cx>& a, Cx z) {
+Complex poly_derivative(const std::vector<Complex>& a, Complex z) {
   const size_t n = a.size() - 1;
-  Cx u;
+  Complex u;
   for (size_t k = 0; k < n; ++k) {
     const double m = static_cast<double>(n - k);
-    u = u * z + Cx{m * a[k].re, m * a[k].im};
+    u = u * z + Complex{m * a[k].re, m * a[k].im};
   }
   return u;
 }
@@ -88,7 +89,7 @@ PyError zero_polynomial() {
 }  // namespace
 
 PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
-  std::vector<Cx> c;
+  std::vector<Complex> c;
   c.reserve(coefficients.size());
   for (const PyValue& v : coefficients) {
     if (v.is(PyKind::Complex)) {
@@ -102,19 +103,19 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
   if (c.size() == 1) return list_from_vec({});
 
   const size_t n = c.size() - 1;
-  std::vector<Cx> a(c.size());
+  std::vector<Complex> a(c.size());
   for (size_t k = 0; k <= n; ++k) a[k] = smith_div(c[k], c[0]);
 
   double amax = 1.0;
-  for (const Cx& ak : a) {
+  for (const Complex& ak : a) {
     const double s = size(ak);
     if (s > amax) amax = s;  // NaN sizes compare false and are ignored
   }
   const double tol = 1e-15 * amax;
 
-  std::vector<Cx> z(n);
-  const Cx step{0.4, 0.9};
-  Cx power{1.0, 0.0};
+  std::vector<Complex> z(n);
+  const Complex step{0.4, 0.9};
+  Complex power{1.0, 0.0};
   for (size_t k = 0; k < n; ++k) {
     z[k] = power;
     power = power * step;
@@ -130,11 +131,11 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
       // A sweep costs n^2 steps of the work budget, so that a huge degree
       // cannot run unchecked.
       QV_CHECK(work_step());
-      Cx u = poly_value(a, z[k]);
+      Complex u = poly_value(a, z[k]);
       for (size_t m = 0; m < n; ++m) {
         if (m == k) continue;
         QV_CHECK(work_step());
-        const Cx d = z[k] - z[m];
+        const Complex d = z[k] - z[m];
         if (is_zero(d)) continue;
         u = smith_div(u, d);
       }
@@ -143,24 +144,24 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
     }
   }
 
-  for (Cx& root : z) {
+  for (Complex& root : z) {
     for (int s = 0; s < kNewtonSteps; ++s) {
-      const Cx d = poly_derivative(a, root);
-      const Cx v = poly_value(a, root);
+      const Complex d = poly_derivative(a, root);
+      const Complex v = poly_value(a, root);
       if (is_zero(d)) continue;
-      const Cx q = smith_div(v, d);
+      const Complex q = smith_div(v, d);
       if (!finite(q)) break;
       root = root - q;
     }
   }
-  for (const Cx& root : z) {
+  for (const Complex& root : z) {
     if (!finite(root)) return PyError::unsupported("polyroots did not converge");
   }
 
-  for (Cx& root : z) {
+  for (Complex& root : z) {
     const double r = size(root);
     if (r < 1e-14) {
-      root = Cx{};
+      root = Complex{};
       continue;
     }
     const double q = 1e-10 * std::max(r, 1.0);
@@ -170,7 +171,7 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
       root.re = 0.0;
     }
   }
-  std::stable_sort(z.begin(), z.end(), [](const Cx& x, const Cx& y) {
+  std::stable_sort(z.begin(), z.end(), [](const Complex& x, const Complex& y) {
     const double ix = std::fabs(x.im);
     const double iy = std::fabs(y.im);
     if (ix != iy) return ix < iy;
@@ -179,7 +180,7 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
 
   std::vector<PyValue> out;
   out.reserve(n);
-  for (const Cx& root : z) {
+  for (const Complex& root : z) {
     out.push_back(root.im == 0.0 ? PyValue::from_float(root.re)
                                  : PyValue::from_complex(root.re, root.im));
   }

@@ -18,6 +18,8 @@ namespace {
 constexpr uint64_t kMaxBigPrecision = 1000;
 constexpr int kMaxSteps = 50;
 
+// A complex number over big floats at the iteration's working precision;
+// the double-precision Complex cannot carry it.
 struct BigComplex {
   BigFloat re;
   BigFloat im;
@@ -193,9 +195,9 @@ std::optional<PyResult<PyValue>> mp_polyroots_big(std::span<const PyValue> coeff
   std::vector<BigComplex> z;
   z.reserve(n);
   for (size_t k = 0; k < n; ++k) {
-    PyResult<ComplexPair> start = complex_pow({0.4, 0.9}, {static_cast<double>(k), 0.0});
-    const ComplexPair s = start.ok() ? start.value() : ComplexPair{1.0, 0.0};
-    z.push_back({from_double(s.first), from_double(s.second)});
+    PyResult<Complex> start = complex_pow({0.4, 0.9}, {static_cast<double>(k), 0.0});
+    const Complex s = start.ok() ? start.value() : Complex{1.0, 0.0};
+    z.push_back({from_double(s.re), from_double(s.im)});
   }
   std::vector<BigFloat> err;
   err.reserve(n);

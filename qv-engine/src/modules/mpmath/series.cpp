@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "modules/mpmath/fixed_words.h"
+#include "modules/mpmath/fixed_point.h"
 #include "modules/mpmath/mp_detail.h"
 #include "qv_engine/bigfloat/bigfloat.h"
 #include "qv_engine/runtime/convert.h"

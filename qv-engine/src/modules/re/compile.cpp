@@ -9,10 +9,10 @@
 
 #include "modules/re/re_detail.h"
 #include "qv_engine/modules/re/re.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
-using re_detail::utf8_len;
 
 void ReCodeFree::operator()(pcre2_real_code_8* code) const noexcept { pcre2_code_free_8(code); }
 
@@ -47,8 +47,7 @@ bool is_repetition(std::string_view inner) {
 
 // The bytes of the code point that starts at i (cut short at the end).
 std::string_view code_point_at(std::string_view text, size_t i) {
-  size_t n = utf8_len(static_cast<unsigned char>(text[i]));
-  return text.substr(i, std::min(n, text.size() - i));
+  return text.substr(i, utf8::lead_length(text, i));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace qv {
 
 using re_detail::empty_match_step;
 using re_detail::Matcher;
-using re_detail::utf8_len;
 
 namespace {
 
@@ -232,7 +231,7 @@ PyResult<std::string> expand_template(std::string_view templ, uint64_t group_cou
       // The code point after "g" (normally "<") is skipped unread; a ">"
       // right after the "g" leaves no name at all.
       if (close == g_at + 1) return re_error("missing <");
-      size_t name_at = g_at + 1 + utf8_len(static_cast<unsigned char>(templ[g_at + 1]));
+      size_t name_at = g_at + 1 + utf8::lead_length(templ, g_at + 1);
       if (name_at > close) return re_error("missing <");
       std::string_view name = templ.substr(name_at, close - name_at);
       uint64_t group = 0;

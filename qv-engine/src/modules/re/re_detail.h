@@ -5,23 +5,15 @@
 #include <string_view>
 
 #include "qv_engine/modules/re/re.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::re_detail {
-
-// Length of the UTF-8 sequence led by byte c (1 for a stray byte).
-inline size_t utf8_len(unsigned char c) {
-  if (c < 0xC0) return 1;
-  if (c < 0xE0) return 2;
-  if (c < 0xF0) return 3;
-  return 4;
-}
 
 // The step past an empty match at byte offset at: the length of the
 // character there, or 1 at the end of the text.
 inline uint64_t empty_match_step(std::string_view text, uint64_t at) {
   if (at >= text.size()) return 1;
-  size_t n = utf8_len(static_cast<unsigned char>(text[at]));
-  return n <= text.size() - at ? n : text.size() - at;
+  return utf8::lead_length(text, static_cast<size_t>(at));
 }
 
 // One matcher over one text: the first run checks the text's UTF-8, later

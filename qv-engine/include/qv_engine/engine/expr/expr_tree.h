@@ -11,6 +11,7 @@
 
 #include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/json/json.h"
+#include "qv_engine/num/complex.h"
 #include "qv_engine/result.h"
 
 namespace qv::expr {
@@ -55,11 +56,7 @@ const char* func_name(Func f);
 // Symbol name to value.
 using ValueTable = TextMap<double>;
 
-struct Complex {
-  double re = 0.0;
-  double im = 0.0;
-  bool operator==(const Complex&) const = default;
-};
+using qv::Complex;
 
 // A complex value with a bound on its absolute error (never negative,
 // possibly +infinity).

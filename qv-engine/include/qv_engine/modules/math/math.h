@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "qv_engine/num/complex.h"
 #include "qv_engine/runtime/result.h"
 #include "qv_engine/runtime/value.h"
 
@@ -53,37 +54,35 @@ double fm_log2(double x);
 
 // ---- cmath ----
 
-using CPair = std::pair<double, double>;  // (re, im)
-
 // cmath.<name>(x) for x taken as a complex number. Analytic functions give a
 // Complex, phase a Float, polar a Tuple of two Floats, isnan and isfinite a
 // Bool. A name the module does not serve is Unsupported "cmath.<name>"
 // whatever x is; a non-numeric x is Type "unsupported operand for <name>".
 PyResult<PyValue> cmath_call(std::string_view name, const PyValue& x);
 
-// The single argument of a cmath function as a complex pair, or Type
+// The single argument of a cmath function as a complex number, or Type
 // "unsupported operand for <name>" (also for a count other than one).
-PyResult<CPair> cmath_argument(std::span<const PyValue> args, std::string_view name);
+PyResult<Complex> cmath_argument(std::span<const PyValue> args, std::string_view name);
 
 // Complex kernels on finite (re, im). An infinite or NaN part gives
 // Unsupported "cmath.<kernel> of an infinite or nan argument".
-PyResult<CPair> cmath_exp(double re, double im);
-PyResult<CPair> cmath_log(double re, double im);
-PyResult<CPair> cmath_log10(double re, double im);
-PyResult<CPair> cmath_sqrt(double re, double im);
-PyResult<CPair> cmath_cosh(double re, double im);
-PyResult<CPair> cmath_sinh(double re, double im);
-PyResult<CPair> cmath_tanh(double re, double im);
-PyResult<CPair> cmath_acos(double re, double im);
-PyResult<CPair> cmath_acosh(double re, double im);
-PyResult<CPair> cmath_asinh(double re, double im);
-PyResult<CPair> cmath_atanh(double re, double im);
+PyResult<Complex> cmath_exp(double re, double im);
+PyResult<Complex> cmath_log(double re, double im);
+PyResult<Complex> cmath_log10(double re, double im);
+PyResult<Complex> cmath_sqrt(double re, double im);
+PyResult<Complex> cmath_cosh(double re, double im);
+PyResult<Complex> cmath_sinh(double re, double im);
+PyResult<Complex> cmath_tanh(double re, double im);
+PyResult<Complex> cmath_acos(double re, double im);
+PyResult<Complex> cmath_acosh(double re, double im);
+PyResult<Complex> cmath_asinh(double re, double im);
+PyResult<Complex> cmath_atanh(double re, double im);
 // Rotations into the hyperbolic kernels (errors name those kernels).
-PyResult<CPair> cmath_cos(double re, double im);
-PyResult<CPair> cmath_sin(double re, double im);
-PyResult<CPair> cmath_tan(double re, double im);
-PyResult<CPair> cmath_asin(double re, double im);
-PyResult<CPair> cmath_atan(double re, double im);
+PyResult<Complex> cmath_cos(double re, double im);
+PyResult<Complex> cmath_sin(double re, double im);
+PyResult<Complex> cmath_tan(double re, double im);
+PyResult<Complex> cmath_asin(double re, double im);
+PyResult<Complex> cmath_atan(double re, double im);
 
 // |re + im j| for polar: an infinite part gives infinity (even beside NaN),
 // else a NaN part NaN; a finite argument with an infinite modulus Overflow.

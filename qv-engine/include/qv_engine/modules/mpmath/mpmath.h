@@ -60,19 +60,6 @@ BigInt bigint_shr_floor(const BigInt& n, uint64_t s);
 // N * k (a power-of-two |k| is a shift).
 BigInt bigint_mul_i64(const BigInt& n, int64_t k);
 
-// A signed fixed-point number in four 64-bit words (least significant first)
-// with a sign flag; zero is positive.
-struct Fixed256 {
-  std::array<uint64_t, 4> w{};
-  bool neg = false;
-  bool operator==(const Fixed256&) const = default;
-};
-std::optional<Fixed256> fixed256_from_bigint(const BigInt& n);  // nullopt past 4 words
-BigInt fixed256_to_bigint(const Fixed256& a);
-Fixed256 fixed256_add(const Fixed256& a, const Fixed256& b);
-// (A * B) >> f with floor rounding; nullopt when the result passes 256 bits.
-std::optional<Fixed256> fixed256_mul(const Fixed256& a, const Fixed256& b, uint64_t f);
-
 // ---- Series ----
 
 // e^x at p bits.
