@@ -12,8 +12,18 @@ all: build
 setup:
 	@bash scripts/setup
 
+# Configures preset $(1) in folder $(2). The presets use Ninja; a folder
+# that an older checkout configured with Makefiles is configured afresh.
+define configure_preset
+	@if [ -f $(2)/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(2)/CMakeCache.txt; then \
+	  cmake --preset $(1) --fresh >/dev/null; \
+	else \
+	  cmake --preset $(1) >/dev/null; \
+	fi
+endef
+
 configure: setup
-	@cmake --preset $(PRESET) >/dev/null
+	$(call configure_preset,$(PRESET),$(BUILD_DIR))
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
@@ -33,7 +43,7 @@ bench: build
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (a Debug build of its own in build-asan).
 asan: setup
-	@cmake --preset asan >/dev/null
+	$(call configure_preset,asan,build-asan)
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
@@ -42,13 +52,13 @@ asan: setup
 # stay in build-fuzz/.
 fuzz:
 	@bash scripts/setup --fuzz
-	@cmake --preset fuzz >/dev/null
+	$(call configure_preset,fuzz,build-fuzz)
 	@cmake --build --preset fuzz -j $(JOBS)
 	@bash fuzz/run
 
 # The desktop's tests and its self-test under ThreadSanitizer.
 tsan: setup
-	@cmake --preset tsan >/dev/null
+	$(call configure_preset,tsan,build-tsan)
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 	@if [ -x build-tsan/desktop/zentho-signal-processing ]; then \
