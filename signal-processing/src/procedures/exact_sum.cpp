@@ -106,33 +106,6 @@ double WideAccumulator::take() {
   return negative ? -magnitude : magnitude;
 }
 
-namespace {
-
-// The two-level compensated sum over a few terms, continuing from (s, c):
-// s + c + the terms equals the new s + c exactly as long as every error of
-// adding an error term to c was zero (exact stays true then).
-struct Compensated {
-  double s = 0.0;
-  double c = 0.0;
-  bool exact = true;
-
-  void add(double x) {
-    const double s1 = s + x;
-    const double sb = s1 - s;
-    const double e = (s - (s1 - sb)) + (x - sb);
-    const double c1 = c + e;
-    const double cb = c1 - c;
-    const double e2 = (c - (c1 - cb)) + (e - cb);
-    exact = exact && e2 == 0.0;
-    s = s1;
-    c = c1;
-  }
-};
-
-inline bool within_wide_range(double x) { return std::fabs(x) < 0x1p1000; }
-
-}  // namespace
-
 double exact_sum_general(std::span<const double> items) {
   const size_t n = items.size();
   const double* p = items.data();

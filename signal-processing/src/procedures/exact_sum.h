@@ -85,6 +85,29 @@ class WideAccumulator {
   bool outside_ = false;
 };
 
+// The two-level compensated sum over a few terms, continuing from (s, c):
+// s + c + the terms equals the new s + c exactly as long as every error of
+// adding an error term to c was zero (exact stays true then).
+struct Compensated {
+  double s = 0.0;
+  double c = 0.0;
+  bool exact = true;
+
+  void add(double x) {
+    const double s1 = s + x;
+    const double sb = s1 - s;
+    const double e = (s - (s1 - sb)) + (x - sb);
+    const double c1 = c + e;
+    const double cb = c1 - c;
+    const double e2 = (c - (c1 - cb)) + (e - cb);
+    exact = exact && e2 == 0.0;
+    s = s1;
+    c = c1;
+  }
+};
+
+inline bool within_wide_range(double x) { return std::fabs(x) < 0x1p1000; }
+
 // The fsum of the items: the correctly rounded exact sum for finite items
 // below 2^1000, the runtime's fsum kernel for any other.
 double exact_sum_general(std::span<const double> items);
@@ -96,27 +119,14 @@ inline double exact_sum(std::span<const double> items) {
   const size_t n = items.size();
   if (n == 0) return 0.0;
   if (n >= 8) return exact_sum_general(items);
-  const double* p = items.data();
-  // The first term as added to an empty sum: -0.0 becomes +0.0, and the
-  // error of that addition is zero.
-  double s = p[0] + 0.0;
-  double c = 0.0;
-  bool settled = std::fabs(p[0]) < 0x1p1000;
-  for (size_t i = 1; i < n; ++i) {
-    const double x = p[i];
-    settled &= std::fabs(x) < 0x1p1000;
-    const double s1 = s + x;
-    const double sb = s1 - s;
-    const double e = (s - (s1 - sb)) + (x - sb);
-    const double c1 = c + e;
-    const double cb = c1 - c;
-    const double e2 = (c - (c1 - cb)) + (e - cb);
-    settled &= e2 == 0.0;
-    s = s1;
-    c = c1;
+  Compensated total;
+  bool in_range = true;
+  for (const double x : items) {
+    in_range = in_range && within_wide_range(x);
+    total.add(x);
   }
-  // s + c is the exact sum, so its one rounding is fsum's.
-  return settled ? s + c : exact_sum_general(items);
+  // s + c is then the exact sum, so its one rounding is fsum's.
+  return in_range && total.exact ? total.s + total.c : exact_sum_general(items);
 }
 
 }  // namespace sp::plain
