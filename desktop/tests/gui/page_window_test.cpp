@@ -312,6 +312,7 @@ TEST_F(PageWindow, ScreenshotsOfFivePages) {
   for (const bool dark : {false, true}) {
     desktop::StartOptions options;
     options.theme = dark ? "dark" : "light";
+    TearDown();  // the other theme's window closes before this one opens
     ASSERT_NO_FATAL_FAILURE(open_app(options));
     for (const Shot& s : shots) {
       SCOPED_TRACE(s.name);

@@ -113,9 +113,11 @@ Rerun rerun_with_private_display(const std::string& filter, const std::string& a
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return Rerun::kDone;
   }
+  // -noreset: the server would otherwise reset whenever its last client
+  // leaves (a test reopening its window), refusing connections meanwhile.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  const pid_t server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1400x900x24", "-nolisten", "tcp"}, env,
+  const pid_t server = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1400x900x24", "-nolisten", "tcp"}, env,
                              /*quiet=*/true, ready[1]);
   close(ready[1]);
   const std::string number = server > 0 ? read_display_number(ready[0]) : std::string();
