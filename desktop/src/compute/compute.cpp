@@ -129,7 +129,7 @@ std::string display_text(const qv::Json& value) {
 }
 
 std::string exact_text(const qv::Json& value) {
-  if (value.is_number()) return value.number_text();
+  if (value.is_number()) return std::string(value.number_text());
   if (value.is_string()) return value.as_string();
   return qv::json_write(value);
 }

@@ -27,7 +27,7 @@ const qv::Json* member(const qv::Json& object, std::string_view name) {
 std::optional<uint64_t> figure_budget(const qv::Json& request) {
   const qv::Json* b = member(request, "budget");
   if (b == nullptr || !b->is_number()) return std::nullopt;
-  const std::string& text = b->number_text();
+  const std::string_view text = b->number_text();
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   return qv::read_u64_text(text);

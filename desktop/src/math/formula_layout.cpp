@@ -81,7 +81,7 @@ bool spaced_against_word(std::string_view head) {
 
 bool rule_flag(const qv::Json* flag) {
   if (flag == nullptr || !flag->is_number()) return true;
-  const std::string& t = flag->number_text();
+  const std::string_view t = flag->number_text();
   int64_t v = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   bool is_zero = ec == std::errc() && p == t.data() + t.size() && v == 0;

@@ -57,7 +57,7 @@ int64_t leading_exponent(std::string_view s) {
 
 std::optional<double> finite_number(const Json& v) {
   if (!v.is_number()) return std::nullopt;
-  const std::string& s = v.number_text();
+  const std::string_view s = v.number_text();
   double x = 0;
   const char* begin = s.data();
   const char* end = s.data() + s.size();

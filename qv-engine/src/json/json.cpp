@@ -20,13 +20,13 @@ Json Json::boolean(bool b) {
 Json Json::number(std::string text) {
   if (!json_is_number_text(text)) throw ProgramFault("not a JSON number: " + text);
   Json j;
-  j.v_ = NumberText{std::move(text)};
+  j.v_ = NumberText(text);
   return j;
 }
 
-Json Json::number_written(std::string text) {
+Json Json::number_written(std::string_view text) {
   Json j;
-  j.v_ = NumberText{std::move(text)};
+  j.v_ = NumberText(text);
   return j;
 }
 
@@ -34,7 +34,7 @@ Json Json::number_i64(int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   Json j;
-  j.v_ = NumberText{std::string(buf, r.ptr)};
+  j.v_ = NumberText(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
   return j;
 }
 
@@ -67,9 +67,9 @@ bool Json::as_bool() const {
   return std::get<bool>(v_);
 }
 
-const std::string& Json::number_text() const {
+std::string_view Json::number_text() const {
   if (!is_number()) wrong_type("a number");
-  return std::get<NumberText>(v_).text;
+  return std::get<NumberText>(v_).view();
 }
 
 const std::string& Json::as_string() const {
@@ -281,7 +281,7 @@ class JsonReader {
     while (q < end_ && number_char(*q)) ++q;
     size_t n = number_length(s, q);
     if (n == 0 || s + n != q) return fail(s, "invalid number");
-    out.v_ = Json::NumberText{std::string(s, n)};
+    out.v_ = Json::NumberText(std::string_view(s, n));
     p_ = q;
     return true;
   }

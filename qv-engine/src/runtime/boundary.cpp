@@ -21,8 +21,9 @@ PyValue floats_list(const std::vector<double>& xs) { return list_from_floats(xs)
 
 Json float_json(double x) {
   if (std::isnan(x) || std::isinf(x)) return Json::null();
-  // json_float_text writes a JSON number for every finite double.
-  return Json::number_written(json_float_text(x));
+  // json_float_chars writes a JSON number for every finite double.
+  char text[kJsonFloatTextMax];
+  return Json::number_written(std::string_view(text, static_cast<size_t>(json_float_chars(x, text) - text)));
 }
 
 Json to_json_at(const PyValue& v, size_t depth);
@@ -135,12 +136,17 @@ PyValue value_from_arg(const ArgValue& arg) {
 Json value_to_json(const PyValue& v) { return to_json_at(v, 0); }
 
 std::string json_float_text(double x) {
+  char text[kJsonFloatTextMax];
+  return std::string(text, json_float_chars(x, text));
+}
+
+char* json_float_chars(double x, char* out) {
   x = x + 0.0;  // negative zero becomes zero
-  if (x == 0.0) return "0.0";
-  if (!std::isfinite(x)) {
-    char text[8];
-    return std::string(text, std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr);
+  if (x == 0.0) {
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
   }
+  if (!std::isfinite(x)) return std::to_chars(out, out + kJsonFloatTextMax, x, std::chars_format::scientific).ptr;
   // The shortest round-trip digits, then laid out as Python's repr lays
   // them out, with the exponent unpadded.
   char digits[32];
@@ -149,8 +155,8 @@ std::string json_float_text(double x) {
   const char* const frac = digits + 1;
   const int frac_len = k - 1;
   // At most a sign, "0.", five zeros and 17 digits, or 17 digits, 15 zeros
-  // and ".0", or a mantissa with its point and a four-character exponent.
-  char out[48];
+  // and ".0", or a mantissa with its point and a four-character exponent:
+  // 25 characters.
   char* o = out;
   if (x < 0) *o++ = '-';
   if (exp >= -5 && exp < 0) {
@@ -182,9 +188,9 @@ std::string json_float_text(double x) {
     }
     *o++ = 'e';
     *o++ = exp < 0 ? '-' : '+';
-    o = std::to_chars(o, out + sizeof out, exp < 0 ? -exp : exp).ptr;
+    o = std::to_chars(o, out + kJsonFloatTextMax, exp < 0 ? -exp : exp).ptr;
   }
-  return std::string(out, o);
+  return o;
 }
 
 }  // namespace qv

@@ -103,7 +103,7 @@ TEST(AskSearchWords, ScoresAndHits) {
   // Scores are rounded to three decimals, a whole score keeps ".0".
   std::string text = qv::ask::search_capability_index(m, "noise power", 1);
   auto hit = qv::json_parse(text).value.items()[0];
-  const std::string& score = hit.find("score")->number_text();
+  const std::string score(hit.find("score")->number_text());
   EXPECT_LE(score.size() - score.find('.'), 4u) << score;
   EXPECT_EQ(hit.find("snippet")->as_string(), "Power of thermal noise in a resistor.");
 }

@@ -51,7 +51,7 @@ Json value_json(const PyValue& v) {
   }
 }
 
-int64_t as_i64(const Json& j) { return std::stoll(j.number_text()); }
+int64_t as_i64(const Json& j) { return std::stoll(std::string(j.number_text())); }
 
 TEST(RegexCPython, OperationsAgreeWithFixture) {
   std::ifstream in(QV_SOURCE_DIR "/tools/oracle/regex/regex_cases.json", std::ios::binary);

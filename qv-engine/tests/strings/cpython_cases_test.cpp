@@ -18,7 +18,7 @@ PyValue from_json(const Json& j) {
     case Json::Type::Bool:
       return PyValue::from_bool(j.as_bool());
     case Json::Type::Number:
-      return PyValue::from_int(std::stoll(j.number_text()));
+      return PyValue::from_int(std::stoll(std::string(j.number_text())));
     case Json::Type::String:
       return value_from_str(j.as_string());
     case Json::Type::Array: {
@@ -39,7 +39,7 @@ PyValue from_json(const Json& j) {
 
 std::optional<int64_t> opt_int(const Json* j) {
   if (!j || j->is_null()) return std::nullopt;
-  return std::stoll(j->number_text());
+  return std::stoll(std::string(j->number_text()));
 }
 
 const char* error_kind(const std::string& python_name) {

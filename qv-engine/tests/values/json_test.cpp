@@ -211,5 +211,35 @@ TEST(Json, EqualityAndChecks) {
   EXPECT_THROW(Json().as_bool(), ProgramFault);
 }
 
+// Number texts are held in place up to 31 characters and on the heap beyond:
+// copies, moves and assignments across both keep the text and equality.
+TEST(JsonNumberText, CopiesAndMovesKeepShortAndLongTexts) {
+  const std::string short_text = "-1.2345678901234567e-308";
+  const std::string edge_text(31, '7');
+  const std::string long_text = "1" + std::string(300, '0');
+  for (const std::string& text : {short_text, edge_text, long_text}) {
+    const Json original = Json::number(text);
+    Json copy = original;
+    EXPECT_EQ(copy.number_text(), text);
+    EXPECT_EQ(copy, original);
+    Json moved = std::move(copy);
+    EXPECT_EQ(moved.number_text(), text);
+    for (const std::string& other : {short_text, long_text}) {
+      Json target = Json::number(other);
+      target = original;
+      EXPECT_EQ(target.number_text(), text);
+      Json moved_into = Json::number(other);
+      moved_into = std::move(target);
+      EXPECT_EQ(moved_into.number_text(), text);
+      EXPECT_EQ(moved_into == Json::number(other), text == other);
+    }
+  }
+  std::vector<Json> grown;
+  for (int i = 0; i < 100; ++i) grown.push_back(Json::number(i % 2 ? long_text : short_text));
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(grown[i].number_text(), i % 2 ? long_text : short_text);
+  EXPECT_EQ(json_write(Json::array({Json::number(long_text), Json::number(edge_text)})),
+            "[" + long_text + "," + edge_text + "]");
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,6 +1,7 @@
 // Difference-equation filtering: the direct-form equation and the FIR, IIR,
 // impulse-response and step-response bodies that drive it.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -26,18 +27,39 @@ namespace {
 // division: all known in advance, so charged before the work, a block of
 // samples at a time (so that a raised cancellation flag is seen during a
 // long input).
+//
+// Each output is the exact sum of its terms rounded once, so the order in
+// which a short sum takes them does not change its bits: the term of the
+// previous output comes last, which lets the others be summed while that
+// output is still being computed, and the previous output stays in a
+// register rather than going through memory. A sum that the short method
+// cannot settle goes to the general one with its terms in the general
+// path's order.
 PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
                                           const std::vector<PyValue>& x) {
   constexpr size_t kBlock = 4096;
+  constexpr size_t kShort = 8;  // sums of fewer terms are settled inline
   const size_t nb = b.size(), na = a.size(), nx = x.size();
   const double a0 = a[0];
   const bool unit_a0 = a0 == 1.0;
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
-  // The outputs go straight into the result list's items; the inputs are
-  // read from the given list's items (all Floats, checked by the caller).
+  // The inputs are read from the given list's items (all Floats, checked by
+  // the caller); the outputs are kept as doubles for the feedback and go
+  // into the result list's items.
+  std::vector<double> xd(nx);
+  for (size_t n = 0; n < nx; ++n) xd[n] = x[n].as_float();
+  std::vector<double> yd(nx);
   std::vector<PyValue> y(nx);
   std::vector<double> terms(nb + na);
+  // The terms of output n in the general path's order.
+  auto general_terms = [&](size_t n, size_t kb, size_t ka) {
+    size_t t = 0;
+    for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * xd[n - k];
+    for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * yd[n - k];
+    return std::span<const double>(terms.data(), t);
+  };
+  double prev = 0.0;  // the previous output
   for (size_t start = 0; start < nx; start += kBlock) {
     const size_t stop = std::min(nx, start + kBlock);
     uint64_t steps = 0;
@@ -47,15 +69,38 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
     }
     QV_CHECK(plain::charge(steps));
     for (size_t n = start; n < stop; ++n) {
-      size_t t = 0;
       const size_t kb = std::min(nb, n + 1);
-      for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * x[n - k].as_float();
       const size_t ka = std::min(na, n + 1);
-      for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * y[n - k].as_float();
-      const double sum = plain::exact_sum(std::span<const double>(terms.data(), t));
+      double sum;
+      if (kb + ka - 1 < kShort) {
+        plain::Compensated total;
+        double size = 0.0;  // the terms' magnitudes summed
+        for (size_t k = 0; k < kb; ++k) {
+          const double t = b[k] * xd[n - k];
+          size += std::fabs(t);
+          total.add(t);
+        }
+        for (size_t k = 2; k < ka; ++k) {
+          const double t = neg_a[k] * yd[n - k];
+          size += std::fabs(t);
+          total.add(t);
+        }
+        if (ka > 1) {
+          const double t = neg_a[1] * prev;
+          size += std::fabs(t);
+          total.add(t);
+        }
+        // s + c is then the exact sum, so its one rounding is fsum's.
+        sum = size < plain::kShortSumLimit && total.exact() ? total.s + total.c
+                                                            : plain::exact_sum_general(general_terms(n, kb, ka));
+      } else {
+        sum = plain::exact_sum_general(general_terms(n, kb, ka));
+      }
       // A division by 1.0 gives its dividend's bits; skipping it shortens
       // the chain from one output to the next.
-      y[n] = PyValue::from_float(unit_a0 ? sum : sum / a0);
+      prev = unit_a0 ? sum : sum / a0;
+      yd[n] = prev;
+      y[n] = PyValue::from_float(prev);
     }
   }
   return qv::list_from_vec(std::move(y));

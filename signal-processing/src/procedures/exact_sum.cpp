@@ -137,7 +137,7 @@ double exact_sum_general(std::span<const double> items) {
     double sv[2], cv[2];
     _mm_storeu_pd(sv, s);
     _mm_storeu_pd(cv, c);
-    total.exact = _mm_movemask_pd(inexact) == 0;
+    if (_mm_movemask_pd(inexact) != 0) total.lost = 1.0;
     // The four lane parts as terms of one more compensated sum, larger first.
     total.add(sv[0]);
     total.add(sv[1]);
@@ -150,7 +150,7 @@ double exact_sum_general(std::span<const double> items) {
     total.add(p[i]);
   }
   if (!in_range) return qv::fsum_doubles(items);
-  if (total.exact) return total.s + total.c;
+  if (total.exact()) return total.s + total.c;
   WideAccumulator wide;
   for (const double x : items) wide.add(x);
   return wide.take();

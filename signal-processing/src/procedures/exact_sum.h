@@ -87,11 +87,13 @@ class WideAccumulator {
 
 // The two-level compensated sum over a few terms, continuing from (s, c):
 // s + c + the terms equals the new s + c exactly as long as every error of
-// adding an error term to c was zero (exact stays true then).
+// adding an error term to c was zero. lost sums those errors' magnitudes,
+// so it stays zero exactly then (and is NaN or infinite, never zero, after
+// anything not finite).
 struct Compensated {
   double s = 0.0;
   double c = 0.0;
-  bool exact = true;
+  double lost = 0.0;
 
   void add(double x) {
     const double s1 = s + x;
@@ -100,13 +102,18 @@ struct Compensated {
     const double c1 = c + e;
     const double cb = c1 - c;
     const double e2 = (c - (c1 - cb)) + (e - cb);
-    exact = exact && e2 == 0.0;
+    lost += std::fabs(e2);
     s = s1;
     c = c1;
   }
+  bool exact() const { return lost == 0.0; }
 };
 
 inline bool within_wide_range(double x) { return std::fabs(x) < 0x1p1000; }
+
+// A short sum is settled inline when its terms' magnitudes sum below this
+// (anything else goes to the general method, which gives the same bits).
+inline constexpr double kShortSumLimit = 0x1p1000;
 
 // The fsum of the items: the correctly rounded exact sum for finite items
 // below 2^1000, the runtime's fsum kernel for any other.
@@ -120,13 +127,13 @@ inline double exact_sum(std::span<const double> items) {
   if (n == 0) return 0.0;
   if (n >= 8) return exact_sum_general(items);
   Compensated total;
-  bool in_range = true;
+  double size = 0.0;  // the terms' magnitudes summed: below 2^1000, no partial sum overflows
   for (const double x : items) {
-    in_range = in_range && within_wide_range(x);
+    size += std::fabs(x);
     total.add(x);
   }
   // s + c is then the exact sum, so its one rounding is fsum's.
-  return in_range && total.exact ? total.s + total.c : exact_sum_general(items);
+  return size < kShortSumLimit && total.exact() ? total.s + total.c : exact_sum_general(items);
 }
 
 }  // namespace sp::plain

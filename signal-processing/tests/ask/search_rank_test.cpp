@@ -46,7 +46,7 @@ TEST(AskSearch, HitShapeAndLimits) {
   EXPECT_EQ(first.find("kind")->as_string(), "procedure");
   EXPECT_TRUE(first.find("score")->is_number());
   // The exact key adds 10 on top of the word scores.
-  EXPECT_GT(std::stod(first.find("score")->number_text()), 10.0);
+  EXPECT_GT(std::stod(std::string(first.find("score")->number_text())), 10.0);
 
   EXPECT_EQ(qv::ask::search_capability_index(sp::registered_model(), "", 5), "[]");
   EXPECT_EQ(qv::ask::search_capability_index(sp::registered_model(), "   ", 5), "[]");

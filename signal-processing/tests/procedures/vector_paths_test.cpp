@@ -302,6 +302,14 @@ TEST(VectorPathsFilters, DifferenceEquationBodiesMatchGeneralPath) {
                      {LF(signal(40, 5)), LF({2.0, 0.1, -0.2, 0.05, 0.01}), LF(signal(30, 6))}});
   expect_same_paths({"iir_filter_output unstable", sp::proc_iir_filter_output, {LF({1}), LF({1, -3}), LF(signal(800, 2))}});
   expect_same_paths({"iir_filter_output a0 zero", sp::proc_iir_filter_output, {b3, LF({-0.0, 1}), LF({1, 2})}});
+  // Short sums (fewer than eight terms) with three feedback terms: ones the
+  // inline method settles, ones it leaves to the general method (cancelling
+  // terms far apart in size), and magnitudes near the float range.
+  const PyValue a4 = LF({1, -0.5, 0.25, -0.125});
+  expect_same_paths({"iir_filter_output short sums", sp::proc_iir_filter_output, {b3, a4, LF(signal(300, 8))}});
+  expect_same_paths({"iir_filter_output cancelling", sp::proc_iir_filter_output,
+                     {LF({1e16, 1, -1e16}), a4, LF({1, 1e-3, 1, -2, 1e300, 3, 1e-300, 1, 1, 1})}});
+  expect_same_paths({"iir_filter_output huge", sp::proc_iir_filter_output, {b3, a4, LF(huge_signal(12))}});
   expect_same_paths({"fir_filter_output huge", sp::proc_fir_filter_output, {LF(huge_signal(4)), LF(huge_signal(9))}});
   for (int64_t m : {1, 7, 400}) {
     expect_same_paths({"moving_average M=" + std::to_string(m), sp::proc_moving_average,

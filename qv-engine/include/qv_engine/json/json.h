@@ -4,6 +4,7 @@
 // order. The reader is strict and keeps duplicate member names visible.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,7 +29,7 @@ class Json {
   static Json number_i64(int64_t v);
   // A number from text its caller wrote as a JSON number itself (the
   // float writer's output): not checked again.
-  static Json number_written(std::string text);
+  static Json number_written(std::string_view text);
   static Json string(std::string s);
   static Json array(std::vector<Json> items = {});
   static Json object(std::vector<JsonMember> members = {});
@@ -42,7 +43,8 @@ class Json {
   bool is_object() const { return type() == Type::Object; }
 
   bool as_bool() const;
-  const std::string& number_text() const;
+  // The number's text; valid while this value lives unchanged.
+  std::string_view number_text() const;
   const std::string& as_string() const;
   const std::vector<Json>& items() const;
   std::vector<Json>& items();
@@ -65,10 +67,64 @@ class Json {
 
  private:
   friend class JsonReader;
-  struct NumberText {
-    std::string text;
-    bool operator==(const NumberText&) const = default;
+  // A number's text: up to 31 characters (every float the writer gives,
+  // every 64-bit integer) held in place, longer ones on the heap, so that
+  // long arrays of numbers cost no allocation per number.
+  class NumberText {
+   public:
+    explicit NumberText(std::string_view text) {
+      if (text.size() <= kInline) {
+        std::memcpy(data_, text.data(), text.size());
+        data_[kSize] = static_cast<char>(text.size());
+      } else {
+        std::string* heap = new std::string(text);
+        std::memcpy(data_, &heap, sizeof heap);
+        data_[kSize] = kOnHeap;
+      }
+    }
+    NumberText(const NumberText& o) : NumberText(o.view()) {}
+    NumberText(NumberText&& o) noexcept {
+      std::memcpy(data_, o.data_, sizeof data_);
+      o.data_[kSize] = 0;
+    }
+    NumberText& operator=(const NumberText& o) {
+      if (this != &o) *this = NumberText(o.view());
+      return *this;
+    }
+    NumberText& operator=(NumberText&& o) noexcept {
+      if (this != &o) {
+        release();
+        std::memcpy(data_, o.data_, sizeof data_);
+        o.data_[kSize] = 0;
+      }
+      return *this;
+    }
+    ~NumberText() { release(); }
+
+    std::string_view view() const {
+      if (data_[kSize] == kOnHeap) return *heap();
+      return std::string_view(data_, static_cast<size_t>(data_[kSize]));
+    }
+    bool operator==(const NumberText& o) const { return view() == o.view(); }
+
+   private:
+    // The characters in place with their count in the last byte, or the
+    // heap text's pointer in the first bytes and kOnHeap in the last.
+    static constexpr size_t kInline = 31;
+    static constexpr size_t kSize = 31;
+    static constexpr char kOnHeap = 32;
+    std::string* heap() const {
+      std::string* p;
+      std::memcpy(&p, data_, sizeof p);
+      return p;
+    }
+    void release() {
+      if (data_[kSize] == kOnHeap) delete heap();
+      data_[kSize] = 0;
+    }
+    alignas(8) char data_[32];
   };
+  static_assert(sizeof(NumberText) == 32);
   std::variant<std::monostate, bool, NumberText, std::string, std::vector<Json>,
                std::vector<JsonMember>>
       v_;

@@ -21,5 +21,9 @@ Json value_to_json(const PyValue& v);
 // and the infinities is the caller's business: they give "nan", "inf" and
 // "-inf", which are no JSON numbers).
 std::string json_float_text(double x);
+// The same text written at out (room for kJsonFloatTextMax characters);
+// gives its end.
+inline constexpr size_t kJsonFloatTextMax = 32;
+char* json_float_chars(double x, char* out);
 
 }  // namespace qv

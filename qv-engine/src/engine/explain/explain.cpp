@@ -40,12 +40,12 @@ std::optional<std::string> format_value_at(const Json& v, size_t depth) {
     case Json::Type::String:
       return v.as_string();
     case Json::Type::Number: {
-      const std::string& t = v.number_text();
+      const std::string_view t = v.number_text();
       if (t.find_first_of(".eE") != std::string::npos) {
         std::optional<double> x = read_f64_text(t);
         return format_sig(x ? *x : NAN, 6);
       }
-      return t == "-0" ? std::string("0") : t;
+      return t == "-0" ? std::string("0") : std::string(t);
     }
     case Json::Type::Array: {
       std::string out = "[";

@@ -86,7 +86,7 @@ bool read_tree_list(Loader& ld, const Json& list, std::vector<ExprTree>& out) {
 // its float repr; a number beyond the float range gives no bound.
 std::optional<InputBound> read_bound(const Json& m) {
   if (!m.is_number()) return std::nullopt;
-  const std::string& t = m.number_text();
+  const std::string_view t = m.number_text();
   if (std::optional<int64_t> i = read_i64_text(t)) return InputBound{static_cast<double>(*i), repr_int(*i)};
   std::optional<double> x = read_f64_text(t);
   if (!x || !std::isfinite(*x)) return std::nullopt;

@@ -41,7 +41,7 @@ void json_repr_into(std::string& out, const Json& j, size_t depth) {
       out += j.as_bool() ? "True" : "False";
       return;
     case Json::Type::Number: {
-      const std::string& t = j.number_text();
+      const std::string_view t = j.number_text();
       if (std::optional<int64_t> i = read_i64_text(t)) {
         out += repr_int(*i);
         return;
@@ -131,7 +131,7 @@ std::optional<double> read_f64_text(std::string_view text) {
 InputValue json_to_input(const Json& j) {
   switch (j.type()) {
     case Json::Type::Number: {
-      const std::string& t = j.number_text();
+      const std::string_view t = j.number_text();
       if (std::optional<int64_t> i = read_i64_text(t)) return InputValue::integer(*i);
       std::optional<double> x = read_f64_text(t);
       return InputValue::number(x && !std::isinf(*x) ? *x : NAN);
