@@ -24,11 +24,7 @@ Json Json::number(std::string text) {
   return j;
 }
 
-Json Json::number_written(std::string_view text) {
-  Json j;
-  j.v_ = NumberText(text);
-  return j;
-}
+Json Json::number_written(std::string_view text) { return Json(NumberText(text)); }
 
 Json Json::number_i64(int64_t v) {
   char buf[24];

@@ -31,7 +31,11 @@ Json to_json_at(const PyValue& v, size_t depth);
 std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
   std::vector<Json> out;
   out.reserve(items.size());
-  for (const PyValue& it : items) out.emplace_back(to_json_at(it, depth + 1));
+  for (const PyValue& it : items) {
+    // Floats, the common item of long results, without the general dispatch.
+    if (it.is(PyKind::Float)) out.push_back(float_json(it.as_float()));
+    else out.push_back(to_json_at(it, depth + 1));
+  }
   return out;
 }
 

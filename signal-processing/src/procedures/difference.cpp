@@ -35,10 +35,50 @@ namespace {
 // register rather than going through memory. A sum that the short method
 // cannot settle goes to the general one with its terms in the general
 // path's order.
+constexpr size_t kShortTerms = 8;  // sums of fewer terms are settled inline
+
+// The coefficients and signals of one run, as plain arrays.
+struct Taps {
+  const double* b;
+  const double* neg_a;  // -a[k]
+  const double* x;
+  const double* y;  // the outputs so far
+};
+
+// The short sum of output n, with its kb feed-forward and ka - 1 feedback
+// terms (fixed at compile time when KB and KA are not 0) and prev the
+// previous output: gives whether the inline method settled it in sum.
+template <size_t KB, size_t KA>
+inline bool short_sum(const Taps& t, size_t n, size_t kb, size_t ka, double prev, double& sum) {
+  const size_t nkb = KB ? KB : kb;
+  const size_t nka = KA ? KA : ka;
+  plain::Compensated total;
+  double size = 0.0;  // the terms' magnitudes summed
+#pragma GCC unroll 4
+  for (size_t k = 0; k < nkb; ++k) {
+    const double term = t.b[k] * t.x[n - k];
+    size += std::fabs(term);
+    total.add(term);
+  }
+#pragma GCC unroll 4
+  for (size_t k = 2; k < nka; ++k) {
+    const double term = t.neg_a[k] * t.y[n - k];
+    size += std::fabs(term);
+    total.add(term);
+  }
+  if (nka > 1) {
+    const double term = t.neg_a[1] * prev;
+    size += std::fabs(term);
+    total.add(term);
+  }
+  // s + c is then the exact sum, so its one rounding is fsum's.
+  sum = total.s + total.c;
+  return size < plain::kShortSumLimit && total.exact();
+}
+
 PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
                                           const std::vector<PyValue>& x) {
   constexpr size_t kBlock = 4096;
-  constexpr size_t kShort = 8;  // sums of fewer terms are settled inline
   const size_t nb = b.size(), na = a.size(), nx = x.size();
   const double a0 = a[0];
   const bool unit_a0 = a0 == 1.0;
@@ -51,6 +91,7 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   for (size_t n = 0; n < nx; ++n) xd[n] = x[n].as_float();
   std::vector<double> yd(nx);
   std::vector<PyValue> y(nx);
+  const Taps taps{b.data(), neg_a.data(), xd.data(), yd.data()};
   std::vector<double> terms(nb + na);
   // The terms of output n in the general path's order.
   auto general_terms = [&](size_t n, size_t kb, size_t ka) {
@@ -59,51 +100,53 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
     for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * yd[n - k];
     return std::span<const double>(terms.data(), t);
   };
-  double prev = 0.0;  // the previous output
-  for (size_t start = 0; start < nx; start += kBlock) {
-    const size_t stop = std::min(nx, start + kBlock);
-    uint64_t steps = 0;
-    for (size_t n = start; n < stop; ++n) {
-      steps += 2 * nb + std::min(nb, n + 1);
-      steps += 2 * (na - 1) + std::min(na - 1, n) + 1;
-    }
-    QV_CHECK(plain::charge(steps));
-    for (size_t n = start; n < stop; ++n) {
-      const size_t kb = std::min(nb, n + 1);
-      const size_t ka = std::min(na, n + 1);
-      double sum;
-      if (kb + ka - 1 < kShort) {
-        plain::Compensated total;
-        double size = 0.0;  // the terms' magnitudes summed
-        for (size_t k = 0; k < kb; ++k) {
-          const double t = b[k] * xd[n - k];
-          size += std::fabs(t);
-          total.add(t);
-        }
-        for (size_t k = 2; k < ka; ++k) {
-          const double t = neg_a[k] * yd[n - k];
-          size += std::fabs(t);
-          total.add(t);
-        }
-        if (ka > 1) {
-          const double t = neg_a[1] * prev;
-          size += std::fabs(t);
-          total.add(t);
-        }
-        // s + c is then the exact sum, so its one rounding is fsum's.
-        sum = size < plain::kShortSumLimit && total.exact() ? total.s + total.c
-                                                            : plain::exact_sum_general(general_terms(n, kb, ka));
-      } else {
-        sum = plain::exact_sum_general(general_terms(n, kb, ka));
+  // From output max(nb, na) - 1 on every output has all its terms, so a
+  // filter of up to four coefficients on each side takes a loop with its
+  // counts fixed there.
+  const size_t full_from = std::max(nb, na) - 1;
+  auto run = [&]<size_t KB, size_t KA>() -> PyResult<PyValue> {
+    double prev = 0.0;  // the previous output
+    for (size_t start = 0; start < nx; start += kBlock) {
+      const size_t stop = std::min(nx, start + kBlock);
+      uint64_t steps = 0;
+      for (size_t n = start; n < stop; ++n) {
+        steps += 2 * nb + std::min(nb, n + 1);
+        steps += 2 * (na - 1) + std::min(na - 1, n) + 1;
       }
-      // A division by 1.0 gives its dividend's bits; skipping it shortens
-      // the chain from one output to the next.
-      prev = unit_a0 ? sum : sum / a0;
-      yd[n] = prev;
-      y[n] = PyValue::from_float(prev);
+      QV_CHECK(plain::charge(steps));
+      for (size_t n = start; n < stop; ++n) {
+        const size_t kb = std::min(nb, n + 1);
+        const size_t ka = std::min(na, n + 1);
+        double sum;
+        bool settled;
+        if (KB != 0 && n >= full_from) settled = short_sum<KB, KA>(taps, n, kb, ka, prev, sum);
+        else settled = kb + ka - 1 < kShortTerms && short_sum<0, 0>(taps, n, kb, ka, prev, sum);
+        if (!settled) sum = plain::exact_sum_general(general_terms(n, kb, ka));
+        // A division by 1.0 gives its dividend's bits; skipping it shortens
+        // the chain from one output to the next.
+        prev = unit_a0 ? sum : sum / a0;
+        yd[n] = prev;
+        y[n] = PyValue::from_float(prev);
+      }
     }
+    return qv::list_from_vec(std::move(y));
+  };
+  auto with_na = [&]<size_t KB>() -> PyResult<PyValue> {
+    switch (na) {
+      case 1: return run.template operator()<KB, 1>();
+      case 2: return run.template operator()<KB, 2>();
+      case 3: return run.template operator()<KB, 3>();
+      case 4: return run.template operator()<KB, 4>();
+      default: return run.template operator()<0, 0>();
+    }
+  };
+  switch (nb) {
+    case 1: return with_na.template operator()<1>();
+    case 2: return with_na.template operator()<2>();
+    case 3: return with_na.template operator()<3>();
+    case 4: return with_na.template operator()<4>();
+    default: return run.template operator()<0, 0>();
   }
-  return qv::list_from_vec(std::move(y));
 }
 
 }  // namespace
