@@ -26,6 +26,8 @@ Json Json::number(std::string text) {
 
 Json Json::number_written(std::string_view text) { return Json(NumberText(text)); }
 
+Json::Json(WrittenNumber n) : v_(std::in_place_index<2>, n.text) {}
+
 Json Json::number_i64(int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);

@@ -32,9 +32,15 @@ std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
   std::vector<Json> out;
   out.reserve(items.size());
   for (const PyValue& it : items) {
-    // Floats, the common item of long results, without the general dispatch.
-    if (it.is(PyKind::Float)) out.push_back(float_json(it.as_float()));
-    else out.push_back(to_json_at(it, depth + 1));
+    // Finite floats, the common item of long results, are written straight
+    // into their place, without the general dispatch.
+    if (it.is(PyKind::Float) && std::isfinite(it.as_float())) {
+      char text[kJsonFloatTextMax];
+      const char* const end = json_float_chars(it.as_float(), text);
+      out.emplace_back(Json::WrittenNumber{std::string_view(text, static_cast<size_t>(end - text))});
+    } else {
+      out.push_back(to_json_at(it, depth + 1));
+    }
   }
   return out;
 }

@@ -125,7 +125,7 @@ PyValue dict_from_pairs(std::vector<DictPair> pairs) {
 PyValue list_from_floats(std::span<const double> xs) {
   std::vector<PyValue> items;
   items.reserve(xs.size());
-  for (double x : xs) items.push_back(PyValue::from_float(x));
+  for (double x : xs) items.emplace_back(PyValue::InPlaceFloat{x});
   return list_from_vec(std::move(items));
 }
 

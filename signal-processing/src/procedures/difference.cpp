@@ -90,7 +90,8 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   std::vector<double> xd(nx);
   for (size_t n = 0; n < nx; ++n) xd[n] = x[n].as_float();
   std::vector<double> yd(nx);
-  std::vector<PyValue> y(nx);
+  std::vector<PyValue> y;
+  y.reserve(nx);
   const Taps taps{b.data(), neg_a.data(), xd.data(), yd.data()};
   std::vector<double> terms(nb + na);
   // The terms of output n in the general path's order.
@@ -126,7 +127,7 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
         // the chain from one output to the next.
         prev = unit_a0 ? sum : sum / a0;
         yd[n] = prev;
-        y[n] = PyValue::from_float(prev);
+        y.emplace_back(PyValue::InPlaceFloat{prev});
       }
     }
     return qv::list_from_vec(std::move(y));

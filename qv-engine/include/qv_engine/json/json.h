@@ -30,6 +30,12 @@ class Json {
   // A number from text its caller wrote as a JSON number itself (the
   // float writer's output): not checked again.
   static Json number_written(std::string_view text);
+  // The same, constructed where it is to live (items.emplace_back(
+  // Json::WrittenNumber{text})), without a temporary to move.
+  struct WrittenNumber {
+    std::string_view text;
+  };
+  explicit Json(WrittenNumber n);
   static Json string(std::string s);
   static Json array(std::vector<Json> items = {});
   static Json object(std::vector<JsonMember> members = {});

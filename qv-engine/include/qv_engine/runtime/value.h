@@ -165,11 +165,17 @@ class PyValue {
     v.u_.i = i;
     return v;
   }
-  static PyValue from_float(double f) {
-    PyValue v(PyKind::Float);
-    v.u_.p.aux = 0;
-    v.u_.f = f;
-    return v;
+  static PyValue from_float(double f) { return PyValue(InPlaceFloat{f}); }
+  // A Float constructed where it is to live (vector.emplace_back(
+  // PyValue::InPlaceFloat{x})): a Float made elsewhere and moved there is
+  // read back as one 16-byte word just after being written as two 8-byte
+  // ones, which stalls the processor's store forwarding in long loops.
+  struct InPlaceFloat {
+    double f;
+  };
+  explicit PyValue(InPlaceFloat x) noexcept : kind_(PyKind::Float) {
+    u_.p.aux = 0;
+    u_.f = x.f;
   }
   static PyValue from_complex(double re, double im) {
     PyValue v(PyKind::Complex);
