@@ -6,6 +6,7 @@
 #include "qv_engine/json/json.h"
 
 namespace qv {
+namespace json_test {
 namespace {
 
 // Texts that read and write back unchanged (compact form).
@@ -212,4 +213,5 @@ TEST(Json, EqualityAndChecks) {
 }
 
 }  // namespace
+}  // namespace json_test
 }  // namespace qv
