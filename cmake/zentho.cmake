@@ -40,7 +40,7 @@ function(zentho_library target dir)
 endfunction()
 
 option(ZENTHO_TEST_UNITY_BUILD "Build the test programs as unity builds" ON)
-set(ZENTHO_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test source files per unity batch (0: all in one)")
+set(ZENTHO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test source files per unity batch (0: all in one)")
 
 # Tests: each folder tests/<area>/ becomes one GoogleTest executable whose
 # tests carry the CTest label <area> (ctest -L <area> runs an area alone).
