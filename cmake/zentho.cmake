@@ -39,6 +39,9 @@ function(zentho_library target dir)
   target_include_directories(${target} PUBLIC ${dir}/include PRIVATE ${dir}/src)
 endfunction()
 
+option(ZENTHO_TEST_UNITY_BUILD "Build the test programs as unity builds" ON)
+set(ZENTHO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test source files per unity batch (0: all in one)")
+
 # Tests: each folder tests/<area>/ becomes one GoogleTest executable whose
 # tests carry the CTest label <area> (ctest -L <area> runs an area alone).
 function(zentho_tests target dir)
@@ -76,6 +79,13 @@ function(zentho_tests target dir)
     else()
       target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
     endif()
+    # Each test program compiles as a few large translation units (a unity
+    # build): most of a test file's compile is the fixed cost of loading the
+    # precompiled header and starting the compiler, paid once per batch.
+    # File-local helpers therefore carry names unique within their program.
+    set_target_properties(${exe} PROPERTIES
+      UNITY_BUILD ${ZENTHO_TEST_UNITY_BUILD}
+      UNITY_BUILD_BATCH_SIZE ${ZENTHO_TEST_UNITY_BATCH_SIZE})
     gtest_discover_tests(${exe} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 120)
   endforeach()
 endfunction()

@@ -21,6 +21,7 @@
 
 namespace desktop {
 
+namespace answer_direct_test {
 namespace {
 
 void expect_same_result(const ComputeResult& direct, const ComputeResult& from_text) {
@@ -164,5 +165,6 @@ TEST(AnswerDirectMapping, RunComputeAgreesWithTheAnswerText) {
 }
 
 }  // namespace
+}  // namespace answer_direct_test
 
 }  // namespace desktop

@@ -11,6 +11,7 @@
 #include "desktop/compute/spawn_thread.h"
 
 namespace desktop {
+namespace channel_test {
 namespace {
 
 Computed computed(uint64_t generation, std::string key = "k") {
@@ -99,4 +100,5 @@ TEST(ChannelSenders, ManySendersAtOnceLoseNothingAndKeepEachSendersOrder) {
 }
 
 }  // namespace
+}  // namespace channel_test
 }  // namespace desktop

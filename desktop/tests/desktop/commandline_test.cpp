@@ -10,6 +10,7 @@
 #include "desktop/entry.h"
 
 namespace desktop {
+namespace commandline_test {
 namespace {
 
 CommandLine parse(std::vector<std::string_view> args) { return parse_command_line(args); }
@@ -121,4 +122,5 @@ TEST(CommandLineConsole, ConsoleModesPrintOneLineAndExitZero) {
 }
 
 }  // namespace
+}  // namespace commandline_test
 }  // namespace desktop

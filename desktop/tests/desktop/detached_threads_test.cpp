@@ -11,6 +11,7 @@
 #include "desktop/compute/spawn_thread.h"
 
 namespace desktop {
+namespace detached_threads_test {
 namespace {
 
 // Every test of this program leaves its workers to end on their own; none
@@ -45,4 +46,5 @@ TEST(FuzzingDetachedThreads, ThreadThatDidNotStartIsNotWaitedFor) {
 }
 
 }  // namespace
+}  // namespace detached_threads_test
 }  // namespace desktop

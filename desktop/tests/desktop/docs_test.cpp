@@ -24,6 +24,7 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace docs_test {
 namespace {
 
 constexpr std::string_view kModelId = "signal_processing";
@@ -547,3 +548,4 @@ TEST_F(DesktopDocsTypeset, EveryPieceFitsANarrowColumn) {
 }
 
 }  // namespace
+}  // namespace docs_test

@@ -3,6 +3,7 @@
 
 #include "desktop/data/embedded.h"
 
+namespace embedded_test {
 namespace {
 
 TEST(Embedded, FontsAreWholeTrueTypeFiles) {
@@ -35,3 +36,4 @@ TEST(Embedded, DocumentsAreText) {
 }
 
 }  // namespace
+}  // namespace embedded_test

@@ -19,6 +19,7 @@
 #include "worker_support.h"
 
 namespace desktop {
+namespace figures_render_test {
 namespace {
 
 using worker_test::alias_form;
@@ -272,4 +273,5 @@ TEST(FiguresStraightAlpha, EveryAlphaAndChannelValueMatchesTheDefinition) {
 }
 
 }  // namespace
+}  // namespace figures_render_test
 }  // namespace desktop

@@ -11,6 +11,7 @@
 #include "desktop/app/windowless_gui.h"
 #include "support/drawn_text.h"
 
+namespace font_bake_test {
 namespace {
 
 // The bytes of a glyph's rectangle in its atlas's one-channel texture.
@@ -138,3 +139,4 @@ TEST(StartSpeedFontBake, AContextMadeWithTheBakedAtlasKeepsItAndDraws) {
 }
 
 }  // namespace
+}  // namespace font_bake_test

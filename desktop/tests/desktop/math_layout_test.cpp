@@ -5,6 +5,7 @@
 
 #include "math_fixture.h"
 
+namespace math_layout_test {
 namespace {
 
 using desktop::FormulaLayout;
@@ -478,3 +479,4 @@ TEST_F(MathLayout, PlaceLayoutNeverDrivesAFreshParentBelowZero) {
 }
 
 }  // namespace
+}  // namespace math_layout_test

@@ -4,6 +4,7 @@
 
 #include "desktop/math/formula_tree.h"
 
+namespace math_tree_test {
 namespace {
 
 qv::Json parse(const std::string& text) {
@@ -135,3 +136,4 @@ TEST(MathTreeCheck, RefusesTreesNestedTooDeeply) {
 }
 
 }  // namespace
+}  // namespace math_tree_test

@@ -7,6 +7,7 @@
 #include "desktop/math/formula_view.h"
 #include "math_fixture.h"
 
+namespace math_view_test {
 namespace {
 
 using desktop::FormulaLayout;
@@ -208,3 +209,4 @@ TEST_F(MathViewFrame, PaintingSkipsShapesTheToolkitCannotDraw) {
 }
 
 }  // namespace
+}  // namespace math_view_test

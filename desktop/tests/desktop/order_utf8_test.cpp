@@ -8,6 +8,7 @@
 
 #include "desktop/app/utf8.h"
 
+namespace order_utf8_test {
 namespace {
 
 std::u32string read_all(std::string_view s) {
@@ -40,3 +41,4 @@ TEST(OrderDesktopUtf8, MalformedBytesAreOneReplacementEach) {
 }
 
 }  // namespace
+}  // namespace order_utf8_test

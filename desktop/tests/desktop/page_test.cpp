@@ -23,6 +23,7 @@
 #include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
 
+namespace page_test {
 namespace {
 
 using desktop::AnswerRow;
@@ -465,6 +466,8 @@ TEST_F(PageGui, WrapRowKeepsLongTextInsideItsWidth) {
 }
 
 }  // namespace
+}  // namespace page_test
+namespace page_test {
 namespace {
 
 // A link is one hit area across its words (the blank between two words
@@ -516,9 +519,11 @@ TEST_F(PageGui, LinkTakesAClickBetweenItsWordsWhileAFieldIsFocused) {
 }
 
 }  // namespace
+}  // namespace page_test
 
 // ------------------------------------------------------- the central page
 
+namespace page_test {
 namespace {
 
 using desktop_test::DrawnText;
@@ -752,9 +757,11 @@ TEST_F(PagePage, NarrowColumnsDrawEveryPartWithoutFailing) {
 }
 
 }  // namespace
+}  // namespace page_test
 
 // ------------------------------------------------------------- the form
 
+namespace page_test {
 namespace {
 
 using desktop_test::DrawnText;
@@ -863,3 +870,4 @@ TEST_F(PageGui, TargetRowHidesTheTargetInput) {
 }
 
 }  // namespace
+}  // namespace page_test

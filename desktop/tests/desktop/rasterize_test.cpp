@@ -23,6 +23,7 @@
 #include "qv_engine/figures/builder.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace rasterize_test {
 namespace {
 
 using desktop::FigurePixels;
@@ -551,3 +552,4 @@ TEST(RasterizeThreads, EightThreadsAtOnceDrawWhatOneThreadDraws) {
 }
 
 }  // namespace
+}  // namespace rasterize_test

@@ -14,6 +14,7 @@
 #include "qv_engine/fault.h"
 
 namespace desktop {
+namespace selftest_test {
 namespace {
 
 const qv::Model& empty_model() {
@@ -652,4 +653,5 @@ TEST_F(SelftestFormulaCheck, TreeCheckThenFiniteNonEmptyExtent) {
 }
 
 }  // namespace
+}  // namespace selftest_test
 }  // namespace desktop

@@ -10,6 +10,7 @@
 #include "desktop/data/once_gate.h"
 
 namespace desktop {
+namespace services_catalog_test {
 namespace {
 
 // A catalog of two rows, this model's second, with the members in another
@@ -155,4 +156,5 @@ TEST(ServicesCatalog, EmbeddedCatalogLoads) {
 }
 
 }  // namespace
+}  // namespace services_catalog_test
 }  // namespace desktop

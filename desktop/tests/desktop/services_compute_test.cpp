@@ -18,6 +18,7 @@
 
 namespace desktop {
 
+namespace services_compute_test {
 namespace {
 
 using services_test::test_description;
@@ -402,4 +403,5 @@ TEST(ServicesCompute, EveryEmbeddedWorkedExampleSolvesWithItsExplanation) {
 }
 
 }  // namespace
+}  // namespace services_compute_test
 }  // namespace desktop

@@ -8,6 +8,7 @@
 #include "desktop/data/model_entry.h"
 
 namespace desktop {
+namespace services_description_test {
 namespace {
 
 // A description document around the given caps and explain members.
@@ -187,4 +188,5 @@ TEST(ServicesDescription, ModelEntryTable) {
 }
 
 }  // namespace
+}  // namespace services_description_test
 }  // namespace desktop

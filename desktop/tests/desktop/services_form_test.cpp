@@ -11,6 +11,7 @@
 #include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
+namespace services_form_test {
 namespace {
 
 using services_test::load_test_model;
@@ -219,4 +220,5 @@ TEST(ServicesForm, KindUnit) {
 }
 
 }  // namespace
+}  // namespace services_form_test
 }  // namespace desktop

@@ -11,6 +11,7 @@
 #include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
+namespace services_question_test {
 namespace {
 
 TEST(ServicesQuestion, ReadInputValueAndUnit) {
@@ -315,4 +316,5 @@ TEST(ServicesQuestion, ReaderThreadThatCannotStart) {
 }
 
 }  // namespace
+}  // namespace services_question_test
 }  // namespace desktop

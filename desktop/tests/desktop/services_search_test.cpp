@@ -13,6 +13,7 @@
 #include "signal_processing/registration/registered_model.h"
 
 namespace desktop {
+namespace services_search_test {
 namespace {
 
 // The engine's search, counting its calls and answering a fixed text.
@@ -154,4 +155,5 @@ TEST(ServicesSearch, JsonStringItems) {
 }
 
 }  // namespace
+}  // namespace services_search_test
 }  // namespace desktop

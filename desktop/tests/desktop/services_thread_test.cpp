@@ -12,6 +12,7 @@
 #include "desktop/compute/spawn_thread.h"
 
 namespace desktop {
+namespace services_thread_test {
 namespace {
 
 size_t own_stack_size() {
@@ -82,4 +83,5 @@ TEST(ServicesThread, MovedThreadIsJoinedOnce) {
 }
 
 }  // namespace
+}  // namespace services_thread_test
 }  // namespace desktop

@@ -9,6 +9,7 @@
 
 #include "desktop/compute/svg_guard.h"
 
+namespace svg_guard_test {
 namespace {
 
 using desktop::clip_figure_path;
@@ -250,3 +251,4 @@ TEST(SvgGuardPath, ClippedPointsStayInTheBoxForExtremeCoordinates) {
 }
 
 }  // namespace
+}  // namespace svg_guard_test

@@ -12,6 +12,7 @@
 #include "desktop/app/windowless_gui.h"
 #include "desktop/data/embedded.h"
 
+namespace theme_test {
 namespace {
 
 using desktop::Rgba;
@@ -245,3 +246,4 @@ TEST_F(ThemeGui, PickTakesTheNearestBakedSizeAtOrAbove) {
 }
 
 }  // namespace
+}  // namespace theme_test

@@ -10,6 +10,7 @@
 #include "desktop/data/embedded.h"
 
 namespace desktop {
+namespace window_about_test {
 namespace {
 
 TEST(WindowAbout, GroupDigitsPutsACommaBetweenGroupsOfThree) {
@@ -97,4 +98,5 @@ TEST(WindowPixels, TheEmbeddedIconDecodesAndGarbageDoesNot) {
 }
 
 }  // namespace
+}  // namespace window_about_test
 }  // namespace desktop

@@ -14,6 +14,7 @@
 #include "window_support.h"
 
 namespace desktop {
+namespace window_keys_test {
 namespace {
 
 using window_test::bare_app;
@@ -376,4 +377,5 @@ TEST_F(WindowPointer, AboutWindowIsCentredAndClosesWithItsButton) {
 }
 
 }  // namespace
+}  // namespace window_keys_test
 }  // namespace desktop

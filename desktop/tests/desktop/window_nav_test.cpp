@@ -9,6 +9,7 @@
 #include "window_support.h"
 
 namespace desktop {
+namespace window_nav_test {
 namespace {
 
 using window_test::bare_app;
@@ -531,4 +532,5 @@ TEST(WindowTheme, SwitchRedrawsFiguresOnlyWhenTheyWereDrawnForTheOtherTheme) {
 }
 
 }  // namespace
+}  // namespace window_nav_test
 }  // namespace desktop

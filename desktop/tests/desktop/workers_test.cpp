@@ -22,6 +22,7 @@
 #include "worker_support.h"
 
 namespace desktop {
+namespace workers_test {
 namespace {
 
 using namespace worker_test;
@@ -385,4 +386,5 @@ TEST(WorkersCancel, FlagThatIsNeverRaisedChangesNoResult) {
 }
 
 }  // namespace
+}  // namespace workers_test
 }  // namespace desktop

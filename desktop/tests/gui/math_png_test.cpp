@@ -24,6 +24,7 @@
 #include "desktop/math/formula_tree.h"
 #include "desktop/math/formula_view.h"
 
+namespace math_png_test {
 namespace {
 
 constexpr int kWidth = 1100, kHeight = 900;
@@ -166,3 +167,6 @@ TEST(MathGui, TypesetFormulasAsPng) {
 }
 
 }  // namespace
+}  // namespace math_png_test
+
+#undef GL_GLEXT_PROTOTYPES

@@ -36,6 +36,7 @@
 
 extern char** environ;
 
+namespace page_window_test {
 namespace {
 
 using desktop_test::DrawnText;
@@ -348,7 +349,9 @@ TEST_F(PageWindow, ScreenshotsOfFivePages) {
 }
 
 }  // namespace
+}  // namespace page_window_test
 
+namespace page_window_test {
 namespace {
 
 // The overview, a question read as a capability, and one no capability
@@ -447,3 +450,4 @@ TEST_F(PageWindow, OverviewAndQuestionCards) {
 }
 
 }  // namespace
+}  // namespace page_window_test

@@ -31,6 +31,7 @@
 
 extern char** environ;
 
+namespace window_gui_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -440,3 +441,6 @@ TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
 }
 
 }  // namespace
+}  // namespace window_gui_test
+
+#undef RUN_WITH_A_DISPLAY

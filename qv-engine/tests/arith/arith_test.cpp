@@ -14,6 +14,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace arith_test {
 namespace {
 
 using namespace arith_test;
@@ -305,9 +306,11 @@ TEST(Arith, FailedOperatorLeavesOperandsUnchanged) {
 }
 
 }  // namespace
+}  // namespace arith_test
 }  // namespace qv
 
 namespace qv {
+namespace arith_test {
 namespace {
 
 using namespace arith_test;
@@ -343,4 +346,5 @@ TEST(Arith, MpfConstructorAndOperands) {
 }
 
 }  // namespace
+}  // namespace arith_test
 }  // namespace qv

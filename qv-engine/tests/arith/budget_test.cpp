@@ -10,6 +10,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace budget_test {
 namespace {
 
 using namespace arith_test;
@@ -246,4 +247,5 @@ TEST(WorkBudgetCancel, FlagRaisedFromAnotherThreadEndsALongLoop) {
 }
 
 }  // namespace
+}  // namespace budget_test
 }  // namespace qv

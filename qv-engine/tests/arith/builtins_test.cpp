@@ -16,6 +16,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace builtins_test {
 namespace {
 
 using namespace arith_test;
@@ -496,4 +497,5 @@ TEST(Builtins, Atan2AndCopysign) {
 }
 
 }  // namespace
+}  // namespace builtins_test
 }  // namespace qv

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace kernels_test {
 namespace {
 
 using namespace qv;
@@ -540,3 +541,4 @@ TEST(KernelBodies, GenericAndFmaInstructionBodiesAgreeBitForBit) {
 }
 
 }  // namespace
+}  // namespace kernels_test

@@ -12,6 +12,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace parse_float_test {
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -134,4 +135,5 @@ TEST(ParseFloat, MatchesCPython) {
 }
 
 }  // namespace
+}  // namespace parse_float_test
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace pow_test {
 namespace {
 
 using namespace arith_test;
@@ -228,4 +229,5 @@ TEST(Pow, HelpersDirect) {
 }
 
 }  // namespace
+}  // namespace pow_test
 }  // namespace qv

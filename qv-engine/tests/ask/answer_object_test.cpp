@@ -12,6 +12,7 @@
 #include "support/model_document.h"
 
 namespace qv::ask {
+namespace answer_object_test {
 namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
@@ -230,4 +231,5 @@ TEST(AskReadings, CloneIsIndependent) {
 }
 
 }  // namespace
+}  // namespace answer_object_test
 }  // namespace qv::ask

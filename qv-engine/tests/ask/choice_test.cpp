@@ -10,6 +10,7 @@
 #include "support/model_document.h"
 
 namespace qv::ask {
+namespace choice_test {
 namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
@@ -226,9 +227,11 @@ TEST(AskEntry, DocumentedOutcomeIsACode) {
 }
 
 }  // namespace
+}  // namespace choice_test
 }  // namespace qv::ask
 
 namespace qv::ask {
+namespace choice_test {
 namespace {
 
 std::vector<ScoredCapability> scored_list(std::initializer_list<float> scores) {
@@ -326,4 +329,5 @@ TEST(AskChoice, FinalChoiceAmongOrderedReadings) {
 }
 
 }  // namespace
+}  // namespace choice_test
 }  // namespace qv::ask

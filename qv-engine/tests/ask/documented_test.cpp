@@ -9,6 +9,7 @@
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/json/json.h"
 
+namespace documented_test {
 namespace {
 
 using qv::Json;
@@ -317,3 +318,4 @@ TEST(AskDocumentedForms, CaseAndWhiteSpace) {
 }
 
 }  // namespace
+}  // namespace documented_test

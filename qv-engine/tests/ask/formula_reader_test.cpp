@@ -10,6 +10,7 @@
 #include "qv_engine/ask/documented.h"
 
 namespace qv::ask {
+namespace formula_reader_test {
 namespace {
 
 std::string s(const char* name) { return std::string(R"({"s":")") + name + "\"}"; }
@@ -137,4 +138,5 @@ TEST(AskFormulaReader, NoReadingIsOutOfScope) {
 }
 
 }  // namespace
+}  // namespace formula_reader_test
 }  // namespace qv::ask

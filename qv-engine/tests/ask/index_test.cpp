@@ -9,6 +9,7 @@
 
 #include "qv_engine/ask/index.h"
 
+namespace index_test {
 namespace {
 
 using qv::InputSpec;
@@ -195,3 +196,4 @@ TEST(AskIndex, CacheSharesAndAgesOut) {
 }
 
 }  // namespace
+}  // namespace index_test

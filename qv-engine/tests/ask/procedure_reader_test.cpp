@@ -13,6 +13,7 @@
 #include "support/model_document.h"
 
 namespace qv::ask {
+namespace procedure_reader_test {
 namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
@@ -229,4 +230,5 @@ TEST(AskAskedQuantity, Notes) {
 }
 
 }  // namespace
+}  // namespace procedure_reader_test
 }  // namespace qv::ask

@@ -18,6 +18,7 @@
 #include "support/model_document.h"
 
 namespace qv::ask {
+namespace reader_notes_test {
 namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
@@ -155,4 +156,5 @@ TEST(AskReaderNotes, SiblingWordDecidesTheEntry) {
 }
 
 }  // namespace
+}  // namespace reader_notes_test
 }  // namespace qv::ask

@@ -8,6 +8,7 @@
 #include "qv_engine/ask/index.h"
 #include "qv_engine/json/json.h"
 
+namespace search_test {
 namespace {
 
 std::vector<std::pair<std::string, float>> pairs(const std::vector<qv::ask::WordMatch>& m) {
@@ -109,3 +110,4 @@ TEST(AskSearchWords, ScoresAndHits) {
 }
 
 }  // namespace
+}  // namespace search_test

@@ -9,6 +9,7 @@
 #include "ask/terms.h"
 #include "qv_engine/json/json.h"
 
+namespace terms_test {
 namespace {
 
 using V = std::vector<std::string>;
@@ -132,3 +133,4 @@ TEST(AskTerms, NoTerms) {
 }
 
 }  // namespace
+}  // namespace terms_test

@@ -7,6 +7,7 @@
 
 #include "qv_engine/ask/tokens.h"
 
+namespace tokens_test {
 namespace {
 
 using qv::ask::QuestionToken;
@@ -138,3 +139,4 @@ TEST(AskTokens, StopList) {
 }
 
 }  // namespace
+}  // namespace tokens_test

@@ -10,6 +10,7 @@
 #include "qv_engine/ask/tokens.h"
 
 namespace qv::ask {
+namespace value_text_test {
 namespace {
 
 TEST(AskValueText, UnitAfterNumber) {
@@ -127,4 +128,5 @@ TEST(AskValueText, NearlyEqual) {
 }
 
 }  // namespace
+}  // namespace value_text_test
 }  // namespace qv::ask

@@ -7,6 +7,7 @@
 
 #include "qv_engine/ask/words.h"
 
+namespace words_test {
 namespace {
 
 using qv::ask::tokenize_question;
@@ -226,3 +227,4 @@ TEST(AskWords, Tables) {
 }
 
 }  // namespace
+}  // namespace words_test

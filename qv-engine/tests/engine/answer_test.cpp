@@ -8,6 +8,7 @@
 #include "qv_engine/engine/solve/answer.h"
 
 namespace qv {
+namespace answer_test {
 namespace {
 
 const Model& model() {
@@ -256,4 +257,5 @@ TEST(AnswerBuilders, UnitForKind) {
 }
 
 }  // namespace
+}  // namespace answer_test
 }  // namespace qv

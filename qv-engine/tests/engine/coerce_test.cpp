@@ -10,6 +10,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace coerce_test {
 namespace {
 
 InputSpec spec(const char* symbol, const char* type) {
@@ -265,4 +266,5 @@ TEST(ParseFloatText, PythonRules) {
 }
 
 }  // namespace
+}  // namespace coerce_test
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "qv_engine/engine/explain/explain.h"
 
 namespace qv {
+namespace explain_test {
 namespace {
 
 Json parse(const std::string& text) {
@@ -116,4 +117,5 @@ TEST(FormatAnswerValue, Values) {
 }
 
 }  // namespace
+}  // namespace explain_test
 }  // namespace qv

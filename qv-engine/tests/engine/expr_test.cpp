@@ -9,6 +9,7 @@
 #include "qv_engine/num/kernels.h"
 
 namespace qv::expr {
+namespace expr_test {
 namespace {
 
 Json parse(const std::string& text) {
@@ -356,4 +357,5 @@ TEST(Estimates, ContainsLog1pAndSumAt) {
 }
 
 }  // namespace
+}  // namespace expr_test
 }  // namespace qv::expr

@@ -12,6 +12,7 @@
 #include "qv_engine/num/float_text.h"
 
 namespace qv {
+namespace formula_test {
 namespace {
 
 // Pieces of one-key expression nodes.
@@ -625,4 +626,5 @@ TEST(DiagnoseDomain, Texts) {
 }
 
 }  // namespace
+}  // namespace formula_test
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "qv_engine/engine/solve/given.h"
 
 namespace qv {
+namespace given_test {
 namespace {
 
 Json parse(const std::string& text) {
@@ -154,4 +155,5 @@ TEST(NumberTexts, Readers) {
 }
 
 }  // namespace
+}  // namespace given_test
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "qv_engine/engine/model/model.h"
 
 namespace qv {
+namespace model_test {
 namespace {
 
 Model load(const std::string& doc) {
@@ -317,4 +318,5 @@ TEST(LoadModel, Relations) {
 }
 
 }  // namespace
+}  // namespace model_test
 }  // namespace qv

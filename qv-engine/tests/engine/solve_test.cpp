@@ -10,6 +10,7 @@
 #include "qv_engine/runtime/boundary.h"
 
 namespace qv {
+namespace solve_test {
 namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
@@ -453,4 +454,5 @@ TEST(SolveEntry, ProceduresBeforeRelations) {
 }
 
 }  // namespace
+}  // namespace solve_test
 }  // namespace qv

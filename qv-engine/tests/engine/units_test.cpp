@@ -6,6 +6,7 @@
 #include "qv_engine/num/kernels.h"
 
 namespace qv {
+namespace units_test {
 namespace {
 
 // Dimension from integer exponents kg, m, s, A, K, mol, cd, rad.
@@ -164,9 +165,11 @@ TEST(Units, ReadRatio) {
 }
 
 }  // namespace
+}  // namespace units_test
 }  // namespace qv
 
 namespace qv {
+namespace units_test {
 namespace {
 
 // Every row of the unit table, the parser's own names and every prefix.
@@ -265,4 +268,5 @@ TEST(Units, WholeTableParserNamesAndPrefixes) {
 }
 
 }  // namespace
+}  // namespace units_test
 }  // namespace qv

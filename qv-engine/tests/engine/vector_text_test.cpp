@@ -17,6 +17,7 @@
 #include "qv_engine/runtime/boundary.h"
 
 namespace qv {
+namespace vector_text_test {
 namespace {
 
 InputSpec vector_spec() {
@@ -134,4 +135,5 @@ TEST(VectorText, OutputNumberTextsReadBack) {
 }
 
 }  // namespace
+}  // namespace vector_text_test
 }  // namespace qv

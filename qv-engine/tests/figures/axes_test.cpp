@@ -7,6 +7,7 @@
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {
+namespace axes_test {
 namespace {
 
 size_t count(const std::string& s, const std::string& part) {
@@ -198,4 +199,5 @@ TEST(FigureLineChart, BandsAndMarker) {
 }
 
 }  // namespace
+}  // namespace axes_test
 }  // namespace qv::figures

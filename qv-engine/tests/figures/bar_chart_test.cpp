@@ -8,6 +8,7 @@
 #include "qv_engine/figures/bars.h"
 
 namespace qv::figures {
+namespace bar_chart_test {
 namespace {
 
 size_t count(const std::string& s, const std::string& what) {
@@ -111,4 +112,5 @@ TEST(HeatMap, ValuesOnlyForSmallGrids) {
 }
 
 }  // namespace
+}  // namespace bar_chart_test
 }  // namespace qv::figures

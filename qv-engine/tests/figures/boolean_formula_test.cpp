@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace qv::figures {
+namespace boolean_formula_test {
 namespace {
 
 struct FormulaCase {
@@ -132,4 +133,5 @@ TEST(BooleanFormula, Substitute) {
 }
 
 }  // namespace
+}  // namespace boolean_formula_test
 }  // namespace qv::figures

@@ -12,6 +12,7 @@
 #include "support/model_document.h"
 
 namespace qv::figures {
+namespace budget_context_test {
 namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
@@ -198,4 +199,5 @@ TEST(FigureBuilder, BaseAnswer) {
 }
 
 }  // namespace
+}  // namespace budget_context_test
 }  // namespace qv::figures

@@ -21,6 +21,7 @@
 #include "support/model_document.h"
 
 namespace qv::figures {
+namespace budget_fault_test {
 namespace {
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
@@ -120,4 +121,5 @@ TEST(FigureBudgetFault, ThrowInsideTheBuilderRestoresTheThread) {
 }
 
 }  // namespace
+}  // namespace budget_fault_test
 }  // namespace qv::figures

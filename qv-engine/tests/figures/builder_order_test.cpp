@@ -12,6 +12,7 @@
 #include "qv_engine/figures/builder.h"
 
 namespace qv::figures {
+namespace builder_order_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -147,4 +148,5 @@ TEST(FigureBuilderOrder, WhichFiguresComeInWhichOrder) {
 }
 
 }  // namespace
+}  // namespace builder_order_test
 }  // namespace qv::figures

@@ -8,6 +8,7 @@
 #include "qv_engine/figures/figure.h"
 
 namespace qv::figures {
+namespace frame_test {
 namespace {
 
 TEST(FigureFrame, StyleSheetAndClasses) {
@@ -97,4 +98,5 @@ TEST(FigureFrame, AtMostFourFigures) {
 }
 
 }  // namespace
+}  // namespace frame_test
 }  // namespace qv::figures

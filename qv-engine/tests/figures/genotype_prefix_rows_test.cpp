@@ -14,6 +14,7 @@
 #include "qv_engine/figures/budget.h"
 
 namespace qv::figures {
+namespace genotype_prefix_rows_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -179,4 +180,5 @@ TEST(TextPrefixRows, Grid) {
 }
 
 }  // namespace
+}  // namespace genotype_prefix_rows_test
 }  // namespace qv::figures

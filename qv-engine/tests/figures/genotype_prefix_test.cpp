@@ -14,6 +14,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace genotype_prefix_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -208,4 +209,5 @@ TEST(TextPrefix, NoFigure) {
 }
 
 }  // namespace
+}  // namespace genotype_prefix_test
 }  // namespace qv::figures

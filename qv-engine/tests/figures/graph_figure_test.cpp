@@ -9,6 +9,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace graph_figure_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -189,9 +190,11 @@ TEST(GraphFigure, LongNodeNamesAreCut) {
 }
 
 }  // namespace
+}  // namespace graph_figure_test
 }  // namespace qv::figures
 
 namespace qv::figures {
+namespace graph_figure_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -219,4 +222,5 @@ TEST(GraphFigure, ValueAndWeightTexts) {
 }
 
 }  // namespace
+}  // namespace graph_figure_test
 }  // namespace qv::figures

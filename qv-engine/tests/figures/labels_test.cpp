@@ -4,6 +4,7 @@
 #include "figures/labels.h"
 
 namespace qv::figures {
+namespace labels_test {
 namespace {
 
 TEST(FigureLabels, OutputAxisLabel) {
@@ -51,4 +52,5 @@ TEST(FigureLabels, UnitSuffixAndTail) {
 }
 
 }  // namespace
+}  // namespace labels_test
 }  // namespace qv::figures

@@ -9,6 +9,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace matrix_letters_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -106,4 +107,5 @@ TEST(LetterShiftFigure, OnlyTextInputs) {
 }
 
 }  // namespace
+}  // namespace matrix_letters_test
 }  // namespace qv::figures

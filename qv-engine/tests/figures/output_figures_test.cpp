@@ -9,6 +9,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace output_figures_test {
 namespace {
 
 Json list(const std::vector<std::string>& nums) {
@@ -193,4 +194,5 @@ TEST(ChoiceBars, Labels) {
 }
 
 }  // namespace
+}  // namespace output_figures_test
 }  // namespace qv::figures

@@ -4,6 +4,7 @@
 #include "qv_engine/figures/context.h"
 
 namespace qv::figures {
+namespace outputs_test {
 namespace {
 
 Json num(const char* t) { return Json::number(t); }
@@ -110,4 +111,5 @@ TEST(FigureOutputs, ComputedTitle) {
 }
 
 }  // namespace
+}  // namespace outputs_test
 }  // namespace qv::figures

@@ -9,6 +9,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace plane_points_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -184,4 +185,5 @@ TEST(PlanePointsFigure, EdgeInputsGiveNoPlane) {
 }
 
 }  // namespace
+}  // namespace plane_points_test
 }  // namespace qv::figures

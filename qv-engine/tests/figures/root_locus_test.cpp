@@ -7,6 +7,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace root_locus_test {
 namespace {
 
 Json complex(const char* re, const char* im) {
@@ -87,4 +88,5 @@ TEST(RootLocus, HugeRootsStayFinite) {
 }
 
 }  // namespace
+}  // namespace root_locus_test
 }  // namespace qv::figures

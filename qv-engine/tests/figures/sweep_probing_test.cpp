@@ -15,6 +15,7 @@
 #include "qv_engine/figures/sweep.h"
 
 namespace qv::figures {
+namespace sweep_probing_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -301,4 +302,5 @@ TEST(FigureSweep, DenseWalkStaysWithinTheBounds) {
 }
 
 }  // namespace
+}  // namespace sweep_probing_test
 }  // namespace qv::figures

@@ -9,6 +9,7 @@
 #include "qv_engine/figures/sweep.h"
 
 namespace qv::figures {
+namespace sweep_test {
 namespace {
 
 FigureInput input(std::string symbol, std::string type, std::string unit = "", std::string meaning = "") {
@@ -236,4 +237,5 @@ TEST(Sweep, Labels) {
 }
 
 }  // namespace
+}  // namespace sweep_test
 }  // namespace qv::figures

@@ -15,6 +15,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace text_kinds_budget_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -272,4 +273,5 @@ TEST(FigureKindsThroughBudget, TextPrefixLineAndGrid) {
 }
 
 }  // namespace
+}  // namespace text_kinds_budget_test
 }  // namespace qv::figures

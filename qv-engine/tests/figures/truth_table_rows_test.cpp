@@ -15,6 +15,7 @@
 #include "qv_engine/figures/budget.h"
 
 namespace qv::figures {
+namespace truth_table_rows_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -180,4 +181,5 @@ TEST(TruthTableRows, RecordsThatDoNotRing) {
 }
 
 }  // namespace
+}  // namespace truth_table_rows_test
 }  // namespace qv::figures

@@ -15,6 +15,7 @@
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
+namespace truth_table_test {
 namespace {
 
 using namespace qv::figures::testing;
@@ -179,4 +180,5 @@ TEST(TruthTableFigure, TextInputsAndShownValue) {
 }
 
 }  // namespace
+}  // namespace truth_table_test
 }  // namespace qv::figures

@@ -10,6 +10,7 @@
 #include "qv_engine/modules/math/math.h"
 
 namespace qv {
+namespace cmath_edges_test {
 namespace {
 
 using namespace math_test;
@@ -136,4 +137,5 @@ TEST(CmathCall, ResultsStayComplexWithZeroImaginaryPart) {
 }
 
 }  // namespace
+}  // namespace cmath_edges_test
 }  // namespace qv

@@ -19,6 +19,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace format_test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -498,4 +499,5 @@ TEST(RoundOracle, Floats) {
 }
 
 }  // namespace
+}  // namespace format_test
 }  // namespace qv

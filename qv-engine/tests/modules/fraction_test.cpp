@@ -14,6 +14,7 @@
 #include "qv_engine/modules/fraction/fraction.h"
 
 namespace qv {
+namespace fraction_test {
 namespace {
 
 std::string show(const std::optional<Rational>& r) { return r ? r->get_str() : std::string("none"); }
@@ -94,4 +95,5 @@ TEST(FractionFromText, MatchesCPython) {
 }
 
 }  // namespace
+}  // namespace fraction_test
 }  // namespace qv

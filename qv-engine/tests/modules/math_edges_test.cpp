@@ -11,6 +11,7 @@
 #include "qv_engine/runtime/convert.h"
 
 namespace qv {
+namespace math_edges_test {
 namespace {
 
 using namespace math_test;
@@ -278,4 +279,5 @@ TEST(Gamma, OutcomesOfThePoles) {
 }
 
 }  // namespace
+}  // namespace math_edges_test
 }  // namespace qv

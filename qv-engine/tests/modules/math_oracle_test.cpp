@@ -15,6 +15,7 @@
 #include "qv_engine/modules/math/math.h"
 
 namespace qv {
+namespace math_oracle_test {
 namespace {
 
 using namespace math_test;
@@ -191,4 +192,5 @@ TEST(CmathOracle, AgreesWithCPythonWithinTwoUlp) {
 }
 
 }  // namespace
+}  // namespace math_oracle_test
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "qv_engine/runtime/convert.h"
 
 namespace qv {
+namespace calculus_scenario_test {
 namespace {
 
 using calc_test::fn_value;
@@ -100,4 +101,5 @@ TEST_F(MpCalc, ScenarioStoppedHalfWayByTheWorkBudget) {
 }
 
 }  // namespace
+}  // namespace calculus_scenario_test
 }  // namespace qv

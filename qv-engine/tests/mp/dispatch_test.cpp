@@ -9,6 +9,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace dispatch_test {
 namespace {
 
 using namespace mptest;
@@ -359,4 +360,5 @@ TEST_F(MpDispatch, ProcedureScenarioRestoresThePrecision) {
 }
 
 }  // namespace
+}  // namespace dispatch_test
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace findroot_diff_test {
 namespace {
 
 using calc_test::CallLog;
@@ -309,4 +310,5 @@ TEST_F(MpCalc, CallF64) {
 }
 
 }  // namespace
+}  // namespace findroot_diff_test
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "qv_engine/runtime/value.h"
 
 namespace qv {
+namespace mp_base_test {
 namespace {
 
 // Every test starts and ends at 53 bits.
@@ -478,4 +479,5 @@ TEST_F(Mp, AgreesWithMpmath) {
 }
 
 }  // namespace
+}  // namespace mp_base_test
 }  // namespace qv

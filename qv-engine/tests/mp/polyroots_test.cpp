@@ -15,6 +15,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace polyroots_test {
 namespace {
 
 using calc_test::MpCalc;
@@ -274,4 +275,5 @@ TEST_F(MpCalc, PolyrootsBigPathRealRootsToFullPrecision) {
 }
 
 }  // namespace
+}  // namespace polyroots_test
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
+namespace quad_test {
 namespace {
 
 using calc_test::CallLog;
@@ -228,4 +229,5 @@ TEST_F(MpCalc, FsumOfANonNumber) {
 }
 
 }  // namespace
+}  // namespace quad_test
 }  // namespace qv

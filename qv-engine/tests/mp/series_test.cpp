@@ -11,6 +11,7 @@
 #include "qv_engine/fault.h"
 
 namespace qv {
+namespace series_test {
 namespace {
 
 using namespace mptest;
@@ -394,4 +395,5 @@ TEST_F(MpSeries, ExpSinCosAgreeWithMpmathWithinOneUlp) {
 }
 
 }  // namespace
+}  // namespace series_test
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "mp/mp_test_util.h"
 
 namespace qv {
+namespace zeta_gamma_test {
 namespace {
 
 using namespace mptest;
@@ -170,4 +171,5 @@ TEST_F(MpSpecial, E1AgreesWithMpmathWithinOneUlp) {
 }
 
 }  // namespace
+}  // namespace zeta_gamma_test
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "regex_support.h"
 
 namespace qv {
+namespace compile_test {
 namespace {
 using namespace regex_test;
 
@@ -125,4 +126,5 @@ TEST(RegexCache, OneBoxPerTextPerThread) {
 }
 
 }  // namespace
+}  // namespace compile_test
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace cpython_fixture_test {
 namespace {
 
 // Spans of a Match in characters, null for a group that did not take part.
@@ -93,4 +94,5 @@ TEST(RegexCPython, OperationsAgreeWithFixture) {
 }
 
 }  // namespace
+}  // namespace cpython_fixture_test
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include "regex_support.h"
 
 namespace qv {
+namespace match_test {
 namespace {
 using namespace regex_test;
 
@@ -93,4 +94,5 @@ TEST(RegexMatch, KeepsWholeTextAndNoGroups) {
 }
 
 }  // namespace
+}  // namespace match_test
 }  // namespace qv

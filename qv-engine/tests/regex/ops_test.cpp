@@ -6,6 +6,7 @@
 #include "regex_support.h"
 
 namespace qv {
+namespace ops_test {
 namespace {
 using namespace regex_test;
 
@@ -214,4 +215,5 @@ TEST(RegexOps, StringViewEntries) {
 }
 
 }  // namespace
+}  // namespace ops_test
 }  // namespace qv

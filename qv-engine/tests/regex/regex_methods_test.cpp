@@ -8,6 +8,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace regex_methods_test {
 namespace {
 
 TEST(RegexMethods, PatternAndMatchThroughDispatcher) {
@@ -35,4 +36,5 @@ TEST(RegexMethods, PatternAndMatchThroughDispatcher) {
 }
 
 }  // namespace
+}  // namespace regex_methods_test
 }  // namespace qv

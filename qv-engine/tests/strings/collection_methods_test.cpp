@@ -5,6 +5,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace collection_methods_test {
 namespace {
 
 // One call on a fresh receiver: the result and the receiver afterwards.
@@ -165,4 +166,5 @@ TEST(SetMethods, SelfAliasing) {
 }
 
 }  // namespace
+}  // namespace collection_methods_test
 }  // namespace qv::strtest

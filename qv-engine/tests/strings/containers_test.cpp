@@ -7,6 +7,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace containers_test {
 namespace {
 
 struct GetCase {
@@ -196,4 +197,5 @@ TEST(Containers, CollectedWalksIgnoreChanges) {
 }
 
 }  // namespace
+}  // namespace containers_test
 }  // namespace qv::strtest

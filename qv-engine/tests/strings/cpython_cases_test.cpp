@@ -9,6 +9,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace cpython_cases_test {
 namespace {
 
 PyValue from_json(const Json& j) {
@@ -112,4 +113,5 @@ TEST(CPythonCases, AllAgree) {
 }
 
 }  // namespace
+}  // namespace cpython_cases_test
 }  // namespace qv::strtest

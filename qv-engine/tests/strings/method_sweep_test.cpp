@@ -9,6 +9,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace method_sweep_test {
 namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -79,4 +80,5 @@ TEST(MethodSweep, ContainerAccessWithAwkwardIndices) {
 }
 
 }  // namespace
+}  // namespace method_sweep_test
 }  // namespace qv::strtest

@@ -5,6 +5,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace methods_test {
 namespace {
 
 struct MethodCase {
@@ -93,4 +94,5 @@ TEST(Methods, MethodArg) {
 }
 
 }  // namespace
+}  // namespace methods_test
 }  // namespace qv::strtest

@@ -8,6 +8,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace sort_test {
 namespace {
 
 class Lambda final : public PyCallable {
@@ -143,4 +144,5 @@ TEST(Sorting, MinMaxCountsWorkSteps) {
 }
 
 }  // namespace
+}  // namespace sort_test
 }  // namespace qv::strtest

@@ -7,6 +7,7 @@
 #include "strings_support.h"
 
 namespace qv::strtest {
+namespace str_methods_test {
 namespace {
 
 struct StrCase {
@@ -203,4 +204,5 @@ TEST(StrMethods, CodePointHelpers) {
 }
 
 }  // namespace
+}  // namespace str_methods_test
 }  // namespace qv::strtest

@@ -19,6 +19,7 @@
 #include "qv_engine/text/utf8.h"
 
 namespace qv {
+namespace text_module_test {
 namespace {
 
 struct Cut {
@@ -244,4 +245,5 @@ TEST(TextModuleRuntime, MpfTrimsOnlyRealWhiteSpace) {
 }
 
 }  // namespace
+}  // namespace text_module_test
 }  // namespace qv

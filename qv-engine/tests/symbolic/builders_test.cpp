@@ -8,6 +8,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace builders_test {
 namespace {
 
 using namespace symtest;
@@ -255,4 +256,5 @@ TEST(ExprBuild, HugeRootDegreesStayCheap) {
 }
 
 }  // namespace
+}  // namespace builders_test
 }  // namespace qv

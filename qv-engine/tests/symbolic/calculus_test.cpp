@@ -15,6 +15,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace calculus_test {
 namespace {
 
 using namespace symtest;
@@ -344,4 +345,5 @@ TEST(Compiled, MpDiffUsesTheExpression) {
 }
 
 }  // namespace
+}  // namespace calculus_test
 }  // namespace qv

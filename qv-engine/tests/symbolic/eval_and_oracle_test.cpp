@@ -12,6 +12,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace eval_and_oracle_test {
 namespace {
 
 using namespace symtest;
@@ -213,4 +214,5 @@ TEST(PolyAlgorithms, Cases) {
 }
 
 }  // namespace
+}  // namespace eval_and_oracle_test
 }  // namespace qv

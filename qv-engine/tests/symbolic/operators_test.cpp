@@ -12,6 +12,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace operators_test {
 namespace {
 
 using namespace symtest;
@@ -170,4 +171,5 @@ TEST(SymPolyRecords, ExpressionsAsPolynomials) {
 }
 
 }  // namespace
+}  // namespace operators_test
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace print_test {
 namespace {
 
 using namespace symtest;
@@ -115,4 +116,5 @@ TEST(ExprPrint, ExactTrigValuesAtPiMultiples) {
 }
 
 }  // namespace
+}  // namespace print_test
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "qv_engine/symbolic/parse/reader.h"
 
 namespace qv {
+namespace reader_fuzz_test {
 namespace {
 
 struct SplitMix {
@@ -77,4 +78,5 @@ TEST(ReaderFuzz, EveryTextGetsAnAnswer) {
 }
 
 }  // namespace
+}  // namespace reader_fuzz_test
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace reader_test {
 namespace {
 
 std::string read_text(std::string_view text) {
@@ -299,4 +300,5 @@ TEST(Reader, RegexRewrite) {
 }
 
 }  // namespace
+}  // namespace reader_test
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace symbolic_bounds_test {
 namespace {
 
 using namespace symtest;
@@ -217,4 +218,5 @@ TEST(SymbolicBounds, FixedCapsRefuseTooLargeResults) {
 }
 
 }  // namespace
+}  // namespace symbolic_bounds_test
 }  // namespace qv

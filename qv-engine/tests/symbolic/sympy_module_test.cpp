@@ -11,6 +11,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace sympy_module_test {
 namespace {
 
 using namespace symtest;
@@ -208,4 +209,5 @@ TEST(PolyMethods, Table) {
 }
 
 }  // namespace
+}  // namespace sympy_module_test
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "symbolic/sym_util.h"
 
 namespace qv {
+namespace sympy_oracle_test {
 namespace {
 
 using namespace symtest;
@@ -149,4 +150,5 @@ TEST(SympyOracle, RandomPolynomials) {
 }
 
 }  // namespace
+}  // namespace sympy_oracle_test
 }  // namespace qv

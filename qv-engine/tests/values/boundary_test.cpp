@@ -14,6 +14,7 @@
 #include "qv_engine/runtime/compare.h"
 
 namespace qv {
+namespace boundary_test {
 namespace {
 
 BigInt pow_ui(unsigned b, unsigned k) {
@@ -195,9 +196,11 @@ TEST(ValueFromArg, MatricesAndEdges) {
 }
 
 }  // namespace
+}  // namespace boundary_test
 }  // namespace qv
 
 namespace qv {
+namespace boundary_test {
 namespace {
 
 // The number text laid out character by character from the scientific
@@ -253,4 +256,5 @@ TEST(IirSpeedFloatText, MatchesReferenceLayout) {
 }
 
 }  // namespace
+}  // namespace boundary_test
 }  // namespace qv

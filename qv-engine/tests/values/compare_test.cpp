@@ -13,6 +13,7 @@
 #include "support/value_match.h"
 
 namespace qv {
+namespace compare_test {
 namespace {
 
 using test_support::B;
@@ -278,4 +279,5 @@ TEST(CompareBorrow, WriterHeldIsAFault) {
 }
 
 }  // namespace
+}  // namespace compare_test
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "support/value_match.h"
 
 namespace qv {
+namespace convert_test {
 namespace {
 
 using test_support::big;
@@ -308,4 +309,5 @@ TEST(ConvertOracle, RationalToF64MatchesCPython) {
 }
 
 }  // namespace
+}  // namespace convert_test
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "qv_engine/num/float_text.h"
 
 namespace qv {
+namespace float_text_test {
 namespace {
 
 struct ReprCase {
@@ -157,4 +158,5 @@ TEST(FormatSig, MatchesPythonOnFixture) {
 }
 
 }  // namespace
+}  // namespace float_text_test
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "qv_engine/json/json.h"
 
 namespace qv {
+namespace json_test {
 namespace {
 
 // Texts that read and write back unchanged (compact form).
@@ -242,4 +243,5 @@ TEST(JsonNumberText, CopiesAndMovesKeepShortAndLongTexts) {
 }
 
 }  // namespace
+}  // namespace json_test
 }  // namespace qv

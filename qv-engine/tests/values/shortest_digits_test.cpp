@@ -17,6 +17,7 @@
 
 #include "num/float_digits.h"
 
+namespace shortest_digits_test {
 namespace {
 
 ::testing::AssertionResult same_as_to_chars(double x) {
@@ -97,3 +98,4 @@ TEST(ValuesShortestDigits, RandomDoubles) {
 }
 
 }  // namespace
+}  // namespace shortest_digits_test

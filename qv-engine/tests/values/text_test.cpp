@@ -12,6 +12,7 @@
 #include "qv_engine/runtime/text.h"
 
 namespace qv {
+namespace text_test {
 namespace {
 
 PyValue S(const char* s) { return value_from_str(s); }
@@ -262,4 +263,5 @@ TEST(ValueText, PrintingWhileChangedIsAFault) {
 }
 
 }  // namespace
+}  // namespace text_test
 }  // namespace qv

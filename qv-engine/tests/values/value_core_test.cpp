@@ -5,6 +5,7 @@
 #include "qv_engine/runtime/value.h"
 
 namespace qv {
+namespace value_core_test {
 namespace {
 
 TEST(ValueCore, SizeIsKindPlusTwoWords) { EXPECT_LE(sizeof(PyValue), 24u); }
@@ -59,9 +60,11 @@ TEST(ValueCore, ErrorDiagnostics) {
 }
 
 }  // namespace
+}  // namespace value_core_test
 }  // namespace qv
 
 namespace qv {
+namespace value_core_test {
 namespace {
 
 TEST(ValueCore, ReleasingDeepNestingDoesNotRecurse) {
@@ -94,4 +97,5 @@ TEST(ValueCore, DictKeepsInsertionOrderAndGivenPairs) {
 }
 
 }  // namespace
+}  // namespace value_core_test
 }  // namespace qv

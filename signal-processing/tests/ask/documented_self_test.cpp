@@ -11,6 +11,7 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace documented_self_test {
 namespace {
 
 using qv::Json;
@@ -118,3 +119,4 @@ TEST(AskDocumented, ChecksConfirmPlaces) {
 }
 
 }  // namespace
+}  // namespace documented_self_test

@@ -10,6 +10,7 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace examples_test {
 namespace {
 
 using qv::Json;
@@ -137,3 +138,4 @@ TEST(AskExamples, TraceWritesAtMostEightLinesOnlyForExactlyOne) {
 }
 
 }  // namespace
+}  // namespace examples_test

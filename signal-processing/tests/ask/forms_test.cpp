@@ -19,6 +19,7 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace forms_test {
 namespace {
 
 using qv::Json;
@@ -101,7 +102,9 @@ TEST(AskForms, EveryCheckReadsToItsInputs) {
 }
 
 }  // namespace
+}  // namespace forms_test
 
+namespace forms_test {
 namespace {
 
 // A form documented as not answered matches only its own words. When
@@ -126,3 +129,4 @@ TEST(AskForms, NotAnsweredFormsReadByOneCapabilityGetTheirOutcome) {
 }
 
 }  // namespace
+}  // namespace forms_test

@@ -9,6 +9,7 @@
 #include "qv_engine/ask/ask.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace robustness_test {
 namespace {
 
 TEST(AskRobustness, ArbitraryQuestionsAlwaysGetAnOutcome) {
@@ -53,3 +54,4 @@ TEST(AskRobustness, LongestQuestionIsRead) {
 }
 
 }  // namespace
+}  // namespace robustness_test

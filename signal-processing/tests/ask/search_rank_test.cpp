@@ -8,6 +8,7 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace search_rank_test {
 namespace {
 
 using qv::Json;
@@ -66,3 +67,4 @@ TEST(AskSearch, HitShapeAndLimits) {
 }
 
 }  // namespace
+}  // namespace search_rank_test

@@ -12,6 +12,7 @@
 #include "qv_engine/figures/sweep.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace figure_budget_use_test {
 namespace {
 
 using namespace qv::figures;
@@ -145,3 +146,4 @@ TEST(FigureBudgetUse, BarsOverChoices) {
 }
 
 }  // namespace
+}  // namespace figure_budget_use_test

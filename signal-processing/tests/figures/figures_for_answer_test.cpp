@@ -12,6 +12,7 @@
 #include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
+namespace figures_for_answer_test {
 namespace {
 
 using qv::figures::FigureRecord;
@@ -113,3 +114,4 @@ TEST(FiguresForAnswer, CachedAnswerAndSmallestBudget) {
 }
 
 }  // namespace
+}  // namespace figures_for_answer_test

@@ -16,6 +16,7 @@
 #include "qv_engine/figures/sweep.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace varied_figures_test {
 namespace {
 
 using namespace qv::figures;
@@ -219,3 +220,4 @@ TEST(VariedFigures, BuilderFiguresAreWellFormed) {
 }
 
 }  // namespace
+}  // namespace varied_figures_test

@@ -11,6 +11,7 @@
 #include "registration/debug_text.h"
 #include "signal_processing/registration/dispatch.h"
 
+namespace checked_run_test {
 namespace {
 
 using qv::NativeResult;
@@ -257,3 +258,4 @@ TEST(ModelDebugText, ResidualText) {
 }
 
 }  // namespace
+}  // namespace checked_run_test

@@ -12,6 +12,7 @@
 #include "signal_processing/registration/model_document.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace dispatch_test {
 namespace {
 
 using qv::ArgValue;
@@ -298,3 +299,4 @@ TEST(ModelRegistered, UnreadableDocumentNamesTheReadersError) {
 }
 
 }  // namespace
+}  // namespace dispatch_test

@@ -17,6 +17,7 @@
 #include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
+namespace forms_test {
 namespace {
 
 using sp_test::body_pending;
@@ -81,3 +82,4 @@ TEST(ModelForms, EveryAnswerableFormAndCheckSolves) {
 }
 
 }  // namespace
+}  // namespace forms_test

@@ -4,6 +4,7 @@
 #include "qv_engine/engine/units/units.h"
 #include "signal_processing/registration/model_document.h"
 
+namespace load_model_test {
 namespace {
 
 TEST(EmbeddedModelLoad, EmbeddedDocument) {
@@ -41,3 +42,4 @@ TEST(EmbeddedModelLoad, KindUnitsReadToTheirDimension) {
 }
 
 }  // namespace
+}  // namespace load_model_test

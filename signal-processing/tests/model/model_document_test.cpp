@@ -14,6 +14,7 @@
 #include "signal_processing/registration/dispatch.h"
 #include "signal_processing/registration/model_document.h"
 
+namespace model_document_test {
 namespace {
 
 using qv::Json;
@@ -433,3 +434,4 @@ TEST(ModelDocument, KeepsTextsAndNumbersAsWritten) {
 }
 
 }  // namespace
+}  // namespace model_document_test

@@ -11,6 +11,7 @@
 #include "registration/constants.h"
 #include "registration/residual.h"
 
+namespace residual_test {
 namespace {
 
 using qv::PyResult;
@@ -189,3 +190,4 @@ TEST(ModelConstants, ValuesOnEveryThread) {
 }
 
 }  // namespace
+}  // namespace residual_test

@@ -11,6 +11,7 @@
 #include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
+namespace structured_examples_test {
 namespace {
 
 // Every documented example solves through the engine with both runs agreeing
@@ -46,3 +47,4 @@ TEST(ModelStructuredExamples, EverySolvesWithResidualZero) {
 }
 
 }  // namespace
+}  // namespace structured_examples_test

@@ -11,6 +11,7 @@
 #include "qv_engine/runtime/text.h"
 #include "registration/validators.h"
 
+namespace validators_test {
 namespace {
 
 using qv::PyErrorKind;
@@ -263,3 +264,4 @@ TEST(ModelValidators, ComparisonsCountAgainstTheBudget) {
 }
 
 }  // namespace
+}  // namespace validators_test

@@ -20,6 +20,7 @@
 #include "registration/residual.h"
 #include "registration/validators.h"
 
+namespace vector_paths_model_test {
 namespace {
 
 using qv::PyResult;
@@ -143,3 +144,4 @@ TEST(VectorPathsResidual, SequencesMatchGeneralPath) {
 }
 
 }  // namespace
+}  // namespace vector_paths_model_test

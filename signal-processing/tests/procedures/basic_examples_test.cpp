@@ -12,6 +12,7 @@
 #include "procedures/basic_support.h"
 #include "support/example_call.h"
 
+namespace basic_examples_test {
 namespace {
 
 using namespace sp_test;
@@ -237,3 +238,4 @@ TEST(ProceduresBasicExamples, FloatRangeEdgesPassThrough) {
 }
 
 }  // namespace
+}  // namespace basic_examples_test

@@ -12,6 +12,7 @@
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/compare.h"
 
+namespace basic_failures_test {
 namespace {
 
 using namespace sp_test;
@@ -254,3 +255,4 @@ TEST(ProceduresBasicFrame, AShortWorkBudgetStopsEveryBody) {
 }
 
 }  // namespace
+}  // namespace basic_failures_test

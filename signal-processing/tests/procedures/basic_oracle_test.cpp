@@ -15,6 +15,7 @@
 
 #include "procedures/basic_support.h"
 
+namespace basic_oracle_test {
 namespace {
 
 using namespace sp_test;
@@ -128,3 +129,4 @@ TEST(ProceduresBasicOracle, MatchesCPythonBitForBitAndTheTextbookWithinTolerance
 }
 
 }  // namespace
+}  // namespace basic_oracle_test

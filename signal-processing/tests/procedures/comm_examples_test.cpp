@@ -12,6 +12,7 @@
 #include "procedures/comm_private.h"
 #include "procedures/comm_support.h"
 
+namespace comm_examples_test {
 namespace {
 
 using namespace sp_comm_test;
@@ -391,7 +392,9 @@ TEST(ProceduresCommFrame, SecondCallGivesEqualOutputs) {
 }
 
 }  // namespace
+}  // namespace comm_examples_test
 
+namespace comm_examples_test {
 namespace {
 
 std::vector<std::string> texts(const PyResult<PyValue>& list) {
@@ -418,3 +421,4 @@ TEST(ProceduresCommFrame, ModuleConstantsHoldTheirTextsPerThread) {
 }
 
 }  // namespace
+}  // namespace comm_examples_test

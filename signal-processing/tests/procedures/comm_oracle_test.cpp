@@ -16,6 +16,7 @@
 #include "qv_engine/bigfloat/bigfloat.h"
 #include "qv_engine/runtime/arith.h"
 
+namespace comm_oracle_test {
 namespace {
 
 using namespace sp_comm_test;
@@ -192,3 +193,4 @@ TEST_F(ProceduresCommPrecision, BesselKeepsThePrecisionAndComputesInDoubles) {
 }
 
 }  // namespace
+}  // namespace comm_oracle_test

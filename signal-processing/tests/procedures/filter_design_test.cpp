@@ -12,6 +12,7 @@
 #include "procedures/filter_private.h"
 #include "procedures/filter_support.h"
 
+namespace filter_design_test {
 namespace {
 
 using namespace filter_test;
@@ -338,3 +339,4 @@ TEST(FilterSmallDesigns, NotchAndBilinearBitForBit) {
 }
 
 }  // namespace
+}  // namespace filter_design_test

@@ -14,6 +14,7 @@
 #include "procedures/filter_support.h"
 #include "support/oracle_cases.h"
 
+namespace filter_oracle_test {
 namespace {
 
 using namespace filter_test;
@@ -222,3 +223,4 @@ TEST(FilterOracle, ZerosMatchNumpyRoots) {
 }
 
 }  // namespace
+}  // namespace filter_oracle_test

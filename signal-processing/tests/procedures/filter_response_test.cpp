@@ -9,6 +9,7 @@
 
 #include "procedures/filter_support.h"
 
+namespace filter_response_test {
 namespace {
 
 using namespace filter_test;
@@ -221,3 +222,4 @@ TEST(FilterResponse, RefusalsVerbatim) {
 }
 
 }  // namespace
+}  // namespace filter_response_test

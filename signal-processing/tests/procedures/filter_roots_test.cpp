@@ -14,6 +14,7 @@
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/compare.h"
 
+namespace filter_roots_test {
 namespace {
 
 using namespace filter_test;
@@ -297,3 +298,4 @@ TEST(FilterFrame, ALongDifferenceEquationStopsAtTheBudget) {
 }
 
 }  // namespace
+}  // namespace filter_roots_test

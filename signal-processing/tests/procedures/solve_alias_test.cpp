@@ -7,6 +7,7 @@
 #include "qv_engine/engine/solve/solve.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace solve_alias_test {
 namespace {
 
 qv::Answer solve_alias(const char* f, const char* fs) {
@@ -33,3 +34,4 @@ TEST(SolveAlias, WrongDimension) {
 }
 
 }  // namespace
+}  // namespace solve_alias_test

@@ -19,6 +19,7 @@
 #include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 
+namespace solve_examples_test {
 namespace {
 
 using qv::Answer;
@@ -191,3 +192,4 @@ TEST(ProceduresSolveExamples, OverflowingLevelIsAnInternalError) {
 }
 
 }  // namespace
+}  // namespace solve_examples_test

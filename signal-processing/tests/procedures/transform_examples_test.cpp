@@ -11,6 +11,7 @@
 #include "qv_engine/runtime/text.h"
 #include "signal_processing/procedures/procedures.h"
 
+namespace transform_examples_test {
 namespace {
 
 using namespace transform_test;
@@ -483,3 +484,4 @@ TEST(TransformExamples, WrongArgumentCountIsNotAValueError) {
 }
 
 }  // namespace
+}  // namespace transform_examples_test

@@ -12,6 +12,7 @@
 #include "procedures/transform_support.h"
 #include "qv_engine/runtime/arith.h"
 
+namespace transform_helpers_test {
 namespace {
 
 using namespace transform_test;
@@ -215,3 +216,4 @@ TEST(TransformHelpers, WorkLimitStopsTheTransform) {
 }
 
 }  // namespace
+}  // namespace transform_helpers_test

@@ -15,6 +15,7 @@
 #include "signal_processing/procedures/procedures.h"
 #include "support/oracle_cases.h"
 
+namespace transform_oracle_test {
 namespace {
 
 using namespace transform_test;
@@ -168,3 +169,4 @@ TEST(TransformOracle, CrossCorrelationMatchesNumpy) {
 }
 
 }  // namespace
+}  // namespace transform_oracle_test

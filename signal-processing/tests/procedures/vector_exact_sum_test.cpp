@@ -18,6 +18,7 @@
 #include "procedures/transform_helpers.h"
 #include "qv_engine/runtime/builtins.h"
 
+namespace vector_exact_sum_test {
 namespace {
 
 using sp::plain::Cplx;
@@ -176,3 +177,4 @@ TEST(VectorExactSum, TwiddleTablesMatchTheHelper) {
 }
 
 }  // namespace
+}  // namespace vector_exact_sum_test

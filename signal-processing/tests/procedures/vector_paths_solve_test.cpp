@@ -19,6 +19,7 @@
 #include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
 
+namespace vector_paths_solve_test {
 namespace {
 
 using qv::GivenInput;
@@ -140,3 +141,4 @@ TEST(VectorPathsSolve, RaisedFlagGivesGeneralPathAnswer) {
 }
 
 }  // namespace
+}  // namespace vector_paths_solve_test

@@ -20,6 +20,7 @@
 #include "qv_engine/runtime/arith.h"
 #include "signal_processing/procedures/procedures.h"
 
+namespace vector_paths_test {
 namespace {
 
 using namespace transform_test;
@@ -365,19 +366,19 @@ TEST(VectorPathsCancel, FlagStopsPlainBodiesLikeGeneralOnes) {
       {"window_coefficients", sp::proc_window_coefficients, {S("blackman"), I(4001), S("symmetric")}},
   };
   for (const BodyCase& c : cases) {
-    const ::Run unflagged = run(c.body, c.args, false);
+    const vector_paths_test::Run unflagged = run(c.body, c.args, false);
     std::atomic<bool> flag{false};
     {
       qv::CancelScope scope(&flag);
-      const ::Run general = run(c.body, c.args, true);
-      const ::Run plain = run(c.body, c.args, false);
+      const vector_paths_test::Run general = run(c.body, c.args, true);
+      const vector_paths_test::Run plain = run(c.body, c.args, false);
       ASSERT_TRUE(same_run(plain, general, c.name + " flag down"));
       ASSERT_TRUE(same_run(plain, unflagged, c.name + " flag down against no flag"));
     }
     flag.store(true);
     qv::CancelScope scope(&flag);
-    const ::Run general = run(c.body, c.args, true);
-    const ::Run plain = run(c.body, c.args, false);
+    const vector_paths_test::Run general = run(c.body, c.args, true);
+    const vector_paths_test::Run plain = run(c.body, c.args, false);
     ASSERT_FALSE(general.result.ok()) << c.name;
     ASSERT_FALSE(plain.result.ok()) << c.name;
     EXPECT_EQ(failure(plain.result), failure(general.result)) << c.name;
@@ -387,3 +388,4 @@ TEST(VectorPathsCancel, FlagStopsPlainBodiesLikeGeneralOnes) {
 }
 
 }  // namespace
+}  // namespace vector_paths_test
