@@ -365,6 +365,9 @@ TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
   Program program({"--theme", "light"});
   const std::string w = find_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
+  // Keys go in once the first page is drawn and still (a slow build, such
+  // as the sanitizers', may map its window well before that).
+  screenshot("window-search-start", 1320, 860);
   keys(w, "ctrl+k");
   type(w, "alias freq");
   keys(w, "Down Up");
