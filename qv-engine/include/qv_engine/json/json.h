@@ -134,8 +134,6 @@ class Json {
   std::variant<std::monostate, bool, NumberText, std::string, std::vector<Json>,
                std::vector<JsonMember>>
       v_;
-
-  explicit Json(NumberText text) : v_(std::in_place_index<2>, std::move(text)) {}
 };
 
 struct JsonError {
