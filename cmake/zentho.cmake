@@ -32,11 +32,28 @@ set(ZENTHO_TEST_PCH
   <sstream> <string> <string_view> <vector>
   [["qv_engine/runtime/value.h"]] [["qv_engine/json/json.h"]] [["qv_engine/engine/model/model.h"]])
 
+option(ZENTHO_LIBRARY_UNITY_BUILD "Build the libraries as unity builds" ON)
+set(ZENTHO_LIBRARY_UNITY_BATCH_SIZE 8 CACHE STRING "Library source files per unity batch (0: all in one)")
+
+# A library compiles as batches of a few source files each (a unity build):
+# parsing the headers was most of each file's compile. File-local helpers
+# therefore carry names unique within their library, and a source file that
+# is #included into a batch is no header, whatever GCC's linkage warning
+# about types of the unnamed namespace assumes.
+function(zentho_library_unity target)
+  if(ZENTHO_LIBRARY_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTHO_LIBRARY_UNITY_BATCH_SIZE})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Sources of a library: every .cpp below src/ (one file per concept).
 function(zentho_library target dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp ${dir}/src/*.S)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${dir}/include PRIVATE ${dir}/src)
+  zentho_library_unity(${target})
 endfunction()
 
 option(ZENTHO_TEST_UNITY_BUILD "Build the test programs as unity builds" ON)

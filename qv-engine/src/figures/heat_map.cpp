@@ -45,7 +45,8 @@ void matrix_heat_map(std::string& body, std::span<const std::vector<double>> row
         continue;
       }
       const double opacity = g > 0 ? 0.12 + 0.78 * std::fabs(v) / g : 0.12;
-      body += std::string("<rect class=\"") + (v < 0 ? "qvp-hn" : "qvp-hp") + "\" x=\"" + svg_f1(x) +
+      body += v < 0 ? "<rect class=\"qvp-hn" : "<rect class=\"qvp-hp";
+      body += "\" x=\"" + svg_f1(x) +
               "\" y=\"" + svg_f1(y) + "\" width=\"" + svg_f1(cell - 1) + "\" height=\"" + svg_f1(cell - 1) +
               "\" fill-opacity=\"" + svg_f2(opacity) + "\"/>";
       if (write_values) {
