@@ -22,7 +22,6 @@ constexpr std::string_view kLegalNotice = ZENTHO_LEGAL_NOTICE;
 constexpr std::string_view kFontCredit = "Fonts: DejaVu (Bitstream Vera licence).";
 constexpr std::string_view kSeparator = " \u00B7 ";
 
-void add_space(float height) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + height); }
 
 }  // namespace
 
@@ -72,14 +71,14 @@ void about_window(Rgba muted, Rgba accent) {
   }
   panel::wrapped_text(t.version_line);
   panel::wrapped_text(t.size_line);
-  add_space(6.0f);
+  panel::move_down(6.0f);
   panel::wrapped_text(t.local_line);
-  add_space(6.0f);
+  panel::move_down(6.0f);
   {
     panel::ScopedFont font(TextStyle::Small);
     panel::wrapped_text(t.keyboard_line);
   }
-  add_space(6.0f);
+  panel::move_down(6.0f);
   panel::ScopedFont font(TextStyle::Small);
   if (!t.contact_line.empty()) panel::wrapped_text(t.contact_line);
   panel::wrapped_text(t.notice_line, muted);

@@ -23,6 +23,9 @@ class ScopedFont {
   float previous_scale_ = 1.0f;
 };
 
+// Moves the cursor down by `height`, from where it stands.
+inline void move_down(float height) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + height); }
+
 // One line of text in a colour.
 void text_line(std::string_view text, Rgba colour);
 // Text that wraps at the end of the available width.

@@ -22,7 +22,6 @@ namespace {
 constexpr uint64_t kSearchLimit = 60;
 constexpr float kTreeTextSize = 13.5f;
 
-void add_space(float height) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + height); }
 
 // Scrolls the current window by the least amount that shows [top, bottom]
 // (screen coordinates) whole.
@@ -160,7 +159,7 @@ void search_box(DesktopApp& app, GuiContext& gui, const Palette& palette) {
     open_capability(app, gui, hit.model_id, hit.key, true);
   }
 
-  add_space(6.0f);
+  panel::move_down(6.0f);
   ImGui::BeginChild("##side_scroll", ImVec2(0.0f, 0.0f), false);
   if (qv::trim_white_space(app.search_text).empty())
     topic_tree(app, gui, palette);

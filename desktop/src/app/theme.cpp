@@ -160,7 +160,7 @@ thread_local std::vector<std::unique_ptr<GuiState>> t_states;
 
 ThemeStyle themed_style(bool dark);
 
-GuiState& state_of(ImGuiContext* ctx) {
+GuiState& gui_state_of(ImGuiContext* ctx) {
   for (auto& s : t_states)
     if (s->ctx == ctx) return *s;
   auto s = std::make_unique<GuiState>();
@@ -420,7 +420,7 @@ BakedFonts bake_math_fonts() {
 
 void adopt_math_fonts(ImGuiContext* ctx, std::unique_ptr<FontFamilies> fonts) {
   if (ctx == nullptr || fonts == nullptr) return;
-  GuiState& st = state_of(ctx);
+  GuiState& st = gui_state_of(ctx);
   st.fonts = std::move(fonts);
   with_context(ctx, [&] {
     ImGuiIO& io = ImGui::GetIO();
@@ -430,7 +430,7 @@ void adopt_math_fonts(ImGuiContext* ctx, std::unique_ptr<FontFamilies> fonts) {
 }
 
 void install_math_fonts(ImGuiContext* ctx) {
-  GuiState& st = state_of(ctx);
+  GuiState& st = gui_state_of(ctx);
   with_context(ctx, [&] {
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas* atlas = io.Fonts;
@@ -526,7 +526,7 @@ void text_styles_and_spacing(ThemeStyle& theme) {
 }
 
 void apply_theme(ImGuiContext* ctx, bool dark) {
-  GuiState& st = state_of(ctx);
+  GuiState& st = gui_state_of(ctx);
   (dark ? st.dark : st.light) = themed_style(dark);
   text_styles_and_spacing(st.dark);
   text_styles_and_spacing(st.light);
@@ -535,11 +535,11 @@ void apply_theme(ImGuiContext* ctx, bool dark) {
 }
 
 const ThemeStyle& theme_style(ImGuiContext* ctx, bool dark) {
-  GuiState& st = state_of(ctx);
+  GuiState& st = gui_state_of(ctx);
   return dark ? st.dark : st.light;
 }
 
-bool theme_is_dark(ImGuiContext* ctx) { return state_of(ctx).is_dark; }
+bool theme_is_dark(ImGuiContext* ctx) { return gui_state_of(ctx).is_dark; }
 
 TextStyleSpec text_style(ImGuiContext* ctx, TextStyle which) {
   const ThemeStyle& t = theme_style(ctx, theme_is_dark(ctx));

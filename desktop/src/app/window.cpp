@@ -1,7 +1,7 @@
 // The window: GLFW with an OpenGL 3.3 core context, Dear ImGui with its GLFW
 // and OpenGL backends, and the loop that draws frames only when something
-// happened.
-#define GL_GLEXT_PROTOTYPES
+// happened. GL_GLEXT_PROTOTYPES is a definition of the whole library, so
+// that the GL headers declare the same functions in any unity batch.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GLFW/glfw3.h>

@@ -70,3 +70,9 @@ std::vector<uint8_t> premultiply_srgba(std::span<const uint8_t> straight) {
 }
 
 }  // namespace desktop
+
+// File-local macros end here (the file may share a translation unit).
+#undef STB_IMAGE_STATIC
+#undef STB_IMAGE_IMPLEMENTATION
+#undef STBI_ONLY_PNG
+#undef STBI_NO_STDIO

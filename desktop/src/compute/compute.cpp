@@ -1,5 +1,6 @@
 // run_compute: the request written from the form, the answer text mapped
 // into the page's result.
+#include "data/doc_reader.h"
 #include "desktop/compute/compute.h"
 
 #include <algorithm>
@@ -12,12 +13,12 @@
 #include "qv_engine/engine/solve/outcome.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/boundary.h"
+#include "qv_engine/text/utf8.h"
 
 namespace desktop {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -30,12 +31,8 @@ bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-const qv::Json* member(const qv::Json& object, std::string_view name) {
-  return object.is_object() ? object.find(name) : nullptr;
-}
-
 const std::string* string_member(const qv::Json& object, std::string_view name) {
-  const qv::Json* m = member(object, name);
+  const qv::Json* m = doc::member(object, name);
   return m != nullptr && m->is_string() ? &m->as_string() : nullptr;
 }
 
@@ -53,7 +50,7 @@ const qv::Json kNullValue;
 // array, else its "value" unless null.
 std::vector<RawRow> raw_rows(const qv::Json& answer, const CapabilityForm& form) {
   std::vector<RawRow> rows;
-  const qv::Json* values = member(answer, "values");
+  const qv::Json* values = doc::member(answer, "values");
   if (values != nullptr && values->is_array() && !values->items().empty()) {
     for (const qv::Json& item : values->items()) {
       RawRow row;
@@ -68,7 +65,7 @@ std::vector<RawRow> raw_rows(const qv::Json& answer, const CapabilityForm& form)
     }
     return rows;
   }
-  const qv::Json* value = member(answer, "value");
+  const qv::Json* value = doc::member(answer, "value");
   if (value == nullptr || value->is_null()) return rows;
   RawRow row;
   if (const std::string* t = string_member(answer, "target"))
@@ -159,7 +156,7 @@ qv::Json typed_input_value(std::string_view type, std::string_view v) {
   std::string_view body = v;
   const bool signed_ = !body.empty() && (body[0] == '-' || body[0] == '+');
   if (signed_) body.remove_prefix(1);
-  if (!body.empty() && std::all_of(body.begin(), body.end(), is_digit)) {
+  if (!body.empty() && std::all_of(body.begin(), body.end(), qv::utf8::is_ascii_digit)) {
     // An integer: leading zeros dropped, the minus kept.
     size_t first = body.find_first_not_of('0');
     std::string digits = first == std::string_view::npos ? std::string("0") : std::string(body.substr(first));
@@ -167,9 +164,9 @@ qv::Json typed_input_value(std::string_view type, std::string_view v) {
     return qv::Json::number(std::move(digits));
   }
   const bool number_chars =
-      !body.empty() && (is_digit(body[0]) || body[0] == '.') &&
+      !body.empty() && (qv::utf8::is_ascii_digit(body[0]) || body[0] == '.') &&
       std::all_of(body.begin(), body.end(), [](char c) {
-        return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+        return qv::utf8::is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
       });
   if (number_chars) {
     std::optional<double> x = qv::read_f64_text(v);
@@ -244,7 +241,7 @@ ComputeResult result_from_answer(std::string_view answer_text, const CapabilityF
   parts.rows = raw_rows(answer, form);
   if (const std::string* name = string_member(answer, "name")) parts.name = *name;
   if (const std::string* equation = string_member(answer, "equation")) parts.equation = *equation;
-  if (const qv::Json* list = member(answer, "assumptions"); list != nullptr && list->is_array())
+  if (const qv::Json* list = doc::member(answer, "assumptions"); list != nullptr && list->is_array())
     for (const qv::Json& item : list->items())
       if (item.is_string()) parts.assumptions.push_back(item.as_string());
   fill_solved(r, parts, form, cap, explain, explanation_inputs);

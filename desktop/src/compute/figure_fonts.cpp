@@ -43,7 +43,7 @@ struct EmbeddedFace {
   Face face;
   const char* name;
 };
-constexpr std::array<EmbeddedFace, 3> kFaces = {
+constexpr std::array<EmbeddedFace, 3> kFigureFaces = {
     {{Face::Sans, "DejaVuSans.ttf"}, {Face::Bold, "DejaVuSans-Bold.ttf"}, {Face::Mono, "DejaVuSansMono.ttf"}}};
 
 // An anonymous in-memory file holding the bytes, sealed against change; its
@@ -74,10 +74,10 @@ bool build() {
   // The system set is built from the configuration's font directories, of
   // which there are none.
   ok = ok && FcConfigBuildFonts(config) == FcTrue;
-  std::array<int, kFaces.size()> fds{};
+  std::array<int, kFigureFaces.size()> fds{};
   fds.fill(-1);
-  for (size_t i = 0; ok && i < kFaces.size(); ++i) {
-    fds[i] = memory_file(kFaces[i].name, embedded_font(kFaces[i].face));
+  for (size_t i = 0; ok && i < kFigureFaces.size(); ++i) {
+    fds[i] = memory_file(kFigureFaces[i].name, embedded_font(kFigureFaces[i].face));
     if (fds[i] < 0) {
       ok = false;
       break;
@@ -86,7 +86,7 @@ bool build() {
     ok = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
   }
   FcFontSet* app = ok ? FcConfigGetFonts(config, FcSetApplication) : nullptr;
-  ok = ok && app != nullptr && app->nfont == static_cast<int>(kFaces.size());
+  ok = ok && app != nullptr && app->nfont == static_cast<int>(kFigureFaces.size());
   ok = ok && FcConfigSetCurrent(config) == FcTrue;
   if (!ok) {
     for (int fd : fds)

@@ -1,6 +1,7 @@
 // render_figures: a figures request read member by member, the figure
 // builder asked for its records (with this thread's memoised answer when it
 // is the answer of the same request), and each record rasterised.
+#include "data/doc_reader.h"
 #include "desktop/compute/figures.h"
 
 #include <algorithm>
@@ -18,14 +19,10 @@ namespace desktop {
 
 namespace {
 
-const qv::Json* member(const qv::Json& object, std::string_view name) {
-  return object.is_object() ? object.find(name) : nullptr;
-}
-
 // "budget": a plain count only, decimal digits that fit in 64 bits; a
 // fraction, an exponent, a sign or an overflow is not given.
 std::optional<uint64_t> figure_budget(const qv::Json& request) {
-  const qv::Json* b = member(request, "budget");
+  const qv::Json* b = doc::member(request, "budget");
   if (b == nullptr || !b->is_number()) return std::nullopt;
   const std::string_view text = b->number_text();
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -35,7 +32,7 @@ std::optional<uint64_t> figure_budget(const qv::Json& request) {
 
 // "ms": a finite time greater than zero.
 std::optional<double> figure_ms(const qv::Json& request) {
-  const qv::Json* ms = member(request, "ms");
+  const qv::Json* ms = doc::member(request, "ms");
   if (ms == nullptr || !ms->is_number()) return std::nullopt;
   const std::optional<double> x = qv::read_f64_text(ms->number_text());
   if (!x || !std::isfinite(*x) || !(*x > 0)) return std::nullopt;
@@ -49,9 +46,9 @@ std::optional<FiguresRequest> read_figures_request(std::string_view text) {
   if (!parsed.ok) return std::nullopt;
   const qv::Json& request = parsed.value;
   FiguresRequest r;
-  if (const qv::Json* key = member(request, "key"); key != nullptr && key->is_string()) r.key = key->as_string();
+  if (const qv::Json* key = doc::member(request, "key"); key != nullptr && key->is_string()) r.key = key->as_string();
   r.inputs = qv::json_request_inputs(request, kMaxFigureInputs);
-  if (const qv::Json* t = member(request, "target"); t != nullptr && t->is_string()) r.target = t->as_string();
+  if (const qv::Json* t = doc::member(request, "target"); t != nullptr && t->is_string()) r.target = t->as_string();
   r.budget = figure_budget(request);
   r.ms = figure_ms(request);
   r.cache_key = qv::figures::request_cache_key(request);

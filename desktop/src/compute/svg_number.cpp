@@ -6,12 +6,12 @@
 #include <system_error>
 
 #include "desktop/compute/svg_guard.h"
+#include "qv_engine/text/utf8.h"
 
 namespace desktop {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the token is a decimal number: an optional sign, digits with an
 // optional point (at least one digit in all), an optional exponent with its
@@ -20,17 +20,17 @@ bool decimal_syntax(std::string_view t) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   size_t digits = 0;
-  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  while (i < t.size() && qv::utf8::is_ascii_digit(t[i])) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+    while (i < t.size() && qv::utf8::is_ascii_digit(t[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     size_t exp_digits = 0;
-    while (i < t.size() && is_digit(t[i])) ++i, ++exp_digits;
+    while (i < t.size() && qv::utf8::is_ascii_digit(t[i])) ++i, ++exp_digits;
     if (exp_digits == 0) return false;
   }
   return i == t.size();

@@ -16,6 +16,11 @@
 
 namespace desktop::doc {
 
+// The member of that name when the value is an object, else null.
+inline const qv::Json* member(const qv::Json& object, std::string_view name) {
+  return object.is_object() ? object.find(name) : nullptr;
+}
+
 class Reader {
  public:
   // The first fault, or empty.

@@ -49,3 +49,6 @@ std::span<const unsigned char> embedded_font(Face face) {
 std::span<const unsigned char> embedded_icon_png() { return blob(desktop_icon_png_bytes, desktop_icon_png_size); }
 
 }  // namespace desktop
+
+// File-local macros end here (the file may share a translation unit).
+#undef DESKTOP_BLOB

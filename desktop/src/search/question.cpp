@@ -1,6 +1,7 @@
 // answer_question: the engine's reading of a question on a thread of its
 // own, mapped into the capability it chose or a message with the closest
 // capabilities.
+#include "data/doc_reader.h"
 #include "desktop/search/question.h"
 
 #include <exception>
@@ -16,12 +17,8 @@ namespace desktop {
 
 namespace {
 
-const qv::Json* member(const qv::Json& object, std::string_view name) {
-  return object.is_object() ? object.find(name) : nullptr;
-}
-
 std::string text_member(const qv::Json& object, std::string_view name) {
-  const qv::Json* m = member(object, name);
+  const qv::Json* m = doc::member(object, name);
   return m != nullptr && m->is_string() ? m->as_string() : std::string();
 }
 
@@ -73,10 +70,10 @@ std::string item_text(const qv::Json& item) { return item.is_string() ? item.as_
 
 std::vector<SearchHit> alternative_rows(const qv::Json& ask) {
   std::vector<SearchHit> rows;
-  const qv::Json* list = member(ask, "alternatives");
+  const qv::Json* list = doc::member(ask, "alternatives");
   if (list == nullptr || !list->is_array()) return rows;
   for (const qv::Json& item : list->items()) {
-    const qv::Json* cap = member(item, "capability");
+    const qv::Json* cap = doc::member(item, "capability");
     if (cap == nullptr || !cap->is_string()) continue;
     rows.push_back(make_search_hit(kModelId, cap->as_string(), text_member(item, "name"), "", 0.0f));
   }
@@ -88,13 +85,13 @@ QuestionReading::Read read_form(const qv::Json& ask, const std::string& capabili
   QuestionReading::Read r;
   r.hit = make_search_hit(kModelId, capability, text_member(ask, "name"), "", score(capability));
 
-  const qv::Json* request = member(ask, "request");
-  const qv::Json* inputs = request != nullptr ? member(*request, "inputs") : nullptr;
-  if (inputs == nullptr || !inputs->is_object()) inputs = member(ask, "inputs");
+  const qv::Json* request = doc::member(ask, "request");
+  const qv::Json* inputs = request != nullptr ? doc::member(*request, "inputs") : nullptr;
+  if (inputs == nullptr || !inputs->is_object()) inputs = doc::member(ask, "inputs");
   if (inputs != nullptr && inputs->is_object())
     for (const qv::JsonMember& m : inputs->members()) r.inputs.push_back(read_input(m.first, m.second));
 
-  if (const qv::Json* t = request != nullptr ? member(*request, "target") : nullptr; t != nullptr && t->is_string())
+  if (const qv::Json* t = request != nullptr ? doc::member(*request, "target") : nullptr; t != nullptr && t->is_string())
     r.target = t->as_string();
 
   for (SearchHit& alt : alternative_rows(ask)) {
@@ -106,10 +103,10 @@ QuestionReading::Read read_form(const qv::Json& ask, const std::string& capabili
   if (r.alternatives.size() > kMaxAlternatives) r.alternatives.resize(kMaxAlternatives);
 
   r.outcome = text_member(ask, "outcome");
-  const qv::Json* answer = member(ask, "answer");
+  const qv::Json* answer = doc::member(ask, "answer");
   r.answered = r.outcome != "AMBIGUOUS" && answer != nullptr && !answer->is_null();
   r.message = text_member(ask, "message");
-  r.needs = json_string_items(member(ask, "needs"));
+  r.needs = json_string_items(doc::member(ask, "needs"));
   return r;
 }
 
@@ -156,7 +153,7 @@ ReadInput read_input(std::string name, const qv::Json& value) {
 
 QuestionReading reading_from_ask(const qv::Json& ask, const std::function<float(std::string_view key)>& score,
                                  const std::function<std::vector<SearchHit>()>& closest) {
-  const qv::Json* capability = member(ask, "capability");
+  const qv::Json* capability = doc::member(ask, "capability");
   if (capability != nullptr && capability->is_string())
     return QuestionReading{read_form(ask, capability->as_string(), score)};
   return QuestionReading{not_read_form(ask, closest)};
@@ -196,8 +193,8 @@ QuestionReading answer_question_on(const qv::Model& model, std::string_view ques
     const qv::Json found = qv::ask::search_capability_hits(model, text, 20);
     if (!found.is_array()) return 0.0f;
     for (const qv::Json& item : found.items()) {
-      const qv::Json* k = member(item, "key");
-      if (k != nullptr && k->is_string() && k->as_string() == key) return read_score(member(item, "score"));
+      const qv::Json* k = doc::member(item, "key");
+      if (k != nullptr && k->is_string() && k->as_string() == key) return read_score(doc::member(item, "score"));
     }
     return 0.0f;
   };

@@ -19,7 +19,7 @@ namespace {
 // A finite double to the nearest float; beyond the float range (past the
 // point where rounding would still give the largest float) an infinity, as
 // IEEE narrowing does, without the undefined conversion.
-float narrow(double x) {
+float narrow_to_float(double x) {
   const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
   if (x >= limit) return std::numeric_limits<float>::infinity();
   if (x <= -limit) return -std::numeric_limits<float>::infinity();
@@ -76,7 +76,7 @@ float read_score(const qv::Json* score) {
   if (score == nullptr || !score->is_number()) return 0.0f;
   std::optional<double> x = qv::read_f64_text(score->number_text());
   if (!x || !std::isfinite(*x)) return 0.0f;
-  return narrow(*x);
+  return narrow_to_float(*x);
 }
 
 std::vector<SearchHit> hits_from_search_text(std::string_view text, uint64_t limit) {

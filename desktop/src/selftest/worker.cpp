@@ -13,10 +13,9 @@ namespace desktop {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void report_caught(const SelftestEnvironment& env, std::string_view text) {
@@ -95,11 +94,11 @@ void selftest_worker(const SelftestEnvironment& env, std::atomic<size_t>& next_m
 
     SelftestReport report;
     report.model_index = index;
-    const Clock::time_point model_start = Clock::now();
+    const std::chrono::steady_clock::time_point model_start = std::chrono::steady_clock::now();
     for (const std::string& key : env.capability_ids(model)) {
       ++report.capabilities;
       const std::string item = std::string(model.id) + "/" + key;
-      const Clock::time_point start = Clock::now();
+      const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
       const CapabilityRun run = run_capability(env, model, key);
       note_capability_time(report, item, ms_since(start));
       classify_capability(report, item, run);

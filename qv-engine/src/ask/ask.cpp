@@ -51,7 +51,7 @@ Json with_member(Json o, std::string name, Json value) {
   return o;
 }
 
-std::string quoted(std::string_view s) {
+std::string quote_text(std::string_view s) {
   std::string out = "\"";
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
@@ -82,7 +82,7 @@ std::string quoted_list(const std::vector<std::string>& items) {
   std::string out = "[";
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ", ";
-    out += quoted(items[i]);
+    out += quote_text(items[i]);
   }
   return out + "]";
 }
@@ -252,7 +252,7 @@ std::string trace_line(const Reading& r) {
   line += " needs " + quoted_list(r.needs);
   line += " unread " + std::to_string(r.unread);
   line += " doubt " + quoted_list(r.doubt);
-  line += " target " + (r.target ? "Some(" + quoted(*r.target) + ")" : std::string("None"));
+  line += " target " + (r.target ? "Some(" + quote_text(*r.target) + ")" : std::string("None"));
   line += "\n";
   return line;
 }

@@ -242,7 +242,7 @@ void read_lists(ReaderState& st) {
   }
 }
 
-bool is_whole(double x) { return x - std::trunc(x) == 0.0; }
+bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
 
 int64_t truncate_to_i64(double x) {
   if (std::isnan(x)) return 0;
@@ -297,7 +297,7 @@ void place_free_numbers(ReaderState& st) {
   auto fits = [&](const FreeNumber& f, const InputSpec& in) {
     const Dim* dim = input_dim(st.model, in);
     bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim) : f.plain;
-    if (ok && in.type == "integer") ok = is_whole(t[f.position].number) && !f.percent;
+    if (ok && in.type == "integer") ok = is_whole_number(t[f.position].number) && !f.percent;
     return ok;
   };
 
@@ -319,7 +319,7 @@ void place_free_numbers(ReaderState& st) {
     const InputSpec& in = *inputs[j];
     bool ok = std::all_of(scores[i].begin(), scores[i].end(), [](float s) { return s == 0.0f; });
     ok = ok && input_dim(st.model, in) == nullptr;
-    ok = ok && (in.type != "integer" || is_whole(t[f.position].number));
+    ok = ok && (in.type != "integer" || is_whole_number(t[f.position].number));
     ok = ok && f.plain;
     if (ok)
       for (const std::string& w : content_words(in.meaning))
@@ -364,7 +364,7 @@ void place_free_numbers(ReaderState& st) {
 }
 
 // The phrase's words stand one after another somewhere in the words.
-bool occurs_in(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
+bool phrase_occurs_in(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
   if (phrase.empty() || phrase.size() > words.size()) return false;
   for (size_t i = 0; i + phrase.size() <= words.size(); ++i)
     if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(i))) return true;
@@ -381,7 +381,7 @@ void read_choices(ReaderState& st) {
     size_t count = 0;
     for (const std::string& choice : in->choices) {
       const std::vector<std::string> phrase = phrase_words(choice);
-      if (!occurs_in(phrase, w)) continue;
+      if (!phrase_occurs_in(phrase, w)) continue;
       if (count++ == 0) found = &choice;
     }
     if (count == 1) set_given(st, in->symbol, InputValue::text(*found));

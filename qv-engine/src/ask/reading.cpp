@@ -66,7 +66,7 @@ Json text_list_json(std::span<const std::string> texts) {
 
 namespace {
 
-Json finite_number(double x) {
+Json finite_or_null(double x) {
   if (!std::isfinite(x)) return Json::null();
   return Json::number(json_float_text(x));
 }
@@ -80,7 +80,7 @@ void write_optional_text(Json& object, std::string name, const std::optional<std
 void write_si_member(Json& object, const SiList& si) {
   std::vector<Json> items;
   items.reserve(si.size());
-  for (const auto& [symbol, x] : si) items.push_back(Json::array({Json::string(symbol), finite_number(x)}));
+  for (const auto& [symbol, x] : si) items.push_back(Json::array({Json::string(symbol), finite_or_null(x)}));
   object.set("si", Json::array(std::move(items)));
 }
 
@@ -100,7 +100,7 @@ Json answer_json(const Answer& a) {
   Json o = Json::object();
   o.set("outcome", outcome_json(a.outcome));
   o.set("message", Json::string(a.message));
-  o.set("value", a.value ? finite_number(*a.value) : Json::null());
+  o.set("value", a.value ? finite_or_null(*a.value) : Json::null());
   write_optional_text(o, "unit", a.unit);
   if (a.solved_for) write_optional_text(o, "solved_for", a.solved_for);
   if (!a.si.empty()) write_si_member(o, a.si);

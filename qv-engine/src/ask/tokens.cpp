@@ -28,15 +28,15 @@ constexpr std::array<std::string_view, 110> kStopWords = {
     "evaluate", "obtain",  "get",      "whats",  "what's",  "let",     "suppose", "assume", "consider",
     "value",   "result",   "answer"};
 
-bool is_letter(char32_t c) {
+bool is_word_letter(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return c <= 0x10FFFF && u_isUAlphabetic(static_cast<UChar32>(c)) != 0;
 }
 
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_word_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 bool is_alphanumeric(char32_t c) {
-  if (is_letter(c) || is_digit(c)) return true;
+  if (is_word_letter(c) || is_word_digit(c)) return true;
   if (c < 0x80) return false;
   int8_t t = u_charType(static_cast<UChar32>(c));
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
@@ -103,7 +103,7 @@ bool read_number_tuple(const std::u32string& c, size_t i, QuestionToken& tok, si
     if (p.empty()) return false;
     bool digit = false;
     for (char32_t ch : p) {
-      if (is_digit(ch)) digit = true;
+      if (is_word_digit(ch)) digit = true;
       else if (ch != U'+' && ch != U'-' && ch != U'.' && ch != U'e' && ch != U'E') return false;
     }
     if (!digit || !read_f64_text(encode(p))) return false;
@@ -125,17 +125,17 @@ bool read_number_tuple(const std::u32string& c, size_t i, QuestionToken& tok, si
 // caller as part of the text).
 size_t scan_number(const std::u32string& c, size_t i) {
   size_t n = c.size();
-  while (i < n && is_digit(c[i])) ++i;
-  if (i + 1 < n && c[i] == U'.' && is_digit(c[i + 1])) {
+  while (i < n && is_word_digit(c[i])) ++i;
+  if (i + 1 < n && c[i] == U'.' && is_word_digit(c[i + 1])) {
     ++i;
-    while (i < n && is_digit(c[i])) ++i;
+    while (i < n && is_word_digit(c[i])) ++i;
   }
   if (i < n && (c[i] == U'e' || c[i] == U'E')) {
     size_t j = i + 1;
     if (j < n && (c[j] == U'+' || c[j] == U'-')) ++j;
-    if (j < n && is_digit(c[j])) {
-      while (j < n && is_digit(c[j])) ++j;
-      if (j >= n || !is_letter(c[j])) i = j;
+    if (j < n && is_word_digit(c[j])) {
+      while (j < n && is_word_digit(c[j])) ++j;
+      if (j >= n || !is_word_letter(c[j])) i = j;
     }
   }
   return i;
@@ -222,10 +222,10 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
     bool number_start = false;
     size_t digits_from = i;
     if ((ch == U'+' || ch == U'-') && i + 1 < n &&
-        (is_digit(c[i + 1]) || (c[i + 1] == U'.' && i + 2 < n && is_digit(c[i + 2]))) && sign_context(c, i)) {
+        (is_word_digit(c[i + 1]) || (c[i + 1] == U'.' && i + 2 < n && is_word_digit(c[i + 2]))) && sign_context(c, i)) {
       number_start = true;
       digits_from = i + 1;
-    } else if (is_digit(ch) || (ch == U'.' && i + 1 < n && is_digit(c[i + 1]))) {
+    } else if (is_word_digit(ch) || (ch == U'.' && i + 1 < n && is_word_digit(c[i + 1]))) {
       number_start = true;
     }
     if (number_start) {
@@ -236,12 +236,12 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
       for (char& x : tok.lower)
         if (x == 'E') x = 'e';
       tok.number = read_f64_text(tok.text).value_or(std::numeric_limits<double>::quiet_NaN());
-    } else if (ch == U'_' || is_letter(ch)) {
+    } else if (ch == U'_' || is_word_letter(ch)) {
       size_t k = i + 1;
       while (k < n) {
         if (is_alphanumeric(c[k]) || c[k] == U'_') {
           ++k;
-        } else if ((c[k] == U'-' || c[k] == U'\'') && k + 1 < n && is_letter(c[k + 1])) {
+        } else if ((c[k] == U'-' || c[k] == U'\'') && k + 1 < n && is_word_letter(c[k + 1])) {
           k += 2;
         } else {
           break;

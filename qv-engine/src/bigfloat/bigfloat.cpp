@@ -25,7 +25,6 @@ mpfr_prec_t clamp_prec(uint64_t p) {
 
 using utf8::ascii_iequal;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Sign, digits with an optional point (at least one digit), optional
 // exponent; or inf, infinity, nan in any case after an optional sign.
@@ -36,17 +35,17 @@ bool decimal_number_text(std::string_view t) {
   if (ascii_iequal(rest, "inf") || ascii_iequal(rest, "infinity") || ascii_iequal(rest, "nan"))
     return true;
   size_t digits = 0;
-  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  while (i < t.size() && utf8::is_ascii_digit(t[i])) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+    while (i < t.size() && utf8::is_ascii_digit(t[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     size_t exp_digits = 0;
-    while (i < t.size() && is_digit(t[i])) ++i, ++exp_digits;
+    while (i < t.size() && utf8::is_ascii_digit(t[i])) ++i, ++exp_digits;
     if (exp_digits == 0) return false;
   }
   return i == t.size();

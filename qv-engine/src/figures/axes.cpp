@@ -18,7 +18,6 @@ int32_t sat_i32(double x) {
   return static_cast<int32_t>(x);
 }
 
-bool finite(double v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
     return ticks;
   }
   const double span = axis.max - axis.min;
-  if (!(span > 0) || !finite(span)) {
+  if (!(span > 0) || !std::isfinite(span)) {
     ticks.push_back(axis.min);
     return ticks;
   }
@@ -74,7 +73,7 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
   if (x) {
     for (double v : axis_ticks(*x)) {
       const double px = axis_position(*x, v);
-      if (!finite(px)) continue;
+      if (!std::isfinite(px)) continue;
       const std::string p = svg_f1(px);
       body += "<line class=\"qvp-g\" x1=\"" + p + "\" y1=\"44\" x2=\"" + p + "\" y2=\"278\"/><text class=\"qvp-t\" x=\"" +
               p + "\" y=\"298\" text-anchor=\"middle\">" + xml_escape(format_sig(v, 4)) + "</text>";
@@ -83,7 +82,7 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
   if (y) {
     for (double v : axis_ticks(*y)) {
       const double py = axis_position(*y, v);
-      if (!finite(py)) continue;
+      if (!std::isfinite(py)) continue;
       const std::string p = svg_f1(py);
       body += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + p + "\" x2=\"504\" y2=\"" + p +
               "\"/><text class=\"qvp-t\" x=\"90\" y=\"" + svg_f1(py + 5) + "\" text-anchor=\"end\">" +
@@ -132,7 +131,7 @@ std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, cons
     }
     const double px = axis_position(x, p.x);
     const double py = axis_position(y, p.y);
-    if (!finite(px) || !finite(py)) {
+    if (!std::isfinite(px) || !std::isfinite(py)) {
       pen_down = false;
       continue;
     }

@@ -20,7 +20,7 @@ bool ascii_blank(unsigned char c) {
 
 // The character at i and its length; a byte that is not UTF-8 is U+FFFD
 // with length 1 (it never matches any accepted character).
-char32_t decode_at(std::string_view s, size_t i, size_t& len) {
+char32_t formula_char_at(std::string_view s, size_t i, size_t& len) {
   UChar32 cp;
   len = utf8::next(s, i, cp);
   return cp < 0 ? utf8::kReplacement : static_cast<char32_t>(cp);
@@ -80,7 +80,7 @@ std::optional<FormulaVariables> formula_variables(std::string_view text) {
   auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   while (i < n) {
     size_t len = 1;
-    const char32_t c = decode_at(text, i, len);
+    const char32_t c = formula_char_at(text, i, len);
     if (c == U'(' || c == U')' || (c != 0xFFFD && utf8::is_white_space(c))) {
       i += len;
       continue;

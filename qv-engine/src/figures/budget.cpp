@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "num/saturating.h"
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/runtime/arith.h"
@@ -12,11 +13,6 @@ namespace {
 
 constexpr uint64_t kMax64 = std::numeric_limits<uint64_t>::max();
 
-uint64_t sat_add(uint64_t a, uint64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
-uint64_t sat_mul(uint64_t a, uint64_t b) {
-  uint64_t r = 0;
-  return __builtin_mul_overflow(a, b, &r) ? kMax64 : r;
-}
 // Truncation toward zero, saturating; NaN and negatives give 0.
 uint64_t to_u64(double x) {
   if (!(x > 0)) return 0;

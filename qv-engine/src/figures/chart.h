@@ -8,7 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "qv_engine/figures/context.h"
+
 namespace qv::figures {
+
+// The output entry of that name, or null.
+inline const OutputEntry* find_output(std::span<const OutputEntry> outputs, std::string_view name) {
+  for (const auto& o : outputs) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
 
 struct PlotAxis {
   double min = 0;

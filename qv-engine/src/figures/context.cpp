@@ -8,10 +8,6 @@ namespace qv::figures {
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 std::string kind_unit(const Model& model, std::string_view kind) {
   if (kind == "number") return {};
   const Kind* k = model.find_kind(kind);
@@ -123,7 +119,7 @@ std::optional<FigureContext> figure_context(const Model& model, std::string_view
   ctx.group = numeric_group(ctx.outputs, ctx.primary);
 
   for (const OutputEntry& e : ctx.outputs) {
-    if (ends_with(e.name, "_exact") || e.name.find("form") != std::string::npos) continue;
+    if (e.name.ends_with("_exact") || e.name.find("form") != std::string::npos) continue;
     if (value_short_text(e.value)) {
       ctx.label_output = e.name;
       break;

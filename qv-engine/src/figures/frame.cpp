@@ -7,6 +7,7 @@
 
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
+#include "qv_engine/text/text.h"
 
 namespace qv::figures {
 
@@ -63,21 +64,6 @@ std::string fixed(double v, int precision) {
   auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, precision);
   if (r.ec != std::errc()) return "0";
   return std::string(buf.data(), r.ptr);
-}
-
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  size_t pos = 0;
-  while (true) {
-    size_t hit = s.find(from, pos);
-    if (hit == std::string::npos) break;
-    out.append(s, pos, hit - pos);
-    out.append(to);
-    pos = hit + from.size();
-  }
-  out.append(s, pos, std::string::npos);
-  s = std::move(out);
 }
 
 }  // namespace

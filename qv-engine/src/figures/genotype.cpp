@@ -30,7 +30,7 @@ namespace {
 constexpr std::size_t kMaxGenotypeChars = 16;
 constexpr uint64_t kHeatMapEvaluations = 8;
 
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_gene_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -40,7 +40,7 @@ struct Change {
   std::string text;
 };
 
-std::optional<double> evaluate(const FigureSolve& solve, const FigureContext& ctx, const OutputRef& target,
+std::optional<double> evaluate_with_changes(const FigureSolve& solve, const FigureContext& ctx, const OutputRef& target,
                                const std::vector<Change>& changes) {
   std::vector<GivenInput> inputs = ask::clone_given_inputs(ctx.given);
   for (const auto& c : changes) inputs = inputs_with_text(inputs, c.name, c.text);
@@ -82,7 +82,7 @@ std::optional<GenotypeInput> read_genotype(std::string_view name, std::string_vi
   GenotypeInput g{std::string(name), std::string(text), {}};
   for (std::size_t k = 0; k + 1 < text.size(); k += 2) {
     const char a = text[k], b = text[k + 1];
-    if (!ascii_letter(a) || !ascii_letter(b) || to_lower(a) != to_lower(b)) return std::nullopt;
+    if (!is_gene_letter(a) || !is_gene_letter(b) || to_lower(a) != to_lower(b)) return std::nullopt;
     g.genes.push_back(std::string{a, b});
   }
   return g;
@@ -153,7 +153,7 @@ std::vector<FigureDraft> genotype_figures_using(FigureBudget& budget, const Figu
           highlights.push_back(categories.size());
           series.values.push_back(base);
         } else {
-          series.values.push_back(evaluate(solve, ctx, target, {{P.name, genotype_with_gene(P.genes, k, g)}}));
+          series.values.push_back(evaluate_with_changes(solve, ctx, target, {{P.name, genotype_with_gene(P.genes, k, g)}}));
         }
         categories.push_back(g);
       }
@@ -187,7 +187,7 @@ std::vector<FigureDraft> genotype_figures_using(FigureBudget& budget, const Figu
         if (rows_g[i] == A.genes[0] && cols_g[j] == B.genes[0]) {
           v = base;
         } else {
-          v = evaluate(solve, ctx, target,
+          v = evaluate_with_changes(solve, ctx, target,
                        {{A.name, genotype_with_gene(A.genes, 0, rows_g[i])},
                         {B.name, genotype_with_gene(B.genes, 0, cols_g[j])}});
         }

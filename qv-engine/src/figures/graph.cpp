@@ -53,7 +53,7 @@ std::optional<std::size_t> row_index(std::string_view text, std::size_t rows) {
   return static_cast<std::size_t>(*v);
 }
 
-bool contains(const std::vector<std::string>& list, std::string_view s) {
+bool contains_text(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
@@ -131,7 +131,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
   std::vector<std::string> nodes;
   for (const auto& e : edges) {
     for (const std::string* t : {&e.u, &e.v}) {
-      if (!contains(nodes, *t)) {
+      if (!contains_text(nodes, *t)) {
         nodes.push_back(*t);
         if (nodes.size() > kMaxNodes) return std::nullopt;
       }
@@ -186,7 +186,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
       }
       bool all_name_nodes = true;
       for (const auto& t : texts) {
-        if (!t || !contains(nodes, *t)) {
+        if (!t || !contains_text(nodes, *t)) {
           all_name_nodes = false;
           break;
         }
@@ -197,12 +197,12 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
         for (double x : nums) value_texts.push_back(format_sig(x, 3));
       } else if (all_name_nodes && items.size() < n) {
         for (const auto& t : texts) {
-          if (!contains(filled, *t)) filled.push_back(*t);
+          if (!contains_text(filled, *t)) filled.push_back(*t);
         }
       }
     } else if (o.value.is_string() || o.value.is_number()) {
       auto t = entry_text(o.value);
-      if (!t || !contains(nodes, *t)) continue;
+      if (!t || !contains_text(nodes, *t)) continue;
       static constexpr std::string_view kWords[] = {"best", "most", "node", "nearest", "farthest"};
       bool named = false;
       for (auto w : kWords) named = named || o.name.find(w) != std::string::npos;
@@ -221,10 +221,10 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
     auto pieces = input_pieces(text, fi->type);
     if (pieces.size() >= n) continue;
     bool all = true;
-    for (const auto& p : pieces) all = all && contains(nodes, p);
+    for (const auto& p : pieces) all = all && contains_text(nodes, p);
     if (!all) continue;
     for (const auto& p : pieces) {
-      if (!contains(ringed, p)) ringed.push_back(p);
+      if (!contains_text(ringed, p)) ringed.push_back(p);
     }
   }
 
@@ -292,11 +292,11 @@ std::optional<FigureDraft> graph_figure(const FigureContext& ctx) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     auto [x, y] = pos[i];
-    if (contains(ringed, nodes[i])) {
+    if (contains_text(ringed, nodes[i])) {
       body += "<circle class=\"qvp-k\" cx=\"" + svg_f1(x) + "\" cy=\"" + svg_f1(y) + "\" r=\"" + svg_f1(r + 5) +
               "\"/>";
     }
-    std::string cls = contains(filled, nodes[i]) ? "qvp-d" : "qvp-d4";
+    std::string cls = contains_text(filled, nodes[i]) ? "qvp-d" : "qvp-d4";
     body += "<circle class=\"" + cls + "\" cx=\"" + svg_f1(x) + "\" cy=\"" + svg_f1(y) + "\" r=\"" + svg_num(r) +
             "\"/><text class=\"qvp-bt\" x=\"" + svg_f1(x) + "\" y=\"" + svg_f1(y + 4.5) +
             "\" text-anchor=\"middle\">" + xml_escape(shorten_text(nodes[i], 4)) + "</text>";

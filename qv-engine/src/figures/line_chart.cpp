@@ -10,11 +10,10 @@ namespace qv::figures {
 
 namespace {
 
-bool finite(double v) { return std::isfinite(v); }
 
 // Widens an empty or unusable range around its low end.
 void widen(double& lo, double& hi) {
-  if (!(lo < hi) || !finite(hi - lo)) {
+  if (!(lo < hi) || !std::isfinite(hi - lo)) {
     const double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
     lo -= w;
     hi += w;
@@ -25,12 +24,12 @@ void widen(double& lo, double& hi) {
 
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log) {
   // A range end that is not a number cannot be drawn: take the other end.
-  if (!finite(x_min) && !finite(x_max)) {
+  if (!std::isfinite(x_min) && !std::isfinite(x_max)) {
     x_min = 0;
     x_max = 1;
-  } else if (!finite(x_min)) {
+  } else if (!std::isfinite(x_min)) {
     x_min = x_max;
-  } else if (!finite(x_max)) {
+  } else if (!std::isfinite(x_max)) {
     x_max = x_min;
   }
   const bool margin = x_min == x_max || discrete;
@@ -55,8 +54,8 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
   std::vector<double> ys;
   for (const LineSeries& s : series)
     for (const LinePoint& p : s.points)
-      if (p.present && finite(p.y)) ys.push_back(p.y);
-  const bool has_marker = marker.present && finite(marker.y);
+      if (p.present && std::isfinite(p.y)) ys.push_back(p.y);
+  const bool has_marker = marker.present && std::isfinite(marker.y);
   if (has_marker) ys.push_back(marker.y);
   if (ys.empty()) return std::nullopt;
   double lo = *std::min_element(ys.begin(), ys.end());
@@ -111,7 +110,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
       const double right_x = l + 1 < bands.size() ? (bands[l].x + bands[l + 1].x) / 2 : bands[l].x;
       const double left = std::max(axis_position(xa, left_x), 96.0);
       const double right = std::min(axis_position(xa, right_x), 504.0);
-      if (finite(left) && finite(right) && right > left)
+      if (std::isfinite(left) && std::isfinite(right) && right > left)
         body += "<rect class=\"" + std::string(band_class(k)) + "\" x=\"" + svg_f1(left) + "\" y=\"44\" width=\"" +
                 svg_f1(right - left) + "\" height=\"234\"/>";
       i = l + 1;
@@ -144,7 +143,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
       if (ya->log && !(p.y > 0)) continue;
       const double cx = axis_position(xa, p.x);
       const double cy = axis_position(*ya, p.y);
-      if (!finite(cx) || !finite(cy)) continue;
+      if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
       body += "<circle class=\"" + std::string(dot_class(i)) + "\" cx=\"" + svg_f1(cx) + "\" cy=\"" + svg_f1(cy) +
               "\" r=\"3\"/>";
     }
@@ -160,7 +159,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
   if (marker.present && (!ya->log || marker.y > 0)) {
     const double mx = axis_position(xa, marker.x);
     const double my = axis_position(*ya, marker.y);
-    if (finite(mx) && finite(my)) {
+    if (std::isfinite(mx) && std::isfinite(my)) {
       const std::string s = shorten_text(marker_label, 40);
       const double w = 9.0 * static_cast<double>(char_count(s));
       double tx = 300;

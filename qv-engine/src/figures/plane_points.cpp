@@ -46,7 +46,7 @@ struct SquareSet {
 };
 
 // The input's value read by its declaration; nothing without one or on failure.
-std::optional<ArgValue> read_input(const FigureContext& ctx, const GivenInput& g) {
+std::optional<ArgValue> read_plane_input(const FigureContext& ctx, const GivenInput& g) {
   const FigureInput* fi = find_input(ctx.inputs, g.name);
   if (!fi || !fi->spec) return std::nullopt;
   CoerceOutcome c = coerce_input(*fi->spec, g.value);
@@ -135,7 +135,7 @@ std::optional<FigureDraft> points_mode(const FigureContext& ctx, const std::stri
   }
   if (!labels_name) {
     for (const auto& g : ctx.given) {
-      auto v = read_input(ctx, g);
+      auto v = read_plane_input(ctx, g);
       if (!v) continue;
       const auto* vec = std::get_if<std::vector<double>>(&v->v);
       if (!vec || vec->size() != np) continue;
@@ -166,7 +166,7 @@ std::optional<FigureDraft> points_mode(const FigureContext& ctx, const std::stri
   }
   for (const auto& g : ctx.given) {
     if (g.name == matrix_name) continue;
-    auto v = read_input(ctx, g);
+    auto v = read_plane_input(ctx, g);
     if (!v) continue;
     const auto* m = std::get_if<ArgValue::Matrix>(&v->v);
     if (!m || m->empty() || m->size() > kMaxInputSquares || (*m)[0].size() != 2) continue;
@@ -355,7 +355,7 @@ std::optional<FigureDraft> plane_points_figure(const FigureContext& ctx) {
   std::vector<PlaneVector> given_vectors;
   if (!ctx.given.empty() && !ctx.inputs.empty()) {
     for (const auto& g : ctx.given) {
-      auto v = read_input(ctx, g);
+      auto v = read_plane_input(ctx, g);
       if (!v) continue;
       if (const auto* m = std::get_if<ArgValue::Matrix>(&v->v)) {
         if (!matrix_name && m->size() >= kMinPoints && m->size() <= kMaxPoints && (*m)[0].size() == 2) {

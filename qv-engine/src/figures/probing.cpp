@@ -24,10 +24,6 @@ struct ProbeSetup {
   std::vector<std::optional<std::string>> user_texts;
 };
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 ProbeSetup probe_setup(const FigureContext& ctx) {
   ProbeSetup p;
   if (!ctx.group.empty() && ctx.group[0].entry) {
@@ -42,7 +38,7 @@ ProbeSetup probe_setup(const FigureContext& ctx) {
   if (ctx.label_output) p.short_names.push_back(*ctx.label_output);
   for (const auto& o : ctx.outputs) {
     if (p.short_names.size() >= 4) break;
-    if (!value_short_text(o.value) || ends_with(o.name, "_exact")) continue;
+    if (!value_short_text(o.value) || o.name.ends_with("_exact")) continue;
     if (std::find(p.short_names.begin(), p.short_names.end(), o.name) != p.short_names.end()) continue;
     p.short_names.push_back(o.name);
   }

@@ -21,13 +21,6 @@ struct RootSample {
   std::vector<std::optional<std::pair<double, double>>> roots;
 };
 
-const OutputEntry* find_output(std::span<const OutputEntry> outputs, std::string_view name) {
-  for (const auto& o : outputs) {
-    if (o.name == name) return &o;
-  }
-  return nullptr;
-}
-
 void guard(double& lo, double& hi) {
   if (lo >= hi || !std::isfinite(hi - lo)) {
     const double pad = lo == 0 ? 1 : 0.1 * std::fabs(lo);

@@ -33,7 +33,7 @@ bool related_names(std::string_view a, std::string_view b) {
   return head >= 3 || tail >= 3;
 }
 
-void widen(double& lo, double& hi) {
+void widen_with_margin(double& lo, double& hi) {
   if (!(hi > lo) || !std::isfinite(hi - lo)) {
     const double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
     lo -= w;
@@ -56,8 +56,8 @@ std::optional<FigureDraft> plotted_against(const FigureContext& ctx, const ListC
       yhi = std::max(yhi, v);
     }
   }
-  widen(xlo, xhi);
-  widen(ylo, yhi);
+  widen_with_margin(xlo, xhi);
+  widen_with_margin(ylo, yhi);
   const PlotAxis xa = x_axis(xlo, xhi), ya = y_axis(ylo, yhi);
   const std::string y_label = partners.size() == 1
                                   ? output_axis_label(ctx.outputs, OutputRef::whole(partners[0]->entry->name))

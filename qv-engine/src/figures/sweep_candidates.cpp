@@ -14,11 +14,11 @@
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/runtime/text.h"
 #include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::figures {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
@@ -39,8 +39,8 @@ std::optional<LeadingNumber> leading_number(std::string_view text) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const size_t run_start = i;
   bool digit = false;
-  while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) {
-    digit = digit || is_digit(s[i]);
+  while (i < s.size() && (utf8::is_ascii_digit(s[i]) || s[i] == '.')) {
+    digit = digit || utf8::is_ascii_digit(s[i]);
     ++i;
   }
   if (i == run_start || !digit) return std::nullopt;
@@ -125,14 +125,14 @@ std::vector<SweepCandidate> sweep_candidates(std::span<const GivenInput> given,
       size_t found = 0;
       size_t i = 0;
       while (i < t.size() && found < 2) {
-        if (!is_digit(t[i])) {
+        if (!utf8::is_ascii_digit(t[i])) {
           ++i;
           continue;
         }
         const size_t start = i;
-        while (i < t.size() && is_digit(t[i])) ++i;
+        while (i < t.size() && utf8::is_ascii_digit(t[i])) ++i;
         const bool after_point = start > 0 && t[start - 1] == '.';
-        const bool decimal = i + 1 < t.size() && t[i] == '.' && is_digit(t[i + 1]);
+        const bool decimal = i + 1 < t.size() && t[i] == '.' && utf8::is_ascii_digit(t[i + 1]);
         if (after_point || decimal || i - start > 6) continue;
         uint64_t n = 0;
         for (size_t k = start; k < i; ++k) n = n * 10 + static_cast<uint64_t>(t[k] - '0');

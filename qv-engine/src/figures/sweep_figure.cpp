@@ -108,13 +108,6 @@ std::string unit_part(const SweepCandidate& c) {
   return c.unit.empty() || c.unit == "1" ? std::string() : " " + c.unit;
 }
 
-const OutputEntry* find_output(std::span<const OutputEntry> outputs, std::string_view name) {
-  for (const auto& o : outputs) {
-    if (o.name == name) return &o;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,

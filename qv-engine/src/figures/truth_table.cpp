@@ -48,7 +48,7 @@ std::optional<double> solved_value(const FigureSolve& solve, std::span<const Giv
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 std::string ascii_lower_text(std::string_view s) {
   std::string out(s);
@@ -321,7 +321,7 @@ std::string truth_word(std::string_view user_value, int bit) {
   const bool all_caps = !user_value.empty() && std::all_of(user_value.begin(), user_value.end(), ascii_upper);
   if (all_caps) {
     for (char& c : word) c = static_cast<char>(c - 'a' + 'A');
-  } else if (!user_value.empty() && ascii_upper(user_value[0])) {
+  } else if (!user_value.empty() && is_ascii_upper(user_value[0])) {
     word[0] = static_cast<char>(word[0] - 'a' + 'A');
   }
   return word;

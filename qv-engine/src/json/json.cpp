@@ -137,7 +137,6 @@ bool Json::operator==(const Json& o) const { return v_ == o.v_; }
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the JSON number at the start of [p, end), or 0 when there is none.
 size_t number_length(const char* p, const char* end) {
@@ -147,26 +146,26 @@ size_t number_length(const char* p, const char* end) {
   if (*p == '0') {
     ++p;
   } else if (*p >= '1' && *p <= '9') {
-    while (p < end && is_digit(*p)) ++p;
+    while (p < end && utf8::is_ascii_digit(*p)) ++p;
   } else {
     return 0;
   }
   if (p < end && *p == '.') {
     ++p;
-    if (p == end || !is_digit(*p)) return 0;
-    while (p < end && is_digit(*p)) ++p;
+    if (p == end || !utf8::is_ascii_digit(*p)) return 0;
+    while (p < end && utf8::is_ascii_digit(*p)) ++p;
   }
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || !is_digit(*p)) return 0;
-    while (p < end && is_digit(*p)) ++p;
+    if (p == end || !utf8::is_ascii_digit(*p)) return 0;
+    while (p < end && utf8::is_ascii_digit(*p)) ++p;
   }
   return static_cast<size_t>(p - s);
 }
 
 bool number_char(char c) {
-  return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  return utf8::is_ascii_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 int hex_value(char c) {
@@ -266,7 +265,7 @@ class JsonReader {
         out.v_ = std::monostate{};
         return true;
       default:
-        if (*p_ == '-' || is_digit(*p_)) return number(out);
+        if (*p_ == '-' || utf8::is_ascii_digit(*p_)) return number(out);
         return fail(p_, "expected a value");
     }
   }

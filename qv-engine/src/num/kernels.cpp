@@ -504,3 +504,9 @@ std::optional<KernelBodies> fm_hardware_bodies() {
 }
 
 }  // namespace qv
+
+// File-local macros end here (the file may share a translation unit).
+#undef QV_KERNEL
+#undef QV_FMA_DISPATCH
+#undef QV_FMA_TARGET
+#undef QV_DISPATCH

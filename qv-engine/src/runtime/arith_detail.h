@@ -15,6 +15,11 @@ inline PyError unsupported_operand(std::string_view op) {
   return PyError::type(std::move(m));
 }
 
+// Unsupported "method .{name}" of the method tables.
+inline PyError unknown_method(std::string_view name) {
+  return PyError::unsupported("method ." + std::string(name));
+}
+
 inline bool is_machine_int(PyKind k) { return k == PyKind::Int || k == PyKind::Bool; }
 // Int value of a Bool or Int (a Bool counts as 0 or 1).
 inline int64_t machine_int(const PyValue& v) {

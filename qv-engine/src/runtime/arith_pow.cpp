@@ -92,7 +92,7 @@ bool is_float_step_base(PyKind k) {
 }
 
 // Both operands as doubles, a first; the first conversion error is the result.
-PyResult<PyValue> float_step(const PyValue& a, const PyValue& b) {
+PyResult<PyValue> float_pow_step(const PyValue& a, const PyValue& b) {
   QV_TRY(double x, value_to_f64(a));
   QV_TRY(double y, value_to_f64(b));
   return float_pow(x, y);
@@ -199,7 +199,7 @@ PyResult<PyValue> py_pow(const PyValue& a, const PyValue& b) {
     switch (integral_exponent(b, n, err)) {
       case Exponent::Error: return err;
       case Exponent::None:
-        if (is_float_step_base(ka)) return float_step(a, b);
+        if (is_float_step_base(ka)) return float_pow_step(a, b);
         return unsupported_operand("**");
       case Exponent::Found: break;
     }
@@ -217,7 +217,7 @@ PyResult<PyValue> py_pow(const PyValue& a, const PyValue& b) {
         return value_from_ratio(std::move(r));
       }
       case PyKind::Float:
-      case PyKind::Mpf: return float_step(a, b);
+      case PyKind::Mpf: return float_pow_step(a, b);
       default: return unsupported_operand("**");
     }
   }
@@ -225,14 +225,14 @@ PyResult<PyValue> py_pow(const PyValue& a, const PyValue& b) {
   if (auto p = coerce_bigint_pair(a, b)) {
     const BigInt& x = p->first;
     const BigInt& n = p->second;
-    if (sgn(n) < 0) return float_step(a, b);
+    if (sgn(n) < 0) return float_pow_step(a, b);
     if (sgn(x) == 0) return PyValue::from_int(0);
     if (x == 1) return PyValue::from_int(1);
     if (x == -1) return PyValue::from_int(mpz_odd_p(n.get_mpz_t()) ? -1 : 1);
     if (!bigint_fits_i64(n)) return beyond_64_bits();
     return bigint_pow(x, static_cast<uint64_t>(bigint_to_i64(n)));
   }
-  if (is_real_for_float_step(ka) && is_real_for_float_step(kb)) return float_step(a, b);
+  if (is_real_for_float_step(ka) && is_real_for_float_step(kb)) return float_pow_step(a, b);
   return unsupported_operand("**");
 }
 

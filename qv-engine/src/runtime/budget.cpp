@@ -1,4 +1,5 @@
 // The per-thread work budget.
+#include "num/saturating.h"
 #include "qv_engine/runtime/arith.h"
 
 namespace qv {
@@ -6,8 +7,6 @@ namespace qv {
 namespace {
 // Created with the thread: no steps taken, no limit.
 constinit thread_local WorkBudget t_budget;
-
-uint64_t sat_add(uint64_t a, uint64_t b) { return a > WorkLimit::kNone - b ? WorkLimit::kNone : a + b; }
 
 // The count has passed the stop point. Whether the step fails: past the
 // limit, or at a poll point that finds the flag raised (the stop point then

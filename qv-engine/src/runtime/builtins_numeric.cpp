@@ -9,16 +9,12 @@
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/utf8.h"
+#include "runtime/arith_detail.h"
 
 namespace qv {
 
 namespace {
-
-PyError unsupported_operand(const char* op) {
-  return PyError::type(std::string("unsupported operand for ") + op);
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // int() of a double: NaN and the infinities are refused with Python's errors.
 PyResult<PyValue> int_of_float(double x) {
@@ -78,7 +74,7 @@ PyResult<PyValue> py_abs(const PyValue& x) {
       return bigfloat_to_value(std::move(f));
     }
     default:
-      return unsupported_operand("abs");
+      return arith_detail::unsupported_operand("abs");
   }
 }
 
@@ -96,7 +92,7 @@ PyResult<PyValue> int_from_text(std::string_view text) {
   uint64_t digits = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     char c = t[i];
-    if (is_digit(c)) {
+    if (utf8::is_ascii_digit(c)) {
       ++digits;
     } else if (c == '_') {
       if (t[i + 1] == '_') return invalid();  // never the last character here
@@ -151,7 +147,7 @@ PyResult<PyValue> py_int(const PyValue& x) {
     case PyKind::Str:
       return int_from_text(x.str());
     default:
-      return unsupported_operand("int");
+      return arith_detail::unsupported_operand("int");
   }
 }
 

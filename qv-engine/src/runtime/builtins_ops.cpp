@@ -7,6 +7,7 @@
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/compare.h"
 #include "qv_engine/runtime/convert.h"
+#include "runtime/arith_detail.h"
 
 namespace qv {
 
@@ -68,10 +69,6 @@ bool is_real_machine(const PyValue& v) {
   return is_bool_or_int(v) || v.is(PyKind::BigInt) || v.is(PyKind::Float);
 }
 
-PyError unsupported_operand(const char* op) {
-  return PyError::type(std::string("unsupported operand for ") + op);
-}
-
 // a < b and a <= b as doubles; a NaN makes both false.
 PyResult<bool> f64_compare(const PyValue& a, const PyValue& b, bool or_equal) {
   QV_TRY(double x, value_to_f64(a));
@@ -84,7 +81,7 @@ PyResult<bool> f64_compare(const PyValue& a, const PyValue& b, bool or_equal) {
 PyResult<bool> py_lt(const PyValue& a, const PyValue& b) {
   QV_CHECK(work_step());
   if (a.is(PyKind::Set) || b.is(PyKind::Set)) {
-    if (!a.is(PyKind::Set) || !b.is(PyKind::Set)) return unsupported_operand("<");
+    if (!a.is(PyKind::Set) || !b.is(PyKind::Set)) return arith_detail::unsupported_operand("<");
     return set_is_subset(a, b) && !set_is_subset(b, a);
   }
   if (a.is(PyKind::Mpf) || b.is(PyKind::Mpf)) return value_cmp_bigfloat(a, b) == Ordering::Less;
@@ -101,7 +98,7 @@ PyResult<bool> py_lt(const PyValue& a, const PyValue& b) {
 PyResult<bool> py_le(const PyValue& a, const PyValue& b) {
   QV_CHECK(work_step());
   if (a.is(PyKind::Set) || b.is(PyKind::Set)) {
-    if (!a.is(PyKind::Set) || !b.is(PyKind::Set)) return unsupported_operand("<=");
+    if (!a.is(PyKind::Set) || !b.is(PyKind::Set)) return arith_detail::unsupported_operand("<=");
     return set_is_subset(a, b);
   }
   auto numeric = [](const PyValue& v) { return is_real_machine(v) || v.is(PyKind::Mpf); };

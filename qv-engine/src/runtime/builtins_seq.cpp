@@ -39,12 +39,12 @@ PyResult<PyValue> py_len(const PyValue& x) {
 
 namespace {
 
-bool is_integer_kind(const PyValue& v) {
+bool is_integer_value(const PyValue& v) {
   return v.is(PyKind::Bool) || v.is(PyKind::Int) || v.is(PyKind::BigInt);
 }
 
 bool is_float_phase_kind(const PyValue& v) {
-  return is_integer_kind(v) || v.is(PyKind::Float) || v.is(PyKind::Mpf);
+  return is_integer_value(v) || v.is(PyKind::Float) || v.is(PyKind::Mpf);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ PyResult<PyValue> py_sum(const PyValue& iterable, std::optional<PyValue> start) 
   QV_TRY(std::vector<PyValue> items, value_iter(iterable));
   size_t i = 0;
   // Integer phase: exact, through the ordinary addition.
-  while (i < items.size() && (acc.is(PyKind::Int) || acc.is(PyKind::BigInt)) && is_integer_kind(items[i])) {
+  while (i < items.size() && (acc.is(PyKind::Int) || acc.is(PyKind::BigInt)) && is_integer_value(items[i])) {
     QV_TRY(acc, py_add(acc, items[i]));
     ++i;
   }

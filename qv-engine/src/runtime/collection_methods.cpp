@@ -12,14 +12,11 @@
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/methods.h"
 #include "qv_engine/runtime/text.h"
+#include "runtime/arith_detail.h"
 
 namespace qv {
 
 namespace {
-
-PyError unknown_method(std::string_view name) {
-  return PyError::unsupported("method ." + std::string(name));
-}
 
 bool contains(const std::vector<PyValue>& items, const PyValue& x) {
   for (const PyValue& it : items)
@@ -76,7 +73,7 @@ PyResult<PyValue> py_tuple_method(const PyValue& tuple, std::string_view name,
   bool handled;
   auto r = sequence_method(tuple.tuple().items, name, args, &handled);
   if (handled) return r;
-  return unknown_method(name);
+  return arith_detail::unknown_method(name);
 }
 
 PyResult<PyValue> py_list_method(const PyValue& list, std::string_view name,
@@ -185,7 +182,7 @@ PyResult<PyValue> py_list_method(const PyValue& list, std::string_view name,
                    std::make_move_iterator(all.end()));
     return PyValue::none();
   }
-  return unknown_method(name);
+  return arith_detail::unknown_method(name);
 }
 
 PyResult<PyValue> py_dict_method(const PyValue& dict, std::string_view name,
@@ -270,7 +267,7 @@ PyResult<PyValue> py_dict_method(const PyValue& dict, std::string_view name,
     for (auto& kv : entries) QV_CHECK(py_setitem(dict, kv.first, std::move(kv.second)));
     return PyValue::none();
   }
-  return unknown_method(name);
+  return arith_detail::unknown_method(name);
 }
 
 PyResult<PyValue> py_set_method(const PyValue& set, std::string_view name,

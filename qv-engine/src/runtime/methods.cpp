@@ -11,14 +11,11 @@
 #include "qv_engine/runtime/compare.h"
 #include "qv_engine/runtime/strings.h"
 #include "qv_engine/text/utf8.h"
+#include "runtime/arith_detail.h"
 
 namespace qv {
 
 namespace {
-
-PyError unknown_method(std::string_view name) {
-  return PyError::unsupported("method ." + std::string(name));
-}
 
 // Binary digits of |v|; 64 for the most negative integer.
 int64_t int_bit_length(int64_t v) {
@@ -51,7 +48,7 @@ PyResult<PyValue> number_method(const PyValue& r, std::string_view name) {
       case PyKind::Fraction:
         return PyValue::from_bool(r.fraction().get_den() == 1);
       default:
-        return unknown_method(name);
+        return arith_detail::unknown_method(name);
     }
   }
   if (name == "bit_length") {
@@ -63,10 +60,10 @@ PyResult<PyValue> number_method(const PyValue& r, std::string_view name) {
       case PyKind::BigInt:
         return PyValue::from_int(static_cast<int64_t>(bigint_bit_length(r.bigint())));
       default:
-        return unknown_method(name);
+        return arith_detail::unknown_method(name);
     }
   }
-  return unknown_method(name);
+  return arith_detail::unknown_method(name);
 }
 
 }  // namespace
@@ -150,9 +147,9 @@ PyResult<PyValue> py_call_method(const PyValue& receiver, std::string_view name,
     case PyKind::None:
     case PyKind::Function:
     case PyKind::Mpf:
-      return unknown_method(name);
+      return arith_detail::unknown_method(name);
   }
-  return unknown_method(name);
+  return arith_detail::unknown_method(name);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "num/saturating.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/strings.h"
 #include "qv_engine/text/text.h"
@@ -38,10 +39,6 @@ int64_t cp_index(std::string_view s, size_t b) {
 size_t byte_offset(std::string_view s, int64_t k) { return utf8::offset_of(s, k < 0 ? 0 : static_cast<size_t>(k)); }
 
 PyError too_long() { return PyError::value("result text too long"); }
-
-// a + b, saturating, for size checks.
-size_t sat_add(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
-size_t sat_mul(size_t a, size_t b) { return (b != 0 && a > SIZE_MAX / b) ? SIZE_MAX : a * b; }
 
 // Argument number i as a Str's text.
 PyResult<std::string_view> text_arg(std::span<const PyValue> args, size_t i) {
@@ -281,7 +278,7 @@ PyResult<PyValue> strip_impl(std::string_view s, std::span<const PyValue> args, 
   return value_from_str(s.substr(begin, end - begin));
 }
 
-std::string case_map(std::string_view s, bool upper) { return upper ? upper_text(s) : lower_text(s); }
+std::string str_case_map(std::string_view s, bool upper) { return upper ? upper_text(s) : lower_text(s); }
 
 // The first character by the full upper-case mapping, the rest in lower case.
 // The rest is lowered in the context of the whole word, so a final sigma
@@ -289,13 +286,13 @@ std::string case_map(std::string_view s, bool upper) { return upper ? upper_text
 std::string capitalize_text(std::string_view s) {
   if (s.empty()) return {};
   size_t k = seq_len(s, 0);
-  std::string lower_all = case_map(s, false);
-  std::string lower_first = case_map(s.substr(0, k), false);
-  std::string out = case_map(s.substr(0, k), true);
+  std::string lower_all = str_case_map(s, false);
+  std::string lower_first = str_case_map(s.substr(0, k), false);
+  std::string out = str_case_map(s.substr(0, k), true);
   if (lower_all.compare(0, lower_first.size(), lower_first) == 0)
     out.append(lower_all, lower_first.size());
   else
-    out.append(case_map(s.substr(k), false));
+    out.append(str_case_map(s.substr(k), false));
   return out;
 }
 
@@ -400,8 +397,8 @@ PyResult<PyValue> py_str_method(std::string_view s, std::string_view name, std::
   if (name == "upper" || name == "lower" || name == "capitalize" || name == "title") {
     // ICU takes 32-bit lengths; a case mapping grows a text at most threefold.
     if (s.size() > kMaxTextBytes) return too_long();
-    if (name == "upper") return value_from_string(case_map(s, true));
-    if (name == "lower") return value_from_string(case_map(s, false));
+    if (name == "upper") return value_from_string(str_case_map(s, true));
+    if (name == "lower") return value_from_string(str_case_map(s, false));
     if (name == "capitalize") return value_from_string(capitalize_text(s));
     return value_from_string(title_text(s));
   }

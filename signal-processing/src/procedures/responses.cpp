@@ -25,7 +25,7 @@ struct CircleValues {
 
 // complex(fsum of the real parts, fsum of the imaginary parts). The terms
 // are Complex values, so their parts are the floats math.fsum would read.
-PyResult<PyValue> exact_complex_sum(const std::vector<PyValue>& terms) {
+PyResult<PyValue> response_complex_sum(const std::vector<PyValue>& terms) {
   std::vector<double> re;
   std::vector<double> im;
   re.reserve(terms.size());
@@ -61,10 +61,10 @@ PyResult<CircleValues> poly_on_unit_circle(const PyValue& c, const PyValue& w, b
       QV_TRY(PyValue term, qv::py_mul(I(static_cast<int64_t>(k)), t[k]));
       u.push_back(std::move(term));
     }
-    QV_TRY(PyValue d, exact_complex_sum(u));
+    QV_TRY(PyValue d, response_complex_sum(u));
     out_values.derivative = std::move(d);
   }
-  QV_TRY(PyValue s, exact_complex_sum(t));
+  QV_TRY(PyValue s, response_complex_sum(t));
   out_values.sum = std::move(s);
   return out_values;
 }

@@ -72,7 +72,7 @@ PyResult<qv::Unit> check_window(const PyValue& window) {
 }
 
 // Separate from any sine of the same angle, as the math module calls it.
-[[gnu::noinline]] double cosine(double a) { return std::cos(a); }
+[[gnu::noinline]] double window_cosine(double a) { return std::cos(a); }
 
 // The window samples from the coefficients a_k, on doubles: per sample and
 // coefficient the same six operators (charged in advance), then the exact
@@ -91,7 +91,7 @@ PyResult<PyValue> plain_window(const std::vector<double>& a, int64_t count, int6
   double sample_terms[3];
   for (int64_t i = 0; i < count; ++i) {
     const double nd = static_cast<double>(i);
-    for (size_t k = 0; k < terms; ++k) sample_terms[k] = c[k] * cosine((angle_step[k] * nd) / md);
+    for (size_t k = 0; k < terms; ++k) sample_terms[k] = c[k] * window_cosine((angle_step[k] * nd) / md);
     w[static_cast<size_t>(i)] = plain::exact_sum(std::span<const double>(sample_terms, terms));
   }
   const double total = plain::exact_sum(w);

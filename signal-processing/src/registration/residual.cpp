@@ -51,7 +51,7 @@ PyResult<std::pair<PyValue, PyValue>> unpack_pair(const PyValue& pair) {
 
 // The runtime's maximum of (current, candidate): the candidate replaces the
 // current one only when strictly greater.
-PyResult<PyValue> max2(const PyValue& current, const PyValue& candidate) {
+PyResult<PyValue> residual_max2(const PyValue& current, const PyValue& candidate) {
   const PyValue args[2] = {current, candidate};
   return qv::py_min_max(args, 2, true);
 }
@@ -163,7 +163,7 @@ PyResult<PyValue> number_residual(const PyValue& a, const PyValue& b) {
   if (is_nan(d)) return const_inf();
   QV_TRY(PyValue ma, qv::py_abs(za));
   QV_TRY(PyValue mb, qv::py_abs(zb));
-  QV_TRY(PyValue m, max2(ma, mb));
+  QV_TRY(PyValue m, residual_max2(ma, mb));
   QV_TRY(PyValue q, qv::py_truediv(d, m));
   // inf / inf: one value infinite and the other finite, or two opposite
   // infinities. Unequal values, so a disagreement.
@@ -200,7 +200,7 @@ PyResult<PyValue> result_residual(PyValue first, PyValue rerun) {
     QV_TRY(PyValue a, qv::py_getitem(first, kv.first));
     QV_TRY(PyValue r, value_residual(std::move(a), std::move(kv.second)));
     if (is_nan(r)) return const_inf();
-    QV_TRY(PyValue next, max2(running, r));
+    QV_TRY(PyValue next, residual_max2(running, r));
     running = std::move(next);
   }
   // An output of the first run that the re-run did not produce.

@@ -26,4 +26,8 @@ size_t char_count(std::string_view text);
 // The parts with sep between each two.
 std::string join_texts(std::span<const std::string> parts, std::string_view sep);
 
+// Replaces every occurrence of from in s by to, left to right, without
+// looking again at replaced text; an empty from leaves s as it is.
+void replace_all(std::string& s, std::string_view from, std::string_view to);
+
 }  // namespace qv

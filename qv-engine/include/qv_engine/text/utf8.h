@@ -153,6 +153,7 @@ inline bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c) != 0
 inline bool is_white_space(char32_t c) { return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 inline bool is_alphabetic(UChar32 c) { return c >= 0 && u_isUAlphabetic(c) != 0; }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // a equal to b once the ASCII capitals of a are lowered (b written in lower
 // case).

@@ -7,18 +7,18 @@
 
 #include "qv_engine/engine/solve/given.h"
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
 namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool valid_name(std::string_view name) {
   if (name.empty() || !(is_letter(name[0]) || name[0] == '_')) return false;
   for (char c : name)
-    if (!(is_letter(c) || is_digit(c) || c == '_')) return false;
+    if (!(is_letter(c) || utf8::is_ascii_digit(c) || c == '_')) return false;
   return true;
 }
 

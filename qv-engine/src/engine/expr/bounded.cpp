@@ -13,7 +13,7 @@ using B = Result<BoundedValue>;
 
 constexpr double kEps = 2.220446049250313e-16;         // 2^-52
 constexpr double kHalfUlp = 4.440892098500626e-16;     // 2^-51
-constexpr double kTiny = 2.2250738585072014e-308;      // smallest normal double
+constexpr double kSmallestNormal = 2.2250738585072014e-308;      // smallest normal double
 constexpr double kTwoE = 5.43656365691809;
 
 double bmod(const BoundedValue& v) { return std::hypot(v.re, v.im); }
@@ -26,7 +26,7 @@ double function_bound(Func fn, Complex x, double d, Complex f) {
       return d * (fm * fm + 1.0);
     case Func::Asin:
     case Func::Acos: {
-      double p = 1.0 / std::fmax(std::sqrt(std::fabs(1.0 - x.re * x.re)), kTiny);
+      double p = 1.0 / std::fmax(std::sqrt(std::fabs(1.0 - x.re * x.re)), kSmallestNormal);
       return std::fmin(d * p, std::sqrt(2.0 * d));
     }
     case Func::Atan:
@@ -38,13 +38,13 @@ double function_bound(Func fn, Complex x, double d, Complex f) {
     case Func::Log:
       return d / modulus(x);
     case Func::Log1p:
-      return d / std::fmax(std::fabs(x.re + 1.0), kTiny);
+      return d / std::fmax(std::fabs(x.re + 1.0), kSmallestNormal);
     case Func::Sinh:
     case Func::Cosh:
       return d * fm_cosh(x.re);
     case Func::LambertW0:
     case Func::LambertWm1: {
-      double p = 1.0 / std::fmax(std::fabs((f.re + 1.0) * fm_exp(f.re)), kTiny);
+      double p = 1.0 / std::fmax(std::fabs((f.re + 1.0) * fm_exp(f.re)), kSmallestNormal);
       return std::fmin(d * p, std::sqrt(kTwoE * d));
     }
     case Func::Sin:

@@ -1,6 +1,7 @@
 // Decimal orders, accuracy and signs of values that may overflow, underflow
 // or cancel, and the other questions the formula path asks of a tree.
 #include <cmath>
+#include <numbers>
 
 #include "engine/expr/expr_detail.h"
 #include "qv_engine/engine/expr/expr_tree.h"
@@ -10,7 +11,6 @@ namespace qv::expr {
 
 namespace {
 
-constexpr double kLn10 = 2.302585092994046;
 
 bool is_exp(const ExprTree& t) { return t.kind == NodeKind::Function && t.func == Func::Exp && !t.children.empty(); }
 
@@ -80,7 +80,7 @@ std::optional<double> order_estimate(const ExprTree& t, const ValueTable& table)
       if (is_exp(t)) {
         std::optional<double> x = real_value(t.children[0], table);
         if (!x) return std::nullopt;
-        return *x / kLn10;
+        return *x / std::numbers::ln10;
       }
       return decimal_order(t, table);
   }
@@ -124,7 +124,7 @@ bool order_is_reliable(const ExprTree& t, const ValueTable& table) {
       if (!x.ok()) return false;
       const BoundedValue& xv = x.value();
       if (!std::isfinite(xv.re) || !std::isfinite(xv.err) || !is_zero(xv.im)) return false;
-      return std::fmax(std::fabs(xv.re / kLn10) * 1e-9, 0.5) >= xv.err / kLn10;
+      return std::fmax(std::fabs(xv.re / std::numbers::ln10) * 1e-9, 0.5) >= xv.err / std::numbers::ln10;
     }
   }
 }

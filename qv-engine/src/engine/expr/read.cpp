@@ -23,7 +23,7 @@ constexpr NamedFunc kFuncs[] = {
 };
 
 // A JSON number whose text reads as a finite double.
-std::optional<double> finite_number(const Json& v) {
+std::optional<double> read_finite_number(const Json& v) {
   if (!v.is_number()) return std::nullopt;
   std::optional<double> x = read_f64_text(v.number_text());
   if (!x || !std::isfinite(*x)) return std::nullopt;
@@ -89,7 +89,7 @@ Result<ExprTree> read_node(const Json& node, size_t depth) {
   if (!node.is_object()) return fail("an expression node must be an object");
   if (depth > kJsonMaxDepth) return fail("an expression is nested too deeply");
   if (const Json* n = node.find("n")) {
-    std::optional<double> x = finite_number(*n);
+    std::optional<double> x = read_finite_number(*n);
     if (!x) return fail("bad number");
     return ExprTree::number(*x);
   }
@@ -103,14 +103,14 @@ Result<ExprTree> read_node(const Json& node, size_t depth) {
     // Both elements are needed: a shorter list is refused rather than read
     // with a made-up denominator.
     if (q->items().size() < 2) return fail("bad ratio");
-    double p = finite_number(q->items()[0]).value_or(0.0);
-    double d = finite_number(q->items()[1]).value_or(1.0);
+    double p = read_finite_number(q->items()[0]).value_or(0.0);
+    double d = read_finite_number(q->items()[1]).value_or(1.0);
     return ExprTree::ratio(p, d);
   }
   if (const Json* c = node.find("c")) {
     if (!c->is_array() || c->items().size() < 2) return fail("bad complex");
-    double re = finite_number(c->items()[0]).value_or(0.0);
-    double im = finite_number(c->items()[1]).value_or(0.0);
+    double re = read_finite_number(c->items()[0]).value_or(0.0);
+    double im = read_finite_number(c->items()[1]).value_or(0.0);
     return ExprTree::complex(re, im);
   }
   if (const Json* s = node.find("s")) {

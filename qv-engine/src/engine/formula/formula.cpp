@@ -25,7 +25,7 @@ using expr::ValueTable;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 using engine_detail::spaced;
 
@@ -51,8 +51,8 @@ const RelationSymbol* find_symbol(const std::vector<RelationSymbol>& symbols, st
   return nullptr;
 }
 
-bool finite(const Complex& z) { return std::isfinite(z.re) && std::isfinite(z.im); }
-double magnitude(double re, double im) { return std::hypot(re, im); }
+bool is_finite_complex(const Complex& z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+double hypot_magnitude(double re, double im) { return std::hypot(re, im); }
 
 // Whether a value is admitted by a symbol's sign word (NaN always is).
 bool admitted(std::string_view sign, double x) {
@@ -141,9 +141,9 @@ bool zero_analysis(const RelationForm& f, const ExprTree& t, const ValueTable& v
 // Newton steps on the relation's residual; gives the bound of the polished
 // value (+infinity when it cannot be told), x polished in place.
 double polish(const Relation& rel, std::string_view target, const ValueTable& values, double& x) {
-  if (x == 0.0) return kInf;
+  if (x == 0.0) return kInfinity;
   std::optional<std::pair<double, double>> s = expr::sum_at(rel.residual_terms, values, target, x);
-  if (!s) return kInf;
+  if (!s) return kInfinity;
   double f = s->first, fb = s->second;
   const double x0 = x;
   double d = NAN;
@@ -153,7 +153,7 @@ double polish(const Relation& rel, std::string_view target, const ValueTable& va
     std::optional<std::pair<double, double>> sm = expr::sum_at(rel.residual_terms, values, target, x - h);
     if (!sp || !sm) {
       x = x0;
-      return kInf;
+      return kInfinity;
     }
     d = (sp->first - sm->first) / (2 * h);
     if (f == 0 || std::fabs(f) <= 2 * fb || d == 0 || !std::isfinite(d)) break;
@@ -162,14 +162,14 @@ double polish(const Relation& rel, std::string_view target, const ValueTable& va
     std::optional<std::pair<double, double>> s1 = expr::sum_at(rel.residual_terms, values, target, x1);
     if (!s1) {
       x = x0;
-      return kInf;
+      return kInfinity;
     }
     if (std::fabs(s1->first) >= std::fabs(f)) break;
     x = x1;
     f = s1->first;
     fb = s1->second;
   }
-  if (d == 0 || !std::isfinite(d)) return kInf;
+  if (d == 0 || !std::isfinite(d)) return kInfinity;
   return (fb + std::fabs(f)) / std::fabs(d);
 }
 
@@ -179,7 +179,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
   // first variant with a finite value.
   const ExprTree* cand = nullptr;
   Complex val;
-  if (Result<Complex> r = expr::eval_expr(f.form, values); r.ok() && finite(r.value())) {
+  if (Result<Complex> r = expr::eval_expr(f.form, values); r.ok() && is_finite_complex(r.value())) {
     cand = &f.form;
     val = r.value();
   } else {
@@ -187,7 +187,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
     Complex vv;
     for (const ExprTree& w : f.variants) {
       Result<Complex> e = expr::eval_expr(w, values);
-      if (e.ok() && finite(e.value())) {
+      if (e.ok() && is_finite_complex(e.value())) {
         v = &w;
         vv = e.value();
         break;
@@ -195,7 +195,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
     }
     if (f.alt) {
       Result<Complex> e = expr::eval_expr(*f.alt, values);
-      if (e.ok() && finite(e.value())) {
+      if (e.ok() && is_finite_complex(e.value())) {
         cand = &*f.alt;
         val = e.value();
       }
@@ -217,10 +217,10 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
     if (!ew.ok() || !ec.ok()) continue;
     const expr::BoundedValue& bw = ew.value();
     if (!std::isfinite(bw.re) || !std::isfinite(bw.im)) continue;
-    const double mw = magnitude(bw.re, bw.im);
+    const double mw = hypot_magnitude(bw.re, bw.im);
     if (mw == 0) continue;
-    const double mc = magnitude(val.re, val.im);
-    const double rel_c = mc == 0 ? kInf : ec.value().err / mc;
+    const double mc = hypot_magnitude(val.re, val.im);
+    const double rel_c = mc == 0 ? kInfinity : ec.value().err / mc;
     if (bw.err / mw < rel_c) {
       cand = &w;
       val = Complex{bw.re, bw.im};
@@ -231,7 +231,7 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
     for (const ExprTree& w : f.variants) {
       if (!expr::order_is_reliable(w, values)) continue;
       Result<Complex> e = expr::eval_expr(w, values);
-      if (e.ok() && finite(e.value())) {
+      if (e.ok() && is_finite_complex(e.value())) {
         cand = &w;
         val = e.value();
         break;
@@ -250,11 +250,11 @@ void process_form(const Relation& rel, const RelationForm& f, std::string_view t
   double x = re + 0.0;
 
   Result<expr::BoundedValue> evb = expr::eval_expr_with(*cand, values);
-  const double bw = evb.ok() ? evb.value().err : kInf;
+  const double bw = evb.ok() ? evb.value().err : kInfinity;
   double bp;
   if (evb.ok() && x != 0 && bw >= std::fabs(x)) {
     x = 0.0;
-    bp = kInf;
+    bp = kInfinity;
   } else {
     bp = polish(rel, target, values, x);
   }
@@ -403,17 +403,17 @@ std::optional<std::pair<double, double>> check_residual(const Relation& rel, con
     if (!e.ok() || !std::isfinite(e.value().re) || !std::isfinite(e.value().im)) return std::nullopt;
     sre += e.value().re;
     sim += e.value().im;
-    m += magnitude(e.value().re, e.value().im);
+    m += hypot_magnitude(e.value().re, e.value().im);
     b += e.value().err;
   }
   double q = 0;
   for (const ExprTree& t : rel.residual_bounded) {
     Result<Complex> e = expr::eval_expr(t, values);
-    if (!e.ok() || !finite(e.value())) return std::nullopt;
-    q += magnitude(e.value().re, e.value().im);
+    if (!e.ok() || !is_finite_complex(e.value())) return std::nullopt;
+    q += hypot_magnitude(e.value().re, e.value().im);
   }
   const double c = (std::isnan(q) || m > q) ? m : q;
-  if (c > 0) return std::make_pair(magnitude(std::fabs(sre), std::fabs(sim)) / c, b / c);
+  if (c > 0) return std::make_pair(hypot_magnitude(std::fabs(sre), std::fabs(sim)) / c, b / c);
   return std::make_pair(0.0, 0.0);
 }
 

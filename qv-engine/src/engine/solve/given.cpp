@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 using utf8::ascii_iequal;
 
@@ -23,7 +22,7 @@ std::optional<uint64_t> read_digits(std::string_view s) {
   if (s.empty()) return std::nullopt;
   uint64_t v = 0;
   for (char c : s) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!utf8::is_ascii_digit(c)) return std::nullopt;
     uint64_t d = static_cast<uint64_t>(c - '0');
     if (v > (UINT64_MAX - d) / 10) return std::nullopt;
     v = v * 10 + d;
@@ -109,17 +108,17 @@ std::optional<double> read_f64_text(std::string_view text) {
   bool word = ascii_iequal(s, "inf") || ascii_iequal(s, "infinity") || ascii_iequal(s, "nan");
   if (!word) {
     size_t i = 0, mantissa_digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
+    while (i < s.size() && utf8::is_ascii_digit(s[i])) ++i, ++mantissa_digits;
     if (i < s.size() && s[i] == '.') {
       ++i;
-      while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
+      while (i < s.size() && utf8::is_ascii_digit(s[i])) ++i, ++mantissa_digits;
     }
     if (mantissa_digits == 0) return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
       ++i;
       if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
       size_t exp_digits = 0;
-      while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+      while (i < s.size() && utf8::is_ascii_digit(s[i])) ++i, ++exp_digits;
       if (exp_digits == 0) return std::nullopt;
     }
     if (i != s.size()) return std::nullopt;
@@ -182,14 +181,14 @@ std::optional<Quantity> split_quantity(const InputValue& value, std::string_view
     if (i == s.size()) return std::nullopt;
   }
   size_t digits_from = i;
-  while (i < s.size() && is_digit(s[i])) ++i;
+  while (i < s.size() && utf8::is_ascii_digit(s[i])) ++i;
   if (i == digits_from) {
-    if (!(i + 1 < s.size() && s[i] == '.' && is_digit(s[i + 1]))) return std::nullopt;
+    if (!(i + 1 < s.size() && s[i] == '.' && utf8::is_ascii_digit(s[i + 1]))) return std::nullopt;
     i += 2;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && utf8::is_ascii_digit(s[i])) ++i;
   } else if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && utf8::is_ascii_digit(s[i])) ++i;
   }
   i = skip_exponent(s, i);
   std::optional<double> x = read_f64_text(s.substr(0, i));
@@ -215,8 +214,8 @@ size_t skip_exponent(std::string_view s, size_t i) {
   if (i >= s.size() || (s[i] != 'e' && s[i] != 'E')) return i;
   size_t j = i + 1;
   if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-  if (j >= s.size() || !is_digit(s[j])) return i;
-  while (j < s.size() && is_digit(s[j])) ++j;
+  if (j >= s.size() || !utf8::is_ascii_digit(s[j])) return i;
+  while (j < s.size() && utf8::is_ascii_digit(s[j])) ++j;
   return j;
 }
 

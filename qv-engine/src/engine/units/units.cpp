@@ -54,10 +54,10 @@ std::string to_utf8(const std::vector<UChar32>& cps, size_t from, size_t to) {
   return out;
 }
 
-bool is_ascii_digit(UChar32 c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_unit_digit(UChar32 c) { return c >= '0' && c <= '9'; }
+bool is_unit_letter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(UChar32 c) {
-  return is_ascii_letter(c) || c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || c == 0x03BC;
+  return is_unit_letter(c) || c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || c == 0x03BC;
 }
 
 // Reads an optional sign and one or more ASCII digits as a 64-bit integer.
@@ -286,7 +286,7 @@ bool tokenize(const std::vector<UChar32>& s, std::vector<std::string>& out) {
     return j;
   };
   auto digits_from = [&](size_t j) {
-    while (j < n && is_ascii_digit(s[j])) ++j;
+    while (j < n && is_unit_digit(s[j])) ++j;
     return j;
   };
   while (i < n) {
@@ -299,7 +299,7 @@ bool tokenize(const std::vector<UChar32>& s, std::vector<std::string>& out) {
     } else if (c == '1') {
       if (i + 1 < n) {
         UChar32 d = s[i + 1];
-        if (is_ascii_letter(d) || is_ascii_digit(d) || u_hasBinaryProperty(d, UCHAR_ALPHABETIC) ||
+        if (is_unit_letter(d) || is_unit_digit(d) || u_hasBinaryProperty(d, UCHAR_ALPHABETIC) ||
             u_getIntPropertyValue(d, UCHAR_NUMERIC_TYPE) != U_NT_NONE || d == '.' || d == '_')
           return false;
       }
@@ -326,7 +326,7 @@ bool tokenize(const std::vector<UChar32>& s, std::vector<std::string>& out) {
         size_t k = digits_from(j);
         if (k == j) return false;
         j = k;
-        if (j + 1 < n && s[j] == '.' && is_ascii_digit(s[j + 1])) j = digits_from(j + 1);
+        if (j + 1 < n && s[j] == '.' && is_unit_digit(s[j + 1])) j = digits_from(j + 1);
       }
       out.push_back(to_utf8(s, i, j));
       i = j;

@@ -31,13 +31,11 @@ size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) {
 size_t count_code_points(std::string_view s) { return utf8::count(s); }
 
 bool is_align(char32_t c) { return c == U'<' || c == U'>' || c == U'=' || c == U'^'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Reads a run of digits as an unsigned 64-bit integer; false on overflow.
 bool read_u64(std::string_view s, size_t& i, uint64_t& out) {
   uint64_t v = 0;
-  while (i < s.size() && is_digit(s[i])) {
+  while (i < s.size() && utf8::is_ascii_digit(s[i])) {
     const uint64_t d = static_cast<uint64_t>(s[i] - '0');
     if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) return false;
     v = v * 10 + d;
@@ -72,7 +70,7 @@ std::string with_buffer(size_t need, Fn&& fn) {
 // Room for the sign, 309 integer digits, the point and the exponent.
 constexpr size_t kFloatTextSlack = 330;
 
-constexpr uint64_t kPow10[10] = {1,      10,      100,      1000,      10000,
+constexpr uint64_t kSmallPow10[10] = {1,      10,      100,      1000,      10000,
                                  100000, 1000000, 10000000, 100000000, 1000000000};
 
 // Fixed text with p <= 9 decimals of a finite double whose scaled value
@@ -95,7 +93,7 @@ const char* fast_fixed(double x, int p, char (&buf)[kFastFixedRoom]) {
     e = biased - 1075;
   }
   using u128 = unsigned __int128;
-  const u128 prod = static_cast<u128>(m) * kPow10[p];  // below 2^83
+  const u128 prod = static_cast<u128>(m) * kSmallPow10[p];  // below 2^83
   u128 n;
   if (e >= 0) {
     if (e > 40) return nullptr;
@@ -165,7 +163,7 @@ PyResult<std::string> float_simple(double x, std::string_view spec) {
   char sep = 0;
   if (i < n && (spec[i] == ',' || spec[i] == '_')) sep = spec[i++];
   size_t tp = i;
-  while (tp < n && spec[tp] != '%' && !is_ascii_letter(spec[tp])) ++tp;
+  while (tp < n && spec[tp] != '%' && !utf8::is_ascii_letter(spec[tp])) ++tp;
 
   // The precision: '.', an optional '+', then only digits. Larger values
   // than any limit saturate (they fail or clamp below).
@@ -177,7 +175,7 @@ PyResult<std::string> float_simple(double x, std::string_view spec) {
       uint64_t v = 0;
       bool digits_only = true;
       for (size_t k = j; k < before.size(); ++k) {
-        if (!is_digit(before[k])) {
+        if (!utf8::is_ascii_digit(before[k])) {
           digits_only = false;
           break;
         }
@@ -228,7 +226,7 @@ PyResult<std::string> format_float_at(double x, std::string_view spec, int depth
   if (spec.empty()) return repr_float(x);
   // A spec that starts with '.' and a digit has no fill, alignment, sign or
   // width: it goes straight to the simple path.
-  const bool plain = spec.size() >= 2 && spec[0] == '.' && is_digit(spec[1]);
+  const bool plain = spec.size() >= 2 && spec[0] == '.' && utf8::is_ascii_digit(spec[1]);
   if (!plain && depth < 2) {
     if (auto ps = parse_format_spec(spec);
         ps && (ps->width > 0 || ps->align || ps->sign == U' ')) {
@@ -298,7 +296,7 @@ std::optional<uint64_t> exact_fraction_places(std::string_view spec) {
   if (mid.empty() || mid.size() >= 17) return std::nullopt;
   uint64_t p = 0;
   for (char c : mid) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!utf8::is_ascii_digit(c)) return std::nullopt;
     p = p * 10 + static_cast<uint64_t>(c - '0');
   }
   return p;
@@ -386,7 +384,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view s) {
     spec.zero = true;
     ++i;
   }
-  if (i < n && is_digit(s[i])) {
+  if (i < n && utf8::is_ascii_digit(s[i])) {
     uint64_t w = 0;
     if (!read_u64(s, i, w) || w > kMaxFormatWidth) return std::nullopt;
     spec.width = w;
@@ -394,7 +392,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view s) {
   if (i < n && (s[i] == ',' || s[i] == '_')) spec.grouping = static_cast<char32_t>(s[i++]);
   if (i < n && s[i] == '.') {
     ++i;
-    if (i >= n || !is_digit(s[i])) return std::nullopt;
+    if (i >= n || !utf8::is_ascii_digit(s[i])) return std::nullopt;
     uint64_t p = 0;
     if (!read_u64(s, i, p)) return std::nullopt;
     spec.precision = p;
@@ -451,7 +449,7 @@ std::string group_digits(std::string_view text, char sep) {
   size_t start = 0;
   if (!text.empty() && text[0] == '-') start = 1;
   size_t end = start;
-  while (end < text.size() && is_digit(text[end])) ++end;
+  while (end < text.size() && utf8::is_ascii_digit(text[end])) ++end;
   std::string out(text.substr(0, start));
   out += group_run(text.substr(start, end - start), 3, sep);
   out.append(text.substr(end));
@@ -554,7 +552,7 @@ PyResult<PyValue> format_value(const PyValue& value, std::string_view spec) {
     }
     case PyKind::Float:
       if (spec.empty()) return value_from_string(repr_float(value.as_float()));
-      if (spec.size() == 3 && spec[0] == '.' && is_digit(spec[1]) && (spec[2] == 'f' || spec[2] == 'F')) {
+      if (spec.size() == 3 && spec[0] == '.' && utf8::is_ascii_digit(spec[1]) && (spec[2] == 'f' || spec[2] == 'F')) {
         // The common ".Nf": no detour through the spec reader.
         char buf[kFastFixedRoom];
         if (const char* text = fast_fixed(value.as_float(), spec[1] - '0', buf))

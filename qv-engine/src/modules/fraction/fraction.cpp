@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qv_engine/num/float_text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -16,7 +17,6 @@ namespace {
 constexpr int64_t kMaxDecimalScale = 100000;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ std::optional<Rational> fraction_from_decimal_text(std::string_view t) {
     if (ex.empty()) return std::nullopt;
     uint64_t mag = 0;
     for (char c : ex) {
-      if (!is_digit(c)) return std::nullopt;
+      if (!utf8::is_ascii_digit(c)) return std::nullopt;
       // Any exponent this large is refused below; stop counting early.
       if (mag < static_cast<uint64_t>(4 * kMaxDecimalScale)) mag = mag * 10 + static_cast<uint64_t>(c - '0');
     }
@@ -64,11 +64,11 @@ std::optional<Rational> fraction_from_decimal_text(std::string_view t) {
   std::string digits;
   digits.reserve(int_digits.size() + frac_digits.size());
   for (char c : int_digits) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!utf8::is_ascii_digit(c)) return std::nullopt;
     digits.push_back(c);
   }
   for (char c : frac_digits) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!utf8::is_ascii_digit(c)) return std::nullopt;
     digits.push_back(c);
   }
   if (frac_digits.size() > static_cast<size_t>(kMaxDecimalScale)) return std::nullopt;

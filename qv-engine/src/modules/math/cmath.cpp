@@ -5,6 +5,7 @@
 // isfinite, which only classify or measure.
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "qv_engine/num/kernels.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/convert.h"
+#include "runtime/arith_detail.h"
 
 namespace qv {
 namespace {
@@ -24,9 +26,6 @@ constexpr double kTiny = 2.2250738585072014e-308;       // DBL_MIN
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kTwoLn2 = 1.3862943611198906;
 constexpr double k53Ln2 = 36.7368005696771;
-constexpr double kE = 2.718281828459045;
-constexpr double kLn10 = 2.302585092994046;
-constexpr double kHalfPi = 1.5707963267948966;
 
 bool finite_pair(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
@@ -68,55 +67,49 @@ Complex sqrt_finite(double a, double b) {
 
 Complex swap_rotate(const Complex& s) { return {s.im, -s.re}; }
 
-PyError unsupported_operand(std::string_view name) {
-  std::string m = "unsupported operand for ";
-  m.append(name);
-  return PyError::type(std::move(m));
-}
-
-PyError unsupported_name(std::string_view name) {
+PyError cmath_unsupported(std::string_view name) {
   std::string m = "cmath.";
   m.append(name);
   return PyError::unsupported(std::move(m));
 }
 
-enum class Fn {
+enum class CmathFn {
   Exp, Log, Cos, Sin, Tan, Sqrt, Cosh, Sinh, Tanh, Acos, Asin, Atan,
   Log10, Acosh, Asinh, Atanh, Phase, Polar, IsNan, IsFinite, None
 };
 
-Fn lookup(std::string_view n) {
+CmathFn lookup_cmath(std::string_view n) {
   switch (n.size()) {
     case 3:
-      if (n == "exp") return Fn::Exp;
-      if (n == "log") return Fn::Log;
-      if (n == "cos") return Fn::Cos;
-      if (n == "sin") return Fn::Sin;
-      if (n == "tan") return Fn::Tan;
+      if (n == "exp") return CmathFn::Exp;
+      if (n == "log") return CmathFn::Log;
+      if (n == "cos") return CmathFn::Cos;
+      if (n == "sin") return CmathFn::Sin;
+      if (n == "tan") return CmathFn::Tan;
       break;
     case 4:
-      if (n == "sqrt") return Fn::Sqrt;
-      if (n == "cosh") return Fn::Cosh;
-      if (n == "sinh") return Fn::Sinh;
-      if (n == "tanh") return Fn::Tanh;
-      if (n == "acos") return Fn::Acos;
-      if (n == "asin") return Fn::Asin;
-      if (n == "atan") return Fn::Atan;
+      if (n == "sqrt") return CmathFn::Sqrt;
+      if (n == "cosh") return CmathFn::Cosh;
+      if (n == "sinh") return CmathFn::Sinh;
+      if (n == "tanh") return CmathFn::Tanh;
+      if (n == "acos") return CmathFn::Acos;
+      if (n == "asin") return CmathFn::Asin;
+      if (n == "atan") return CmathFn::Atan;
       break;
     case 5:
-      if (n == "log10") return Fn::Log10;
-      if (n == "acosh") return Fn::Acosh;
-      if (n == "asinh") return Fn::Asinh;
-      if (n == "atanh") return Fn::Atanh;
-      if (n == "phase") return Fn::Phase;
-      if (n == "polar") return Fn::Polar;
-      if (n == "isnan") return Fn::IsNan;
+      if (n == "log10") return CmathFn::Log10;
+      if (n == "acosh") return CmathFn::Acosh;
+      if (n == "asinh") return CmathFn::Asinh;
+      if (n == "atanh") return CmathFn::Atanh;
+      if (n == "phase") return CmathFn::Phase;
+      if (n == "polar") return CmathFn::Polar;
+      if (n == "isnan") return CmathFn::IsNan;
       break;
     case 8:
-      if (n == "isfinite") return Fn::IsFinite;
+      if (n == "isfinite") return CmathFn::IsFinite;
       break;
   }
-  return Fn::None;
+  return CmathFn::None;
 }
 
 PyResult<PyValue> complex_result(PyResult<Complex> r) {
@@ -131,7 +124,7 @@ PyResult<Complex> cmath_exp(double a, double b) {
   if (a > kLogLarge) {
     // exp(a) alone may overflow while exp(a) * cos(b) does not.
     const double l = fm_exp(a - 1.0);
-    return overflow_checked(std::cos(b) * l * kE, std::sin(b) * l * kE);
+    return overflow_checked(std::cos(b) * l * std::numbers::e, std::sin(b) * l * std::numbers::e);
   }
   const double l = fm_exp(a);
   return overflow_checked(std::cos(b) * l, std::sin(b) * l);
@@ -141,7 +134,7 @@ PyResult<Complex> cmath_cosh(double a, double b) {
   QV_REQUIRE_FINITE("cosh");
   if (std::fabs(a) > kLogLarge) {
     const double a1 = a - std::copysign(1.0, a);
-    return overflow_checked(std::cos(b) * fm_cosh(a1) * kE, std::sin(b) * fm_sinh(a1) * kE);
+    return overflow_checked(std::cos(b) * fm_cosh(a1) * std::numbers::e, std::sin(b) * fm_sinh(a1) * std::numbers::e);
   }
   return overflow_checked(std::cos(b) * fm_cosh(a), std::sin(b) * fm_sinh(a));
 }
@@ -150,7 +143,7 @@ PyResult<Complex> cmath_sinh(double a, double b) {
   QV_REQUIRE_FINITE("sinh");
   if (std::fabs(a) > kLogLarge) {
     const double a1 = a - std::copysign(1.0, a);
-    return overflow_checked(std::cos(b) * fm_sinh(a1) * kE, std::sin(b) * fm_cosh(a1) * kE);
+    return overflow_checked(std::cos(b) * fm_sinh(a1) * std::numbers::e, std::sin(b) * fm_cosh(a1) * std::numbers::e);
   }
   return overflow_checked(std::cos(b) * fm_sinh(a), std::sin(b) * fm_cosh(a));
 }
@@ -195,7 +188,7 @@ PyResult<Complex> cmath_log(double a, double b) {
 
 PyResult<Complex> cmath_log10(double a, double b) {
   QV_TRY(Complex r, cmath_log(a, b));
-  return Complex{r.re / kLn10, r.im / kLn10};
+  return Complex{r.re / std::numbers::ln10, r.im / std::numbers::ln10};
 }
 
 PyResult<Complex> cmath_sqrt(double a, double b) {
@@ -249,7 +242,7 @@ PyResult<Complex> cmath_atanh(double a, double b) {
   if (a > kSqrtLarge || B > kSqrtLarge) {
     // Large |z|: atanh(z) ~ 1/z +- i pi/2.
     const double h = std::hypot(a / 2.0, b / 2.0);
-    return Complex{a / 4.0 / h / h, std::copysign(kHalfPi, b)};
+    return Complex{a / 4.0 / h / h, std::copysign((std::numbers::pi / 2), b)};
   }
   if (a == 1.0 && B < kSqrtTiny) {
     if (b == 0.0) return math_domain_error();
@@ -291,55 +284,55 @@ PyResult<double> cmath_modulus(double a, double b) {
 }
 
 PyResult<Complex> cmath_argument(std::span<const PyValue> args, std::string_view name) {
-  if (args.size() != 1) return unsupported_operand(name);
+  if (args.size() != 1) return arith_detail::unsupported_operand(name);
   auto z = value_to_complex(args[0]);
-  if (!z) return unsupported_operand(name);
+  if (!z) return arith_detail::unsupported_operand(name);
   return *z;
 }
 
 PyResult<PyValue> cmath_call(std::string_view name, const PyValue& x) {
-  const Fn fn = lookup(name);
-  if (fn == Fn::None) return unsupported_name(name);
+  const CmathFn fn = lookup_cmath(name);
+  if (fn == CmathFn::None) return cmath_unsupported(name);
   auto z = value_to_complex(x);
-  if (!z) return unsupported_operand(name);
+  if (!z) return arith_detail::unsupported_operand(name);
   const double a = z->re;
   const double b = z->im;
   switch (fn) {
-    case Fn::Exp:
+    case CmathFn::Exp:
       return complex_result(cmath_exp(a, b));
-    case Fn::Log:
+    case CmathFn::Log:
       return complex_result(cmath_log(a, b));
-    case Fn::Cos:
+    case CmathFn::Cos:
       return complex_result(cmath_cos(a, b));
-    case Fn::Sin:
+    case CmathFn::Sin:
       return complex_result(cmath_sin(a, b));
-    case Fn::Tan:
+    case CmathFn::Tan:
       return complex_result(cmath_tan(a, b));
-    case Fn::Sqrt:
+    case CmathFn::Sqrt:
       return complex_result(cmath_sqrt(a, b));
-    case Fn::Cosh:
+    case CmathFn::Cosh:
       return complex_result(cmath_cosh(a, b));
-    case Fn::Sinh:
+    case CmathFn::Sinh:
       return complex_result(cmath_sinh(a, b));
-    case Fn::Tanh:
+    case CmathFn::Tanh:
       return complex_result(cmath_tanh(a, b));
-    case Fn::Acos:
+    case CmathFn::Acos:
       return complex_result(cmath_acos(a, b));
-    case Fn::Asin:
+    case CmathFn::Asin:
       return complex_result(cmath_asin(a, b));
-    case Fn::Atan:
+    case CmathFn::Atan:
       return complex_result(cmath_atan(a, b));
-    case Fn::Log10:
+    case CmathFn::Log10:
       return complex_result(cmath_log10(a, b));
-    case Fn::Acosh:
+    case CmathFn::Acosh:
       return complex_result(cmath_acosh(a, b));
-    case Fn::Asinh:
+    case CmathFn::Asinh:
       return complex_result(cmath_asinh(a, b));
-    case Fn::Atanh:
+    case CmathFn::Atanh:
       return complex_result(cmath_atanh(a, b));
-    case Fn::Phase:
+    case CmathFn::Phase:
       return PyValue::from_float(std::atan2(b, a));
-    case Fn::Polar: {
+    case CmathFn::Polar: {
       QV_TRY(double r, cmath_modulus(a, b));
       std::vector<PyValue> items;
       items.reserve(2);
@@ -347,14 +340,17 @@ PyResult<PyValue> cmath_call(std::string_view name, const PyValue& x) {
       items.push_back(PyValue::from_float(std::atan2(b, a)));
       return tuple_from_vec(std::move(items));
     }
-    case Fn::IsNan:
+    case CmathFn::IsNan:
       return PyValue::from_bool(std::isnan(a) || std::isnan(b));
-    case Fn::IsFinite:
+    case CmathFn::IsFinite:
       return PyValue::from_bool(finite_pair(a, b));
-    case Fn::None:
+    case CmathFn::None:
       break;
   }
-  return unsupported_name(name);
+  return cmath_unsupported(name);
 }
 
 }  // namespace qv
+
+// File-local macros end here (the file may share a translation unit).
+#undef QV_REQUIRE_FINITE

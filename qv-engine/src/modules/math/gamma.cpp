@@ -3,6 +3,7 @@
 // small positive integers and the reflection formula for negative arguments.
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/num/kernels.h"
@@ -10,7 +11,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kLogPi = 1.1447298858494002;
 constexpr double kLanczosG = 6.024680040776729583740234375;
 constexpr double kLanczosGMinusHalf = 5.524680040776729583740234375;
@@ -84,16 +84,16 @@ double sinpi(double x) {
   const double n = std::round(2.0 * y);  // halves away from zero
   double r;
   if (n == 0.0) {
-    r = std::sin(kPi * y);
+    r = std::sin(std::numbers::pi * y);
   } else if (n == 1.0) {
-    r = std::cos(kPi * (y - 0.5));
+    r = std::cos(std::numbers::pi * (y - 0.5));
   } else if (n == 2.0) {
     // sin(pi*(1 - y)), not -sin(pi*(y - 1)), keeps +0.0 at y == 1.
-    r = std::sin(kPi * (1.0 - y));
+    r = std::sin(std::numbers::pi * (1.0 - y));
   } else if (n == 3.0) {
-    r = -std::cos(kPi * (y - 1.5));
+    r = -std::cos(std::numbers::pi * (y - 1.5));
   } else if (n == 4.0) {
-    r = std::sin(kPi * (y - 2.0));
+    r = std::sin(std::numbers::pi * (y - 2.0));
   } else {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -133,7 +133,7 @@ GammaOutcome math_gamma(double x) {
   z = z * kLanczosG / y;
   double r;
   if (x < 0.0) {
-    r = -kPi / sinpi(absx) / absx * fm_exp(y) / lanczos_gamma(absx);
+    r = -std::numbers::pi / sinpi(absx) / absx * fm_exp(y) / lanczos_gamma(absx);
     r = r - z * r;
     if (absx < 140.0) {
       r = r / fm_pow(y, absx - 0.5);

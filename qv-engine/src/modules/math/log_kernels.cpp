@@ -23,18 +23,18 @@ using std::uint64_t;
 
 #define QV_LOG_KERNEL inline __attribute__((always_inline))
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kLogInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-QV_LOG_KERNEL uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
-QV_LOG_KERNEL double from_bits(uint64_t u) { return std::bit_cast<double>(u); }
-QV_LOG_KERNEL int32_t high_word(double x) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bits_of(x) >> 32));
+QV_LOG_KERNEL uint64_t log_bits_of(double x) { return std::bit_cast<uint64_t>(x); }
+QV_LOG_KERNEL double log_from_bits(uint64_t u) { return std::bit_cast<double>(u); }
+QV_LOG_KERNEL int32_t log_high_word(double x) {
+  return static_cast<int32_t>(static_cast<uint32_t>(log_bits_of(x) >> 32));
 }
 QV_LOG_KERNEL double with_high_word(double x, uint32_t hi) {
-  return from_bits((static_cast<uint64_t>(hi) << 32) | (bits_of(x) & 0xffffffffULL));
+  return log_from_bits((static_cast<uint64_t>(hi) << 32) | (log_bits_of(x) & 0xffffffffULL));
 }
-QV_LOG_KERNEL double fused(double a, double b, double c) { return __builtin_fma(a, b, c); }
+QV_LOG_KERNEL double log_fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
 // ---- log2 ----
 
@@ -47,7 +47,7 @@ QV_LOG_KERNEL double log2_body(double x) {
   const double* A = log2_poly;
   const double* B = log2_poly1;
 
-  uint64_t ix = bits_of(x);
+  uint64_t ix = log_bits_of(x);
   const uint32_t top = static_cast<uint32_t>(ix >> 48);
   constexpr uint64_t kLo = std::bit_cast<uint64_t>(1.0 - 0x1.5b51p-5);
   constexpr uint64_t kHi = std::bit_cast<uint64_t>(1.0 + 0x1.6ab2p-5);
@@ -56,7 +56,7 @@ QV_LOG_KERNEL double log2_body(double x) {
     if (ix == std::bit_cast<uint64_t>(1.0)) return 0.0;
     const double r = x - 1.0;
     const double hi = r * log2_invln2hi;
-    double lo = r * log2_invln2lo + fused(r, log2_invln2hi, -hi);
+    double lo = r * log2_invln2lo + log_fma(r, log2_invln2hi, -hi);
     const double r2 = r * r;
     const double r4 = r2 * r2;
     const double p = r2 * (B[0] + r * B[1]);
@@ -69,11 +69,11 @@ QV_LOG_KERNEL double log2_body(double x) {
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
     // Zero, subnormal, negative, infinity or NaN.
-    if (ix * 2 == 0) return -kInf;
-    if (ix == bits_of(kInf)) return x;
+    if (ix * 2 == 0) return -kLogInf;
+    if (ix == log_bits_of(kLogInf)) return x;
     if ((top & 0x8000) || (top & 0x7ff0) == 0x7ff0) return kNaN;
     // Subnormal: scale into the normal range and take 52 off the exponent.
-    ix = bits_of(x * 0x1p52);
+    ix = log_bits_of(x * 0x1p52);
     ix -= 52ULL << 52;
   }
   // x = 2^k z with z in [0.6875, 1.375); z/c - 1 is small for the table's c.
@@ -84,12 +84,12 @@ QV_LOG_KERNEL double log2_body(double x) {
   const uint64_t iz = ix - (tmp & (0xfffULL << 52));
   const double invc = log2_table[i].invc;
   const double logc = log2_table[i].logc;
-  const double z = from_bits(iz);
+  const double z = log_from_bits(iz);
   const double kd = static_cast<double>(k);
 
-  const double r = fused(z, invc, -1.0);
+  const double r = log_fma(z, invc, -1.0);
   const double t1 = r * log2_invln2hi;
-  const double t2 = r * log2_invln2lo + fused(r, log2_invln2hi, -t1);
+  const double t2 = r * log2_invln2lo + log_fma(r, log2_invln2hi, -t1);
   const double t3 = kd + logc;
   const double hi = t3 + t1;
   const double lo = t3 - hi + t1 + t2;
@@ -102,11 +102,11 @@ QV_LOG_KERNEL double log2_body(double x) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define QV_LOG_FMA_DISPATCH 1
 __attribute__((target("fma"))) double log2_hw(double x) { return log2_body(x); }
-bool detect_fma() {
+bool log_detect_fma() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("fma");
 }
-const bool has_fma = detect_fma();
+const bool log_has_fma = log_detect_fma();
 #endif
 
 // ---- log10 ----
@@ -131,7 +131,7 @@ constexpr double kLp7 = 1.479819860511658591e-01;
 
 double fm_log2(double x) {
 #ifdef QV_LOG_FMA_DISPATCH
-  if (has_fma) return log2_hw(x);
+  if (log_has_fma) return log2_hw(x);
 #endif
   return log2_body(x);
 }
@@ -140,7 +140,7 @@ double fm_log10(double x) {
   int64_t b = std::bit_cast<int64_t>(x);
   int64_t bias = 1023;
   if (b < 0x0010000000000000LL) {
-    if (x == 0.0) return -kInf;
+    if (x == 0.0) return -kLogInf;
     if (b < 0) return kNaN;
     // Positive subnormal: scale by 2^54 into the normal range.
     x *= 0x1p54;
@@ -153,10 +153,10 @@ double fm_log10(double x) {
   double m;
   int64_t kk;
   if (k >= 0) {
-    m = from_bits(mantissa | 0x3FF0000000000000ULL);  // [1, 2)
+    m = log_from_bits(mantissa | 0x3FF0000000000000ULL);  // [1, 2)
     kk = k;
   } else {
-    m = from_bits(mantissa | 0x3FE0000000000000ULL);  // [0.5, 1)
+    m = log_from_bits(mantissa | 0x3FE0000000000000ULL);  // [0.5, 1)
     kk = k + 1;
   }
   const double y = static_cast<double>(kk);
@@ -164,7 +164,7 @@ double fm_log10(double x) {
 }
 
 double fm_log1p(double x) {
-  const int32_t hx = high_word(x);
+  const int32_t hx = log_high_word(x);
   const int32_t ax = hx & 0x7fffffff;
   int k = 1;
   double f = 0.0;
@@ -172,7 +172,7 @@ double fm_log1p(double x) {
   int32_t hu = 0;
 
   if (hx < 0x3FDA827A) {  // x < 0.41422 (all negative x too)
-    if (ax >= 0x3ff00000) return x == -1.0 ? -kInf : kNaN;  // x <= -1
+    if (ax >= 0x3ff00000) return x == -1.0 ? -kLogInf : kNaN;  // x <= -1
     if (ax < 0x3e200000) {                                   // |x| < 2^-29
       if (ax < 0x3c900000) return x;
       return x * x * -0.5 + x;
@@ -189,13 +189,13 @@ double fm_log1p(double x) {
     double u;
     if (hx < 0x43400000) {
       u = 1.0 + x;
-      hu = high_word(u);
+      hu = log_high_word(u);
       k = (hu >> 20) - 1023;
       c = (k > 0) ? 1.0 - (u - x) : x - (u - 1.0);  // rounding error of 1 + x
       c /= u;
     } else {
       u = x;
-      hu = high_word(u);
+      hu = log_high_word(u);
       k = (hu >> 20) - 1023;
       c = 0.0;
     }
@@ -231,3 +231,7 @@ double fm_log1p(double x) {
 }
 
 }  // namespace qv
+
+// File-local macros end here (the file may share a translation unit).
+#undef QV_LOG_KERNEL
+#undef QV_LOG_FMA_DISPATCH

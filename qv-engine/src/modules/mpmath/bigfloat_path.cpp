@@ -74,7 +74,7 @@ PyResult<PyValue> real_log(mpfr_srcptr x, uint64_t p) {
 }
 
 // num / den at p bits; ZeroDivision for a finite zero divisor.
-PyResult<PyValue> quotient(const BigFloat& num, const BigFloat& den, uint64_t p) {
+PyResult<PyValue> big_quotient(const BigFloat& num, const BigFloat& den, uint64_t p) {
   if (finite_zero(den.get())) return PyError::zero_division();
   BigFloat r(prec_bits(p));
   mpfr_div(r.get(), num.get(), den.get(), MPFR_RNDN);
@@ -172,11 +172,11 @@ std::optional<PyResult<PyValue>> mp_detail::bigfloat_path(std::string_view name,
       mpfr_tanh(r.get(), x, MPFR_RNDN);
       break;
     case BigFn::Sec:
-      return quotient(one(), mp_cos(xb, p), p);
+      return big_quotient(one(), mp_cos(xb, p), p);
     case BigFn::Csc:
-      return quotient(one(), mp_sin(xb, p), p);
+      return big_quotient(one(), mp_sin(xb, p), p);
     case BigFn::Cot:
-      return quotient(mp_cos(xb, p), mp_sin(xb, p), p);
+      return big_quotient(mp_cos(xb, p), mp_sin(xb, p), p);
     case BigFn::Sqrt:
       if (mpfr_nan_p(x)) break;  // NaN stays NaN
       if (mpfr_signbit(x)) return PyResult<PyValue>(mpc_error());

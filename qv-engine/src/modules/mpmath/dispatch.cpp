@@ -16,67 +16,67 @@
 namespace qv {
 namespace {
 
-enum class Fn {
+enum class MpmathFn {
   Mpf, Mpc, Re, Im, Log, Sqrt, Elementary, AsinAcos, FabsCeilFloor, Erf, Erfc, Sec, Csc, Cot,
   Gamma, Factorial, Beta, Zeta, E1, Gammainc, Atan2, Power, Besselj, Legendre, Chebyt, Polyval,
   Taylor, Linspace, Quad, Fsum, Diff, Findroot, Polyroots
 };
 
 // By length, then by content.
-std::optional<Fn> lookup(std::string_view n) {
+std::optional<MpmathFn> lookup_mpmath(std::string_view n) {
   switch (n.size()) {
     case 2:
-      if (n == "re") return Fn::Re;
-      if (n == "im") return Fn::Im;
-      if (n == "ln") return Fn::Log;
-      if (n == "e1") return Fn::E1;
+      if (n == "re") return MpmathFn::Re;
+      if (n == "im") return MpmathFn::Im;
+      if (n == "ln") return MpmathFn::Log;
+      if (n == "e1") return MpmathFn::E1;
       break;
     case 3:
-      if (n == "mpf") return Fn::Mpf;
-      if (n == "mpc") return Fn::Mpc;
-      if (n == "log") return Fn::Log;
-      if (n == "exp" || n == "sin" || n == "cos" || n == "tan") return Fn::Elementary;
-      if (n == "erf") return Fn::Erf;
-      if (n == "sec") return Fn::Sec;
-      if (n == "csc") return Fn::Csc;
-      if (n == "cot") return Fn::Cot;
+      if (n == "mpf") return MpmathFn::Mpf;
+      if (n == "mpc") return MpmathFn::Mpc;
+      if (n == "log") return MpmathFn::Log;
+      if (n == "exp" || n == "sin" || n == "cos" || n == "tan") return MpmathFn::Elementary;
+      if (n == "erf") return MpmathFn::Erf;
+      if (n == "sec") return MpmathFn::Sec;
+      if (n == "csc") return MpmathFn::Csc;
+      if (n == "cot") return MpmathFn::Cot;
       break;
     case 4:
-      if (n == "sqrt") return Fn::Sqrt;
-      if (n == "sinh" || n == "cosh" || n == "tanh" || n == "atan") return Fn::Elementary;
-      if (n == "asin" || n == "acos") return Fn::AsinAcos;
-      if (n == "fabs" || n == "ceil") return Fn::FabsCeilFloor;
-      if (n == "erfc") return Fn::Erfc;
-      if (n == "beta") return Fn::Beta;
-      if (n == "zeta") return Fn::Zeta;
-      if (n == "quad") return Fn::Quad;
-      if (n == "fsum") return Fn::Fsum;
-      if (n == "diff") return Fn::Diff;
+      if (n == "sqrt") return MpmathFn::Sqrt;
+      if (n == "sinh" || n == "cosh" || n == "tanh" || n == "atan") return MpmathFn::Elementary;
+      if (n == "asin" || n == "acos") return MpmathFn::AsinAcos;
+      if (n == "fabs" || n == "ceil") return MpmathFn::FabsCeilFloor;
+      if (n == "erfc") return MpmathFn::Erfc;
+      if (n == "beta") return MpmathFn::Beta;
+      if (n == "zeta") return MpmathFn::Zeta;
+      if (n == "quad") return MpmathFn::Quad;
+      if (n == "fsum") return MpmathFn::Fsum;
+      if (n == "diff") return MpmathFn::Diff;
       break;
     case 5:
-      if (n == "expm1" || n == "log1p" || n == "log10") return Fn::Elementary;
-      if (n == "floor") return Fn::FabsCeilFloor;
-      if (n == "gamma") return Fn::Gamma;
-      if (n == "atan2") return Fn::Atan2;
-      if (n == "power") return Fn::Power;
+      if (n == "expm1" || n == "log1p" || n == "log10") return MpmathFn::Elementary;
+      if (n == "floor") return MpmathFn::FabsCeilFloor;
+      if (n == "gamma") return MpmathFn::Gamma;
+      if (n == "atan2") return MpmathFn::Atan2;
+      if (n == "power") return MpmathFn::Power;
       break;
     case 6:
-      if (n == "chebyt") return Fn::Chebyt;
-      if (n == "taylor") return Fn::Taylor;
+      if (n == "chebyt") return MpmathFn::Chebyt;
+      if (n == "taylor") return MpmathFn::Taylor;
       break;
     case 7:
-      if (n == "besselj") return Fn::Besselj;
-      if (n == "polyval") return Fn::Polyval;
+      if (n == "besselj") return MpmathFn::Besselj;
+      if (n == "polyval") return MpmathFn::Polyval;
       break;
     case 8:
-      if (n == "legendre") return Fn::Legendre;
-      if (n == "gammainc") return Fn::Gammainc;
-      if (n == "linspace") return Fn::Linspace;
-      if (n == "findroot") return Fn::Findroot;
+      if (n == "legendre") return MpmathFn::Legendre;
+      if (n == "gammainc") return MpmathFn::Gammainc;
+      if (n == "linspace") return MpmathFn::Linspace;
+      if (n == "findroot") return MpmathFn::Findroot;
       break;
     case 9:
-      if (n == "factorial") return Fn::Factorial;
-      if (n == "polyroots") return Fn::Polyroots;
+      if (n == "factorial") return MpmathFn::Factorial;
+      if (n == "polyroots") return MpmathFn::Polyroots;
       break;
   }
   return std::nullopt;
@@ -86,7 +86,7 @@ PyError missing(std::string_view name) {
   return PyError::type(std::string(name) + "() missing an argument");
 }
 
-PyError unsupported(std::string_view what) {
+PyError mpmath_unsupported(std::string_view what) {
   return PyError::unsupported("mpmath." + std::string(what));
 }
 
@@ -129,7 +129,7 @@ PyResult<PyValue> besselj(std::string_view name, std::span<const PyValue> args) 
   QV_TRY(double n, value_to_f64(args[0]));
   if (args.size() < 2) return missing(name);
   QV_TRY(double z, value_to_f64(args[1]));
-  if (!(std::trunc(n) == n) || std::fabs(n) > 1e6) return unsupported("besselj of a non-integer order");
+  if (!(std::trunc(n) == n) || std::fabs(n) > 1e6) return mpmath_unsupported("besselj of a non-integer order");
   // jn in doubles, whatever the working precision (|n| <= 1e6 fits an int).
   return flt(::jn(static_cast<int>(n), z));
 }
@@ -137,7 +137,7 @@ PyResult<PyValue> besselj(std::string_view name, std::span<const PyValue> args) 
 PyResult<PyValue> orthogonal(std::string_view name, bool is_legendre, std::span<const PyValue> args) {
   QV_TRY(double n, value_to_f64(args[0]));
   if (!(n >= 0.0 && n <= 5000.0 && std::trunc(n) == n))
-    return unsupported("orthogonal polynomial of this degree");
+    return mpmath_unsupported("orthogonal polynomial of this degree");
   if (args.size() < 2) return missing(name);
   QV_TRY(double x, value_to_f64(args[1]));
   QV_TRY(Rational q, float_integer_ratio(x));
@@ -166,88 +166,88 @@ PyResult<PyValue> polyroots(const PyValue& coefficients) {
 }
 
 // A Complex goes to cmath under the same name; otherwise the double x.
-PyResult<PyValue> general(std::string_view name, Fn fn, std::span<const PyValue> args) {
+PyResult<PyValue> general(std::string_view name, MpmathFn fn, std::span<const PyValue> args) {
   const PyValue& a0 = args[0];
   switch (fn) {
-    case Fn::Mpf:
+    case MpmathFn::Mpf:
       if (mp_high_precision()) return py_mpf(a0);
       if (a0.is(PyKind::Str)) return py_float(a0);
       {
         QV_TRY(double x, value_to_f64(a0));
         return flt(x);
       }
-    case Fn::Mpc:
+    case MpmathFn::Mpc:
       return py_complex(args);
-    case Fn::Re:
+    case MpmathFn::Re:
       return py_real(a0);
-    case Fn::Im:
+    case MpmathFn::Im:
       return py_imag(a0);
-    case Fn::Log:
+    case MpmathFn::Log:
       // mpmath's log(x, b) is ln x / ln b.
       if (args.size() >= 2) return log_base(a0, args[1]);
       return log_one(a0);
-    case Fn::Sqrt: {
+    case MpmathFn::Sqrt: {
       if (a0.is(PyKind::Complex)) return cmath_call("sqrt", a0);
       QV_TRY(double x, value_to_f64(a0));
       if (x < 0.0) return cmath_call("sqrt", flt(x));
       return math_call("sqrt", flt(x));
     }
-    case Fn::Elementary: {
+    case MpmathFn::Elementary: {
       if (a0.is(PyKind::Complex)) return cmath_call(name, a0);
       QV_TRY(double x, value_to_f64(a0));
       return math_call(name, flt(x));
     }
-    case Fn::AsinAcos: {
+    case MpmathFn::AsinAcos: {
       if (a0.is(PyKind::Complex)) return cmath_call(name, a0);
       QV_TRY(double x, value_to_f64(a0));
       if (std::fabs(x) > 1.0) return cmath_call(name, flt(x));
       return math_call(name, flt(x));
     }
-    case Fn::FabsCeilFloor: {
+    case MpmathFn::FabsCeilFloor: {
       if (a0.is(PyKind::Complex)) return cmath_call(name, a0);
       QV_TRY(double x, value_to_f64(a0));
       if (name == "fabs") return flt(std::fabs(x));
       return flt(name == "ceil" ? std::ceil(x) : std::floor(x));
     }
-    case Fn::Erf: {
+    case MpmathFn::Erf: {
       QV_TRY(double x, value_to_f64(a0));
       return flt(std::erf(x));
     }
-    case Fn::Erfc: {
+    case MpmathFn::Erfc: {
       QV_TRY(double x, value_to_f64(a0));
       return flt(std::erfc(x));
     }
-    case Fn::Sec:
-    case Fn::Csc:
-    case Fn::Cot: {
+    case MpmathFn::Sec:
+    case MpmathFn::Csc:
+    case MpmathFn::Cot: {
       QV_TRY(double x, value_to_f64(a0));
       const double s = std::sin(x), c = std::cos(x);
-      const double num = fn == Fn::Cot ? c : 1.0;
-      const double den = fn == Fn::Sec ? c : s;
+      const double num = fn == MpmathFn::Cot ? c : 1.0;
+      const double den = fn == MpmathFn::Sec ? c : s;
       if (den == 0.0) return PyError::zero_division();
       return flt(num / den);
     }
-    case Fn::Gamma: {
+    case MpmathFn::Gamma: {
       QV_TRY(double x, value_to_f64(a0));
       const GammaOutcome g = math_gamma(x);
       if (g.failed) return PyError::value("gamma");
       return flt(g.value);
     }
-    case Fn::Factorial: {
+    case MpmathFn::Factorial: {
       QV_TRY(double x, value_to_f64(a0));
       const GammaOutcome g = math_gamma(x + 1.0);
       if (g.failed) return PyError::value("factorial");
       return flt(g.value);
     }
-    case Fn::Beta:
+    case MpmathFn::Beta:
       return beta(name, args);
-    case Fn::Zeta: {
+    case MpmathFn::Zeta: {
       QV_TRY(double x, value_to_f64(a0));
       return mp_zeta(x);
     }
-    case Fn::E1:
+    case MpmathFn::E1:
       return mp_e1(a0);
-    case Fn::Gammainc: {
+    case MpmathFn::Gammainc: {
       QV_TRY(double a, value_to_f64(a0));
       double x = 0.0;
       if (args.size() >= 2) {
@@ -256,50 +256,50 @@ PyResult<PyValue> general(std::string_view name, Fn fn, std::span<const PyValue>
       }
       return mp_gammainc(a, x);
     }
-    case Fn::Atan2:
+    case MpmathFn::Atan2:
       if (args.size() < 2) return missing(name);
       return math_atan2(a0, args[1]);
-    case Fn::Power: {
+    case MpmathFn::Power: {
       QV_TRY(double x, value_to_f64(a0));
       if (args.size() < 2) return missing(name);
       return py_pow(flt(x), args[1]);
     }
-    case Fn::Besselj:
+    case MpmathFn::Besselj:
       return besselj(name, args);
-    case Fn::Legendre:
+    case MpmathFn::Legendre:
       return orthogonal(name, true, args);
-    case Fn::Chebyt:
+    case MpmathFn::Chebyt:
       return orthogonal(name, false, args);
-    case Fn::Polyval:
+    case MpmathFn::Polyval:
       return polyval(name, args);
-    case Fn::Taylor: {
+    case MpmathFn::Taylor: {
       if (args.size() < 2) return PyError::type("taylor() needs a point");
       QV_CHECK(value_to_f64(args[1]));
       return PyError::type("taylor() needs an order");
     }
-    case Fn::Linspace: {
+    case MpmathFn::Linspace: {
       QV_CHECK(value_to_f64(a0));
       if (args.size() < 2) return missing(name);
       QV_CHECK(value_to_f64(args[1]));
       return missing(name);
     }
-    case Fn::Quad:
+    case MpmathFn::Quad:
       if (args.size() < 2) return missing(name);
       return mp_quad(a0, args[1]);
-    case Fn::Fsum: {
+    case MpmathFn::Fsum: {
       QV_TRY(std::vector<PyValue> items, value_iter(a0));
       if (auto r = mp_fsum(items)) return std::move(*r);
       return py_fsum(a0);
     }
-    case Fn::Diff:
+    case MpmathFn::Diff:
       return mp_diff(args);
-    case Fn::Findroot:
+    case MpmathFn::Findroot:
       if (args.size() < 2) return missing(name);
       return mp_findroot(a0, args[1]);
-    case Fn::Polyroots:
+    case MpmathFn::Polyroots:
       return polyroots(a0);
   }
-  return unsupported(name);
+  return mpmath_unsupported(name);
 }
 
 }  // namespace
@@ -311,8 +311,8 @@ bool mp_options_supported(std::span<const std::string_view> options) {
 }
 
 PyResult<PyValue> mpmath_call(std::string_view name, std::span<const PyValue> args) {
-  const std::optional<Fn> fn = lookup(name);
-  if (!fn) return unsupported(name);
+  const std::optional<MpmathFn> fn = lookup_mpmath(name);
+  if (!fn) return mpmath_unsupported(name);
   if (args.empty()) return missing(name);
   if (args.size() == 1) {
     if (auto big = mp_detail::bigfloat_path(name, args[0])) return std::move(*big);

@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kMaxBisections = 200;
+constexpr int kMaxRootBisections = 200;
 
 PyError no_sign_change() {
   return PyError::unsupported("mpmath.findroot: no sign change in the bracket");
@@ -44,7 +44,7 @@ PyResult<PyValue> mp_findroot(const PyValue& f, const PyValue& bracket) {
   // a is the end whose value fa is tracked; b the other, with fb. Bisection
   // goes on past a NaN end, but a result is only given for a final bracket
   // that still holds a sign change (checked at each exit below).
-  for (int step = 0; step < kMaxBisections; ++step) {
+  for (int step = 0; step < kMaxRootBisections; ++step) {
     const double t = (b + a) * 0.5;
     if (t <= std::fmin(a, b) || t >= std::fmax(a, b)) {
       if (!brackets_sign_change(fa, fb)) return no_sign_change();

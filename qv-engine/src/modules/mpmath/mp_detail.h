@@ -1,6 +1,8 @@
 #pragma once
 // Internal helpers shared by the mpmath module's sources (and its tests).
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +17,12 @@ mpfr_prec_t prec_bits(uint64_t p);
 // round(v) with halves away from zero, saturating to the signed 64-bit
 // range; NaN gives 0.
 int64_t round_away_saturating(double v);
+
+// IEEE total order key: a positive NaN is above +infinity.
+inline int64_t total_order_key(double x) {
+  const int64_t bits = std::bit_cast<int64_t>(x);
+  return bits < 0 ? bits ^ std::numeric_limits<int64_t>::max() : bits;
+}
 
 // The cached fixed-point constant itself (valid until the next insertion).
 const BigInt* fixed_constant_ref(FixedKind kind, uint64_t bits);

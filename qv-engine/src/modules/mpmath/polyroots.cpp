@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "modules/mpmath/mp_detail.h"
 #include "qv_engine/modules/mpmath/calculus.h"
 #include "qv_engine/num/complex.h"
 #include "qv_engine/runtime/arith.h"
@@ -29,7 +30,7 @@ Complex operator*(Complex a, Complex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 bool is_zero(Complex a) { return a.re == 0.0 && a.im == 0.0; }
-bool finite(Complex a) { return std::isfinite(a.re) && std::isfinite(a.im); }
+bool is_finite_root(Complex a) { return std::isfinite(a.re) && std::isfinite(a.im); }
 double size(Complex a) { return std::hypot(a.re, a.im); }
 
 // u / d by Smith's algorithm; a NaN part of d gives (NaN, NaN).
@@ -75,11 +76,6 @@ double max_ignoring_nan(const std::vector<double>& xs) {
     if (!std::isnan(x) && (std::isnan(m) || x > m)) m = x;
   }
   return m;
-}
-
-int64_t total_order_key(double x) {
-  const int64_t bits = std::bit_cast<int64_t>(x);
-  return bits < 0 ? bits ^ std::numeric_limits<int64_t>::max() : bits;
 }
 
 PyError zero_polynomial() {
@@ -150,12 +146,12 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
       const Complex v = poly_value(a, root);
       if (is_zero(d)) continue;
       const Complex q = smith_div(v, d);
-      if (!finite(q)) break;
+      if (!is_finite_root(q)) break;
       root = root - q;
     }
   }
   for (const Complex& root : z) {
-    if (!finite(root)) return PyError::unsupported("polyroots did not converge");
+    if (!is_finite_root(root)) return PyError::unsupported("polyroots did not converge");
   }
 
   for (Complex& root : z) {
@@ -175,7 +171,7 @@ PyResult<PyValue> mp_polyroots(std::span<const PyValue> coefficients) {
     const double ix = std::fabs(x.im);
     const double iy = std::fabs(y.im);
     if (ix != iy) return ix < iy;
-    return total_order_key(x.re) < total_order_key(y.re);
+    return mp_detail::total_order_key(x.re) < mp_detail::total_order_key(y.re);
   });
 
   std::vector<PyValue> out;

@@ -120,7 +120,7 @@ int order_abs(const BigFloat& a, const BigFloat& b) {
 }
 
 // Horner's rule from a_0.
-BigComplex poly_value(const std::vector<BigComplex>& a, const BigComplex& z, mpfr_prec_t w) {
+BigComplex big_poly_value(const std::vector<BigComplex>& a, const BigComplex& z, mpfr_prec_t w) {
   BigComplex x = a.front();
   for (size_t k = 1; k < a.size(); ++k) {
     BigComplex prod = complex_mul(x, z, w);
@@ -215,7 +215,7 @@ std::optional<PyResult<PyValue>> mp_polyroots_big(std::span<const PyValue> coeff
       // A step costs n^2 steps of the work budget, so that a huge degree
       // cannot run unchecked.
       if (PyStatus st = work_step(); !st.ok()) return Result(st.error());
-      BigComplex x = poly_value(a, z[k], w);
+      BigComplex x = big_poly_value(a, z[k], w);
       for (size_t j = 0; j < n; ++j) {
         if (j == k) continue;
         if (PyStatus st = work_step(); !st.ok()) return Result(st.error());

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <vector>
 
+#include "modules/mpmath/mp_detail.h"
 #include "qv_engine/bigfloat/bigfloat.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/calculus.h"
@@ -22,8 +24,7 @@ namespace qv {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr int kMaxBisections = 4000;
+constexpr int kMaxQuadBisections = 4000;
 
 struct Pair {
   double re = 0.0;
@@ -32,9 +33,9 @@ struct Pair {
 
 Pair operator+(Pair x, Pair y) { return {x.re + y.re, x.im + y.im}; }
 Pair operator-(Pair x, Pair y) { return {x.re - y.re, x.im - y.im}; }
-Pair scaled(Pair x, double s) { return {x.re * s, x.im * s}; }
+Pair pair_scaled(Pair x, double s) { return {x.re * s, x.im * s}; }
 double modulus(Pair x) { return std::hypot(x.re, x.im); }
-bool finite(Pair x) { return std::isfinite(x.re) && std::isfinite(x.im); }
+bool is_finite_pair(Pair x) { return std::isfinite(x.re) && std::isfinite(x.im); }
 
 struct Estimate {
   Pair value;
@@ -69,7 +70,7 @@ PyResult<Pair> quad_eval_clamped(const PyValue& f, double x, double a, double b)
     if (is_work_limit(r.error())) return r;
     return Pair{};
   }
-  if (!finite(r.value())) return Pair{};
+  if (!is_finite_pair(r.value())) return Pair{};
   return r;
 }
 
@@ -119,7 +120,7 @@ PyResult<Pair> quad_tanh_sinh(const PyValue& f, double a, double b, int levels) 
   const double tiny = std::pow(2.0, -pd - 10.0);
   const double c = (a + b) * 0.5;
   const double h = (b - a) * 0.5;
-  const double hp = h * kHalfPi;
+  const double hp = h * (std::numbers::pi / 2);
 
   std::vector<Pair> results;  // R_1, R_2, ...
   double prev_mag = 0.0;
@@ -137,7 +138,7 @@ PyResult<Pair> quad_tanh_sinh(const PyValue& f, double a, double b, int levels) 
     const uint64_t last_j = uint64_t(20) << k;
     for (uint64_t j = 0; j <= last_j; ++j) {
       const double t = k == 1 ? s * static_cast<double>(j + 1) : s * static_cast<double>(2 * j + 1);
-      const double u = kHalfPi * fm_sinh(t);
+      const double u = (std::numbers::pi / 2) * fm_sinh(t);
       const double d = 2.0 / (fm_exp(2.0 * u) + 1.0);
       if (d <= tiny) break;
       const double cu = fm_cosh(u);
@@ -154,7 +155,7 @@ PyResult<Pair> quad_tanh_sinh(const PyValue& f, double a, double b, int levels) 
       r = r + Pair{prev.re / (2.0 * s), prev.im / (2.0 * s)};
       mag += prev_mag / (2.0 * s);
     }
-    r = scaled(r, s);
+    r = pair_scaled(r, s);
     mag *= s;
     results.push_back(r);
     prev_mag = mag;
@@ -192,18 +193,18 @@ PyResult<Estimate> gauss_kronrod_15(G& g, double a, double b) {
   const double c = (a + b) * 0.5;
   const double h = (b - a) * 0.5;
   QV_TRY(Pair fc, g(c));
-  Pair kron = scaled(fc, kKronrodCentre);
-  Pair gauss = scaled(fc, kGaussCentre);
+  Pair kron = pair_scaled(fc, kKronrodCentre);
+  Pair gauss = pair_scaled(fc, kGaussCentre);
   for (size_t i = 0; i < kKronrodNodes.size(); ++i) {
     const double dx = kKronrodNodes[i] * h;
     QV_TRY(Pair lo, g(c - dx));
     QV_TRY(Pair hi, g(c + dx));
     const Pair both = lo + hi;
-    kron = kron + scaled(both, kKronrodWeights[i]);
-    if (i % 2 == 1) gauss = gauss + scaled(both, kGaussWeights[i / 2]);
+    kron = kron + pair_scaled(both, kKronrodWeights[i]);
+    if (i % 2 == 1) gauss = gauss + pair_scaled(both, kGaussWeights[i / 2]);
   }
   const Pair diff = kron - gauss;
-  return Estimate{scaled(kron, h), std::fabs(h * diff.re) + std::fabs(h * diff.im)};
+  return Estimate{pair_scaled(kron, h), std::fabs(h * diff.re) + std::fabs(h * diff.im)};
 }
 
 struct QuadInterval {
@@ -212,12 +213,6 @@ struct QuadInterval {
   Pair estimate;
   double error;
 };
-
-// IEEE total order key: a positive NaN is above +infinity.
-int64_t total_order_key(double x) {
-  const int64_t bits = std::bit_cast<int64_t>(x);
-  return bits < 0 ? bits ^ std::numeric_limits<int64_t>::max() : bits;
-}
 
 Estimate sums(const std::vector<QuadInterval>& list) {
   Estimate total;
@@ -241,7 +236,7 @@ PyResult<Estimate> quad_adaptive(G& g, double a, double b) {
     if (total.error <= std::fmax(1e-14 * modulus(total.value), 1e-300)) return total;
     size_t worst = 0;
     for (size_t i = 1; i < list.size(); ++i) {
-      if (total_order_key(list[i].error) >= total_order_key(list[worst].error)) worst = i;
+      if (mp_detail::total_order_key(list[i].error) >= mp_detail::total_order_key(list[worst].error)) worst = i;
     }
     const QuadInterval chosen = list[worst];
     list[worst] = list.back();
@@ -252,7 +247,7 @@ PyResult<Estimate> quad_adaptive(G& g, double a, double b) {
       list.push_back({chosen.a, mid, left.value, left.error});
       QV_TRY(Estimate right, gauss_kronrod_15(g, mid, chosen.b));
       list.push_back({mid, chosen.b, right.value, right.error});
-      if (++bisections >= kMaxBisections) return sums(list);
+      if (++bisections >= kMaxQuadBisections) return sums(list);
     } else {
       QV_TRY(Estimate again, gauss_kronrod_15(g, chosen.a, chosen.b));
       list.push_back({chosen.a, chosen.b, again.value, again.error});

@@ -18,7 +18,7 @@ constexpr double kZetaCoefficients[10] = {
     -2.174868698558062e-16,
 };
 
-constexpr double kTiny = 1e-300;
+constexpr double kZetaTiny = 1e-300;
 constexpr double kHuge = 9.999999999999999e299;
 
 }  // namespace
@@ -72,9 +72,9 @@ GammaPQ gammainc_pq(double a, double x) {
     const double an = (id - a) * (-id);
     b = b + 2.0;
     const double t = an * d + b;
-    d = std::fabs(t) < kTiny ? kHuge : 1.0 / t;
+    d = std::fabs(t) < kZetaTiny ? kHuge : 1.0 / t;
     c = an / c + b;
-    if (std::fabs(c) < kTiny) c = kTiny;
+    if (std::fabs(c) < kZetaTiny) c = kZetaTiny;
     const double delta = c * d;
     h = h * delta;
     if (std::fabs(delta - 1.0) < 1e-17) break;

@@ -31,13 +31,12 @@ std::string engine_message(int code) {
   return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Is the text between braces a repetition: D, "D,", "D,D" or ",D"?
 bool is_repetition(std::string_view inner) {
   size_t comma = inner.find(',');
   auto digits = [](std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), is_digit);
+    return !s.empty() && std::all_of(s.begin(), s.end(), utf8::is_ascii_digit);
   };
   if (comma == std::string_view::npos) return digits(inner);
   std::string_view lo = inner.substr(0, comma), hi = inner.substr(comma + 1);
@@ -282,3 +281,6 @@ PyResult<std::optional<ReCaptures>> Matcher::find(const ReCode& form, uint64_t s
 }  // namespace re_detail
 
 }  // namespace qv
+
+// File-local macros end here (the file may share a translation unit).
+#undef PCRE2_CODE_UNIT_WIDTH

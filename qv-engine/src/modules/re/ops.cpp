@@ -178,7 +178,6 @@ std::optional<uint64_t> template_group_number(std::string_view name) {
   return n;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -253,7 +252,7 @@ PyResult<std::string> expand_template(std::string_view templ, uint64_t group_cou
       i = close + 1;
       continue;
     }
-    if (is_ascii_letter(n)) return re_error(std::string("bad escape \\") + n);
+    if (utf8::is_ascii_letter(n)) return re_error(std::string("bad escape \\") + n);
     // Any other character: the backslash and the character are both kept.
     out += '\\';
     i += 1;

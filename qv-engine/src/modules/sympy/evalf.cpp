@@ -3,6 +3,7 @@
 // pass through as values.
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "qv_engine/modules/sympy/sympy.h"
 #include "qv_engine/num/kernels.h"
@@ -30,8 +31,6 @@ PyError eval_failure_error(EvalFailure f, bool zero_division_error) {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kE = 2.718281828459045;
 
 bool failed(const EvalResult& r) { return r.index() == 1; }
 
@@ -42,9 +41,9 @@ EvalResult expr_evalf(const SymExpr& e, const SymbolLookup& lookup) {
     case SymKind::Rational:
       return rational_to_f64(e.rational());
     case SymKind::Pi:
-      return kPi;
+      return std::numbers::pi;
     case SymKind::E:
-      return kE;
+      return std::numbers::e;
     case SymKind::Symbol: {
       std::optional<double> v = lookup(e.name());
       if (!v) return EvalFailure::Undefined;

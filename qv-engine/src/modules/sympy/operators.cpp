@@ -1,6 +1,7 @@
 // The symbolic side of the binary operators and of unary minus: Expr and
 // Poly operands.
 #include "qv_engine/modules/sympy/poly.h"
+#include "runtime/arith_detail.h"
 
 namespace qv {
 
@@ -19,12 +20,6 @@ SymExpr combine(SymExpr a, SymExpr b, std::string_view op) {
     return expr_div(std::move(a), std::move(b));
   }
   return expr_pow(std::move(a), std::move(b));
-}
-
-PyError unsupported_operand(std::string_view op) {
-  std::string m = "unsupported operand for ";
-  m.append(op);
-  return PyError::type(std::move(m));
 }
 
 bool known_op(std::string_view op) { return op == "+" || op == "-" || op == "*" || op == "/" || op == "**"; }
@@ -83,7 +78,7 @@ std::optional<PyResult<PyValue>> sym_binary_op(const PyValue& left, const PyValu
 
   auto A = value_to_expr(left);
   auto B = value_to_expr(right);
-  if (!A || !B) return PyResult<PyValue>(unsupported_operand(op));
+  if (!A || !B) return PyResult<PyValue>(arith_detail::unsupported_operand(op));
   return PyResult<PyValue>(value_from_expr(combine(std::move(*A), std::move(*B), op)));
 }
 

@@ -7,13 +7,9 @@
 namespace qv {
 
 using sym_bounds::must;
-using sym_bounds::sat_add;
-using sym_bounds::sat_mul;
 using sym_bounds::SymBound;
 
 namespace {
-
-const char* const kPolyTooLarge = "the polynomial is too large";
 
 uint64_t terms_in(const SymExpr& e) { return e.is(SymKind::Add) ? e.terms().size() : 1; }
 
@@ -155,12 +151,12 @@ Poly poly_mul(const Poly& a, const Poly& b) { return must(poly_mul_checked(a, b)
 Poly poly_pow(const Poly& base, uint32_t n) { return must(poly_pow_checked(base, n), "poly_pow"); }
 
 PyResult<Poly> poly_mul_checked(const Poly& a, const Poly& b) {
-  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxPolyOps);
   return poly_mul_in(a, b, bound);
 }
 
 PyResult<Poly> poly_pow_checked(const Poly& base, uint32_t n) {
-  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxPolyOps);
   Poly r = poly_new(base.gen, {Rational(1)});
   if (n == 0) return r;
   // The degree of the result is known at once.
@@ -205,7 +201,7 @@ bool expr_mentions(const SymExpr& e, std::string_view var) {
 }
 
 std::vector<SymExpr> coeff_lists_mul(const std::vector<SymExpr>& a, const std::vector<SymExpr>& b) {
-  SymBound bound(kPolyTooLarge, kMaxSymProducts);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxSymProducts);
   return must(coeff_lists_mul_in(a, b, bound), "coeff_lists_mul");
 }
 
@@ -214,7 +210,7 @@ std::optional<std::vector<SymExpr>> expr_as_poly(const SymExpr& e, std::string_v
 }
 
 PyResult<std::optional<std::vector<SymExpr>>> expr_as_poly_checked(const SymExpr& e, std::string_view var) {
-  SymBound bound(kPolyTooLarge, kMaxSymProducts);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxSymProducts);
   return expr_as_poly_in(e, var, bound);
 }
 

@@ -9,13 +9,9 @@ namespace qv {
 
 using sym_bounds::must;
 using sym_bounds::rational_limbs;
-using sym_bounds::sat_add;
-using sym_bounds::sat_mul;
 using sym_bounds::SymBound;
 
 namespace {
-
-const char* const kPolyTooLarge = "the polynomial is too large";
 
 Poly with_coeffs(const Poly& like, std::vector<Rational> c) { return poly_new(like.gen, std::move(c)); }
 
@@ -104,18 +100,18 @@ Poly poly_sqf_part(const Poly& f) { return must(poly_sqf_part_checked(f), "poly_
 SqfList poly_sqf_list(const Poly& f) { return must(poly_sqf_list_checked(f), "poly_sqf_list"); }
 
 PyResult<std::pair<Poly, Poly>> poly_divmod_checked(const Poly& a, const std::vector<Rational>& d) {
-  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxPolyOps);
   return divmod_in(a, d, bound);
 }
 
 PyResult<Poly> poly_gcd_checked(const Poly& a, const Poly& b) {
-  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxPolyOps);
   return gcd_in(a, b, bound);
 }
 
 PyResult<Poly> poly_sqf_part_checked(const Poly& f) {
   if (f.coeffs.size() < 2) return poly_monic(f);
-  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxPolyOps);
   QV_TRY(Poly g, gcd_in(f, poly_diff(f), bound));
   QV_TRY(Poly q, quotient(f, g, bound));
   return poly_monic(q);
@@ -129,7 +125,7 @@ PyResult<SqfList> poly_sqf_list_checked(const Poly& f) {
   }
   out.content = f.coeffs.back();
   if (f.coeffs.size() == 1) return out;
-  SymBound bound(kPolyTooLarge, kMaxPolyOps);
+  SymBound bound(sym_bounds::kPolyTooLarge, kMaxPolyOps);
   Poly p = poly_monic(f);
   Poly dp = poly_diff(p);
   QV_TRY(Poly a0, gcd_in(p, dp, bound));

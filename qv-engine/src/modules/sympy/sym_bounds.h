@@ -10,16 +10,16 @@
 #include <string>
 #include <utility>
 
+#include "num/saturating.h"
 #include "qv_engine/fault.h"
 #include "qv_engine/modules/sympy/sympy.h"
 
 namespace qv::sym_bounds {
 
-inline uint64_t sat_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-inline uint64_t sat_mul(uint64_t a, uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > UINT64_MAX / b ? UINT64_MAX : a * b;
-}
+using qv::sat_add;
+using qv::sat_mul;
+
+inline constexpr const char* kPolyTooLarge = "the polynomial is too large";
 
 // Machine words of a rational, numerator and denominator (at least 1).
 inline uint64_t rational_limbs(const Rational& r) {

@@ -12,26 +12,25 @@
 
 namespace qv {
 
-using sym_bounds::sat_mul;
 using sym_bounds::SymBound;
 
 namespace {
 
-enum class Fn : uint8_t { N, S, Apply, Sqrt, Sign, Prod, Diff, Poly, Unknown };
+enum class SympyFn : uint8_t { N, S, Apply, Sqrt, Sign, Prod, Diff, Poly, Unknown };
 
-Fn lookup_fn(std::string_view n, SymFunc& kind) {
-  if (n == "N") return Fn::N;
-  if (n == "S") return Fn::S;
-  if (n == "sqrt") return Fn::Sqrt;
-  if (n == "sign") return Fn::Sign;
-  if (n == "prod") return Fn::Prod;
-  if (n == "diff") return Fn::Diff;
-  if (n == "Poly") return Fn::Poly;
+SympyFn lookup_fn(std::string_view n, SymFunc& kind) {
+  if (n == "N") return SympyFn::N;
+  if (n == "S") return SympyFn::S;
+  if (n == "sqrt") return SympyFn::Sqrt;
+  if (n == "sign") return SympyFn::Sign;
+  if (n == "prod") return SympyFn::Prod;
+  if (n == "diff") return SympyFn::Diff;
+  if (n == "Poly") return SympyFn::Poly;
   if (std::optional<SymFunc> k = sym_func_from_name(n)) {
     kind = *k;
-    return Fn::Apply;
+    return SympyFn::Apply;
   }
-  return Fn::Unknown;
+  return SympyFn::Unknown;
 }
 
 PyResult<PyValue> call_n(const PyValue& x) {
@@ -79,7 +78,7 @@ PyResult<PyValue> call_prod(const PyValue& x) {
 
 // A count after a variable: trunc toward zero, negative or NaN gives 0, past
 // the largest the largest.
-uint64_t read_count(double c) {
+uint64_t count_from_double(double c) {
   if (!(c > 0.0)) return 0;
   if (c >= 18446744073709551616.0) return UINT64_MAX;
   return static_cast<uint64_t>(c);
@@ -95,7 +94,7 @@ PyResult<PyValue> call_diff(std::span<const PyValue> args) {
     uint64_t count = 1;
     if (i < args.size() && (args[i].is(PyKind::Int) || args[i].is(PyKind::Float))) {
       QV_TRY(double c, value_to_f64(args[i]));
-      count = read_count(c);
+      count = count_from_double(c);
       ++i;
     }
     // Every further derivative of 0 is 0; each derivative is charged one
@@ -287,31 +286,31 @@ std::vector<PyValue> sqf_factors_to_values(const std::vector<std::pair<Poly, uin
 
 PyResult<PyValue> sympy_call(std::string_view name, std::span<const PyValue> args) {
   SymFunc kind = SymFunc::Sin;
-  const Fn fn = lookup_fn(name, kind);
-  if (fn == Fn::Unknown) return PyError::unsupported("sympy." + std::string(name));
+  const SympyFn fn = lookup_fn(name, kind);
+  if (fn == SympyFn::Unknown) return PyError::unsupported("sympy." + std::string(name));
   if (args.empty()) return type_error("sympy." + std::string(name) + "() missing an argument");
   switch (fn) {
-    case Fn::N:
+    case SympyFn::N:
       return call_n(args[0]);
-    case Fn::S:
+    case SympyFn::S:
       return call_s(args[0]);
-    case Fn::Apply: {
+    case SympyFn::Apply: {
       QV_TRY(SymExpr e, expect_expr(args[0]));
       return value_from_expr(expr_apply(kind, std::move(e)));
     }
-    case Fn::Sqrt: {
+    case SympyFn::Sqrt: {
       QV_TRY(SymExpr e, expect_expr(args[0]));
       return value_from_expr(expr_sqrt(std::move(e)));
     }
-    case Fn::Sign:
+    case SympyFn::Sign:
       return call_sign(args[0]);
-    case Fn::Prod:
+    case SympyFn::Prod:
       return call_prod(args[0]);
-    case Fn::Diff:
+    case SympyFn::Diff:
       return call_diff(args);
-    case Fn::Poly:
+    case SympyFn::Poly:
       return call_poly(args);
-    case Fn::Unknown:
+    case SympyFn::Unknown:
       break;
   }
   return PyError::unsupported("sympy." + std::string(name));

@@ -1,6 +1,7 @@
 // Truncated Taylor series of expressions along a line, by recurrences on
 // coefficient vectors of one fixed length.
 #include <cmath>
+#include <numbers>
 
 #include "qv_engine/modules/sympy/sympy.h"
 #include "qv_engine/num/kernels.h"
@@ -10,8 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kE = 2.718281828459045;
 constexpr uint64_t kPowerLimit = uint64_t{1} << 32;
 
 struct Ops {
@@ -106,9 +105,9 @@ class Taylor {
       case SymKind::Rational:
         return ops_.cnst(rational_to_f64(e.rational()));
       case SymKind::Pi:
-        return ops_.cnst(kPi);
+        return ops_.cnst(std::numbers::pi);
       case SymKind::E:
-        return ops_.cnst(kE);
+        return ops_.cnst(std::numbers::e);
       case SymKind::Symbol: {
         std::optional<std::pair<double, double>> p = lookup_(e.name());
         if (!p) return EvalFailure::Undefined;

@@ -1,6 +1,7 @@
 // Float evaluation of symbolic expressions: a finite double or no value.
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "qv_engine/num/kernels.h"
 #include "qv_engine/symbolic/core/expr.h"
@@ -9,8 +10,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kE = 2.718281828459045;
 
 // Within -2**53 .. 2**53, so that the double holds it exactly.
 bool small_exact(mpz_srcptr z, long& out) {
@@ -29,7 +28,7 @@ double rational_leaf(const Rational& r) {
   return rational_to_f64(r);
 }
 
-std::optional<double> finite(double x) {
+std::optional<double> finite_or_none(double x) {
   if (std::isnan(x) || std::isinf(x)) return std::nullopt;
   return x;
 }
@@ -37,15 +36,15 @@ std::optional<double> finite(double x) {
 std::optional<double> eval(const SymExpr& e, const SymbolLookup& lookup) {
   switch (e.kind()) {
     case SymKind::Rational:
-      return finite(rational_leaf(e.rational()));
+      return finite_or_none(rational_leaf(e.rational()));
     case SymKind::Pi:
-      return kPi;
+      return std::numbers::pi;
     case SymKind::E:
-      return kE;
+      return std::numbers::e;
     case SymKind::Symbol: {
       auto v = lookup(e.name());
       if (!v) return std::nullopt;
-      return finite(*v);
+      return finite_or_none(*v);
     }
     case SymKind::Add: {
       double s = 0.0;
@@ -54,7 +53,7 @@ std::optional<double> eval(const SymExpr& e, const SymbolLookup& lookup) {
         if (!v) return std::nullopt;
         s += *v;
       }
-      return finite(s);
+      return finite_or_none(s);
     }
     case SymKind::Mul: {
       double p = 1.0;
@@ -63,7 +62,7 @@ std::optional<double> eval(const SymExpr& e, const SymbolLookup& lookup) {
         if (!v) return std::nullopt;
         p *= *v;
       }
-      return finite(p);
+      return finite_or_none(p);
     }
     case SymKind::Pow: {
       auto bv = eval(e.base(), lookup);
@@ -86,7 +85,7 @@ std::optional<double> eval(const SymExpr& e, const SymbolLookup& lookup) {
       double m = *mv;
       if (b < 0.0 && (std::isnan(m) || m != std::trunc(m))) return std::nullopt;
       if (b == 0.0 && m < 0.0) return std::nullopt;
-      return finite(fm_pow(b, m));
+      return finite_or_none(fm_pow(b, m));
     }
     case SymKind::Func: {
       auto av = eval(e.arg(), lookup);
@@ -119,7 +118,7 @@ std::optional<double> eval(const SymExpr& e, const SymbolLookup& lookup) {
           break;
         case SymFunc::Abs: r = std::fabs(x); break;
       }
-      return finite(r);
+      return finite_or_none(r);
     }
     case SymKind::ComplexInfinity:
     case SymKind::NaN:

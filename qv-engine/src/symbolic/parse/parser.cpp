@@ -8,6 +8,7 @@
 
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/symbolic/parse/reader.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 
@@ -37,7 +38,7 @@ SyntaxPtr constant() {
   n->kind = SyntaxKind::Constant;
   return n;
 }
-SyntaxPtr binary(char32_t op, SyntaxPtr l, SyntaxPtr r) {
+SyntaxPtr binary_node(char32_t op, SyntaxPtr l, SyntaxPtr r) {
   auto n = std::make_unique<SyntaxNode>();
   n->kind = SyntaxKind::Binary;
   n->op = op;
@@ -240,7 +241,7 @@ class Parser {
     const std::string op = std::move(ops.back().second);
     ops.pop_back();
     if (op == "+" || op == "-" || op == "*" || op == "/") {
-      operands.push_back(binary(static_cast<char32_t>(op[0]), std::move(left), std::move(right)));
+      operands.push_back(binary_node(static_cast<char32_t>(op[0]), std::move(left), std::move(right)));
     } else {
       operands.push_back(opaque(wadd(wadd(weight(*left), weight(*right)), 2)));
     }
@@ -296,7 +297,7 @@ class Parser {
       ++pos_;
       Opt r = factor();
       if (!r) return std::nullopt;
-      return binary('^', std::move(*p), std::move(*r));
+      return binary_node('^', std::move(*p), std::move(*r));
     }
     return p;
   }
@@ -552,8 +553,7 @@ class Parser {
   int depth_ = 0;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex_char(char c) { return utf8::is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -648,7 +648,7 @@ std::optional<SyntaxPtr> read_number_literal(std::string_view text) {
     std::optional<std::string> digits = strip_digit_underscores(rest);
     if (!digits || digits->empty()) return std::nullopt;
     for (char c : *digits) {
-      int v = is_digit(c) ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : 99;
+      int v = utf8::is_ascii_digit(c) ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : 99;
       if (v >= radix) return std::nullopt;
     }
     auto n = std::make_unique<SyntaxNode>();
@@ -664,7 +664,7 @@ std::optional<SyntaxPtr> read_number_literal(std::string_view text) {
   std::optional<std::string> stripped = strip_digit_underscores(s);
   if (!stripped || stripped->empty()) return std::nullopt;
   const std::string& d = *stripped;
-  if (std::all_of(d.begin(), d.end(), is_digit)) {
+  if (std::all_of(d.begin(), d.end(), utf8::is_ascii_digit)) {
     if (d.size() > 1 && d[0] == '0' && d.find_first_not_of('0') != std::string::npos) return std::nullopt;
     auto n = std::make_unique<SyntaxNode>();
     n->kind = SyntaxKind::Integer;
@@ -676,10 +676,10 @@ std::optional<SyntaxPtr> read_number_literal(std::string_view text) {
   if (e != std::string::npos) {
     std::string_view ex = std::string_view(d).substr(e + 1);
     if (!ex.empty() && (ex.front() == '+' || ex.front() == '-')) ex.remove_prefix(1);
-    if (ex.empty() || !std::all_of(ex.begin(), ex.end(), is_digit)) return std::nullopt;
+    if (ex.empty() || !std::all_of(ex.begin(), ex.end(), utf8::is_ascii_digit)) return std::nullopt;
   }
   if (mant.empty() || mant == "." || std::count(mant.begin(), mant.end(), '.') > 1) return std::nullopt;
-  if (!std::all_of(mant.begin(), mant.end(), [](char c) { return is_digit(c) || c == '.'; })) return std::nullopt;
+  if (!std::all_of(mant.begin(), mant.end(), [](char c) { return utf8::is_ascii_digit(c) || c == '.'; })) return std::nullopt;
   if (mant.find('.') == std::string_view::npos && e == std::string::npos) return std::nullopt;
   std::optional<double> v = parse_float_text(d);
   if (!v) return std::nullopt;

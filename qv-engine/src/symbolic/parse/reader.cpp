@@ -33,21 +33,6 @@ const std::string& function_power_pattern() {
   return pattern;
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (true) {
-    const size_t at = s.find(from, i);
-    if (at == std::string::npos) break;
-    out.append(s, i, at - i);
-    out.append(to);
-    i = at + from.size();
-  }
-  out.append(s, i, std::string::npos);
-  s = std::move(out);
-}
-
 bool one_of(std::string_view s, std::span<const std::string_view> names) {
   for (std::string_view n : names) {
     if (n == s) return true;

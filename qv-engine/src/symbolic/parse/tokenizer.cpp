@@ -12,8 +12,8 @@ namespace qv {
 
 namespace {
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_source_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_source_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
 bool is_numeric(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
@@ -21,12 +21,12 @@ bool is_numeric(char32_t c) {
 bool is_white(char32_t c) { return utf8::is_white_space(c); }
 
 // Code points of the text; nothing when the bytes are not UTF-8.
-std::optional<std::u32string> decode(std::string_view text) {
+std::optional<std::u32string> decode_source(std::string_view text) {
   if (!utf8::valid(text)) return std::nullopt;
   return utf8::code_points(text);
 }
 
-std::string encode(const std::u32string& cps, size_t a, size_t b) {
+std::string encode_span(const std::u32string& cps, size_t a, size_t b) {
   std::string out;
   for (size_t i = a; i < b; ++i) utf8::append(out, cps[i]);
   return out;
@@ -100,7 +100,7 @@ bool matches_at(const std::u32string& t, size_t i, std::string_view op) {
 }  // namespace
 
 std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text) {
-  std::optional<std::u32string> decoded = decode(text);
+  std::optional<std::u32string> decoded = decode_source(text);
   if (!decoded) return std::nullopt;
   const std::u32string& t = *decoded;
   std::vector<ExprToken> tokens;
@@ -131,11 +131,11 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text)
       }
       return std::nullopt;
     }
-    if (is_ascii_digit(c) || (c == '.' && i + 1 < t.size() && is_ascii_digit(t[i + 1]))) {
+    if (is_source_digit(c) || (c == '.' && i + 1 < t.size() && is_source_digit(t[i + 1]))) {
       std::string num;
       while (i < t.size()) {
         const char32_t d = t[i];
-        if (is_ascii_letter(d) || is_ascii_digit(d) || d == '.' || d == '_') {
+        if (is_source_letter(d) || is_source_digit(d) || d == '.' || d == '_') {
           num.push_back(static_cast<char>(d));
           ++i;
           continue;
@@ -153,11 +153,11 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text)
       tokens.push_back({ExprTokenKind::Number, std::move(num)});
       continue;
     }
-    if (is_ascii_letter(c) || c == '_' || (c >= 0x80 && is_alphabetic(c))) {
+    if (is_source_letter(c) || c == '_' || (c >= 0x80 && is_alphabetic(c))) {
       size_t j = i + 1;
       while (j < t.size()) {
         const char32_t d = t[j];
-        if (is_ascii_letter(d) || is_ascii_digit(d) || d == '_' || (d >= 0x80 && (is_alphabetic(d) || is_numeric(d)))) {
+        if (is_source_letter(d) || is_source_digit(d) || d == '_' || (d >= 0x80 && (is_alphabetic(d) || is_numeric(d)))) {
           ++j;
         } else {
           break;
@@ -171,7 +171,7 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text)
         i = *end;
         continue;
       }
-      tokens.push_back({ExprTokenKind::Name, encode(t, i, j)});
+      tokens.push_back({ExprTokenKind::Name, encode_span(t, i, j)});
       i = j;
       continue;
     }
