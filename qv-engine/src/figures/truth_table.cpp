@@ -318,7 +318,7 @@ std::string truth_word(std::string_view user_value, int bit) {
   } else {
     word = bit ? "true" : "false";
   }
-  const bool all_caps = !user_value.empty() && std::all_of(user_value.begin(), user_value.end(), ascii_upper);
+  const bool all_caps = !user_value.empty() && std::all_of(user_value.begin(), user_value.end(), is_ascii_upper);
   if (all_caps) {
     for (char& c : word) c = static_cast<char>(c - 'a' + 'A');
   } else if (!user_value.empty() && is_ascii_upper(user_value[0])) {
