@@ -142,7 +142,7 @@ FormulaLayout layout_text_run(const FontFamilies* fonts, std::string_view text, 
     }
   }
   shape.pos = ImVec2(0.0f, -ascent);
-  out.shapes.push_back(std::move(shape));
+  add_shape(out.shapes, std::move(shape));
   return out;
 }
 

@@ -13,7 +13,7 @@ using B = Result<BoundedValue>;
 
 constexpr double kEps = 2.220446049250313e-16;         // 2^-52
 constexpr double kHalfUlp = 4.440892098500626e-16;     // 2^-51
-constexpr double kSmallestNormal = 2.2250738585072014e-308;      // smallest normal double
+constexpr double kSmallestNormal = 2.2250738585072014e-308;  // smallest normal double
 constexpr double kTwoE = 5.43656365691809;
 
 double bmod(const BoundedValue& v) { return std::hypot(v.re, v.im); }
