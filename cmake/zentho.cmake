@@ -37,9 +37,10 @@ set(ZENTHO_LIBRARY_UNITY_BATCH_SIZE 8 CACHE STRING "Library source files per uni
 
 # A library compiles as batches of a few source files each (a unity build):
 # parsing the headers was most of each file's compile. File-local helpers
-# therefore carry names unique within their library, and a source file that
-# is #included into a batch is no header, whatever GCC's linkage warning
-# about types of the unnamed namespace assumes.
+# therefore carry names unique within their library (tools/unity/check_unity.py
+# compares what every function refers to with and without batches), and a
+# source file that is #included into a batch is no header, whatever GCC's
+# linkage warning about types of the unnamed namespace assumes.
 function(zentho_library_unity target)
   if(ZENTHO_LIBRARY_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
