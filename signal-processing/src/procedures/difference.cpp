@@ -2,6 +2,7 @@
 // impulse-response and step-response bodies that drive it.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -85,14 +86,12 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
   // The inputs are read from the given list's items (all Floats, checked by
-  // the caller); the outputs are kept as doubles for the feedback and go
-  // into the result list's items.
-  std::vector<double> xd(nx);
+  // the caller); the outputs are kept as doubles for the feedback and make
+  // the result list at the end. Both arrays are written before being read.
+  const std::unique_ptr<double[]> xd = std::make_unique_for_overwrite<double[]>(nx);
   for (size_t n = 0; n < nx; ++n) xd[n] = x[n].as_float();
-  std::vector<double> yd(nx);
-  std::vector<PyValue> y;
-  y.reserve(nx);
-  const Taps taps{b.data(), neg_a.data(), xd.data(), yd.data()};
+  const std::unique_ptr<double[]> yd = std::make_unique_for_overwrite<double[]>(nx);
+  const Taps taps{b.data(), neg_a.data(), xd.get(), yd.get()};
   std::vector<double> terms(nb + na);
   // The terms of output n in the general path's order.
   auto general_terms = [&](size_t n, size_t kb, size_t ka) {
@@ -127,10 +126,9 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
         // the chain from one output to the next.
         prev = unit_a0 ? sum : sum / a0;
         yd[n] = prev;
-        y.emplace_back(PyValue::InPlaceFloat{prev});
       }
     }
-    return qv::list_from_vec(std::move(y));
+    return qv::list_from_floats(std::span<const double>(yd.get(), nx));
   };
   auto with_na = [&]<size_t KB>() -> PyResult<PyValue> {
     switch (na) {

@@ -77,9 +77,19 @@ double plain_number_value(const PyValue& v) {
 // of element is present.
 std::optional<PyResult<PyValue>> plain_sequence_residual(const std::vector<PyValue>& xa,
                                                          const std::vector<PyValue>& xb) {
-  for (size_t i = 0; i < xa.size(); ++i)
+  // The usual case, a re-run that agrees everywhere, is settled in this
+  // first pass: every residual 0.0, so only the maximum's comparisons.
+  bool all_equal = true;
+  for (size_t i = 0; i < xa.size(); ++i) {
     if (!plain_number(xa[i]) || !plain_number(xb[i])) return std::nullopt;
+    all_equal = all_equal && plain_number_value(xa[i]) == plain_number_value(xb[i]);
+  }
   if (xa.empty()) return PyResult<PyValue>(PyValue::from_float(0.0));
+  if (all_equal) {
+    PyResult<qv::Unit> charged = sp::plain::charge(xa.size() - 1);
+    if (!charged.ok()) return PyResult<PyValue>(std::move(charged).take_error());
+    return PyResult<PyValue>(PyValue::from_float(0.0));
+  }
   const double inf = std::numeric_limits<double>::infinity();
   uint64_t steps = 0;
   // An error of abs or of the division, after the steps taken before it.

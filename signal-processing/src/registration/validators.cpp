@@ -164,11 +164,11 @@ std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_v
   // A List of Floats that nothing else holds is already the new list the
   // caller gets: no one can tell it from a copy.
   if (all_floats && value.is(PyKind::List) && value.box()->owners == 1) return PyResult<PyValue>(std::move(value));
-  std::vector<PyValue> floats(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    const PyValue& item = items[i];
-    floats[i] = item.is(PyKind::Float) ? item : PyValue::from_float(static_cast<double>(item.as_int()));
-  }
+  std::vector<PyValue> floats;
+  floats.reserve(items.size());
+  for (const PyValue& item : items)
+    floats.emplace_back(
+        PyValue::InPlaceFloat{item.is(PyKind::Float) ? item.as_float() : static_cast<double>(item.as_int())});
   return PyResult<PyValue>(qv::list_from_vec(std::move(floats)));
 }
 
