@@ -109,9 +109,14 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
     for (size_t start = 0; start < nx; start += kBlock) {
       const size_t stop = std::min(nx, start + kBlock);
       uint64_t steps = 0;
-      for (size_t n = start; n < stop; ++n) {
-        steps += 2 * nb + std::min(nb, n + 1);
-        steps += 2 * (na - 1) + std::min(na - 1, n) + 1;
+      if (start >= full_from) {
+        // Every output of the block has all its terms.
+        steps = (stop - start) * (3 * nb + 3 * (na - 1) + 1);
+      } else {
+        for (size_t n = start; n < stop; ++n) {
+          steps += 2 * nb + std::min(nb, n + 1);
+          steps += 2 * (na - 1) + std::min(na - 1, n) + 1;
+        }
       }
       QV_CHECK(plain::charge(steps));
       for (size_t n = start; n < stop; ++n) {
