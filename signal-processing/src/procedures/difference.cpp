@@ -53,10 +53,14 @@ template <size_t KB, size_t KA>
 inline bool short_sum(const Taps& t, size_t n, size_t kb, size_t ka, double prev, double& sum) {
   const size_t nkb = KB ? KB : kb;
   const size_t nka = KA ? KA : ka;
-  plain::Compensated total;
-  double size = 0.0;  // the terms' magnitudes summed
+  // The first term starts the sum: adding it to zero is exact (a -0.0 in
+  // place of +0.0 there changes no later sum or error term, and the final
+  // s + c adds the +0.0 of c); an infinite or NaN term fails the size test.
+  const double first = t.b[0] * t.x[n];
+  plain::Compensated total{first, 0.0, 0.0};
+  double size = std::fabs(first);  // the terms' magnitudes summed
 #pragma GCC unroll 4
-  for (size_t k = 0; k < nkb; ++k) {
+  for (size_t k = 1; k < nkb; ++k) {
     const double term = t.b[k] * t.x[n - k];
     size += std::fabs(term);
     total.add(term);

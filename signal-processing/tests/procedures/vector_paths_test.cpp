@@ -311,6 +311,11 @@ TEST(VectorPathsFilters, DifferenceEquationBodiesMatchGeneralPath) {
   expect_same_paths({"iir_filter_output cancelling", sp::proc_iir_filter_output,
                      {LF({1e16, 1, -1e16}), a4, LF({1, 1e-3, 1, -2, 1e300, 3, 1e-300, 1, 1, 1})}});
   expect_same_paths({"iir_filter_output huge", sp::proc_iir_filter_output, {b3, a4, LF(huge_signal(12))}});
+  // Signed zeros in the first term of the sums, which starts each short sum.
+  expect_same_paths({"iir_filter_output signed zeros", sp::proc_iir_filter_output,
+                     {LF({-0.0, 0.5, -0.0}), a3, LF({0.0, -0.0, 1, -0.0, 0.0, -1e-300, 0.0, -0.0})}});
+  expect_same_paths({"fir_filter_output signed zeros", sp::proc_fir_filter_output,
+                     {LF({-0.0, -0.0}), LF({-0.0, 0.0, -0.0, 2})}});
   expect_same_paths({"fir_filter_output huge", sp::proc_fir_filter_output, {LF(huge_signal(4)), LF(huge_signal(9))}});
   for (int64_t m : {1, 7, 400}) {
     expect_same_paths({"moving_average M=" + std::to_string(m), sp::proc_moving_average,
