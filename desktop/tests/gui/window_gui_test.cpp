@@ -266,11 +266,21 @@ Shot screenshot(const std::string& name, int width, int height,
   return load_shot(path);
 }
 
+// Gives the window the keyboard focus. The keys are sent by a command of
+// their own: in one xdotool command line a focus wait that gives up (as it
+// may on a loaded machine) would drop every key after it, while the window
+// is the only one on the display and gets them anyway.
+void focus(const std::string& window) {
+  if (std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str()) != 0)
+    std::fprintf(stderr, "note: xdotool could not confirm the focus of window %s\n", window.c_str());
+}
 void keys(const std::string& window, const std::string& names) {
-  std::system(("xdotool windowfocus --sync " + window + " key --delay 40 " + names).c_str());
+  focus(window);
+  std::system(("xdotool key --delay 40 " + names).c_str());
 }
 void type(const std::string& window, const std::string& text) {
-  std::system(("xdotool windowfocus --sync " + window + " type --delay 40 '" + text + "'").c_str());
+  focus(window);
+  std::system(("xdotool type --delay 40 '" + text + "'").c_str());
 }
 void click(int x, int y) {
   std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
