@@ -1,8 +1,11 @@
 #pragma once
-// Shortest round-trip digits of a double in std::to_chars' scientific form.
+// Shortest round-trip digits of a double, and the texts built on them.
+#include <bit>
 #include <cstddef>
 
 namespace qv {
+
+static_assert(std::endian::native == std::endian::little, "the digit words are laid out little-endian");
 
 // Writes x as std::to_chars(first, last, x, std::chars_format::scientific)
 // writes it (the shortest digits that read back as x, the nearest of them
@@ -12,8 +15,19 @@ namespace qv {
 char* shortest_scientific(char* first, double x);
 
 // The same digits of a finite, non-zero x without their layout: written to
-// digits (at most 17; the buffer must hold 32), with exp10 the decimal
-// exponent of the first digit; gives their count.
+// digits (at most 17, followed by '0' up to 17 characters; the buffer must
+// hold 32), with exp10 the decimal exponent of the first digit; gives their
+// count.
 int shortest_digits(double x, char* digits, int& exp10);
+
+// A finite, non-zero x as Python's float repr writes it: the same digits in
+// fixed notation for 1e-4 <= |x| < 1e16 (at least one digit after the
+// point), otherwise "d[.ddd]e±XX". The buffer must hold 32 characters, of
+// which at most 25 are the text; gives its end.
+char* shortest_repr_chars(char* out, double x);
+
+// The same with fixed notation from 1e-5 on and the exponent unpadded
+// ("1e-7", "1e+16"): the engine's JSON number text of a finite, non-zero x.
+char* shortest_json_chars(char* out, double x);
 
 }  // namespace qv

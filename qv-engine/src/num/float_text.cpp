@@ -1,9 +1,9 @@
 // Text of doubles: Python's float repr and %g-style significant digits.
 //
-// Both printers take their digits in scientific form (shortest round-trip
-// digits from shortest_scientific, or digits correctly rounded to a count
-// with ties to even from std::to_chars) and lay them out in a stack
-// buffer, so the only allocation is the result string itself.
+// repr takes its text from shortest_repr_chars, written in place from the
+// shortest round-trip digits; %g takes digits correctly rounded to a count
+// with ties to even from std::to_chars and lays them out. Both work in a
+// stack buffer, so the only allocation is the result string itself.
 #include "qv_engine/num/float_text.h"
 
 #include <charconv>
@@ -75,42 +75,10 @@ std::string repr_float(double x) {
   if (const char* s = special_text(x)) return s;
   const bool neg = std::signbit(x);
   if (x == 0.0) return neg ? "-0.0" : "0.0";
-  const double a = std::fabs(x);
-
-  // Shortest round-trip digits: at most 17 digits plus "d.e-XXX".
-  char sci[32];
-  const char* sci_end = shortest_scientific(sci, a);
-  char digits[24];
-  int e = 0;
-  const int k = split_scientific(sci, sci_end, digits, e);
-
-  char buf[48];
-  char* out = buf;
-  if (neg) *out++ = '-';
-  if (e < -4 || e >= 16) {
-    // The scientific text already has the exponent form wanted here.
-    std::memcpy(out, sci, static_cast<size_t>(sci_end - sci));
-    out += sci_end - sci;
-  } else if (e < 0) {
-    *out++ = '0';
-    *out++ = '.';
-    out = put_zeros(out, -e - 1);
-    std::memcpy(out, digits, static_cast<size_t>(k));
-    out += k;
-  } else if (e + 1 < k) {
-    std::memcpy(out, digits, static_cast<size_t>(e + 1));
-    out += e + 1;
-    *out++ = '.';
-    std::memcpy(out, digits + e + 1, static_cast<size_t>(k - e - 1));
-    out += k - e - 1;
-  } else {
-    std::memcpy(out, digits, static_cast<size_t>(k));
-    out += k;
-    out = put_zeros(out, e + 1 - k);
-    *out++ = '.';
-    *out++ = '0';
-  }
-  return std::string(buf, out);
+  // Fixed notation for 1e-4 <= |x| < 1e16, otherwise scientific with at
+  // least two exponent digits; at most 25 characters.
+  char buf[32];
+  return std::string(buf, shortest_repr_chars(buf, x));
 }
 
 std::string format_sig(double x, unsigned n) {

@@ -157,50 +157,11 @@ char* json_float_chars(double x, char* out) {
     return out + 3;
   }
   if (!std::isfinite(x)) return std::to_chars(out, out + kJsonFloatTextMax, x, std::chars_format::scientific).ptr;
-  // The shortest round-trip digits, then laid out as Python's repr lays
-  // them out, with the exponent unpadded.
-  char digits[32];
-  int exp = 0;
-  const int k = shortest_digits(x, digits, exp);
-  const char* const frac = digits + 1;
-  const int frac_len = k - 1;
-  // At most a sign, "0.", five zeros and 17 digits, or 17 digits, 15 zeros
-  // and ".0", or a mantissa with its point and a four-character exponent:
-  // 25 characters.
-  char* o = out;
-  if (x < 0) *o++ = '-';
-  if (exp >= -5 && exp < 0) {
-    std::memcpy(o, "0.00000", static_cast<size_t>(1 - exp));
-    o += 1 - exp;
-    std::memcpy(o, digits, static_cast<size_t>(k));
-    o += k;
-  } else if (exp >= 0 && exp <= 15) {
-    if (exp + 1 < k) {
-      std::memcpy(o, digits, static_cast<size_t>(exp + 1));
-      o += exp + 1;
-      *o++ = '.';
-      std::memcpy(o, frac + exp, static_cast<size_t>(frac_len - exp));
-      o += frac_len - exp;
-    } else {
-      std::memcpy(o, digits, static_cast<size_t>(k));
-      o += k;
-      std::memset(o, '0', static_cast<size_t>(exp + 1 - k));
-      o += exp + 1 - k;
-      *o++ = '.';
-      *o++ = '0';
-    }
-  } else {
-    *o++ = digits[0];
-    if (k > 1) {
-      *o++ = '.';
-      std::memcpy(o, frac, static_cast<size_t>(frac_len));
-      o += frac_len;
-    }
-    *o++ = 'e';
-    *o++ = exp < 0 ? '-' : '+';
-    o = std::to_chars(o, out + kJsonFloatTextMax, exp < 0 ? -exp : exp).ptr;
-  }
-  return o;
+  // The shortest round-trip digits laid out as Python's repr lays them out,
+  // but fixed from 1e-5 on and with the exponent unpadded; at most 25
+  // characters, written straight to out.
+  static_assert(kJsonFloatTextMax >= 32);
+  return shortest_json_chars(out, x);
 }
 
 }  // namespace qv
