@@ -159,7 +159,7 @@ inline ShortestParity shortest_mul_parity(uint64_t f, const ShortestWide& w, int
   constexpr uint32_t kSmall = 100;  // 10^kappa
   const int minus_k = floor_log10_pow2(e) - kKappa;
   const ShortestWide& cache = kShortestPow10[-minus_k - kShortestMinK];
-  const int beta = e + floor_log2_pow10(-minus_k);  // 1..4
+  const int beta = e + floor_log2_pow10(-minus_k);  // 6..9
   const bool even = (fc & 1) == 0;                  // the interval's ends belong to it
   const uint32_t deltai = static_cast<uint32_t>(cache.hi >> (63 - beta));
   const uint64_t two_fc = fc << 1;
