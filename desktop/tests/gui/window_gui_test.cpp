@@ -282,6 +282,23 @@ void type(const std::string& window, const std::string& text) {
   focus(window);
   std::system(("xdotool type --delay 40 '" + text + "'").c_str());
 }
+// Sends keys until the window's picture changes from `before` (within ten
+// seconds a try, three tries), for a first key whose only effect is to be
+// seen: on a loaded machine the first keys sent just after the window
+// came up have been seen to have no effect. A resend is noted in the log.
+bool keys_until_changed(const std::string& window, const std::string& names, const Shot& before) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    keys(window, names);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      const Shot now = grab_screen(before.width, before.height);
+      if (!now.rgb.empty() && now.rgb != before.rgb) return true;
+    }
+    std::fprintf(stderr, "note: the keys %s changed nothing in ten seconds\n", names.c_str());
+  }
+  return false;
+}
 void click(int x, int y) {
   std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
 }
@@ -378,7 +395,8 @@ TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
   // Keys go in once the first page is drawn and still (a slow build, such
   // as the sanitizers', may map its window well before that).
   screenshot("window-search-start", 1320, 860);
-  keys(w, "ctrl+k");
+  // The search field takes the focus (its caret shows).
+  ASSERT_TRUE(keys_until_changed(w, "ctrl+k", grab_screen(1320, 860)));
   type(w, "alias freq");
   keys(w, "Down Up");
   const Shot results = screenshot("window-search-typed", 1320, 860);
