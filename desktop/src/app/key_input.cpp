@@ -50,6 +50,15 @@ void KeyEventQueue::key(int key, Action action) {
 void KeyEventQueue::character(unsigned codepoint) { events_.push_back(Event{true, 0, Action::Press, codepoint}); }
 
 bool KeyEventQueue::apply_frame(ImGuiIO& io) {
+  // A window that lost the focus has every key let go. Dear ImGui would do
+  // that as the frame begins, after this frame's keys went down, so keys
+  // that came in with a focus change (a window focused and typed into at
+  // once) would be lost: they are let go here, before.
+  if (io.AppFocusLost) {
+    io.ClearInputKeys();
+    io.AppFocusLost = false;
+    release_next_.clear();
+  }
   for (int k : release_next_) io.KeysDown[k] = false;
   release_next_.clear();
   if (text_hold_ > 0) --text_hold_;

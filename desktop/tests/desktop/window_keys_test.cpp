@@ -48,6 +48,25 @@ TEST_F(WindowKeyQueue, APressReleasedBeforeTheFrameIsSeenInIt) {
   EXPECT_FALSE(keys.pending());
 }
 
+TEST_F(WindowKeyQueue, KeysThatComeWithAFocusChangeAreKept) {
+  // The focus leaves and the keys of a shortcut arrive before the next
+  // frame (the window was focused and typed into at once).
+  ImGui::GetIO().AddFocusEvent(false);
+  keys.key(kKeyLeftControl, Action::Press);
+  keys.key(kKeyK, Action::Press);
+  keys.key(kKeyK, Action::Release);
+  keys.key(kKeyLeftControl, Action::Release);
+  EXPECT_TRUE(frame_presses(kKeyK));
+  EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+  // Keys held when the focus goes are let go.
+  keys.key(kKeyDown, Action::Press);
+  EXPECT_TRUE(frame_presses(kKeyDown));
+  ImGui::GetIO().AddFocusEvent(false);
+  fake.next_frame(keys);
+  EXPECT_FALSE(ImGui::IsKeyDown(kKeyDown));
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+}
+
 TEST_F(WindowKeyQueue, SeveralPressesBeforeOneFrameAreOnePress) {
   for (int i = 0; i < 3; ++i) {
     keys.key(kKeyDown, Action::Press);
