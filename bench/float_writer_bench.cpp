@@ -1,5 +1,5 @@
 // The shortest round-trip float writers over 100,000 doubles per pass:
-// the digits alone, the JSON number text and Python's repr. Two sets of
+// the scientific text, the JSON number text and Python's repr. Two sets of
 // inputs: values of signal size (16-17 digits, the common output of the
 // vector procedures) and random finite bit patterns over all exponents,
 // plus short decimals (fewer digits, trailing zeros removed).
@@ -38,22 +38,6 @@ const std::vector<double>& float_writer_inputs(int64_t kind) {
   }();
   return sets[static_cast<size_t>(kind)];
 }
-
-void BM_ShortestDigits(benchmark::State& state) {
-  const std::vector<double>& xs = float_writer_inputs(state.range(0));
-  char digits[32];
-  for (auto _ : state) {
-    for (double x : xs) {
-      int e = 0;
-      const int n = qv::shortest_digits(x, digits, e);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(e);
-      benchmark::DoNotOptimize(digits);
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * xs.size()));
-}
-BENCHMARK(BM_ShortestDigits)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_JsonFloatChars(benchmark::State& state) {
   const std::vector<double>& xs = float_writer_inputs(state.range(0));

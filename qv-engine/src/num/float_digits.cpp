@@ -373,15 +373,6 @@ template <int kFixedLow, int kFixedHigh, int kExpDigits>
 
 }  // namespace
 
-int shortest_digits(double x, char* digits, int& exp10) {
-  const ShortestDigitBlock b = shortest_block(std::bit_cast<uint64_t>(x));
-  digits[0] = static_cast<char>(b.first);
-  shortest_store8(digits + 1, b.mid);
-  shortest_store8(digits + 9, b.last);
-  exp10 = b.exp10;
-  return b.count;
-}
-
 char* shortest_scientific(char* first, double x) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const uint32_t be = static_cast<uint32_t>(bits >> 52) & 0x7ffu;

@@ -12,13 +12,9 @@ static_assert(std::endian::native == std::endian::little, "the digit words are l
 // to x, then ties to even; "d[.ddd]e±XX"), and returns the end. The buffer
 // must hold 32 characters. Normal doubles take a direct method with a table
 // of powers of ten; zeros, subnormals, infinities and NaNs take to_chars.
+// The program writes repr and JSON texts; this form is the one the tests and
+// benchmarks hold against std::to_chars, for the digits the three share.
 char* shortest_scientific(char* first, double x);
-
-// The same digits of a finite, non-zero x without their layout: written to
-// digits (at most 17, followed by '0' up to 17 characters; the buffer must
-// hold 32), with exp10 the decimal exponent of the first digit; gives their
-// count.
-int shortest_digits(double x, char* digits, int& exp10);
 
 // A finite, non-zero x as Python's float repr writes it: the same digits in
 // fixed notation for 1e-4 <= |x| < 1e16 (at least one digit after the

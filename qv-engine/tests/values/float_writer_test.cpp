@@ -116,15 +116,6 @@ std::string writer_hex(double x) {
     return ::testing::AssertionFailure() << writer_hex(x) << ": JSON " << json << " instead of " << writer_reference_json(x);
   for (size_t i = 26; i < sizeof buf; ++i)
     if (buf[i] != '#') return ::testing::AssertionFailure() << writer_hex(x) << ": JSON writer wrote at " << i;
-  if (x != 0.0) {
-    char digits[32];
-    int e = 0;
-    const int n = shortest_digits(x, digits, e);
-    const WriterDigits d = writer_reference_digits(x);
-    if (std::string(digits, static_cast<size_t>(n)) != d.digits || e != d.exp10)
-      return ::testing::AssertionFailure() << writer_hex(x) << ": digits " << std::string(digits, static_cast<size_t>(n)) << " e" << e
-                                           << " instead of " << d.digits << " e" << d.exp10;
-  }
   return ::testing::AssertionSuccess();
 }
 
