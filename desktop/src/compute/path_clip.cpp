@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/compute/svg_guard.h"
+#include "qv_engine/text/utf8.h"
 
 namespace desktop {
 
@@ -26,8 +27,6 @@ struct Point {
 };
 
 bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
-
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The commands of a path made only of absolute M and L commands with finite
 // numbers; nullopt for any other path.
@@ -53,7 +52,7 @@ std::optional<std::vector<Command>> read_line_path(std::string_view d) {
     const char c = d[i];
     if (c == 'e' || c == 'E') {
       join(i);
-    } else if (ascii_letter(c)) {
+    } else if (qv::utf8::is_ascii_letter(c)) {
       flush();
       if (c != 'M' && c != 'L') malformed = true;
       commands.push_back(Command{c, {}});

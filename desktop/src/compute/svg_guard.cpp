@@ -2,6 +2,7 @@
 #include <array>
 
 #include "desktop/compute/svg_guard.h"
+#include "qv_engine/text/utf8.h"
 
 namespace desktop {
 
@@ -14,8 +15,6 @@ bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
 // The end of the number starting at i, taken as an SVG reader takes it: an
 // optional sign, digits with at most one point (one digit at least), and an
 // exponent only when a digit follows its letter and optional sign. So
@@ -25,10 +24,10 @@ size_t svg_number_end(std::string_view s, size_t i) {
   size_t j = i;
   if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
   size_t digits = 0;
-  while (j < s.size() && digit(s[j])) ++j, ++digits;
+  while (j < s.size() && qv::utf8::is_ascii_digit(s[j])) ++j, ++digits;
   if (j < s.size() && s[j] == '.') {
     size_t k = j + 1, fraction = 0;
-    while (k < s.size() && digit(s[k])) ++k, ++fraction;
+    while (k < s.size() && qv::utf8::is_ascii_digit(s[k])) ++k, ++fraction;
     if (digits + fraction > 0) j = k, digits += fraction;
   }
   if (digits == 0) return i;
@@ -36,14 +35,14 @@ size_t svg_number_end(std::string_view s, size_t i) {
     size_t k = j + 1;
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
     size_t exponent_digits = 0;
-    while (k < s.size() && digit(s[k])) ++k, ++exponent_digits;
+    while (k < s.size() && qv::utf8::is_ascii_digit(s[k])) ++k, ++exponent_digits;
     if (exponent_digits > 0) j = k;
   }
   return j;
 }
 
 // A character that continues a number written right before it.
-bool joins_number(char c) { return digit(c) || c == '.' || c == 'e' || c == 'E'; }
+bool joins_number(char c) { return qv::utf8::is_ascii_digit(c) || c == '.' || c == 'e' || c == 'E'; }
 
 bool number_attribute(std::string_view name) {
   for (std::string_view a : kNumberAttributes)

@@ -12,6 +12,7 @@
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/index.h"
 #include "qv_engine/num/parse_float.h"
+#include "qv_engine/text/utf8.h"
 
 namespace desktop {
 
@@ -22,8 +23,6 @@ std::string text_member(const qv::Json& object, std::string_view name) {
   return m != nullptr && m->is_string() ? m->as_string() : std::string();
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The length of a number at the start of t: a sign, digits and points (at
 // least one digit), then an exponent with at least one digit; 0 when none.
 size_t number_length(std::string_view t) {
@@ -31,8 +30,8 @@ size_t number_length(std::string_view t) {
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   const size_t run = i;
   bool digit = false;
-  while (i < t.size() && (is_ascii_digit(t[i]) || t[i] == '.')) {
-    digit = digit || is_ascii_digit(t[i]);
+  while (i < t.size() && (qv::utf8::is_ascii_digit(t[i]) || t[i] == '.')) {
+    digit = digit || qv::utf8::is_ascii_digit(t[i]);
     ++i;
   }
   if (i == run || !digit) return 0;
@@ -40,7 +39,7 @@ size_t number_length(std::string_view t) {
     size_t j = i + 1;
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
     const size_t digits = j;
-    while (j < t.size() && is_ascii_digit(t[j])) ++j;
+    while (j < t.size() && qv::utf8::is_ascii_digit(t[j])) ++j;
     if (j > digits) i = j;
   }
   return i;

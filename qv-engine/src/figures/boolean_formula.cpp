@@ -11,9 +11,7 @@
 namespace qv::figures {
 namespace {
 
-bool ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool ident_char(unsigned char c) { return ascii_letter(c) || ascii_digit(c) || c == '_'; }
+bool ident_char(unsigned char c) { return utf8::is_ascii_letter(c) || utf8::is_ascii_digit(c) || c == '_'; }
 bool ascii_blank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -47,7 +45,7 @@ std::optional<std::vector<AssignmentEntry>> assignment_variables(std::string_vie
       if (entries.empty()) return std::nullopt;
       return entries;
     }
-    if (!(ascii_letter(at(i)) || at(i) == '_')) return std::nullopt;
+    if (!(utf8::is_ascii_letter(at(i)) || at(i) == '_')) return std::nullopt;
     const size_t name_start = i;
     while (i < n && ident_char(at(i))) ++i;
     std::string name(text.substr(name_start, i - name_start));
@@ -56,7 +54,7 @@ std::optional<std::vector<AssignmentEntry>> assignment_variables(std::string_vie
     ++i;
     while (i < n && ascii_blank(at(i))) ++i;
     const size_t value_start = i;
-    while (i < n && (ascii_letter(at(i)) || ascii_digit(at(i)))) ++i;
+    while (i < n && (utf8::is_ascii_letter(at(i)) || utf8::is_ascii_digit(at(i)))) ++i;
     if (i == value_start) return std::nullopt;
     const std::string word = lower_text(text.substr(value_start, i - value_start));
     if (word != "true" && word != "false" && word != "t" && word != "f" && word != "1" &&
@@ -108,13 +106,13 @@ std::optional<FormulaVariables> formula_variables(std::string_view text) {
       return std::nullopt;
     }
     if (c == U'0' || c == U'1') {
-      if (i + 1 < n && (at(i + 1) == '.' || ascii_letter(at(i + 1)) || ascii_digit(at(i + 1)))) {
+      if (i + 1 < n && (at(i + 1) == '.' || utf8::is_ascii_letter(at(i + 1)) || utf8::is_ascii_digit(at(i + 1)))) {
         return std::nullopt;
       }
       ++i;
       continue;
     }
-    if (c < 0x80 && (ascii_letter(static_cast<unsigned char>(c)) || c == U'_')) {
+    if (c < 0x80 && (utf8::is_ascii_letter(static_cast<unsigned char>(c)) || c == U'_')) {
       const size_t start = i;
       while (i < n && ident_char(at(i))) ++i;
       const std::string_view word = text.substr(start, i - start);

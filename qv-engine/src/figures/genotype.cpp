@@ -23,6 +23,7 @@
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::figures {
 namespace {
@@ -30,10 +31,8 @@ namespace {
 constexpr std::size_t kMaxGenotypeChars = 16;
 constexpr uint64_t kHeatMapEvaluations = 8;
 
-bool is_gene_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 
 struct Change {
   std::string name;
@@ -82,7 +81,7 @@ std::optional<GenotypeInput> read_genotype(std::string_view name, std::string_vi
   GenotypeInput g{std::string(name), std::string(text), {}};
   for (std::size_t k = 0; k + 1 < text.size(); k += 2) {
     const char a = text[k], b = text[k + 1];
-    if (!is_gene_letter(a) || !is_gene_letter(b) || to_lower(a) != to_lower(b)) return std::nullopt;
+    if (!utf8::is_ascii_letter(a) || !utf8::is_ascii_letter(b) || to_lower(a) != to_lower(b)) return std::nullopt;
     g.genes.push_back(std::string{a, b});
   }
   return g;

@@ -14,8 +14,6 @@ namespace qv {
 
 namespace {
 
-bool is_float_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The exponent digits as a number saturated far beyond any double's range,
 // so that "1e99999999999999999999" cannot overflow the count.
 int64_t saturating_exponent(std::string_view digits, bool negative) {
@@ -37,7 +35,7 @@ std::optional<double> read_decimal(std::string_view s) {
   int64_t lead = 0;
   bool seen_nonzero = false;
   int64_t int_digits = 0;
-  while (i < n && is_float_digit(s[i])) {
+  while (i < n && utf8::is_ascii_digit(s[i])) {
     if (!seen_nonzero && s[i] != '0') seen_nonzero = true;
     if (seen_nonzero) ++int_digits;
     ++mantissa_digits;
@@ -46,7 +44,7 @@ std::optional<double> read_decimal(std::string_view s) {
   int64_t frac_zeros = 0;
   if (i < n && s[i] == '.') {
     ++i;
-    while (i < n && is_float_digit(s[i])) {
+    while (i < n && utf8::is_ascii_digit(s[i])) {
       if (!seen_nonzero) {
         if (s[i] != '0') {
           seen_nonzero = true;
@@ -70,7 +68,7 @@ std::optional<double> read_decimal(std::string_view s) {
       ++i;
     }
     size_t start = i;
-    while (i < n && is_float_digit(s[i])) ++i;
+    while (i < n && utf8::is_ascii_digit(s[i])) ++i;
     if (i == start) return std::nullopt;
     exponent = saturating_exponent(s.substr(start, i - start), negative);
   }
@@ -113,14 +111,14 @@ std::optional<double> parse_float_text(std::string_view text) {
         cleaned.push_back(t[i]);
         continue;
       }
-      if (i == 0 || i + 1 >= t.size() || !is_float_digit(t[i - 1]) || !is_float_digit(t[i + 1])) return std::nullopt;
+      if (i == 0 || i + 1 >= t.size() || !utf8::is_ascii_digit(t[i - 1]) || !utf8::is_ascii_digit(t[i + 1])) return std::nullopt;
     }
     body = cleaned;
   }
 
   bool has_digit = false;
   for (char c : body) {
-    if (is_float_digit(c)) {
+    if (utf8::is_ascii_digit(c)) {
       has_digit = true;
     } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
       return std::nullopt;

@@ -13,12 +13,10 @@ namespace qv {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool valid_name(std::string_view name) {
-  if (name.empty() || !(is_letter(name[0]) || name[0] == '_')) return false;
+  if (name.empty() || !(utf8::is_ascii_letter(name[0]) || name[0] == '_')) return false;
   for (char c : name)
-    if (!(is_letter(c) || utf8::is_ascii_digit(c) || c == '_')) return false;
+    if (!(utf8::is_ascii_letter(c) || utf8::is_ascii_digit(c) || c == '_')) return false;
   return true;
 }
 
