@@ -11,6 +11,7 @@
 // rounded so that every comparison comes out as on the exact values. Every
 // other normal double takes the one-product method further down.
 #include "num/float_digits.h"
+#include "num/pow10_wide.h"
 
 #include <bit>
 #include <charconv>
@@ -36,13 +37,12 @@ static_assert(sizeof kPow10 / sizeof kPow10[0] == 292 - kMinK + 1);
 constexpr uint64_t kMask63 = (uint64_t{1} << 63) - 1;
 constexpr uint64_t kHidden = uint64_t{1} << 52;
 
-// floor(q log10 2), floor(q log10 2 - log10 4/3), floor(e log2 10) for the
+// floor(q log10 2) and floor(q log10 2 - log10 4/3) for the
 // exponents of doubles.
 inline int floor_log10_pow2(int q) { return static_cast<int>((int64_t{q} * 661971961083) >> 41); }
 inline int floor_log10_three_quarters_pow2(int q) {
   return static_cast<int>((int64_t{q} * 661971961083 - 274743187321) >> 41);
 }
-inline int floor_log2_pow10(int e) { return static_cast<int>((int64_t{e} * 913124641741) >> 38); }
 
 inline uint64_t mul_high(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64);
@@ -117,15 +117,6 @@ inline Decimal to_decimal(int q, uint64_t c) {
 // remainder, ties to even. The comparisons with the interval's ends are
 // exact: where the scaled values are integers (so an end or the midpoint is
 // hit exactly) their parity and integrality are read from a second product.
-struct ShortestWide {
-  uint64_t hi;
-  uint64_t lo;
-};
-constexpr int kShortestMinK = -292;
-constexpr ShortestWide kShortestPow10[] = {
-#include "num/pow10_wide_table.inc"
-};
-static_assert(sizeof kShortestPow10 / sizeof kShortestPow10[0] == 326 - kShortestMinK + 1);
 
 // The upper 128 bits of u times the 128-bit w, as high word and whether the
 // low word is zero.
@@ -133,7 +124,7 @@ struct ShortestProduct {
   uint64_t hi;
   bool low_zero;
 };
-inline ShortestProduct shortest_mul_upper(uint64_t u, const ShortestWide& w) {
+inline ShortestProduct shortest_mul_upper(uint64_t u, const Pow10Wide& w) {
   const unsigned __int128 p = static_cast<unsigned __int128>(u) * w.hi + mul_high(u, w.lo);
   return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p) == 0};
 }
@@ -143,7 +134,7 @@ struct ShortestParity {
   bool odd;
   bool integer;
 };
-inline ShortestParity shortest_mul_parity(uint64_t f, const ShortestWide& w, int beta) {
+inline ShortestParity shortest_mul_parity(uint64_t f, const Pow10Wide& w, int beta) {
   const unsigned __int128 lo = static_cast<unsigned __int128>(f) * w.lo;
   const uint64_t hi = f * w.hi + static_cast<uint64_t>(lo >> 64);
   const uint64_t low = static_cast<uint64_t>(lo);
@@ -158,7 +149,7 @@ inline ShortestParity shortest_mul_parity(uint64_t f, const ShortestWide& w, int
   constexpr uint32_t kBig = 1000;   // 10^(kappa+1)
   constexpr uint32_t kSmall = 100;  // 10^kappa
   const int minus_k = floor_log10_pow2(e) - kKappa;
-  const ShortestWide& cache = kShortestPow10[-minus_k - kShortestMinK];
+  const Pow10Wide& cache = kPow10Wide[-minus_k - kPow10WideMinK];
   const int beta = e + floor_log2_pow10(-minus_k);  // 6..9
   const bool even = (fc & 1) == 0;                  // the interval's ends belong to it
   const uint32_t deltai = static_cast<uint32_t>(cache.hi >> (63 - beta));

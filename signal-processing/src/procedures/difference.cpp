@@ -1,6 +1,7 @@
 // Difference-equation filtering: the direct-form equation and the FIR, IIR,
 // impulse-response and step-response bodies that drive it.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -81,6 +82,58 @@ inline bool short_sum(const Taps& t, size_t n, size_t kb, size_t ka, double prev
   return size < plain::kShortSumLimit && total.exact();
 }
 
+// The short sum of a full output (every term present, counts fixed at
+// compile time) where every term is known to be below 2^996 in magnitude,
+// so that the terms' magnitudes sum below the inline method's limit without
+// being summed: the loop is bound by the processor's floating-point adders,
+// and this spares them that sum. The error terms' exactness is
+// gathered from their bits (any non-zero error, infinity or NaN leaves a bit
+// set once the sign is shifted out). The sum is the one short_sum gives.
+template <size_t KB, size_t KA>
+inline bool bounded_short_sum(const Taps& t, size_t n, double prev, double& sum) {
+  struct {
+    double s, c;
+    uint64_t lost;
+    void add(double x) {
+      const double s1 = s + x;
+      const double sb = s1 - s;
+      const double e = (s - (s1 - sb)) + (x - sb);
+      const double c1 = c + e;
+      const double cb = c1 - c;
+      const double e2 = (c - (c1 - cb)) + (e - cb);
+      lost |= std::bit_cast<uint64_t>(e2) << 1;
+      s = s1;
+      c = c1;
+    }
+  } total{t.b[0] * t.x[n], 0.0, 0};
+#pragma GCC unroll 4
+  for (size_t k = 1; k < KB; ++k) total.add(t.b[k] * t.x[n - k]);
+#pragma GCC unroll 4
+  for (size_t k = 2; k < KA; ++k) total.add(t.neg_a[k] * t.y[n - k]);
+  if (KA > 1) total.add(t.neg_a[1] * prev);
+  sum = total.s + total.c;
+  return total.lost == 0;
+}
+
+// A double's magnitude as ordered bits (the sign shifted out): infinities
+// and NaNs above every finite value.
+inline uint64_t magnitude_bits(double v) { return std::bit_cast<uint64_t>(v) << 1; }
+
+// The magnitude bits of 2^L for the largest L such that every coefficient
+// times a value below 2^L lies below 2^996, or 0 (no value qualifies) when
+// a coefficient is not finite.
+uint64_t bounded_value_limit(std::span<const double> b, std::span<const double> a) {
+  double cmax = 0.0;
+  for (double c : b) cmax = std::max(cmax, std::fabs(c));
+  for (size_t k = 1; k < a.size(); ++k) cmax = std::max(cmax, std::fabs(a[k]));
+  if (!std::isfinite(cmax)) return 0;
+  // cmax < 2^e.
+  const int e = static_cast<int>((std::bit_cast<uint64_t>(cmax) >> 52) & 0x7ffu) - 1022;
+  const int biased = std::min(996 - e + 1023, 2046);
+  if (biased <= 0) return 0;
+  return magnitude_bits(std::bit_cast<double>(static_cast<uint64_t>(biased) << 52));
+}
+
 PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
                                           const std::vector<PyValue>& x) {
   constexpr size_t kBlock = 4096;
@@ -89,12 +142,15 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   const bool unit_a0 = a0 == 1.0;
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
-  // The inputs are read from the given list's items (all Floats, checked by
-  // the caller); the outputs are kept as doubles for the feedback and make
-  // the result list at the end. Both arrays are written before being read.
+  // The inputs are taken from the given list's items (all Floats, checked
+  // by the caller) as each output comes to need them; the outputs are kept
+  // as doubles for the feedback and go into the result list as they come.
+  // This work runs beside the chain from one output to the next, which
+  // bounds the loop's speed. Both arrays are written before being read.
   const std::unique_ptr<double[]> xd = std::make_unique_for_overwrite<double[]>(nx);
-  for (size_t n = 0; n < nx; ++n) xd[n] = x[n].as_float();
   const std::unique_ptr<double[]> yd = std::make_unique_for_overwrite<double[]>(nx);
+  std::vector<PyValue> out;
+  out.reserve(nx);
   const Taps taps{b.data(), neg_a.data(), xd.get(), yd.get()};
   std::vector<double> terms(nb + na);
   // The terms of output n in the general path's order.
@@ -108,8 +164,13 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   // filter of up to four coefficients on each side takes a loop with its
   // counts fixed there.
   const size_t full_from = std::max(nb, na) - 1;
+  // While every input and output so far lies below the limit (checked as
+  // each is made; a value that does not stops the bounded sums for the rest
+  // of the run), full outputs take bounded_short_sum.
+  const uint64_t value_limit = bounded_value_limit(b, a);
   auto run = [&]<size_t KB, size_t KA>() -> PyResult<PyValue> {
     double prev = 0.0;  // the previous output
+    bool bounded = value_limit != 0;
     for (size_t start = 0; start < nx; start += kBlock) {
       const size_t stop = std::min(nx, start + kBlock);
       uint64_t steps = 0;
@@ -124,20 +185,28 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
       }
       QV_CHECK(plain::charge(steps));
       for (size_t n = start; n < stop; ++n) {
+        xd[n] = x[n].as_float();
+        bounded = bounded && magnitude_bits(xd[n]) < value_limit;
         const size_t kb = std::min(nb, n + 1);
         const size_t ka = std::min(na, n + 1);
         double sum;
         bool settled;
-        if (KB != 0 && n >= full_from) settled = short_sum<KB, KA>(taps, n, kb, ka, prev, sum);
-        else settled = kb + ka - 1 < kShortTerms && short_sum<0, 0>(taps, n, kb, ka, prev, sum);
+        if (KB != 0 && n >= full_from) {
+          settled = bounded ? bounded_short_sum<KB, KA>(taps, n, prev, sum)
+                            : short_sum<KB, KA>(taps, n, kb, ka, prev, sum);
+        } else {
+          settled = kb + ka - 1 < kShortTerms && short_sum<0, 0>(taps, n, kb, ka, prev, sum);
+        }
         if (!settled) sum = plain::exact_sum_general(general_terms(n, kb, ka));
         // A division by 1.0 gives its dividend's bits; skipping it shortens
         // the chain from one output to the next.
         prev = unit_a0 ? sum : sum / a0;
         yd[n] = prev;
+        bounded = bounded && magnitude_bits(prev) < value_limit;
+        out.emplace_back(PyValue::InPlaceFloat{prev});
       }
     }
-    return qv::list_from_floats(std::span<const double>(yd.get(), nx));
+    return qv::list_from_vec(std::move(out));
   };
   auto with_na = [&]<size_t KB>() -> PyResult<PyValue> {
     switch (na) {

@@ -311,6 +311,16 @@ TEST(VectorPathsFilters, DifferenceEquationBodiesMatchGeneralPath) {
   expect_same_paths({"iir_filter_output cancelling", sp::proc_iir_filter_output,
                      {LF({1e16, 1, -1e16}), a4, LF({1, 1e-3, 1, -2, 1e300, 3, 1e-300, 1, 1, 1})}});
   expect_same_paths({"iir_filter_output huge", sp::proc_iir_filter_output, {b3, a4, LF(huge_signal(12))}});
+  // Values past the bound below which sums skip their magnitude check, met
+  // in the middle of a run (later sums then check theirs), and terms whose
+  // sum overflows in the general order only (1e308 + 1e308 - 1e308).
+  std::vector<double> spike = signal(300, 9);
+  spike[150] = 1e300;
+  expect_same_paths({"iir_filter_output spike", sp::proc_iir_filter_output, {b3, a3, LF(spike)}});
+  expect_same_paths({"iir_filter_output overflow in order", sp::proc_iir_filter_output,
+                     {LF({1}), LF({1, -1, 1}), LF({1e308, 0, 1e308, 1})}});
+  expect_same_paths({"iir_filter_output huge coefficient", sp::proc_iir_filter_output,
+                     {LF({1e300, 1}), LF({1, -0.5, 1e-300}), LF(signal(50, 10))}});
   // Signed zeros in the first term of the sums, which starts each short sum.
   expect_same_paths({"iir_filter_output signed zeros", sp::proc_iir_filter_output,
                      {LF({-0.0, 0.5, -0.0}), a3, LF({0.0, -0.0, 1, -0.0, 0.0, -1e-300, 0.0, -0.0})}});

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "num/decimal_reader.h"
 #include "qv_engine/modules/re/re.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/num/parse_float.h"
@@ -207,19 +208,23 @@ std::optional<std::vector<double>> read_plain_vector_text(std::string_view text)
     if (k != PlainByte::Numeral) return std::nullopt;
     const char* start = p;
     // Most items are read in the same pass that finds their end: a numeral
-    // from_chars takes whole, followed by a separator or the end, is the
-    // whole item (every character from_chars takes is a numeral character).
+    // from_chars takes whole (or the faster reader of the same numerals),
+    // followed by a separator or the end, is the whole item (every character
+    // from_chars takes is a numeral character).
     {
       const char* q = p;
       const bool negative = *q == '-';
       if (*q == '+' || *q == '-') ++q;
       if (q < end && (utf8::is_ascii_digit(*q) || *q == '.')) {
         double v = 0.0;
-        const auto r = std::from_chars(q, end, v, std::chars_format::general);
-        if (r.ec == std::errc() && (r.ptr == end || plain_byte(*r.ptr) == PlainByte::Separator) &&
-            std::isfinite(v)) {
+        const char* r = read_decimal_numeral(q, end, v);
+        if (r == nullptr) {
+          const auto fc = std::from_chars(q, end, v, std::chars_format::general);
+          if (fc.ec == std::errc() && std::isfinite(v)) r = fc.ptr;
+        }
+        if (r != nullptr && (r == end || plain_byte(*r) == PlainByte::Separator)) {
           xs.push_back(negative ? -v : v);
-          p = r.ptr;
+          p = r;
           continue;
         }
       }

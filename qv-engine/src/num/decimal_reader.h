@@ -1,0 +1,176 @@
+#pragma once
+// A fast reader of the plain decimal numerals that long vector texts are
+// made of. Up to 19 significant digits are gathered eight at a time into
+// one 64-bit integer w; w 10^q is then exact in one rounding when
+// w <= 2^53 and |q| <= 22, and otherwise comes from w times a 128-bit power
+// of ten (Eisel and Lemire's method), which settles the rounding unless the
+// truncated product lies too near a rounding boundary; those rare texts,
+// and every other form, are left to the caller.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "num/pow10_wide.h"
+
+namespace qv {
+
+namespace decimal_detail {
+
+inline bool decimal_is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The value of eight ASCII digits less '0' each, the first in the lowest
+// byte.
+inline uint64_t decimal_eight_value(uint64_t v) {
+  v = (v * 10) + (v >> 8);
+  return (((v & 0x000000ff000000ffu) * (100 + (uint64_t{1000000} << 32))) +
+          (((v >> 16) & 0x000000ff000000ffu) * (1 + (uint64_t{10000} << 32)))) >>
+         32;
+}
+
+inline constexpr uint64_t kDecimalPow10[] = {1,      10,      100,      1000,      10000,
+                                      100000, 1000000, 10000000, 100000000};
+
+// Takes the digits at p into w (modulo 2^64) and gives the end of the
+// digits. Eight bytes at a time while eight can be read before end: the
+// digits before the first other byte are counted from one mask and their
+// value made in one step, whatever their number.
+inline const char* decimal_digits(const char* p, const char* end, uint64_t& w) {
+  while (end - p >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    v ^= 0x3030303030303030u;  // digits become 0..9
+    // A byte other than a digit has a high nibble after the xor or after
+    // adding 6 (a carry out of one only comes from a byte already marked,
+    // and moves to later bytes).
+    const uint64_t other = (v | (v + 0x0606060606060606u)) & 0xf0f0f0f0f0f0f0f0u;
+    const int n = std::countr_zero(other) >> 3;  // digits before the first other byte, 8 for none
+    if (n == 0) return p;
+    // The n digits moved to the top bytes, zeros below: the same value.
+    w = w * kDecimalPow10[n] + decimal_eight_value(v << (64 - 8 * n));
+    p += n;
+    if (n < 8) return p;
+  }
+  while (p < end && decimal_is_digit(*p)) {
+    w = w * 10 + static_cast<uint64_t>(*p - '0');
+    ++p;
+  }
+  return p;
+}
+
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// w 10^q for 0 < w < 10^19 rounded to nearest-even, or false when the
+// product of the truncated power cannot settle it or the result is not a
+// normal double.
+inline bool decimal_scale(uint64_t w, int q, double& out) {
+  if (w <= (uint64_t{1} << 53) && q >= -22 && q <= 22) {
+    // Both factors are exact doubles, so the one rounding is the result's.
+    const double d = static_cast<double>(w);
+    out = q >= 0 ? d * kExactPow10[q] : d / kExactPow10[-q];
+    return true;
+  }
+  if (q < kPow10WideMinK || q > 308) return false;
+  // The power as the method's proof takes it: rounded up for -27 <= q < 0
+  // (where 5^-q fits in 64 bits, so that exact halves show as such),
+  // truncated elsewhere. The table's entries are rounded up, and exact for
+  // 0 <= q <= 55.
+  const Pow10Wide& c = kPow10Wide[q - kPow10WideMinK];
+  const bool as_is = q >= -27 && q <= 55;
+  const uint64_t t_lo = as_is ? c.lo : c.lo - 1;
+  const uint64_t t_hi = as_is || c.lo != 0 ? c.hi : c.hi - 1;
+  const int lz = std::countl_zero(w);
+  const uint64_t wn = w << lz;
+  const unsigned __int128 first = static_cast<unsigned __int128>(wn) * t_hi;
+  uint64_t high = static_cast<uint64_t>(first >> 64);
+  uint64_t low = static_cast<uint64_t>(first);
+  // The 54 bits kept are high's top ones; the bits below them decide only
+  // when a carry from the dropped low product could reach them.
+  constexpr uint64_t kBelowMask = 0x1ff;
+  if ((high & kBelowMask) == kBelowMask) {
+    const uint64_t second = static_cast<uint64_t>((static_cast<unsigned __int128>(wn) * t_lo) >> 64);
+    low += second;
+    high += low < second ? 1 : 0;
+    // What is still dropped adds at most two to low.
+    if ((high & kBelowMask) == kBelowMask && low >= ~uint64_t{0} - 1) return false;
+  }
+  const int upper = static_cast<int>(high >> 63);
+  const int shift = upper + 9;
+  uint64_t m = high >> shift;
+  int biased = floor_log2_pow10(q) + 1086 + upper - lz;
+  if (biased <= 0) return false;  // subnormal
+  // Exactly halfway between two doubles (possible only where 5^q fits in
+  // the product): round to the even one rather than up.
+  if (low <= 1 && q >= -4 && q <= 23 && (m & 3) == 1 && (m << shift) == high) m &= ~uint64_t{1};
+  m += m & 1;
+  m >>= 1;
+  if (m >= (uint64_t{2} << 52)) {
+    m = uint64_t{1} << 52;
+    ++biased;
+  }
+  if (biased >= 0x7ff) return false;  // beyond the largest double
+  out = std::bit_cast<double>((static_cast<uint64_t>(biased) << 52) | (m & ((uint64_t{1} << 52) - 1)));
+  return true;
+}
+
+}  // namespace decimal_detail
+
+// Reads the unsigned decimal numeral at [p, end) (digits with an optional
+// point, at least one digit, then an optional exponent "e" or "E" with an
+// optional sign and at least one digit) into out, correctly rounded, and
+// gives the end of what it read: the same value and end as
+// std::from_chars(p, end, out, std::chars_format::general). Gives nullptr
+// (out unchanged) for anything it does not settle itself: other forms, more
+// than 19 significant digits, results outside the normal range; the caller
+// then asks std::from_chars. Inline: it runs once per item of long vector
+// texts, and its result is best kept in registers.
+inline const char* read_decimal_numeral(const char* p, const char* end, double& out) {
+  using namespace decimal_detail;
+  const char* const start = p;
+  uint64_t w = 0;
+  p = decimal_digits(p, end, w);
+  const char* const int_end = p;
+  int fraction_digits = 0;
+  if (p < end && *p == '.') {
+    const char* const f = p + 1;
+    p = decimal_digits(f, end, w);
+    fraction_digits = static_cast<int>(p - f);
+  }
+  const int64_t digits = (int_end - start) + fraction_digits;
+  if (digits == 0) return nullptr;
+  if (digits > 19) {
+    // Leading zeros (and the point among them) do not count.
+    int64_t zeros = 0;
+    for (const char* z = start; z < p && (*z == '0' || *z == '.'); ++z) zeros += *z == '0';
+    if (digits - zeros > 19 || fraction_digits > 100000) return nullptr;
+  }
+  int64_t exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* e = p + 1;
+    bool negative = false;
+    if (e < end && (*e == '+' || *e == '-')) {
+      negative = *e == '-';
+      ++e;
+    }
+    if (e == end || !decimal_is_digit(*e)) return nullptr;
+    while (e < end && decimal_is_digit(*e)) {
+      if (exponent < 100000) exponent = exponent * 10 + (*e - '0');
+      ++e;
+    }
+    if (exponent >= 100000) return nullptr;
+    if (negative) exponent = -exponent;
+    p = e;
+  }
+  if (w == 0) {
+    out = 0.0;
+    return p;
+  }
+  const int64_t q = exponent - fraction_digits;
+  if (q < -400 || q > 400) return nullptr;
+  double v;
+  if (!decimal_scale(w, static_cast<int>(q), v)) return nullptr;
+  out = v;
+  return p;
+}
+
+}  // namespace qv
