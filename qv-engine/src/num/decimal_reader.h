@@ -128,7 +128,10 @@ inline const char* read_decimal_numeral(const char* p, const char* end, double& 
   using namespace decimal_detail;
   const char* const start = p;
   uint64_t w = 0;
-  p = decimal_digits(p, end, w);
+  // One digit before the point, the common form of samples, is taken as it
+  // stands.
+  if (end - p >= 2 && decimal_is_digit(p[0]) && p[1] == '.') w = static_cast<uint64_t>(*p++ - '0');
+  else p = decimal_digits(p, end, w);
   const char* const int_end = p;
   int fraction_digits = 0;
   if (p < end && *p == '.') {

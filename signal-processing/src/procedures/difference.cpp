@@ -143,14 +143,12 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
   // The inputs are taken from the given list's items (all Floats, checked
-  // by the caller) as each output comes to need them; the outputs are kept
-  // as doubles for the feedback and go into the result list as they come.
-  // This work runs beside the chain from one output to the next, which
-  // bounds the loop's speed. Both arrays are written before being read.
+  // by the caller) as each output comes to need them, beside the chain from
+  // one output to the next; the outputs are kept as doubles for the
+  // feedback and make the result list at the end. Both arrays are written
+  // before being read.
   const std::unique_ptr<double[]> xd = std::make_unique_for_overwrite<double[]>(nx);
   const std::unique_ptr<double[]> yd = std::make_unique_for_overwrite<double[]>(nx);
-  std::vector<PyValue> out;
-  out.reserve(nx);
   const Taps taps{b.data(), neg_a.data(), xd.get(), yd.get()};
   std::vector<double> terms(nb + na);
   // The terms of output n in the general path's order.
@@ -203,10 +201,9 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
         prev = unit_a0 ? sum : sum / a0;
         yd[n] = prev;
         bounded = bounded && magnitude_bits(prev) < value_limit;
-        out.emplace_back(PyValue::InPlaceFloat{prev});
       }
     }
-    return qv::list_from_vec(std::move(out));
+    return qv::list_from_floats(std::span<const double>(yd.get(), nx));
   };
   auto with_na = [&]<size_t KB>() -> PyResult<PyValue> {
     switch (na) {
