@@ -28,6 +28,10 @@ Json float_json(double x) {
 
 Json to_json_at(const PyValue& v, size_t depth);
 
+// json_float_chars writes in at most kJsonFloatTextMax bytes, and its texts
+// are at most 25 characters long.
+static_assert(kJsonFloatTextMax <= Json::kNumberInPlaceRoom && 25 <= Json::kNumberInPlaceMax);
+
 std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
   std::vector<Json> out;
   out.reserve(items.size());
@@ -35,9 +39,8 @@ std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
     // Finite floats, the common item of long results, are written straight
     // into their place, without the general dispatch.
     if (it.is(PyKind::Float) && std::isfinite(it.as_float())) {
-      char text[kJsonFloatTextMax];
-      const char* const end = json_float_chars(it.as_float(), text);
-      out.emplace_back(Json::WrittenNumber{std::string_view(text, static_cast<size_t>(end - text))});
+      const double x = it.as_float();
+      out.emplace_back(Json::NumberWrittenInPlace{[x](char* at) { return json_float_chars(x, at); }});
     } else {
       out.push_back(to_json_at(it, depth + 1));
     }

@@ -36,6 +36,19 @@ class Json {
     std::string_view text;
   };
   explicit Json(WrittenNumber n);
+  // A number whose text the caller's writer puts straight into its place
+  // (items.emplace_back(Json::NumberWrittenInPlace{writer})): writer(out)
+  // gets kNumberInPlaceRoom bytes to write in, writes a JSON number of at
+  // most kNumberInPlaceMax characters and gives its end. No buffer in
+  // between and no copy: long arrays of floats go at the writer's speed.
+  static constexpr size_t kNumberInPlaceRoom = 32;
+  static constexpr size_t kNumberInPlaceMax = 31;
+  template <class Writer>
+  struct NumberWrittenInPlace {
+    Writer writer;
+  };
+  template <class Writer>
+  explicit Json(NumberWrittenInPlace<Writer> n) : v_(std::in_place_index<2>, NumberText::WrittenHere{}, n.writer) {}
   static Json string(std::string s);
   static Json array(std::vector<Json> items = {});
   static Json object(std::vector<JsonMember> members = {});
@@ -78,6 +91,14 @@ class Json {
   // long arrays of numbers cost no allocation per number.
   class NumberText {
    public:
+    // The writer may use all 32 bytes; the count goes into the last one
+    // afterwards.
+    struct WrittenHere {};
+    template <class Writer>
+    NumberText(WrittenHere, Writer& writer) {
+      const char* end = writer(static_cast<char*>(data_));
+      data_[kSize] = static_cast<char>(end - data_);
+    }
     explicit NumberText(std::string_view text) {
       if (text.size() <= kInline) {
         std::memcpy(data_, text.data(), text.size());
