@@ -302,17 +302,17 @@ PyResult<PyValue> response_body(ProcArgs args, const char* key, const char* symb
 
 PyResult<PyValue> proc_fir_filter_output(ProcArgs args) {
   QV_TRY(auto in, take_args<2>(args, "fir_filter_output"));
-  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "coefficients b", 1, 10000));
-  QV_TRY(PyValue x, require_number_list(std::move(in[1]), "input x", 1, 100000));
+  QV_TRY(PyValue b, require_number_list_to_read(std::move(in[0]), "coefficients b", 1, 10000));
+  QV_TRY(PyValue x, require_number_list_to_read(std::move(in[1]), "input x", 1, 100000));
   QV_TRY(PyValue y, difference_filter(b, qv::list_from_vec({F(1.0)}), x));
   return qv::dict_from_pairs({out("y", std::move(y))});
 }
 
 PyResult<PyValue> proc_iir_filter_output(ProcArgs args) {
   QV_TRY(auto in, take_args<3>(args, "iir_filter_output"));
-  QV_TRY(PyValue b, require_number_list(std::move(in[0]), "b", 1, 1000));
-  QV_TRY(PyValue a, require_number_list(std::move(in[1]), "a", 1, 1000));
-  QV_TRY(PyValue x, require_number_list(std::move(in[2]), "input x", 1, 100000));
+  QV_TRY(PyValue b, require_number_list_to_read(std::move(in[0]), "b", 1, 1000));
+  QV_TRY(PyValue a, require_number_list_to_read(std::move(in[1]), "a", 1, 1000));
+  QV_TRY(PyValue x, require_number_list_to_read(std::move(in[2]), "input x", 1, 100000));
   QV_TRY(PyValue y, difference_filter(b, a, x));
   return qv::dict_from_pairs({out("y", std::move(y))});
 }

@@ -145,7 +145,8 @@ PyResult<qv::Unit> check_count(int64_t n, std::string_view label, int64_t min_co
 // Int is its nearest double, so no runtime call is needed per element.
 // Nothing when another kind of element is present.
 std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_view label,
-                                                   int64_t min_count, std::optional<int64_t> max_count) {
+                                                   int64_t min_count, std::optional<int64_t> max_count,
+                                                   bool read_only) {
   const std::vector<PyValue>& items = value.is(PyKind::List) ? value.seq().items : value.tuple().items;
   bool all_finite = true;
   bool all_floats = true;
@@ -162,8 +163,10 @@ std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_v
   PyResult<qv::Unit> counted = check_count(static_cast<int64_t>(items.size()), label, min_count, max_count);
   if (!counted.ok()) return PyResult<PyValue>(std::move(counted).take_error());
   // A List of Floats that nothing else holds is already the new list the
-  // caller gets: no one can tell it from a copy.
-  if (all_floats && value.is(PyKind::List) && value.box()->owners == 1) return PyResult<PyValue>(std::move(value));
+  // caller gets: no one can tell it from a copy; nor can a caller that only
+  // reads it, whoever else holds it.
+  if (all_floats && value.is(PyKind::List) && (read_only || value.box()->owners == 1))
+    return PyResult<PyValue>(std::move(value));
   std::vector<PyValue> floats;
   floats.reserve(items.size());
   for (const PyValue& item : items)
@@ -172,13 +175,11 @@ std::optional<PyResult<PyValue>> plain_number_list(PyValue& value, std::string_v
   return PyResult<PyValue>(qv::list_from_vec(std::move(floats)));
 }
 
-}  // namespace
-
-PyResult<PyValue> require_number_list(PyValue value, std::string_view label, int64_t min_count,
-                                      std::optional<int64_t> max_count) {
+PyResult<PyValue> number_list_checked(PyValue value, std::string_view label, int64_t min_count,
+                                      std::optional<int64_t> max_count, bool read_only) {
   if (!value.is(PyKind::List) && !value.is(PyKind::Tuple)) return reject(label, kList);
   if (plain::enabled()) {
-    if (std::optional<PyResult<PyValue>> r = plain_number_list(value, label, min_count, max_count))
+    if (std::optional<PyResult<PyValue>> r = plain_number_list(value, label, min_count, max_count, read_only))
       return std::move(*r);
   }
   QV_TRY(std::vector<PyValue> items, qv::value_iter(value));
@@ -210,6 +211,18 @@ PyResult<PyValue> require_number_list(PyValue value, std::string_view label, int
     floats.push_back(std::move(x));
   }
   return qv::list_from_vec(std::move(floats));
+}
+
+}  // namespace
+
+PyResult<PyValue> require_number_list(PyValue value, std::string_view label, int64_t min_count,
+                                      std::optional<int64_t> max_count) {
+  return number_list_checked(std::move(value), label, min_count, max_count, false);
+}
+
+PyResult<PyValue> require_number_list_to_read(PyValue value, std::string_view label, int64_t min_count,
+                                              std::optional<int64_t> max_count) {
+  return number_list_checked(std::move(value), label, min_count, max_count, true);
 }
 
 PyResult<PyValue> amplitude_db(PyValue ratio) {

@@ -27,6 +27,11 @@ PyResult<PyValue> require_whole(PyValue value, std::string_view label, std::opti
 // length is within the counts.
 PyResult<PyValue> require_number_list(PyValue value, std::string_view label, int64_t min_count,
                                       std::optional<int64_t> max_count);
+// The same for a body that only reads the list it gets: a List of Floats
+// comes back as it is, shared with whoever else holds it, rather than as a
+// copy (which a body that only reads cannot tell apart).
+PyResult<PyValue> require_number_list_to_read(PyValue value, std::string_view label, int64_t min_count,
+                                              std::optional<int64_t> max_count);
 // 20 log10(ratio) and 10 log10(ratio); the logarithm's errors pass through.
 PyResult<PyValue> amplitude_db(PyValue ratio);
 PyResult<PyValue> power_db(PyValue ratio);

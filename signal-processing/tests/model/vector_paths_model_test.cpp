@@ -102,6 +102,15 @@ TEST(VectorPathsValidator, NumberListsMatchGeneralPath) {
   for (const auto& [name, list] : lists) {
     expect_same_paths("require_number_list " + name,
                       [&list] { return sp::require_number_list(list, "signal x", 1, 5); });
+    expect_same_paths("require_number_list_to_read " + name,
+                      [&list] { return sp::require_number_list_to_read(list, "signal x", 1, 5); });
+    // Same outcome as the list a body may change.
+    PyResult<PyValue> copy = sp::require_number_list(list, "signal x", 1, 5);
+    PyResult<PyValue> read = sp::require_number_list_to_read(list, "signal x", 1, 5);
+    ASSERT_EQ(copy.ok(), read.ok()) << name;
+    EXPECT_EQ(copy.ok() ? describe(copy.value()) : copy.error().message,
+              read.ok() ? describe(read.value()) : read.error().message)
+        << name;
   }
 }
 
@@ -120,6 +129,17 @@ TEST(VectorPathsValidator, OnlyAnUnsharedListIsTakenOver) {
   ASSERT_TRUE(copied.ok());
   EXPECT_NE(copied.value().box(), shared.box());
   EXPECT_EQ(describe(copied.value()), describe(shared));
+
+  // For a body that only reads, the shared List of Floats itself; a list
+  // with an Int still comes back as a new List of Floats.
+  PyResult<PyValue> read = sp::require_number_list_to_read(shared, "x", 1, 5);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value().box(), shared.box());
+  const PyValue with_int = L({I(1), F(2.5)});
+  PyResult<PyValue> converted = sp::require_number_list_to_read(with_int, "x", 1, 5);
+  ASSERT_TRUE(converted.ok());
+  EXPECT_NE(converted.value().box(), with_int.box());
+  EXPECT_EQ(describe(converted.value()), describe(L({F(1.0), F(2.5)})));
 }
 
 TEST(VectorPathsResidual, SequencesMatchGeneralPath) {
