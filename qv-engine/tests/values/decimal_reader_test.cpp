@@ -21,10 +21,12 @@ namespace {
 
 enum class Settled { No, Yes };
 
-// Reads text (followed by a separator, to see where reading stops) both
-// ways; the failure names the text.
-::testing::AssertionResult reads_as_from_chars(const std::string& numeral, Settled* settled = nullptr) {
-  const std::string text = numeral + ", 7";
+// Reads text (followed by a separator, to see where reading stops, and
+// either by little more or by enough bytes for the reader to read ahead)
+// both ways; the failure names the text.
+::testing::AssertionResult reads_as_from_chars_with(const std::string& numeral, const std::string& tail,
+                                                   Settled* settled) {
+  const std::string text = numeral + tail;
   const char* first = text.data();
   const char* last = text.data() + text.size();
   double want = -1.0;
@@ -43,6 +45,17 @@ enum class Settled { No, Yes };
                                          << (fc.ptr - first);
   if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(want))
     return ::testing::AssertionFailure() << "'" << numeral << "': " << std::hexfloat << got << " vs " << want;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reads_as_from_chars(const std::string& numeral, Settled* settled = nullptr) {
+  Settled short_tail, long_tail;
+  ::testing::AssertionResult r = reads_as_from_chars_with(numeral, ", 7", &short_tail);
+  if (!r) return r;
+  r = reads_as_from_chars_with(numeral, ", 0.123456789012345678901234567890", &long_tail);
+  if (!r) return r;
+  if (short_tail != long_tail) return ::testing::AssertionFailure() << "'" << numeral << "': settled with one tail only";
+  if (settled) *settled = short_tail;
   return ::testing::AssertionSuccess();
 }
 
@@ -96,6 +109,21 @@ TEST(DecimalReader, HandPickedNumerals) {
       {"4503599627370497.5", true},
       {"0.1", true},
       {"0.30000000000000004", true},
+      {"5.", true},
+      {"0.0000000000000000001", true},
+      {"0.1234567890123456789", true},
+      {"1.234567890123456789", true},
+      {"9.999999999999999999", true},
+      {"0.12345678901234567", true},
+      {"0.1234567890123456", true},
+      {"0.123456789012345", true},
+      {"0.12345678", true},
+      {"0.123456789", true},
+      {"3.5e-7", true},
+      {"3.5E+7", true},
+      {"1.2.3", true},
+      {"0.12345678901234567890", false},
+      {"1.2345678901234567890", false},
       // Left to from_chars, or read the same where settled.
       {"12345678901234567890", false},
       {"1.7976931348623159e308", false},
