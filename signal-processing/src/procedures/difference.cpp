@@ -39,11 +39,12 @@ namespace {
 // path's order.
 constexpr size_t kShortTerms = 8;  // sums of fewer terms are settled inline
 
-// The coefficients and signals of one run, as plain arrays.
+// The coefficients and signals of one run: plain arrays, and the input
+// read from the given list's items (all Floats) where they are.
 struct Taps {
   const double* b;
   const double* neg_a;  // -a[k]
-  const double* x;
+  const PyValue* x;
   const double* y;  // the outputs so far
 };
 
@@ -57,12 +58,12 @@ inline bool short_sum(const Taps& t, size_t n, size_t kb, size_t ka, double prev
   // The first term starts the sum: adding it to zero is exact (a -0.0 in
   // place of +0.0 there changes no later sum or error term, and the final
   // s + c adds the +0.0 of c); an infinite or NaN term fails the size test.
-  const double first = t.b[0] * t.x[n];
+  const double first = t.b[0] * t.x[n].as_float();
   plain::Compensated total{first, 0.0, 0.0};
   double size = std::fabs(first);  // the terms' magnitudes summed
 #pragma GCC unroll 4
   for (size_t k = 1; k < nkb; ++k) {
-    const double term = t.b[k] * t.x[n - k];
+    const double term = t.b[k] * t.x[n - k].as_float();
     size += std::fabs(term);
     total.add(term);
   }
@@ -105,9 +106,9 @@ inline bool bounded_short_sum(const Taps& t, size_t n, double prev, double& sum)
       s = s1;
       c = c1;
     }
-  } total{t.b[0] * t.x[n], 0.0, 0};
+  } total{t.b[0] * t.x[n].as_float(), 0.0, 0};
 #pragma GCC unroll 4
-  for (size_t k = 1; k < KB; ++k) total.add(t.b[k] * t.x[n - k]);
+  for (size_t k = 1; k < KB; ++k) total.add(t.b[k] * t.x[n - k].as_float());
 #pragma GCC unroll 4
   for (size_t k = 2; k < KA; ++k) total.add(t.neg_a[k] * t.y[n - k]);
   if (KA > 1) total.add(t.neg_a[1] * prev);
@@ -142,19 +143,17 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   const bool unit_a0 = a0 == 1.0;
   std::vector<double> neg_a(na);
   for (size_t k = 0; k < na; ++k) neg_a[k] = -a[k];
-  // The inputs are taken from the given list's items (all Floats, checked
-  // by the caller) as each output comes to need them, beside the chain from
-  // one output to the next; the outputs are kept as doubles for the
-  // feedback and make the result list at the end. Both arrays are written
-  // before being read.
-  const std::unique_ptr<double[]> xd = std::make_unique_for_overwrite<double[]>(nx);
+  // The inputs are read from the given list's items (all Floats, checked
+  // by the caller); the outputs are kept as doubles for the feedback (the
+  // array is written before being read) and make the result list at the
+  // end.
   const std::unique_ptr<double[]> yd = std::make_unique_for_overwrite<double[]>(nx);
-  const Taps taps{b.data(), neg_a.data(), xd.get(), yd.get()};
+  const Taps taps{b.data(), neg_a.data(), x.data(), yd.get()};
   std::vector<double> terms(nb + na);
   // The terms of output n in the general path's order.
   auto general_terms = [&](size_t n, size_t kb, size_t ka) {
     size_t t = 0;
-    for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * xd[n - k];
+    for (size_t k = 0; k < kb; ++k) terms[t++] = b[k] * x[n - k].as_float();
     for (size_t k = 1; k < ka; ++k) terms[t++] = neg_a[k] * yd[n - k];
     return std::span<const double>(terms.data(), t);
   };
@@ -183,8 +182,7 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
       }
       QV_CHECK(plain::charge(steps));
       for (size_t n = start; n < stop; ++n) {
-        xd[n] = x[n].as_float();
-        bounded = bounded && magnitude_bits(xd[n]) < value_limit;
+        bounded = bounded && magnitude_bits(x[n].as_float()) < value_limit;
         const size_t kb = std::min(nb, n + 1);
         const size_t ka = std::min(na, n + 1);
         double sum;
