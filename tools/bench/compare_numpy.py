@@ -13,6 +13,12 @@ results from the same texts; it is timed twice, with and without reading the
 text. Both sides run in this one process tree, one after the other for each
 case, so that they meet the same load on the machine.
 
+Each case is timed in rounds (--rounds, default 5), our side and theirs one
+after the other in each round, and the fastest round of each side is
+compared: this machine's speed varies over seconds, and the fastest round
+is the one least disturbed, on either side. The ratio of the medians is
+printed beside it.
+
 The signals are built by the same formula on both sides: sample i is
 sin(0.37 i + phase) + 0.25 cos(1.3 i), written with its shortest round-trip
 text (Python's repr) and joined with ", ".
@@ -29,6 +35,7 @@ import argparse
 import json
 import math
 import os
+import statistics
 import subprocess
 import sys
 import timeit
@@ -45,7 +52,7 @@ def parse(text):
     return np.array(text.split(","), dtype=float)
 
 
-def seconds_per_call(fn, budget=1.0):
+def seconds_per_call(fn, budget=0.5):
     """Mean time of one call, over repeats that fill about `budget` seconds."""
     fn()
     number = 1
@@ -94,7 +101,7 @@ def run_ours(bench, name, long_run):
     filt = "^" + name.replace("/", "/") + "$"
     args = [bench, "--benchmark_filter=" + filt, "--benchmark_format=json"]
     if not name.endswith("65521"):
-        args.append("--benchmark_min_time=1")
+        args.append("--benchmark_min_time=0.5")
     out = subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
     data = json.loads(out)
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -110,20 +117,27 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--bench", default=os.path.join("build", "bench", "zentho_bench"))
     parser.add_argument("--long", action="store_true", help="also the 65,521-sample direct transform")
+    parser.add_argument("--rounds", type=int, default=5, help="timing rounds per case (the fastest counts)")
     opts = parser.parse_args()
 
     print("numpy %s, scipy %s" % (np.__version__, scipy.__version__))
-    header = "%-34s %12s %12s %12s %9s %9s  %s" % (
-        "case", "ours ms", "numpy ms", "+reading ms", "ratio", "w/ read", "goal")
+    header = "%-34s %12s %12s %12s %9s %9s %9s  %s" % (
+        "case", "ours ms", "numpy ms", "+reading ms", "ratio", "w/ read", "median", "goal")
     print(header)
     print("-" * len(header))
     failed = False
     for name, label, fn, texts, (kind, limit) in cases(opts.long):
         arrays = [parse(t) for t in texts]
-        theirs = seconds_per_call(lambda: fn(*arrays))
-        theirs_read = seconds_per_call(lambda: fn(*[parse(t) for t in texts]))
-        ours = run_ours(opts.bench, name, opts.long)
+        rounds = 1 if name.endswith("65521") else max(1, opts.rounds)
+        timings = []  # (ours, theirs, theirs with reading) per round
+        for _ in range(rounds):
+            theirs = seconds_per_call(lambda: fn(*arrays))
+            theirs_read = seconds_per_call(lambda: fn(*[parse(t) for t in texts]))
+            timings.append((run_ours(opts.bench, name, opts.long), theirs, theirs_read))
+        ours, theirs, theirs_read = (min(t[i] for t in timings) for i in range(3))
         ratio, ratio_read = ours / theirs, ours / theirs_read
+        used = 2 if kind == "ratio with reading" else 1
+        median = statistics.median(sorted(t[0] / t[used] for t in timings))
         if kind == "ms":
             ok = ours * 1e3 <= limit
             goal = "under %g ms: %s" % (limit, "met" if ok else "NOT MET")
@@ -133,8 +147,8 @@ def main():
             goal = "%s within %gx: %s" % ("with reading" if kind == "ratio with reading" else "compute",
                                           limit, "met" if ok else "NOT MET")
         failed = failed or not ok
-        print("%-34s %12.3f %12.3f %12.3f %9.1f %9.1f  %s" % (
-            label, ours * 1e3, theirs * 1e3, theirs_read * 1e3, ratio, ratio_read, goal))
+        print("%-34s %12.3f %12.3f %12.3f %9.1f %9.1f %9.1f  %s" % (
+            label, ours * 1e3, theirs * 1e3, theirs_read * 1e3, ratio, ratio_read, median, goal))
         sys.stdout.flush()
     return 1 if failed else 0
 
