@@ -95,17 +95,7 @@ inline bool bounded_short_sum(const Taps& t, size_t n, double prev, double& sum)
   struct {
     double s, c;
     uint64_t lost;
-    void add(double x) {
-      const double s1 = s + x;
-      const double sb = s1 - s;
-      const double e = (s - (s1 - sb)) + (x - sb);
-      const double c1 = c + e;
-      const double cb = c1 - c;
-      const double e2 = (c - (c1 - cb)) + (e - cb);
-      lost |= std::bit_cast<uint64_t>(e2) << 1;
-      s = s1;
-      c = c1;
-    }
+    void add(double x) { lost |= std::bit_cast<uint64_t>(plain::compensated_step(s, c, x)) << 1; }
   } total{t.b[0] * t.x[n].as_float(), 0.0, 0};
 #pragma GCC unroll 4
   for (size_t k = 1; k < KB; ++k) total.add(t.b[k] * t.x[n - k].as_float());

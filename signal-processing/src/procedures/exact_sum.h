@@ -90,22 +90,26 @@ class WideAccumulator {
 // adding an error term to c was zero. lost sums those errors' magnitudes,
 // so it stays zero exactly then (and is NaN or infinite, never zero, after
 // anything not finite).
+// One step of it: adds x to (s, c) and gives the error of adding the first
+// level's error term to c.
+inline double compensated_step(double& s, double& c, double x) {
+  const double s1 = s + x;
+  const double sb = s1 - s;
+  const double e = (s - (s1 - sb)) + (x - sb);
+  const double c1 = c + e;
+  const double cb = c1 - c;
+  const double e2 = (c - (c1 - cb)) + (e - cb);
+  s = s1;
+  c = c1;
+  return e2;
+}
+
 struct Compensated {
   double s = 0.0;
   double c = 0.0;
   double lost = 0.0;
 
-  void add(double x) {
-    const double s1 = s + x;
-    const double sb = s1 - s;
-    const double e = (s - (s1 - sb)) + (x - sb);
-    const double c1 = c + e;
-    const double cb = c1 - c;
-    const double e2 = (c - (c1 - cb)) + (e - cb);
-    lost += std::fabs(e2);
-    s = s1;
-    c = c1;
-  }
+  void add(double x) { lost += std::fabs(compensated_step(s, c, x)); }
   bool exact() const { return lost == 0.0; }
 };
 
