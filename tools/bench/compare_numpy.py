@@ -98,7 +98,9 @@ def run_ours(bench, name, long_run):
     env = dict(os.environ)
     if long_run:
         env["ZENTHO_BENCH_LONG"] = "1"
-    filt = "^" + name.replace("/", "/") + "$"
+    # A benchmark with a fixed iteration count has it in its name
+    # ("/iterations:1").
+    filt = "^" + name + "(/|$)"
     args = [bench, "--benchmark_filter=" + filt, "--benchmark_format=json"]
     if not name.endswith("65521"):
         args.append("--benchmark_min_time=0.5")
@@ -118,6 +120,7 @@ def main():
     parser.add_argument("--bench", default=os.path.join("build", "bench", "zentho_bench"))
     parser.add_argument("--long", action="store_true", help="also the 65,521-sample direct transform")
     parser.add_argument("--rounds", type=int, default=5, help="timing rounds per case (the fastest counts)")
+    parser.add_argument("--only", default="", help="only the cases whose label contains this text")
     opts = parser.parse_args()
 
     print("numpy %s, scipy %s" % (np.__version__, scipy.__version__))
@@ -127,6 +130,8 @@ def main():
     print("-" * len(header))
     failed = False
     for name, label, fn, texts, (kind, limit) in cases(opts.long):
+        if opts.only not in label:
+            continue
         arrays = [parse(t) for t in texts]
         rounds = 1 if name.endswith("65521") else max(1, opts.rounds)
         timings = []  # (ours, theirs, theirs with reading) per round

@@ -1,14 +1,16 @@
 #pragma once
 // A fast reader of the plain decimal numerals that long vector texts are
 // made of. Up to 19 significant digits are gathered eight at a time into
-// one 64-bit integer w; w 10^q is then exact in one rounding when
-// w <= 2^53 and |q| <= 22, and otherwise comes from w times a 128-bit power
-// of ten (Eisel and Lemire's method), which settles the rounding unless the
-// truncated product lies too near a rounding boundary; those rare texts,
-// and every other form, are left to the caller.
+// one 64-bit integer w (the common "d.ddd" form sixteen at a time in one
+// vector); w 10^q then comes from w times a 128-bit power of ten (Eisel and
+// Lemire's method), which settles the rounding unless the truncated product
+// lies too near a rounding boundary; those rare texts, and every other
+// form, are left to the caller.
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "num/pow10_wide.h"
 
@@ -57,19 +59,12 @@ inline const char* decimal_digits(const char* p, const char* end, uint64_t& w) {
   return p;
 }
 
-inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// w 10^q for 0 < w < 10^19 rounded to nearest-even, or false when the
+// w 10^q for 0 < w < 2^64 rounded to nearest-even, or false when the
 // product of the truncated power cannot settle it or the result is not a
-// normal double.
-inline bool decimal_scale(uint64_t w, int q, double& out) {
-  if (w <= (uint64_t{1} << 53) && q >= -22 && q <= 22) {
-    // Both factors are exact doubles, so the one rounding is the result's.
-    const double d = static_cast<double>(w);
-    out = q >= 0 ? d * kExactPow10[q] : d / kExactPow10[-q];
-    return true;
-  }
+// normal double. One method for every w and q (no exact-product shortcut
+// for small ones): which road a sample takes would follow its digits, and
+// no branch predictor can.
+[[gnu::always_inline]] inline bool decimal_scale(uint64_t w, int q, double& out) {
   if (q < kPow10WideMinK || q > 308) return false;
   // The power as the method's proof takes it: rounded up for -27 <= q < 0
   // (where 5^-q fits in 64 bits, so that exact halves show as such),
@@ -113,6 +108,79 @@ inline bool decimal_scale(uint64_t w, int q, double& out) {
   return true;
 }
 
+inline constexpr uint64_t kDecimalPow10Wide[] = {1u,
+                                                 10u,
+                                                 100u,
+                                                 1000u,
+                                                 10000u,
+                                                 100000u,
+                                                 1000000u,
+                                                 10000000u,
+                                                 100000000u,
+                                                 1000000000u,
+                                                 10000000000u,
+                                                 100000000000u,
+                                                 1000000000000u,
+                                                 10000000000000u,
+                                                 100000000000000u,
+                                                 1000000000000000u,
+                                                 10000000000000000u,
+                                                 100000000000000000u,
+                                                 1000000000000000000u,
+                                                 10000000000000000000u};
+
+// The value of the first m (0..8) digits of the eight in v (less '0' each,
+// the first in the lowest byte); no branch on m.
+inline uint64_t decimal_leading_value(uint64_t v, int m) {
+  const uint64_t kept = (v << (63 - 8 * m)) << 1;  // (v << (64 - 8m)), and 0 for m = 0
+  return decimal_eight_value(kept);
+}
+
+// The form most samples take, "d.ddd" with up to 19 significant digits and
+// no exponent, read with as few branches as the digits allow (their count
+// varies from one sample to the next, which no branch predictor follows):
+// the fraction's first sixteen bytes make one vector, whose lanes from the
+// first non-digit on count as zero digits, so the lanes always make a
+// 16-digit fraction (its value times a power of ten, which q takes back);
+// up to three digits more come from the next eight bytes. p is at the
+// integer digit, and 26 bytes from it are readable. Gives the end of the
+// digits with w and q, or nullptr for another form (an exponent, more
+// digits).
+[[gnu::always_inline]] inline const char* decimal_sample_form(const char* p, uint64_t& w, int& q) {
+  const char* const f = p + 2;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  // Bytes other than digits: byte - '0' above 9 as unsigned, compared signed
+  // after moving the range to the bottom.
+  const __m128i other = _mm_cmpgt_epi8(_mm_xor_si128(digits, _mm_set1_epi8(static_cast<char>(0x80))),
+                                       _mm_set1_epi8(static_cast<char>(0x80 + 9)));
+  const int n = std::countr_zero(static_cast<uint32_t>(_mm_movemask_epi8(other)) | 0x10000u);
+  const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i d = _mm_and_si128(digits, _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(n))));
+  // Pairs (the first digit times 10 plus the second), fours, eights.
+  const __m128i pairs =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0x00ff)), _mm_set1_epi16(10)), _mm_srli_epi16(d, 8));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+  const __m128i eights = _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi32(10000)), _mm_srli_epi64(fours, 32));
+  const uint64_t high8 = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+  const uint64_t low8 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
+  // The digits past the sixteenth: counted only when all sixteen are.
+  uint64_t more;
+  std::memcpy(&more, f + 16, 8);
+  more ^= 0x3030303030303030u;
+  const int more_digits = std::countr_zero((more | (more + 0x0606060606060606u)) & 0xf0f0f0f0f0f0f0f0u) >> 3;
+  const int m = n == 16 ? more_digits : 0;
+  if (m > 3) return nullptr;  // more than 19 digits
+  const int count = n + m;
+  const char* const r = f + count;
+  const uint64_t lead = static_cast<uint64_t>(p[0] - '0');
+  if (*r == 'e' || *r == 'E' || (lead != 0 && count > 18)) return nullptr;
+  const uint64_t fraction = (high8 * 100000000 + low8) * kDecimalPow10[m] + decimal_leading_value(more, m);
+  w = lead * kDecimalPow10Wide[16 + m] + fraction;
+  q = -(16 + m);
+  return r;
+}
+
 }  // namespace decimal_detail
 
 // Reads the unsigned decimal numeral at [p, end) (digits with an optional
@@ -124,8 +192,22 @@ inline bool decimal_scale(uint64_t w, int q, double& out) {
 // than 19 significant digits, results outside the normal range; the caller
 // then asks std::from_chars. Inline: it runs once per item of long vector
 // texts, and its result is best kept in registers.
-inline const char* read_decimal_numeral(const char* p, const char* end, double& out) {
+[[gnu::always_inline]] inline const char* read_decimal_numeral(const char* p, const char* end, double& out) {
   using namespace decimal_detail;
+  if (end - p >= 26 && decimal_is_digit(p[0]) && p[1] == '.') {
+    uint64_t w;
+    int q;
+    if (const char* r = decimal_sample_form(p, w, q)) {
+      if (w == 0) {
+        out = 0.0;
+        return r;
+      }
+      double v;
+      if (!decimal_scale(w, q, v)) return nullptr;
+      out = v;
+      return r;
+    }
+  }
   const char* const start = p;
   uint64_t w = 0;
   // One digit before the point, the common form of samples, is taken as it

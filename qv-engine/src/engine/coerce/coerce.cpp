@@ -3,6 +3,7 @@
 #include "qv_engine/engine/coerce/coerce.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -212,9 +213,10 @@ std::optional<std::vector<double>> read_plain_vector_text(std::string_view text)
     // followed by a separator or the end, is the whole item (every character
     // from_chars takes is a numeral character).
     {
+      // The sign without a branch: half the samples of a signal have one.
       const char* q = p;
-      const bool negative = *q == '-';
-      if (*q == '+' || *q == '-') ++q;
+      const uint64_t negative = *q == '-';
+      q += static_cast<int>(negative) | static_cast<int>(*q == '+');
       if (q < end && (utf8::is_ascii_digit(*q) || *q == '.')) {
         double v = 0.0;
         const char* r = read_decimal_numeral(q, end, v);
@@ -223,7 +225,7 @@ std::optional<std::vector<double>> read_plain_vector_text(std::string_view text)
           if (fc.ec == std::errc() && std::isfinite(v)) r = fc.ptr;
         }
         if (r != nullptr && (r == end || plain_byte(*r) == PlainByte::Separator)) {
-          xs.push_back(negative ? -v : v);
+          xs.push_back(std::bit_cast<double>(std::bit_cast<uint64_t>(v) ^ (negative << 63)));
           p = r;
           continue;
         }
