@@ -39,31 +39,30 @@ const std::vector<double>& float_writer_inputs(int64_t kind) {
   return sets[static_cast<size_t>(kind)];
 }
 
-void BM_JsonFloatChars(benchmark::State& state) {
+// write(text, x) over one set of inputs per iteration, into a 32-byte text.
+template <class Write>
+void write_each(benchmark::State& state, Write write) {
   const std::vector<double>& xs = float_writer_inputs(state.range(0));
-  char text[qv::kJsonFloatTextMax];
+  char text[32];
   for (auto _ : state) {
     for (double x : xs) {
-      const char* end = qv::json_float_chars(x, text);
+      const char* end = write(text, x);
       benchmark::DoNotOptimize(end);
       benchmark::DoNotOptimize(text);
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * xs.size()));
 }
+
+static_assert(qv::kJsonFloatTextMax <= 32);
+
+void BM_JsonFloatChars(benchmark::State& state) {
+  write_each(state, [](char* text, double x) { return qv::json_float_chars(x, text); });
+}
 BENCHMARK(BM_JsonFloatChars)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ShortestScientific(benchmark::State& state) {
-  const std::vector<double>& xs = float_writer_inputs(state.range(0));
-  char text[32];
-  for (auto _ : state) {
-    for (double x : xs) {
-      const char* end = qv::shortest_scientific(text, x);
-      benchmark::DoNotOptimize(end);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * xs.size()));
+  write_each(state, [](char* text, double x) { return qv::shortest_scientific(text, x); });
 }
 BENCHMARK(BM_ShortestScientific)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -24,9 +24,6 @@ Json Json::number(std::string text) {
   return j;
 }
 
-Json Json::number_written(std::string_view text) { return Json(WrittenNumber{text}); }
-
-Json::Json(WrittenNumber n) : v_(std::in_place_index<2>, n.text) {}
 
 Json Json::number_i64(int64_t v) {
   char buf[24];

@@ -29,8 +29,35 @@ inline uint64_t decimal_eight_value(uint64_t v) {
          32;
 }
 
-inline constexpr uint64_t kDecimalPow10[] = {1,      10,      100,      1000,      10000,
-                                      100000, 1000000, 10000000, 100000000};
+// Powers of ten up to 10^19, the largest below 2^64.
+inline constexpr uint64_t kDecimalPow10[] = {1u,
+                                             10u,
+                                             100u,
+                                             1000u,
+                                             10000u,
+                                             100000u,
+                                             1000000u,
+                                             10000000u,
+                                             100000000u,
+                                             1000000000u,
+                                             10000000000u,
+                                             100000000000u,
+                                             1000000000000u,
+                                             10000000000000u,
+                                             100000000000000u,
+                                             1000000000000000u,
+                                             10000000000000000u,
+                                             100000000000000000u,
+                                             1000000000000000000u,
+                                             10000000000000000000u};
+
+// The number of digits (0..8) at the start of eight bytes v that were
+// xored with '0' each, the first in the lowest byte: a byte other than a
+// digit has a high nibble after the xor or after adding 6 (a carry out of
+// one only comes from a byte already marked, and moves to later bytes).
+inline int decimal_leading_digits(uint64_t v) {
+  return std::countr_zero((v | (v + 0x0606060606060606u)) & 0xf0f0f0f0f0f0f0f0u) >> 3;
+}
 
 // Takes the digits at p into w (modulo 2^64) and gives the end of the
 // digits. Eight bytes at a time while eight can be read before end: the
@@ -41,11 +68,7 @@ inline const char* decimal_digits(const char* p, const char* end, uint64_t& w) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     v ^= 0x3030303030303030u;  // digits become 0..9
-    // A byte other than a digit has a high nibble after the xor or after
-    // adding 6 (a carry out of one only comes from a byte already marked,
-    // and moves to later bytes).
-    const uint64_t other = (v | (v + 0x0606060606060606u)) & 0xf0f0f0f0f0f0f0f0u;
-    const int n = std::countr_zero(other) >> 3;  // digits before the first other byte, 8 for none
+    const int n = decimal_leading_digits(v);
     if (n == 0) return p;
     // The n digits moved to the top bytes, zeros below: the same value.
     w = w * kDecimalPow10[n] + decimal_eight_value(v << (64 - 8 * n));
@@ -108,27 +131,6 @@ inline const char* decimal_digits(const char* p, const char* end, uint64_t& w) {
   return true;
 }
 
-inline constexpr uint64_t kDecimalPow10Wide[] = {1u,
-                                                 10u,
-                                                 100u,
-                                                 1000u,
-                                                 10000u,
-                                                 100000u,
-                                                 1000000u,
-                                                 10000000u,
-                                                 100000000u,
-                                                 1000000000u,
-                                                 10000000000u,
-                                                 100000000000u,
-                                                 1000000000000u,
-                                                 10000000000000u,
-                                                 100000000000000u,
-                                                 1000000000000000u,
-                                                 10000000000000000u,
-                                                 100000000000000000u,
-                                                 1000000000000000000u,
-                                                 10000000000000000000u};
-
 // The value of the first m (0..8) digits of the eight in v (less '0' each,
 // the first in the lowest byte); no branch on m.
 inline uint64_t decimal_leading_value(uint64_t v, int m) {
@@ -168,15 +170,14 @@ inline uint64_t decimal_leading_value(uint64_t v, int m) {
   uint64_t more;
   std::memcpy(&more, f + 16, 8);
   more ^= 0x3030303030303030u;
-  const int more_digits = std::countr_zero((more | (more + 0x0606060606060606u)) & 0xf0f0f0f0f0f0f0f0u) >> 3;
-  const int m = n == 16 ? more_digits : 0;
+  const int m = n == 16 ? decimal_leading_digits(more) : 0;
   if (m > 3) return nullptr;  // more than 19 digits
   const int count = n + m;
   const char* const r = f + count;
   const uint64_t lead = static_cast<uint64_t>(p[0] - '0');
   if (*r == 'e' || *r == 'E' || (lead != 0 && count > 18)) return nullptr;
   const uint64_t fraction = (high8 * 100000000 + low8) * kDecimalPow10[m] + decimal_leading_value(more, m);
-  w = lead * kDecimalPow10Wide[16 + m] + fraction;
+  w = lead * kDecimalPow10[16 + m] + fraction;
   q = -(16 + m);
   return r;
 }
@@ -210,16 +211,13 @@ inline uint64_t decimal_leading_value(uint64_t v, int m) {
   }
   const char* const start = p;
   uint64_t w = 0;
-  // One digit before the point, the common form of samples, is taken as it
-  // stands.
-  if (end - p >= 2 && decimal_is_digit(p[0]) && p[1] == '.') w = static_cast<uint64_t>(*p++ - '0');
-  else p = decimal_digits(p, end, w);
+  p = decimal_digits(p, end, w);
   const char* const int_end = p;
-  int fraction_digits = 0;
+  int64_t fraction_digits = 0;
   if (p < end && *p == '.') {
     const char* const f = p + 1;
     p = decimal_digits(f, end, w);
-    fraction_digits = static_cast<int>(p - f);
+    fraction_digits = p - f;
   }
   const int64_t digits = (int_end - start) + fraction_digits;
   if (digits == 0) return nullptr;

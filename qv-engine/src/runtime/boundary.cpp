@@ -19,18 +19,21 @@ namespace {
 
 PyValue floats_list(const std::vector<double>& xs) { return list_from_floats(xs); }
 
-Json float_json(double x) {
-  if (std::isnan(x) || std::isinf(x)) return Json::null();
-  // json_float_chars writes a JSON number for every finite double.
-  char text[kJsonFloatTextMax];
-  return Json::number_written(std::string_view(text, static_cast<size_t>(json_float_chars(x, text) - text)));
-}
-
-Json to_json_at(const PyValue& v, size_t depth);
-
 // json_float_chars writes in at most kJsonFloatTextMax bytes, and its texts
 // are at most 25 characters long.
 static_assert(kJsonFloatTextMax <= Json::kNumberInPlaceRoom && 25 <= Json::kNumberInPlaceMax);
+
+// A finite x's JSON number, written in the place the Json is made in.
+auto float_written_in_place(double x) {
+  return Json::NumberWrittenInPlace{[x](char* at) { return json_float_chars(x, at); }};
+}
+
+Json float_json(double x) {
+  if (std::isnan(x) || std::isinf(x)) return Json::null();
+  return Json(float_written_in_place(x));
+}
+
+Json to_json_at(const PyValue& v, size_t depth);
 
 std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
   std::vector<Json> out;
@@ -39,8 +42,7 @@ std::vector<Json> items_json(const std::vector<PyValue>& items, size_t depth) {
     // Finite floats, the common item of long results, are written straight
     // into their place, without the general dispatch.
     if (it.is(PyKind::Float) && std::isfinite(it.as_float())) {
-      const double x = it.as_float();
-      out.emplace_back(Json::NumberWrittenInPlace{[x](char* at) { return json_float_chars(x, at); }});
+      out.emplace_back(float_written_in_place(it.as_float()));
     } else {
       out.push_back(to_json_at(it, depth + 1));
     }

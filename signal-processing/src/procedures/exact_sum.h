@@ -85,13 +85,8 @@ class WideAccumulator {
   bool outside_ = false;
 };
 
-// The two-level compensated sum over a few terms, continuing from (s, c):
-// s + c + the terms equals the new s + c exactly as long as every error of
-// adding an error term to c was zero. lost sums those errors' magnitudes,
-// so it stays zero exactly then (and is NaN or infinite, never zero, after
-// anything not finite).
-// One step of it: adds x to (s, c) and gives the error of adding the first
-// level's error term to c.
+// One step of the compensated sum below: adds x to (s, c) and gives the
+// error of adding the first level's error term to c.
 inline double compensated_step(double& s, double& c, double x) {
   const double s1 = s + x;
   const double sb = s1 - s;
@@ -104,6 +99,11 @@ inline double compensated_step(double& s, double& c, double x) {
   return e2;
 }
 
+// The two-level compensated sum over a few terms, continuing from (s, c):
+// s + c + the terms equals the new s + c exactly as long as every error of
+// adding an error term to c was zero. lost sums those errors' magnitudes,
+// so it stays zero exactly then (and is NaN or infinite, never zero, after
+// anything not finite).
 struct Compensated {
   double s = 0.0;
   double c = 0.0;

@@ -27,20 +27,12 @@ class Json {
   // (json_is_number_text), otherwise a program fault.
   static Json number(std::string text);
   static Json number_i64(int64_t v);
-  // A number from text its caller wrote as a JSON number itself (the
-  // float writer's output): not checked again.
-  static Json number_written(std::string_view text);
-  // The same, constructed where it is to live (items.emplace_back(
-  // Json::WrittenNumber{text})), without a temporary to move.
-  struct WrittenNumber {
-    std::string_view text;
-  };
-  explicit Json(WrittenNumber n);
-  // A number whose text the caller's writer puts straight into its place
-  // (items.emplace_back(Json::NumberWrittenInPlace{writer})): writer(out)
-  // gets kNumberInPlaceRoom bytes to write in, writes a JSON number of at
-  // most kNumberInPlaceMax characters and gives its end. No buffer in
-  // between and no copy: long arrays of floats go at the writer's speed.
+  // A number whose text the caller's writer (the float writer) puts
+  // straight into its place, not checked again (items.emplace_back(
+  // Json::NumberWrittenInPlace{writer})): writer(out) gets
+  // kNumberInPlaceRoom bytes to write in, writes a JSON number of at most
+  // kNumberInPlaceMax characters and gives its end. No buffer in between
+  // and no copy: long arrays of floats go at the writer's speed.
   static constexpr size_t kNumberInPlaceRoom = 32;
   static constexpr size_t kNumberInPlaceMax = 31;
   template <class Writer>
