@@ -6,6 +6,7 @@
 // Every routine computes through the runtime's operators and returns the
 // first error met, unchanged; none keeps state.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,39 @@ PyResult<PyValue> round_sig12(const PyValue& x);
 // zero, then closed forms up to degree 2, above that a simultaneous
 // (Durand-Kerner) iteration with Newton polishing. Value "the polynomial is
 // identically zero" when nothing but zeros is given.
+//
+// The approximations are given only when they are roots: each lies within a
+// certified error of a root of the polynomial (of every polynomial within a
+// few roundings of its coefficients, in fact), and the group of roots it
+// stands for is as tight as rounding allows (about eps^(1/m) for a root of
+// multiplicity m). When the iteration stops short of that, or its arithmetic
+// leaves the double range, the roots are found again on a wide exponent
+// range (closed form, or Aberth's iteration from the Newton polygon). A root
+// whose modulus is beyond the doubles is a Value error naming it, and so is
+// (never seen) a search that does not settle.
 PyResult<PyValue> polynomial_roots(const PyValue& coefficients);
+
+// How messages name the roots and their polynomial: "pole" and
+// "the denominator a = 1.0, 2.0", say.
+struct RootNaming {
+  std::string root;
+  std::string owner;
+};
+
+// The roots as polynomial_roots gives them, and for each the radius of a
+// disk about it that holds a root of the polynomial (the roots at zero are
+// exact: 0.0).
+struct BoundedRoots {
+  PyValue roots;
+  std::vector<double> error;
+};
+PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, const RootNaming& naming);
+
+// Whether every root of the polynomial with these real coefficients (highest
+// power first, leading zeros ignored) lies strictly inside the unit circle:
+// the Schur-Cohn test in exact integer arithmetic, so a root on the circle is
+// never taken for one inside.
+PyResult<bool> roots_inside_unit_circle(const std::vector<double>& coefficients);
 
 // The real roots as floats ascending, then the complex roots by rounded real
 // part, the positive imaginary part of a pair first.

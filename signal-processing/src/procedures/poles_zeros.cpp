@@ -1,11 +1,13 @@
 // Poles, zeros and stability of a digital filter, and the two poles of a
 // second-order all-pole system.
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "procedures/filter_private.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
+#include "qv_engine/num/float_text.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/containers.h"
@@ -31,6 +33,23 @@ std::pair<PyValue, PyValue> pad_to_equal_length(const PyValue& b, const PyValue&
 
 PyValue stability(bool stable) { return qv::value_from_str(stable ? "stable" : "unstable"); }
 
+std::vector<double> floats_of(const PyValue& list) {
+  std::vector<double> xs;
+  for (const PyValue& v : items(list)) xs.push_back(v.as_float());
+  return xs;
+}
+
+// The coefficients for a message, at most about 80 characters of them.
+std::string coefficient_text(const PyValue& list) {
+  std::string text;
+  for (const PyValue& v : items(list)) {
+    if (!text.empty()) text += ", ";
+    text += qv::repr_float(v.as_float());
+  }
+  if (text.size() > 80) text = text.substr(0, 79) + "\u2026";
+  return text;
+}
+
 }  // namespace
 
 PyResult<PyValue> proc_poles_zeros(ProcArgs args) {
@@ -43,10 +62,12 @@ PyResult<PyValue> proc_poles_zeros(ProcArgs args) {
   for (const PyValue& v : items(b)) all_zero = all_zero && is_zero(v);
   if (all_zero) return PyError::value("the numerator is identically zero");
   auto [bp, ap] = pad_to_equal_length(b, a);
-  QV_TRY(PyValue zero_roots, polynomial_roots(bp));
-  QV_TRY(PyValue zeros, order_roots(zero_roots));
-  QV_TRY(PyValue pole_roots, polynomial_roots(ap));
-  QV_TRY(PyValue poles, order_roots(pole_roots));
+  QV_TRY(BoundedRoots zero_roots,
+         polynomial_roots_bounded(bp, RootNaming{"zero", "the numerator b = " + coefficient_text(b)}));
+  QV_TRY(PyValue zeros, order_roots(zero_roots.roots));
+  QV_TRY(BoundedRoots pole_roots,
+         polynomial_roots_bounded(ap, RootNaming{"pole", "the denominator a = " + coefficient_text(a)}));
+  QV_TRY(PyValue poles, order_roots(pole_roots.roots));
   // No poles at all (a of length 1 and b too): the largest radius is 0.0,
   // not the max of an empty list.
   PyValue radius = F(0.0);
@@ -59,10 +80,13 @@ PyResult<PyValue> proc_poles_zeros(ProcArgs args) {
     QV_TRY(PyValue largest, max_of(qv::list_from_vec(std::move(mags))));
     radius = std::move(largest);
   }
-  QV_TRY(bool stable, qv::py_lt(radius, I(1)));
+  // The computed radius can round below 1 for a pole on the circle (a
+  // multiple one is found only to about eps^(1/m)): the exact test decides.
+  QV_TRY(bool below_one, qv::py_lt(radius, I(1)));
+  QV_TRY(bool inside, roots_inside_unit_circle(floats_of(ap)));
   return qv::dict_from_pairs({out("max_pole_radius", std::move(radius)),
                               out("zeros", std::move(zeros)), out("poles", std::move(poles)),
-                              out("stability", stability(stable))});
+                              out("stability", stability(below_one && inside))});
 }
 
 PyResult<PyValue> proc_second_order_poles(ProcArgs args) {

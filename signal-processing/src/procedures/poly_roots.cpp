@@ -2,7 +2,18 @@
 // output. Degrees 1 and 2 have closed forms; above that the Durand-Kerner
 // iteration runs from fixed points on a circle of the Cauchy radius, so the
 // result depends on the input alone, followed by a few Newton steps.
+//
+// Every answer is checked before it is given (Gerschgorin disks about the
+// approximations); when the iteration stopped short of the roots, or its
+// arithmetic left the double range, they are found again on a wide exponent
+// range. The exact Schur-Cohn test decides whether all roots lie inside the
+// unit circle.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,7 +22,9 @@
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
 #include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/bignum.h"
 #include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/methods.h"
 #include "qv_engine/runtime/sort.h"
 
@@ -173,37 +186,25 @@ PyResult<PyValue> real_tolerance(const PyValue& z) {
 
 }  // namespace
 
-PyResult<PyValue> polynomial_roots(const PyValue& coefficients) {
-  QV_TRY(std::vector<PyValue> given, qv::value_iter(coefficients));
-  std::vector<PyValue> p;
-  p.reserve(given.size());
-  for (const PyValue& c : given) {
-    const PyValue one[1] = {c};
-    QV_TRY(PyValue z, qv::py_complex(one));
-    p.push_back(std::move(z));
-  }
-  size_t lead = 0;
-  while (lead < p.size() && is_zero(p[lead])) ++lead;
-  p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(lead));
-  if (p.empty()) return PyError::value("the polynomial is identically zero");
-  size_t zc = 0;
-  while (1 < p.size() && is_zero(p.back())) {
-    p.pop_back();
-    ++zc;
-  }
+namespace {
+
+// The root search on the coefficients p (no zero at either end, degree
+// n >= 1): the monic list, then the closed forms or the simultaneous
+// iteration with its Newton steps. The n roots, in the order they were
+// computed.
+PyResult<std::vector<PyValue>> prescribed_roots(const std::vector<PyValue>& p) {
   const size_t n = p.size() - 1;
-  std::vector<PyValue> roots(zc, C(0.0, 0.0));
-  if (n == 0) return qv::list_from_vec(std::move(roots));
   std::vector<PyValue> a;
   a.reserve(p.size());
   for (const PyValue& x : p) {
     QV_TRY(PyValue q, qv::py_truediv(x, p[0]));
     a.push_back(std::move(q));
   }
+  std::vector<PyValue> roots;
   if (n == 1) {
     QV_TRY(PyValue r, qv::py_unary_neg(a[1]));
     roots.push_back(std::move(r));
-    return qv::list_from_vec(std::move(roots));
+    return roots;
   }
   if (n == 2) {
     // The numerically stable quadratic formula: q takes the root of the
@@ -232,11 +233,515 @@ PyResult<PyValue> polynomial_roots(const PyValue& coefficients) {
       roots.push_back(C(0.0, 0.0));
       roots.push_back(C(0.0, 0.0));
     }
-    return qv::list_from_vec(std::move(roots));
+    return roots;
   }
-  QV_TRY(std::vector<PyValue> found, iterate_roots(a));
-  for (PyValue& r : found) roots.push_back(std::move(r));
-  return qv::list_from_vec(std::move(roots));
+  return iterate_roots(a);
+}
+
+// Errors that only say the arithmetic of the search left the double range:
+// an overflow, a division by a zero that underflowed, cmath refusing an
+// infinite argument. The roots are then found on the wide range instead.
+bool range_failure(const PyError& e) {
+  return e.kind == qv::PyErrorKind::Overflow || e.kind == qv::PyErrorKind::ZeroDivision ||
+         e.kind == qv::PyErrorKind::Unsupported;
+}
+
+}  // namespace
+
+// Roots checked and found again on a wide exponent range. A complex number
+// is held as (re + i im) 2^e with max(|re|, |im|) in [1, 2): products and
+// quotients round as doubles do, sums align exactly, and no polynomial of
+// double coefficients can leave the range.
+namespace wide_roots {
+namespace {
+
+constexpr double kUnit = 0x1p-53;  // the unit roundoff of doubles
+constexpr double kSlack = 1.0 + 0x1p-30;  // covers the rounding of the bounds themselves
+constexpr int kMaxAberthSweeps = 500;
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Wide {
+  double re = 0.0;
+  double im = 0.0;
+  int64_t e = 0;
+};
+
+Wide make_wide(double re, double im, int64_t e) {
+  const double m = std::max(std::fabs(re), std::fabs(im));
+  if (m == 0.0) return {};
+  const int k = std::ilogb(m);
+  return {std::ldexp(re, -k), std::ldexp(im, -k), e + k};
+}
+
+Wide real_wide(double x) { return make_wide(x, 0.0, 0); }
+bool is_nil(const Wide& x) { return x.re == 0.0 && x.im == 0.0; }
+bool same(const Wide& x, const Wide& y) { return x.re == y.re && x.im == y.im && x.e == y.e; }
+Wide negated(const Wide& x) { return {-x.re, -x.im, x.e}; }
+
+Wide plus(Wide x, Wide y) {
+  if (is_nil(y)) return x;
+  if (is_nil(x)) return y;
+  if (x.e < y.e) std::swap(x, y);
+  const int64_t d = x.e - y.e;
+  if (d > 1100) return x;  // below 2^-1099 of the larger: nothing a double keeps
+  const int shift = static_cast<int>(-d);
+  return make_wide(x.re + std::ldexp(y.re, shift), x.im + std::ldexp(y.im, shift), x.e);
+}
+
+Wide minus(const Wide& x, const Wide& y) { return plus(x, negated(y)); }
+
+Wide times(const Wide& x, const Wide& y) {
+  if (is_nil(x) || is_nil(y)) return {};
+  return make_wide(x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re, x.e + y.e);
+}
+
+// x / y for y != 0.
+Wide over(const Wide& x, const Wide& y) {
+  if (is_nil(x)) return {};
+  const double den = y.re * y.re + y.im * y.im;
+  return make_wide((x.re * y.re + x.im * y.im) / den, (x.im * y.re - x.re * y.im) / den, x.e - y.e);
+}
+
+Wide modulus(const Wide& x) {
+  if (is_nil(x)) return {};
+  return make_wide(std::hypot(x.re, x.im), 0.0, x.e);
+}
+
+// x < y for two moduli.
+bool below(const Wide& x, const Wide& y) {
+  if (is_nil(y)) return false;
+  if (is_nil(x)) return true;
+  if (x.e != y.e) return x.e < y.e;
+  return x.re < y.re;
+}
+
+Wide larger(const Wide& x, const Wide& y) { return below(x, y) ? y : x; }
+
+double log2_modulus(const Wide& x) { return static_cast<double>(x.e) + std::log2(std::hypot(x.re, x.im)); }
+
+Wide from_log2(double t) {
+  const double whole = std::floor(t);
+  return make_wide(std::exp2(t - whole), 0.0, static_cast<int64_t>(whole));
+}
+
+// The k-th root of a positive modulus.
+Wide kth_root(const Wide& x, size_t k) {
+  if (is_nil(x)) return {};
+  return from_log2(log2_modulus(x) / static_cast<double>(k));
+}
+
+Wide unit_at(double angle) { return make_wide(std::cos(angle), std::sin(angle), 0); }
+
+// The principal square root.
+Wide square_root(const Wide& x) {
+  if (is_nil(x)) return {};
+  double re = x.re;
+  double im = x.im;
+  int64_t e = x.e;
+  if (e % 2 != 0) {
+    re *= 2.0;
+    im *= 2.0;
+    e -= 1;
+  }
+  const double r = std::hypot(re, im);
+  double sr = 0.0;
+  double si = 0.0;
+  if (re >= 0.0) {
+    sr = std::sqrt((r + re) / 2.0);
+    si = im / (2.0 * sr);
+  } else {
+    si = std::copysign(std::sqrt((r - re) / 2.0), im);
+    sr = std::fabs(im) / (2.0 * std::fabs(si));
+  }
+  return make_wide(sr, si, e / 2);
+}
+
+// The nearest doubles; an exponent past the range gives infinities.
+qv::Complex to_doubles(const Wide& x) {
+  if (is_nil(x)) return {0.0, 0.0};
+  if (x.e > 2000) {
+    const double inf = std::numeric_limits<double>::infinity();
+    return {x.re == 0.0 ? x.re : std::copysign(inf, x.re), x.im == 0.0 ? x.im : std::copysign(inf, x.im)};
+  }
+  if (x.e < -2000) return {std::copysign(0.0, x.re), std::copysign(0.0, x.im)};
+  const int e = static_cast<int>(x.e);
+  return {std::ldexp(x.re, e), std::ldexp(x.im, e)};
+}
+
+// p(z), p'(z) and sum |a[k]| |z|^(n-k), the size the rounding of p(z) is
+// measured against, for the monic coefficients a (highest power first).
+struct PolyAt {
+  Wide value;
+  Wide slope;
+  Wide size;
+};
+
+PolyAt evaluate(const std::vector<Wide>& a, const Wide& z) {
+  PolyAt r{a[0], {}, modulus(a[0])};
+  const Wide mz = modulus(z);
+  for (size_t k = 1; k < a.size(); ++k) {
+    r.slope = plus(times(r.slope, z), r.value);
+    r.value = plus(times(r.value, z), a[k]);
+    r.size = plus(times(r.size, mz), modulus(a[k]));
+  }
+  return r;
+}
+
+// The relative change of coefficients the checks allow for: the rounding
+// of the monic coefficients and of an evaluation by Horner's rule, with
+// room to spare (and the rounding of decimal inputs within it).
+double allowance(size_t n) { return 8.0 * static_cast<double>(n + 2) * kUnit; }
+
+struct Checked {
+  bool ok = false;
+  std::vector<Wide> error;  // per approximation
+};
+
+// Encloses the roots and decides whether the approximations z are roots.
+//
+// With distinct centres c[i] and Weierstrass corrections
+// W[i] = p(c[i]) / prod (c[i] - c[j]), p is the characteristic polynomial of
+// diag(c) - W 1^T, so by Gerschgorin every root of p lies in the union of the
+// disks |w - c[i]| <= n |W[i]|, and a connected union of m disks holds
+// exactly m roots. |p(c[i])| is bounded by its computed value plus the
+// allowance times the size, which covers every polynomial within the
+// allowance of the given one. Equal approximations are spread on a circle of
+// the radius a cluster of their number has at this rounding, to make the
+// centres distinct. The approximations are accepted when each is a root of
+// a polynomial within a few allowances of the given one (a small backward
+// error) and each group of m disks is no wider than a few times
+// (allowance * size / |rest of the product|)^(1/m), the spread rounding
+// alone gives to m roots there: two approximations of one simple root, say,
+// make disks as wide as the distance to the root they miss. The error of
+// z[i] is the farthest point of its group.
+PyResult<Checked> check_roots(const std::vector<Wide>& a, const std::vector<Wide>& z) {
+  const size_t n = z.size();
+  QV_CHECK(qv::work_steps(static_cast<uint64_t>(4 * n * (n + 1))));
+  const double tol = allowance(n);
+  std::vector<Wide> c = z;
+  std::vector<bool> placed(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    if (placed[i]) continue;
+    std::vector<size_t> group;
+    for (size_t j = i; j < n; ++j)
+      if (same(z[j], z[i])) group.push_back(j);
+    for (size_t j : group) placed[j] = true;
+    if (group.size() < 2) continue;
+    Wide rest = real_wide(1.0);
+    for (size_t j = 0; j < n; ++j)
+      if (!same(z[j], z[i])) rest = times(rest, minus(z[i], z[j]));
+    const Wide spread = kth_root(over(times(evaluate(a, z[i]).size, real_wide(tol)), modulus(rest)), group.size());
+    for (size_t l = 0; l < group.size(); ++l) {
+      const double angle = kTwoPi * static_cast<double>(l) / static_cast<double>(group.size()) + 0.5;
+      c[group[l]] = plus(z[i], times(spread, unit_at(angle)));
+    }
+  }
+  std::vector<Wide> radius(n);
+  for (size_t i = 0; i < n; ++i) {
+    Wide prod = real_wide(1.0);
+    for (size_t j = 0; j < n; ++j)
+      if (j != i) prod = times(prod, minus(c[i], c[j]));
+    if (is_nil(prod)) return Checked{};
+    const PolyAt at = evaluate(a, c[i]);
+    // A backward error of more than a few allowances: not a root.
+    if (below(times(at.size, real_wide(15.0 * tol)), modulus(at.value))) return Checked{};
+    const Wide bound = plus(modulus(at.value), times(at.size, real_wide(tol)));
+    radius[i] = times(over(bound, modulus(prod)), real_wide(static_cast<double>(n) * kSlack));
+  }
+  // Groups of overlapping disks.
+  std::vector<size_t> group_of(n);
+  for (size_t i = 0; i < n; ++i) group_of[i] = i;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 1; j < n; ++j) {
+        if (group_of[i] == group_of[j]) continue;
+        if (below(plus(radius[i], radius[j]), modulus(minus(c[i], c[j])))) continue;
+        const size_t from = std::max(group_of[i], group_of[j]);
+        const size_t to = std::min(group_of[i], group_of[j]);
+        for (size_t& g : group_of)
+          if (g == from) g = to;
+        merged = true;
+      }
+  }
+  for (size_t g = 0; g < n; ++g) {
+    std::vector<size_t> members;
+    for (size_t i = 0; i < n; ++i)
+      if (group_of[i] == g) members.push_back(i);
+    if (members.empty()) continue;
+    const size_t m = members.size();
+    Wide centre;
+    for (size_t i : members) centre = plus(centre, c[i]);
+    centre = over(centre, real_wide(static_cast<double>(m)));
+    Wide rest = real_wide(1.0);
+    for (size_t j = 0; j < n; ++j)
+      if (group_of[j] != g) rest = times(rest, minus(centre, c[j]));
+    if (is_nil(rest)) return Checked{};
+    const Wide size = evaluate(a, centre).size;
+    const Wide reach =
+        kth_root(over(times(size, real_wide(2.0 * static_cast<double>(n) * tol)), modulus(rest)), m);
+    Wide width;
+    for (size_t i : members) width = larger(width, plus(modulus(minus(c[i], centre)), radius[i]));
+    if (below(times(reach, real_wide(8.0 * static_cast<double>(m))), width)) return Checked{};
+  }
+  Checked out{true, std::vector<Wide>(n)};
+  for (size_t i = 0; i < n; ++i) {
+    Wide far;
+    for (size_t j = 0; j < n; ++j)
+      if (group_of[j] == group_of[i]) far = larger(far, plus(modulus(minus(z[i], c[j])), radius[j]));
+    out.error[i] = times(far, real_wide(kSlack));
+  }
+  return out;
+}
+
+// Starting points of Aberth's iteration on circles read off the Newton
+// polygon of log2 |coefficient| against the power: an edge from power j1 to
+// j2 stands for j2 - j1 roots of modulus about
+// (|c[j1]| / |c[j2]|)^(1 / (j2 - j1)), so roots of very different sizes
+// each start near their own size.
+std::vector<Wide> polygon_starts(const std::vector<Wide>& a) {
+  const size_t n = a.size() - 1;
+  std::vector<double> height(n + 1, 0.0);
+  std::vector<size_t> hull;
+  for (size_t j = 0; j <= n; ++j) {
+    const Wide& cj = a[n - j];
+    if (is_nil(cj)) continue;
+    height[j] = log2_modulus(cj);
+    while (hull.size() >= 2) {
+      const size_t o = hull[hull.size() - 2];
+      const size_t q = hull.back();
+      // Drop q when it lies on or below the chord from o to j.
+      const double lhs = (height[q] - height[o]) * static_cast<double>(j - o);
+      const double rhs = (height[j] - height[o]) * static_cast<double>(q - o);
+      if (lhs > rhs) break;
+      hull.pop_back();
+    }
+    hull.push_back(j);
+  }
+  std::vector<Wide> z;
+  z.reserve(n);
+  for (size_t h = 0; h + 1 < hull.size(); ++h) {
+    const size_t j1 = hull[h];
+    const size_t j2 = hull[h + 1];
+    const size_t count = j2 - j1;
+    const Wide r = from_log2((height[j1] - height[j2]) / static_cast<double>(count));
+    for (size_t l = 0; l < count; ++l) {
+      const double angle = kTwoPi * static_cast<double>(l) / static_cast<double>(count) +
+                           kTwoPi * static_cast<double>(j1) / static_cast<double>(n) + 0.4;
+      z.push_back(times(r, unit_at(angle)));
+    }
+  }
+  return z;
+}
+
+// A point moved off another it coincides with.
+Wide moved_apart(const Wide& z) {
+  if (is_nil(z)) return make_wide(1.0, 1.0, -60);
+  return plus(z, times(z, make_wide(0x1p-20, 0x1p-21, 0)));
+}
+
+// Aberth's iteration (Gauss-Seidel form) from the Newton polygon's circles;
+// a root stops moving once |p(z)| is within a few roundings of the size.
+PyResult<std::vector<Wide>> aberth_roots(const std::vector<Wide>& a) {
+  const size_t n = a.size() - 1;
+  std::vector<Wide> z = polygon_starts(a);
+  std::vector<bool> settled(n, false);
+  const Wide settle = real_wide(4.0 * static_cast<double>(n + 1) * kUnit);
+  const Wide one = real_wide(1.0);
+  for (int sweep = 0; sweep < kMaxAberthSweeps; ++sweep) {
+    QV_CHECK(qv::work_steps(static_cast<uint64_t>(n * (n + 2))));
+    bool moving = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (settled[i]) continue;
+      const PolyAt at = evaluate(a, z[i]);
+      if (!below(times(at.size, settle), modulus(at.value))) {
+        settled[i] = true;
+        continue;
+      }
+      moving = true;
+      Wide pull;
+      bool clash = false;
+      for (size_t j = 0; j < n && !clash; ++j) {
+        if (j == i) continue;
+        const Wide d = minus(z[i], z[j]);
+        if (is_nil(d)) clash = true;
+        else pull = plus(pull, over(one, d));
+      }
+      const Wide den = clash ? Wide{} : minus(over(at.slope, at.value), pull);
+      z[i] = is_nil(den) ? moved_apart(z[i]) : minus(z[i], over(one, den));
+    }
+    if (!moving) break;
+  }
+  return z;
+}
+
+// The closed form of degree 2 (the stable quadratic formula) and of degree 1.
+std::vector<Wide> closed_form_roots(const std::vector<Wide>& a) {
+  if (a.size() == 2) return {negated(a[1])};
+  const Wide d = minus(times(a[1], a[1]), times(real_wide(4.0), a[2]));
+  const Wide s = square_root(d);
+  // Re(conj(a1) s) >= 0, read off the mantissas (a common positive scale).
+  const bool aligned = 0.0 <= a[1].re * s.re + a[1].im * s.im;
+  const Wide q = times(real_wide(-0.5), plus(a[1], aligned ? s : negated(s)));
+  if (is_nil(q)) return {Wide{}, Wide{}};
+  return {q, over(a[2], q)};
+}
+
+// "about 2e+323": one significant digit of a modulus.
+std::string about(const Wide& m) {
+  const double l10 = log2_modulus(m) * 0.30102999566398120;
+  double k = std::floor(l10);
+  double d = std::round(std::pow(10.0, l10 - k));
+  if (d >= 10.0) {
+    d = 1.0;
+    k += 1.0;
+  }
+  std::string s = std::to_string(static_cast<int>(d)) + "e";
+  s += k < 0 ? "-" : "+";
+  s += std::to_string(static_cast<int64_t>(std::fabs(k)));
+  return s;
+}
+
+}  // namespace
+}  // namespace wide_roots
+
+PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, const RootNaming& naming) {
+  using namespace wide_roots;
+  QV_TRY(std::vector<PyValue> given, qv::value_iter(coefficients));
+  std::vector<PyValue> p;
+  p.reserve(given.size());
+  for (const PyValue& c : given) {
+    const PyValue one[1] = {c};
+    QV_TRY(PyValue z, qv::py_complex(one));
+    p.push_back(std::move(z));
+  }
+  size_t lead = 0;
+  while (lead < p.size() && is_zero(p[lead])) ++lead;
+  p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(lead));
+  if (p.empty()) return PyError::value("the polynomial is identically zero");
+  size_t zc = 0;
+  while (1 < p.size() && is_zero(p.back())) {
+    p.pop_back();
+    ++zc;
+  }
+  const size_t n = p.size() - 1;
+  std::vector<PyValue> roots(zc, C(0.0, 0.0));
+  std::vector<double> error(zc, 0.0);
+  if (n == 0) return BoundedRoots{qv::list_from_vec(std::move(roots)), std::move(error)};
+
+  // The monic coefficients on the wide range, for the checks and the second
+  // search: exact up to one rounding of each quotient.
+  std::vector<Wide> monic;
+  monic.reserve(p.size());
+  const std::optional<qv::Complex> lead_c = qv::value_to_complex(p[0]);
+  const Wide head = make_wide(lead_c->re, lead_c->im, 0);
+  for (const PyValue& x : p) {
+    const std::optional<qv::Complex> xc = qv::value_to_complex(x);
+    monic.push_back(over(make_wide(xc->re, xc->im, 0), head));
+  }
+  monic[0] = real_wide(1.0);
+  const Wide largest_double = real_wide(std::numeric_limits<double>::max());
+
+  PyResult<std::vector<PyValue>> first = prescribed_roots(p);
+  if (!first.ok() && !range_failure(first.error())) return std::move(first).take_error();
+  if (first.ok()) {
+    std::vector<Wide> z;
+    bool finite = true;
+    for (const PyValue& r : first.value()) {
+      const std::optional<qv::Complex> rc = qv::value_to_complex(r);
+      if (!rc || !std::isfinite(rc->re) || !std::isfinite(rc->im)) {
+        finite = false;
+        break;
+      }
+      z.push_back(make_wide(rc->re, rc->im, 0));
+      if (below(largest_double, modulus(z.back()))) finite = false;
+    }
+    if (finite) {
+      QV_TRY(Checked checked, check_roots(monic, z));
+      if (checked.ok) {
+        for (size_t i = 0; i < n; ++i) {
+          roots.push_back(first.value()[i]);
+          error.push_back(to_doubles(checked.error[i]).re);
+        }
+        return BoundedRoots{qv::list_from_vec(std::move(roots)), std::move(error)};
+      }
+    }
+  }
+
+  // The search again on the wide range.
+  std::vector<Wide> z;
+  if (n <= 2) {
+    z = closed_form_roots(monic);
+  } else {
+    QV_TRY(std::vector<Wide> found, aberth_roots(monic));
+    z = std::move(found);
+  }
+  QV_TRY(Checked checked, check_roots(monic, z));
+  if (!checked.ok)
+    return PyError::value("the " + naming.root + "s of " + naming.owner +
+                          " could not be found to floating-point accuracy");
+  Wide beyond;
+  for (const Wide& w : z)
+    if (below(largest_double, modulus(w))) beyond = larger(beyond, modulus(w));
+  if (!is_nil(beyond))
+    return PyError::value(naming.owner + " has a " + naming.root + " of magnitude about " + about(beyond) +
+                          ", beyond the range of floating-point numbers (up to about 1.8e+308)");
+  for (size_t i = 0; i < n; ++i) {
+    const qv::Complex r = to_doubles(z[i]);
+    roots.push_back(C(r.re, r.im));
+    // Rounding to doubles moves a root by at most half an ulp of each part,
+    // or the smallest subnormal below the normal range.
+    const double moved = kUnit * std::hypot(r.re, r.im) + 0x1p-1073;
+    error.push_back(to_doubles(checked.error[i]).re + moved);
+  }
+  return BoundedRoots{qv::list_from_vec(std::move(roots)), std::move(error)};
+}
+
+PyResult<PyValue> polynomial_roots(const PyValue& coefficients) {
+  QV_TRY(BoundedRoots found, polynomial_roots_bounded(coefficients, RootNaming{"root", "the polynomial"}));
+  return std::move(found.roots);
+}
+
+PyResult<bool> roots_inside_unit_circle(const std::vector<double>& coefficients) {
+  // Exact integers: every coefficient times 2^-lowest, lowest the exponent of
+  // the least significant bit of any of them.
+  size_t first = 0;
+  while (first < coefficients.size() && coefficients[first] == 0.0) ++first;
+  int lowest = std::numeric_limits<int>::max();
+  for (size_t k = first; k < coefficients.size(); ++k) {
+    if (coefficients[k] == 0.0) continue;
+    int e = 0;
+    (void)std::frexp(coefficients[k], &e);
+    lowest = std::min(lowest, e - 53);
+  }
+  std::vector<qv::BigInt> v;
+  for (size_t k = first; k < coefficients.size(); ++k) {
+    int e = 0;
+    const double f = std::frexp(coefficients[k], &e);
+    qv::BigInt m = qv::bigint_from_i64(static_cast<int64_t>(std::ldexp(f, 53)));
+    if (coefficients[k] != 0.0)
+      mpz_mul_2exp(m.get_mpz_t(), m.get_mpz_t(), static_cast<mp_bitcnt_t>(e - 53 - lowest));
+    v.push_back(std::move(m));
+  }
+  // Schur-Cohn: with |c[n]| < |c[0]|, c[0] p(z) - c[n] z^n p(1/z) has as many
+  // roots inside the circle as p, and one of them at z = 0; the quotient by z
+  // keeps the rest, and any root on the circle too. |c[n]| >= |c[0]| means the
+  // product of the moduli of the roots is at least 1.
+  while (v.size() > 1) {
+    QV_CHECK(qv::work_steps(static_cast<uint64_t>(v.size())));
+    const size_t n = v.size() - 1;
+    if (abs(v[n]) >= abs(v[0])) return false;
+    std::vector<qv::BigInt> next(n);
+    qv::BigInt common = 0;
+    for (size_t k = 0; k < n; ++k) {
+      next[k] = v[0] * v[k] - v[n] * v[n - k];
+      mpz_gcd(common.get_mpz_t(), common.get_mpz_t(), next[k].get_mpz_t());
+    }
+    if (common > 1)
+      for (qv::BigInt& x : next) mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), common.get_mpz_t());
+    v = std::move(next);
+  }
+  return true;
 }
 
 PyResult<PyValue> order_roots(const PyValue& roots) {

@@ -1,0 +1,181 @@
+// Roots of hard polynomials (widely spread coefficients, multiple and
+// clustered roots on and near the unit circle, roots at zero) and the
+// stability verdicts, against SymPy and mpmath (fixture made by
+// tools/oracle/poles_roots/generate.py): every answered root lies within its
+// error bound of a true root, and no pole on the circle is called stable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "procedures/filter_private.h"
+#include "procedures/filter_support.h"
+#include "qv_engine/engine/solve/solve.h"
+#include "signal_processing/registration/registered_model.h"
+#include "support/oracle_cases.h"
+
+namespace filter_hard_roots_test {
+namespace {
+
+using namespace filter_test;
+using cd = std::complex<double>;
+
+const std::vector<OracleCase>& oracle(const std::string& kind) {
+  static const std::vector<OracleCase> all =
+      load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/poles_roots/roots.txt");
+  static std::vector<OracleCase> hard;
+  static std::vector<OracleCase> second;
+  if (hard.empty())
+    for (const OracleCase& c : all) (c.words.at(0) == "hard" ? hard : second).push_back(c);
+  return kind == "hard" ? hard : second;
+}
+
+std::string where(const OracleCase& c) { return c.words.at(1) + " (fixture line " + std::to_string(c.line) + ")"; }
+
+std::vector<cd> reference_roots(const OracleCase& c) {
+  std::vector<cd> roots;
+  for (size_t i = 0; i < c.list("re").size(); ++i) roots.emplace_back(c.list("re")[i], c.list("im")[i]);
+  return roots;
+}
+
+TEST(FilterHardRoots, EveryAnsweredRootIsARootWithinItsError) {
+  const auto& cases = oracle("hard");
+  ASSERT_GE(cases.size(), 26u);
+  for (const OracleCase& c : cases) {
+    const PyValue coefficients = Floats(c.list("c"));
+    PyResult<sp::filters::BoundedRoots> r =
+        sp::filters::polynomial_roots_bounded(coefficients, sp::filters::RootNaming{"root", "p"});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << r.error().message;
+    const std::vector<cd> got = complexes(r.value().roots);
+    const std::vector<double>& error = r.value().error;
+    const std::vector<cd> want = reference_roots(c);
+    ASSERT_EQ(got.size(), want.size()) << where(c);
+    ASSERT_EQ(error.size(), got.size()) << where(c);
+    // The plain entry gives the same roots.
+    PyResult<PyValue> plain = sp::filters::polynomial_roots(coefficients);
+    ASSERT_TRUE(plain.ok()) << where(c);
+    EXPECT_EQ(complexes(plain.value()), got) << where(c);
+    // Match each true root (with its multiplicity) to the nearest unused
+    // answer: within a cluster every answer's error reaches the whole
+    // cluster, so the nearest one will do.
+    std::vector<bool> used(got.size(), false);
+    for (const cd& w : want) {
+      size_t best = got.size();
+      for (size_t j = 0; j < got.size(); ++j)
+        if (!used[j] && (best == got.size() || std::abs(got[j] - w) < std::abs(got[best] - w))) best = j;
+      used[best] = true;
+      // The reference is itself rounded to doubles.
+      const double slack = 0x1p-52 * std::abs(w);
+      EXPECT_LE(std::abs(got[best] - w), error[best] + slack)
+          << where(c) << ": " << got[best] << " for " << w << ", error " << error[best];
+    }
+    // The bounds say something: a few roundings for simple roots, about
+    // eps^(1/m) for a root of multiplicity m.
+    for (size_t j = 0; j < got.size(); ++j) {
+      EXPECT_TRUE(std::isfinite(got[j].real()) && std::isfinite(got[j].imag())) << where(c);
+      EXPECT_LE(error[j], 1e-2 * std::max(1.0, std::abs(got[j]))) << where(c) << " #" << j;
+    }
+  }
+}
+
+TEST(FilterHardRoots, StableOnlyWhenEveryPoleIsStrictlyInside) {
+  for (const OracleCase& c : oracle("hard")) {
+    const bool inside = c.at("inside") == 1.0;
+    PyResult<bool> exact = sp::filters::roots_inside_unit_circle(c.list("c"));
+    ASSERT_TRUE(exact.ok()) << where(c);
+    EXPECT_EQ(exact.value(), inside) << where(c);
+    if (c.list("c").size() > 5) continue;
+    PyResult<PyValue> r = call(sp::proc_poles_zeros, {Floats({1.0}), Floats(c.list("c"))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    EXPECT_EQ(get(r.value(), "stability").str(), inside ? "stable" : "unstable") << where(c);
+  }
+  // A few by hand, with leading zeros ignored and roots at zero inside.
+  const struct {
+    std::vector<double> c;
+    bool inside;
+  } hand[] = {{{1, -0.9}, true},  {{1, -1}, false},         {{1, 0, 1}, false},
+              {{1, 0, 1.0000000000000002}, false},           {{1, 0, 0.9999999999999999}, true},
+              {{1}, true},        {{1, 0, 0}, true},         {{0, 2, 1}, true},
+              {{0, 1, 2}, false}, {{1, -1.5, 0.5}, false}};
+  for (const auto& h : hand) {
+    PyResult<bool> exact = sp::filters::roots_inside_unit_circle(h.c);
+    ASSERT_TRUE(exact.ok());
+    EXPECT_EQ(exact.value(), h.inside) << ::testing::PrintToString(h.c);
+  }
+}
+
+TEST(FilterHardRoots, WidelySpreadCoefficientsThroughTheBody) {
+  // The iteration alone stops short here and answers points near +-73000.
+  PyResult<PyValue> spread = call(sp::proc_poles_zeros, {Floats({1.0}), Floats({1e-20, 1, 2, 3})});
+  ASSERT_TRUE(spread.ok()) << failure(spread);
+  const std::vector<cd> poles = complexes(get(spread.value(), "poles"));
+  ASSERT_EQ(poles.size(), 3u);
+  EXPECT_EQ(poles[0], cd(-1e20, 0.0));
+  EXPECT_LE(std::abs(poles[1] - cd(-1, std::sqrt(2.0))), 1e-14);
+  EXPECT_LE(std::abs(poles[2] - cd(-1, -std::sqrt(2.0))), 1e-14);
+  // A triple pole on the circle: the radius rounds below 1, the verdict does not.
+  PyResult<PyValue> triple = call(sp::proc_poles_zeros, {Floats({1.0}), Floats({1, -3, 3, -1})});
+  ASSERT_TRUE(triple.ok());
+  EXPECT_LT(num(get(triple.value(), "max_pole_radius")), 1.0);
+  EXPECT_EQ(get(triple.value(), "stability").str(), "unstable");
+  // a1^2 would overflow: the poles of z^2 + 1e200 z + 1.
+  PyResult<PyValue> wide = call(sp::proc_poles_zeros, {Floats({1.0}), Floats({1, 1e200, 1})});
+  ASSERT_TRUE(wide.ok()) << failure(wide);
+  EXPECT_EQ(complexes(get(wide.value(), "poles")), (std::vector<cd>{-1e200, -1e-200}));
+  expect_float(get(wide.value(), "max_pole_radius"), 1e200, "radius");
+}
+
+TEST(FilterHardRoots, RootsBeyondTheDoublesAreRefusedByName) {
+  const std::string range = ", beyond the range of floating-point numbers (up to about 1.8e+308)";
+  const struct {
+    std::vector<double> b, a;
+    std::string message;
+  } cases[] = {
+      {{1}, {5e-324, 1, 1}, "the denominator a = 5e-324, 1.0, 1.0 has a pole of magnitude about 2e+323" + range},
+      {{5e-324, 1e308}, {1}, "the numerator b = 5e-324, 1e+308 has a zero of magnitude about 2e+631" + range},
+      {{1}, {1e-300, 1e300, 1}, "the denominator a = 1e-300, 1e+300, 1.0 has a pole of magnitude about 1e+600" + range},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(failure(call(sp::proc_poles_zeros, {Floats(c.b), Floats(c.a)})), "Value: " + c.message);
+  EXPECT_EQ(failure(sp::filters::polynomial_roots(Floats({5e-324, 1}))),
+            "Value: the polynomial has a root of magnitude about 2e+323" + range);
+}
+
+TEST(FilterHardRoots, ExtremeInputsAnswerWithAnOutcomeAndASentence) {
+  const qv::Model& model = sp::registered_model();
+  const struct {
+    const char* key;
+    std::vector<qv::GivenInput> in;
+    qv::Outcome outcome;
+  } cases[] = {
+      {"poles_zeros", {{"b", qv::InputValue::text("1")}, {"a", qv::InputValue::text("1, 1e200, 1")}}, qv::Outcome::Solved},
+      {"poles_zeros", {{"b", qv::InputValue::text("1e308, -1e308")}, {"a", qv::InputValue::text("1, 1e308, 1e308")}},
+       qv::Outcome::Solved},
+      {"poles_zeros", {{"b", qv::InputValue::text("1")}, {"a", qv::InputValue::text("5e-324, 1, 1")}},
+       qv::Outcome::InvalidInput},
+      {"poles_zeros", {{"b", qv::InputValue::text("1")}, {"a", qv::InputValue::text("0, 0, 0, 1")}},
+       qv::Outcome::InvalidInput},
+      {"poles_zeros", {{"b", qv::InputValue::text("1")}, {"a", qv::InputValue::text("1, nan")}},
+       qv::Outcome::InvalidInput},
+      {"poles_zeros", {{"b", qv::InputValue::text("1, 2, 3, 4, 5, 6")}, {"a", qv::InputValue::text("1")}},
+       qv::Outcome::InvalidInput},
+  };
+  for (const auto& c : cases) {
+    const qv::Answer a = qv::solve(model, c.key, c.in);
+    EXPECT_EQ(a.outcome, c.outcome) << c.key << ": " << a.message;
+    if (c.outcome == qv::Outcome::Solved) {
+      ASSERT_TRUE(a.value) << c.key;
+      EXPECT_TRUE(std::isfinite(*a.value)) << c.key;
+    } else {
+      EXPECT_FALSE(a.message.empty());
+      EXPECT_LT(a.message.size(), 300u) << a.message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace filter_hard_roots_test
