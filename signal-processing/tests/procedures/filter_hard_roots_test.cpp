@@ -108,6 +108,27 @@ TEST(FilterHardRoots, StableOnlyWhenEveryPoleIsStrictlyInside) {
   }
 }
 
+TEST(FilterHardRoots, SecondOrderPolesAtTheExtremesAndOnTheCircle) {
+  const auto& cases = oracle("second");
+  ASSERT_GE(cases.size(), 17u);
+  for (const OracleCase& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_second_order_poles, {F(c.at("a1")), F(c.at("a2"))});
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    const double radius = c.at("radius");
+    expect_near_rel(num(get(r.value(), "radius")), radius, 0x1p-50, where(c) + " radius");
+    const std::vector<cd> got = complexes(L({get(r.value(), "p1"), get(r.value(), "p2")}));
+    const cd want[2] = {{c.list("p1")[0], c.list("p1")[1]}, {c.list("p2")[0], c.list("p2")[1]}};
+    for (int i = 0; i < 2; ++i) {
+      // Each pole to a few roundings of its own modulus (a small real pole
+      // beside a large one keeps its own digits).
+      EXPECT_LE(std::abs(got[i] - want[i]), 0x1p-50 * std::abs(want[i])) << where(c) << " p" << i + 1 << " "
+                                                                          << got[i] << " vs " << want[i];
+    }
+    EXPECT_EQ(get(r.value(), "p1").is(PyKind::Float), want[0].imag() == 0.0) << where(c);
+    EXPECT_EQ(get(r.value(), "stability").str(), c.at("inside") == 1.0 ? "stable" : "unstable") << where(c);
+  }
+}
+
 TEST(FilterHardRoots, WidelySpreadCoefficientsThroughTheBody) {
   // The iteration alone stops short here and answers points near +-73000.
   PyResult<PyValue> spread = call(sp::proc_poles_zeros, {Floats({1.0}), Floats({1e-20, 1, 2, 3})});
@@ -127,6 +148,12 @@ TEST(FilterHardRoots, WidelySpreadCoefficientsThroughTheBody) {
   ASSERT_TRUE(wide.ok()) << failure(wide);
   EXPECT_EQ(complexes(get(wide.value(), "poles")), (std::vector<cd>{-1e200, -1e-200}));
   expect_float(get(wide.value(), "max_pole_radius"), 1e200, "radius");
+  PyResult<PyValue> second = call(sp::proc_second_order_poles, {F(1e200), F(1.0)});
+  ASSERT_TRUE(second.ok()) << failure(second);
+  expect_float(get(second.value(), "p1"), -1e200, "p1");
+  expect_float(get(second.value(), "p2"), -1e-200, "p2");
+  expect_float(get(second.value(), "radius"), 1e200, "radius");
+  EXPECT_EQ(get(second.value(), "stability").str(), "unstable");
 }
 
 TEST(FilterHardRoots, RootsBeyondTheDoublesAreRefusedByName) {
@@ -163,6 +190,13 @@ TEST(FilterHardRoots, ExtremeInputsAnswerWithAnOutcomeAndASentence) {
        qv::Outcome::InvalidInput},
       {"poles_zeros", {{"b", qv::InputValue::text("1, 2, 3, 4, 5, 6")}, {"a", qv::InputValue::text("1")}},
        qv::Outcome::InvalidInput},
+      {"second_order_poles", {{"a1", qv::InputValue::number(1e200)}, {"a2", qv::InputValue::number(1.0)}},
+       qv::Outcome::Solved},
+      {"second_order_poles", {{"a1", qv::InputValue::number(-1.7976931348623157e308)},
+                              {"a2", qv::InputValue::number(-1.7976931348623157e308)}},
+       qv::Outcome::Solved},
+      {"second_order_poles", {{"a1", qv::InputValue::number(1e-170)}, {"a2", qv::InputValue::number(5e-324)}},
+       qv::Outcome::Solved},
   };
   for (const auto& c : cases) {
     const qv::Answer a = qv::solve(model, c.key, c.in);
