@@ -33,9 +33,9 @@ inline bool is_real_for_float_step(PyKind k) {
 }
 
 // ==== Symbolic operands (Expr, Poly) ========================================
-// The symbolic operator service is not part of the build yet. Until it is,
-// these answer "not applicable" and the operator goes on to its own error.
-// When it lands, forward to sym_binary_op(a, b, op) and to expr_neg/poly_neg.
+// Forward to the symbolic operators (sym_binary_op, sym_negate). When neither
+// operand is an Expr or a Poly they answer "not applicable" (none) and the
+// operator goes on with its own rules.
 std::optional<PyResult<PyValue>> symbolic_binary_op(const PyValue& a, const PyValue& b,
                                                     std::string_view op);
 std::optional<PyResult<PyValue>> symbolic_negate(const PyValue& a);

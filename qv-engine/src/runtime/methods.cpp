@@ -153,9 +153,8 @@ PyResult<PyValue> py_call_method(const PyValue& receiver, std::string_view name,
 }
 
 // ---------------------------------------------------------------------------
-// Hooks of the re module. Until the module is built, no Pattern or Match value
-// can exist, and these answer Unsupported with the unknown-name messages of
-// the two kinds. The module replaces the bodies of these two functions.
+// Hooks of the re module: the methods of Pattern and Match values and the
+// subscript of a Match, answered by the module.
 // ---------------------------------------------------------------------------
 PyResult<PyValue> regex_value_method(const PyValue& receiver, std::string_view name,
                                      std::span<const PyValue> args) {

@@ -225,8 +225,8 @@ void append_repr(std::string& out, const PyValue& v) {
       out += '>';
       return;
     }
-    // The printers of symbolic expressions and polynomials come with those
-    // kinds; until then a fixed placeholder.
+    // Symbolic expressions print in their canonical text; a polynomial as
+    // Poly(expression, generator, domain='QQ').
     case PyKind::Expr:
       expr_print_to(value_expr(v), out);
       return;

@@ -31,8 +31,7 @@ PyResult<PyValue> py_set_method(const PyValue& set, std::string_view name,
                                 std::span<const PyValue> args);
 
 // The hooks of the re module: the methods of Pattern and Match values and
-// the subscript of a Match. They answer Unsupported until the module is
-// built, which then replaces their bodies.
+// the subscript of a Match, answered by the module.
 PyResult<PyValue> regex_value_method(const PyValue& receiver, std::string_view name,
                                      std::span<const PyValue> args);
 PyResult<PyValue> regex_match_subscript(const PyValue& match, const PyValue& key);

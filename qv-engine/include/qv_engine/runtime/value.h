@@ -117,7 +117,7 @@ struct FunctionData {
   std::unique_ptr<PyCallable> object;
 };
 
-// Payloads of later subsystems; each defines its type where it is built.
+// Payloads defined by the modules that own them (re, symbolic).
 struct RePattern;
 struct ReMatch;
 struct SymExpr;
