@@ -9,6 +9,7 @@
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/convert.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/symbolic/core/expr.h"
 #include "qv_engine/text/utf8.h"
 #include "runtime/arith_detail.h"
 
@@ -21,6 +22,13 @@ PyResult<PyValue> int_of_float(double x) {
   if (std::isnan(x)) return PyError::value("cannot convert float NaN to integer");
   if (std::isinf(x)) return PyError::overflow();
   return int_from_float(x);
+}
+
+// int() of an exact rational: the quotient truncated toward zero.
+PyValue int_of_ratio(const Rational& r) {
+  BigInt q;
+  mpz_tdiv_q(q.get_mpz_t(), r.get_num_mpz_t(), r.get_den_mpz_t());
+  return value_from_bigint(std::move(q));
 }
 
 }  // namespace
@@ -131,15 +139,16 @@ PyResult<PyValue> py_int(const PyValue& x) {
       return x;
     case PyKind::Float:
       return int_of_float(x.as_float());
-    case PyKind::Fraction: {
-      BigInt q;
-      mpz_tdiv_q(q.get_mpz_t(), x.fraction().get_num_mpz_t(), x.fraction().get_den_mpz_t());
-      return value_from_bigint(std::move(q));
+    case PyKind::Fraction:
+      return int_of_ratio(x.fraction());
+    case PyKind::Expr: {
+      // An exact rational truncates exactly; any other expression goes
+      // through its float value (a free symbol fails that conversion).
+      const SymExpr& e = value_expr(x);
+      if (e.is_rational()) return int_of_ratio(e.rational());
+      QV_TRY(double f, value_to_f64(x));
+      return int_of_float(f);
     }
-    case PyKind::Expr:
-      // Symbolic expressions are not built yet: the truncation of an exact
-      // rational expression cannot be taken, so the case is refused.
-      return PyError::unsupported("int() of an Expr");
     case PyKind::Mpf: {
       QV_TRY(double f, value_to_f64(x));
       return int_of_float(f);

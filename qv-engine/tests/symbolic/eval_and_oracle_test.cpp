@@ -1,5 +1,6 @@
-// Float evaluation of expressions; rational_to_f64 and the polynomial
-// algorithms against reference values from CPython and SymPy.
+// Float evaluation of expressions; rational_to_f64, the polynomial
+// algorithms and int() of expressions against reference values from CPython
+// and SymPy.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -9,6 +10,8 @@
 #include <sstream>
 
 #include "qv_engine/modules/sympy/poly.h"
+#include "qv_engine/runtime/builtins.h"
+#include "qv_engine/symbolic/parse/reader.h"
 #include "symbolic/sym_util.h"
 
 namespace qv {
@@ -211,6 +214,50 @@ TEST(PolyAlgorithms, Cases) {
   // integer domain gives (1, [(2*x + 1, 2)]) and a gcd of 2*x - 2.
   EXPECT_EQ(sqf(P("4,4,1")), "4 | 1,1/2^2");
   EXPECT_EQ(coeff_text(poly_gcd(P("2,-2"), P("4,-4"))), "1,-1");
+}
+
+// int() of an expression: an exact rational truncates toward zero (to a big
+// integer past 64 bits), anything else through its float value, as SymPy
+// gives it; a free symbol is the Type error of the float conversion.
+TEST(IntOfExpr, AgreesWithSymPy) {
+  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/symbolic/int_of_expr.txt");
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string line;
+  size_t count = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string part; std::getline(ss, part, '\t');) f.push_back(part);
+    ASSERT_GE(f.size(), 2u) << line;
+    ReadResult read = read_expression(f[0]);
+    ASSERT_EQ(read.index(), 0u) << f[0];
+    PyResult<PyValue> got = py_int(value_from_expr(std::get<SymExpr>(std::move(read))));
+    if (f[1] == "ok") {
+      ASSERT_EQ(f.size(), 3u) << line;
+      ASSERT_TRUE(got.ok()) << f[0] << ": " << got.error().diagnostic();
+      const PyValue& v = got.value();
+      ASSERT_TRUE(v.is(PyKind::Int) || v.is(PyKind::BigInt)) << f[0];
+      // An Int exactly when the value fits in 64 bits.
+      const BigInt want(f[2]);
+      EXPECT_EQ(v.is(PyKind::Int), bigint_fits_i64(want)) << f[0];
+      EXPECT_EQ(v.is(PyKind::Int) ? BigInt(static_cast<long>(v.as_int())) : v.bigint(), want) << f[0];
+    } else {
+      EXPECT_EQ(got.error(), PyError::type("Cannot convert expression to float")) << f[0];
+    }
+    ++count;
+  }
+  EXPECT_GT(count, 200u);
+}
+
+// Where the float value is not finite, the float rule's errors; SymPy would
+// give the exact integer of (pi + 1)**1000 instead.
+TEST(IntOfExpr, NonFiniteFloatValues) {
+  const SymExpr big = pw(add({pi(), I(1)}), I(1000));
+  EXPECT_EQ(py_int(value_from_expr(big)).error(), PyError::overflow());
+  EXPECT_EQ(py_int(value_from_expr(pw(add({mul({I(-1), pi()}), I(-1)}), I(1001)))).error(), PyError::overflow());
+  // exp(1000) has no float value at all.
+  EXPECT_EQ(py_int(value_from_expr(fn(SymFunc::Exp, I(1000)))).error(),
+            PyError::type("Cannot convert expression to float"));
 }
 
 }  // namespace
