@@ -44,7 +44,7 @@ PyResult<PyValue> expr_subs_method(const SymExpr& e, std::span<const PyValue> ar
     QV_TRY(SymExpr r, expect_expr(args[1]));
     pairs.emplace_back(std::move(v), std::move(r));
   }
-  return value_from_expr(expr_subs(e, pairs));
+  return value_from_expr_checked(expr_subs(e, pairs));
 }
 
 PyResult<PyValue> poly_eval(const Poly& p, std::span<const PyValue> args) {
@@ -73,7 +73,7 @@ PyResult<PyValue> symbolic_poly_method(const Poly& p, std::string_view name) {
     for (size_t i = 0; i < c.size(); ++i) {
       terms.push_back(expr_mul({c[i], expr_pow(g, expr_int(static_cast<int64_t>(i)))}));
     }
-    return value_from_expr(expr_add(std::move(terms)));
+    return value_from_expr_checked(expr_add(std::move(terms)));
   }
   if (name == "all_coeffs") {
     std::vector<SymExpr> hi_first(c.rbegin(), c.rend());
@@ -101,7 +101,7 @@ PyResult<PyValue> expr_call_method(const PyValue& receiver, std::string_view nam
     return sympy_call("diff", all);
   }
   if (name == "evalf") return sympy_call("N", std::span<const PyValue>(&receiver, 1));
-  if (name == "expand") return value_from_expr(expr_expand(e));
+  if (name == "expand") return value_from_expr_checked(expr_expand(e));
   if (name == "as_expr") return value_from_expr(e);
   if (name == "integrate") return sym_integrate(e, args);
   return PyError::unsupported("expression method ." + std::string(name));

@@ -73,17 +73,17 @@ std::optional<PyResult<PyValue>> sym_binary_op(const PyValue& left, const PyValu
     if (!A.ok()) return PyResult<PyValue>(std::move(A).take_error());
     auto B = expect_expr(right);
     if (!B.ok()) return PyResult<PyValue>(std::move(B).take_error());
-    return PyResult<PyValue>(value_from_expr(combine(std::move(A).value(), std::move(B).value(), op)));
+    return value_from_expr_checked(combine(std::move(A).value(), std::move(B).value(), op));
   }
 
   auto A = value_to_expr(left);
   auto B = value_to_expr(right);
   if (!A || !B) return PyResult<PyValue>(arith_detail::unsupported_operand(op));
-  return PyResult<PyValue>(value_from_expr(combine(std::move(*A), std::move(*B), op)));
+  return value_from_expr_checked(combine(std::move(*A), std::move(*B), op));
 }
 
 std::optional<PyResult<PyValue>> sym_negate(const PyValue& v) {
-  if (v.is(PyKind::Expr)) return PyResult<PyValue>(value_from_expr(expr_neg(value_expr(v))));
+  if (v.is(PyKind::Expr)) return value_from_expr_checked(expr_neg(value_expr(v)));
   if (v.is(PyKind::Poly)) {
     if (value_poly(v).is_symbolic_form()) return PyResult<PyValue>(poly_symbolic_form_error());
     return PyResult<PyValue>(make_poly_value(poly_neg(value_poly(v))));

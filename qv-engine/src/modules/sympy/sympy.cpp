@@ -50,11 +50,11 @@ PyResult<PyValue> call_s(const PyValue& x) {
   if (x.is(PyKind::Str)) {
     ReadResult r = read_expression(x.str());
     if (r.index() == 1) return PyError::value(std::get<std::string>(std::move(r)));
-    return value_from_expr(std::get<SymExpr>(std::move(r)));
+    return value_from_expr_checked(std::get<SymExpr>(std::move(r)));
   }
   if (x.is(PyKind::Poly)) return x;
   QV_TRY(SymExpr e, expect_expr(x));
-  return value_from_expr(std::move(e));
+  return value_from_expr_checked(std::move(e));
 }
 
 PyResult<PyValue> call_sign(const PyValue& x) {
@@ -102,9 +102,10 @@ PyResult<PyValue> call_diff(std::span<const PyValue> args) {
     for (uint64_t k = 0; k < count && !expr_is_zero(d); ++k) {
       QV_CHECK(charge_expr_nodes(d));
       d = expr_diff(d, *var);
+      QV_CHECK(expr_check_depth(d));
     }
   }
-  return value_from_expr(std::move(d));
+  return value_from_expr_checked(std::move(d));
 }
 
 PyResult<PyValue> call_poly(std::span<const PyValue> args) {
@@ -118,6 +119,8 @@ PyResult<PyValue> call_poly(std::span<const PyValue> args) {
   QV_TRY(std::optional<std::vector<SymExpr>> coeffs, expr_as_poly_checked(p, *g));
   if (!coeffs) return PyError::other("PolynomialError");
   while (!coeffs->empty() && expr_is_zero(coeffs->back())) coeffs->pop_back();
+  // The coefficients become values of their own (all_coeffs).
+  for (const SymExpr& c : *coeffs) QV_CHECK(expr_check_depth(c));
   Poly sym;
   sym.gen = g;
   sym.sym_coeffs = Rc<std::vector<SymExpr>>::make(std::move(*coeffs));
@@ -296,11 +299,11 @@ PyResult<PyValue> sympy_call(std::string_view name, std::span<const PyValue> arg
       return call_s(args[0]);
     case SympyFn::Apply: {
       QV_TRY(SymExpr e, expect_expr(args[0]));
-      return value_from_expr(expr_apply(kind, std::move(e)));
+      return value_from_expr_checked(expr_apply(kind, std::move(e)));
     }
     case SympyFn::Sqrt: {
       QV_TRY(SymExpr e, expect_expr(args[0]));
-      return value_from_expr(expr_sqrt(std::move(e)));
+      return value_from_expr_checked(expr_sqrt(std::move(e)));
     }
     case SympyFn::Sign:
       return call_sign(args[0]);
@@ -420,9 +423,12 @@ PyResult<PyValue> sym_integrate(const SymExpr& e, std::span<const PyValue> args)
       QV_TRY(Rc<std::string> v, value_as_variable(a));
       QV_TRY(q, poly_integrate_expr(q, *v));
     }
+    // Each step may nest the result further; the next one starts within
+    // the bound.
+    QV_CHECK(expr_check_depth(q));
   }
   QV_TRY(SymExpr expanded, expr_expand_checked(q));
-  return value_from_expr(std::move(expanded));
+  return value_from_expr_checked(std::move(expanded));
 }
 
 }  // namespace qv

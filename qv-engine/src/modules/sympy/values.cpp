@@ -28,6 +28,11 @@ std::optional<SymExpr> value_to_expr(const PyValue& v) {
 
 PyValue value_from_expr(SymExpr e) { return PyValue::from_box(PyKind::Expr, new Box<SymExpr>(std::move(e))); }
 
+PyResult<PyValue> value_from_expr_checked(SymExpr e) {
+  QV_CHECK(expr_check_depth(e));
+  return value_from_expr(std::move(e));
+}
+
 PyValue make_poly_value(Poly record) { return PyValue::from_box(PyKind::Poly, new Box<Poly>(std::move(record))); }
 
 PyResult<SymExpr> expect_expr(const PyValue& v) {

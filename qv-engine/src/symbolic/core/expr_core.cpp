@@ -1,6 +1,7 @@
-// Leaves, the total order, structural equality and symbol collection of
-// symbolic expressions.
+// Leaves, the depth bound and the release of deep trees, the total order,
+// structural equality and symbol collection of symbolic expressions.
 #include <cstring>
+#include <string>
 
 #include "qv_engine/symbolic/core/expr.h"
 
@@ -39,6 +40,38 @@ std::optional<SymFunc> sym_func_from_name(std::string_view name) {
   for (int i = 0; i < kSymFuncCount; ++i)
     if (name == kFuncNames[i]) return static_cast<SymFunc>(i);
   return std::nullopt;
+}
+
+// The release loop of this thread: the outermost release of a deep tree
+// frees one node at a time, and each deep subtree that the freeing drops for
+// the last time joins the loop's list (through its destructor) instead of
+// being freed by a nested call.
+void SymExpr::release_deep_expr(SymExpr& top) noexcept {
+  thread_local std::vector<SymExpr>* pending = nullptr;
+  try {
+    if (pending) {
+      pending->push_back(std::move(top));
+      return;
+    }
+    std::vector<SymExpr> work;
+    work.push_back(std::move(top));
+    pending = &work;
+    while (!work.empty()) {
+      SymExpr e = std::move(work.back());
+      work.pop_back();
+      e.v.emplace<SymNaN>();  // frees e's node; its deep children join the list
+    }
+    pending = nullptr;
+  } catch (...) {
+    // No memory for the list: top keeps its tree, which its members then
+    // release recursively, within the depth the builders allow.
+  }
+}
+
+PyStatus expr_check_depth(const SymExpr& e) {
+  if (e.depth() <= kSymMaxDepth) return Unit{};
+  return PyError::unsupported("the expression is nested too deeply (more than " + std::to_string(kSymMaxDepth) +
+                              " levels)");
 }
 
 SymExpr expr_rational(Rational r) { return SymExpr{SymExpr::Var(std::in_place_index<0>, std::move(r))}; }

@@ -6,6 +6,15 @@
 // shared box with a plain (non-atomic) count, so a clone never copies a
 // tree. Every sum, product, power and function node is made by the builders
 // below, which keep the canonical form.
+//
+// Depth. Every compound node records its depth (a leaf is 1). The printer,
+// the evaluators and the builders' comparisons recurse once per level, so
+// depth is bounded twice: the operations of the runtime that give an Expr
+// value refuse a result deeper than kSymMaxDepth (expr_check_depth), and the
+// builders never make a node deeper than kSymBuildDepthCap (ProgramFault;
+// operations on values within kSymMaxDepth stay far below it). Releasing an
+// expression never recurses more than a few levels: deep subtrees are
+// released by a loop.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,18 +107,33 @@ struct SymNaN {};
 struct SymSymbol {
   Rc<std::string> name;
 };
+// The depth of each compound node is set by the node makers of the builders.
 struct SymAdd {
   Rc<std::vector<SymExpr>> terms;
+  uint32_t depth = 0;
 };
 struct SymMul {
   Rc<std::vector<SymExpr>> factors;
+  uint32_t depth = 0;
 };
 struct SymPow {
   Rc<SymPowNode> node;
+  uint32_t depth = 0;
 };
 struct SymFuncApp {
   Rc<SymFuncNode> node;
+  uint32_t depth = 0;
 };
+
+// The deepest expression an operation of the runtime gives as a value; a
+// deeper result is the error of expr_check_depth.
+inline constexpr uint32_t kSymMaxDepth = 512;
+// The deepest node the builders make; past it they throw ProgramFault. Far
+// above kSymMaxDepth, so that an operation on values within kSymMaxDepth
+// builds its result and can refuse it with the clear error.
+inline constexpr uint32_t kSymBuildDepthCap = 4 * kSymMaxDepth;
+// Subtrees at most this deep are released by plain recursion.
+inline constexpr uint32_t kSymReleaseDirectDepth = 32;
 
 // Variant positions, in expr_cmp order.
 enum class SymKind : uint8_t {
@@ -129,6 +153,27 @@ struct SymExpr {
   using Var = std::variant<Rational, SymPi, SymE, SymSymbol, SymAdd, SymMul, SymPow, SymFuncApp, SymZoo, SymNaN>;
   Var v;
 
+  SymExpr() = default;
+  explicit SymExpr(Var x) noexcept : v(std::move(x)) {}
+  SymExpr(const SymExpr&) = default;
+  SymExpr(SymExpr&&) noexcept = default;
+  SymExpr& operator=(const SymExpr&) = default;
+  SymExpr& operator=(SymExpr&&) noexcept = default;
+  // A deep tree held for the last time is released by a loop
+  // (release_deep_expr), never by one nested destructor per level.
+  ~SymExpr();
+
+  // 1 for a leaf; 1 + the deepest child for a sum, product, power or function.
+  uint32_t depth() const noexcept {
+    switch (v.index()) {
+      case 4: return std::get<4>(v).depth;
+      case 5: return std::get<5>(v).depth;
+      case 6: return std::get<6>(v).depth;
+      case 7: return std::get<7>(v).depth;
+      default: return 1;
+    }
+  }
+
   SymKind kind() const { return static_cast<SymKind>(v.index()); }
   bool is(SymKind k) const { return kind() == k; }
   bool is_rational() const { return v.index() == 0; }
@@ -143,6 +188,11 @@ struct SymExpr {
   const SymExpr& exponent() const;
   SymFunc func() const;
   const SymExpr& arg() const;
+
+ private:
+  // Is this the only holder of its compound node?
+  bool holds_last_box() const noexcept;
+  static void release_deep_expr(SymExpr& e) noexcept;
 };
 
 struct SymPowNode {
@@ -158,6 +208,19 @@ inline const SymExpr& SymExpr::base() const { return std::get<6>(v).node->base; 
 inline const SymExpr& SymExpr::exponent() const { return std::get<6>(v).node->exp; }
 inline SymFunc SymExpr::func() const { return std::get<7>(v).node->kind; }
 inline const SymExpr& SymExpr::arg() const { return std::get<7>(v).node->arg; }
+
+inline bool SymExpr::holds_last_box() const noexcept {
+  switch (v.index()) {
+    case 4: return std::get<4>(v).terms.use_count() == 1;
+    case 5: return std::get<5>(v).factors.use_count() == 1;
+    case 6: return std::get<6>(v).node.use_count() == 1;
+    case 7: return std::get<7>(v).node.use_count() == 1;
+    default: return false;
+  }
+}
+inline SymExpr::~SymExpr() {
+  if (depth() > kSymReleaseDirectDepth && holds_last_box()) release_deep_expr(*this);
+}
 
 // ---- Leaves -----------------------------------------------------------------
 SymExpr expr_rational(Rational r);  // r must be canonical
@@ -175,6 +238,12 @@ bool expr_is_zero(const SymExpr& e);
 bool expr_is_one(const SymExpr& e);
 // Does a rational have denominator 1?
 bool rational_is_integer(const Rational& r);
+
+// The depth of e (1 for a leaf).
+inline uint32_t expr_depth(const SymExpr& e) { return e.depth(); }
+// Unsupported "the expression is nested too deeply ..." when e is deeper
+// than kSymMaxDepth.
+PyStatus expr_check_depth(const SymExpr& e);
 
 // ---- Order, equality, clone, symbols -----------------------------------------
 // Negative, zero or positive: the total order of the canonical form.
@@ -254,6 +323,8 @@ std::optional<double> expr_eval_f64(const SymExpr& e, const SymbolLookup& lookup
 std::optional<SymExpr> value_to_expr(const PyValue& v);
 // A new Expr value holding e.
 PyValue value_from_expr(SymExpr e);
+// The same after expr_check_depth: what the operations of the runtime give.
+PyResult<PyValue> value_from_expr_checked(SymExpr e);
 // The expression of an Expr value (the caller knows the kind).
 inline const SymExpr& value_expr(const PyValue& v) { return v.payload<SymExpr>(); }
 
