@@ -105,6 +105,14 @@ std::string document() {
     "forms":{"y":[)" + form(mul(n(factor), s("a"))) + R"(]},
     "residual_terms":[)" + s("y") + "," + neg(s("a")) + R"(],"residual_bounded":[]})";
   };
+  // y = log(10^x): at x = 1000 the value is exact (the logarithm of a power
+  // is taken without forming the power), but its bound is NaN, as 10^1000
+  // overflows.
+  const std::string log_power = R"({"key":"log_power","name":"Log of a power","equation":"y = log 10^x",
+    "lhs":"y","symbols":{"y":{"kind":"ratio"},"x":{"kind":"ratio"}},"order":["y","x"],"dimensions_consistent":true,
+    "forms":{"y":[)" + form(R"({"f":"log","a":[)" + pw(n("10"), s("x")) + "]}") + R"(]},
+    "residual_terms":[)" + s("y") + "," + neg(R"({"f":"log","a":[)" + pw(n("10"), s("x")) + "]}") +
+                                R"(],"residual_bounded":[]})";
   const std::string bad_kind = R"({"key":"bad_kind","name":"Bad","lhs":"y",
     "symbols":{"y":{"kind":"length"},"q":{"kind":"nowhere"}},"order":["y","q"],"dimensions_consistent":true,
     "forms":{"y":[)" + form(s("q")) + R"(]},"residual_terms":[],"residual_bounded":[]})";
@@ -120,7 +128,7 @@ std::string document() {
    "relations":[)" +
          motion("motion", true) + "," + motion("motion_loose", false) + "," + ohm + "," + quadratic("quad", "any") +
          "," + quadratic("quad_pos", "positive") + "," + heat + "," + beat + "," + fragile + "," + tiny + "," +
-         share + "," + gain + "," + off("copy_far", "2") + "," + off("copy_near", "1.000001") + "," + bad_kind +
+         share + "," + gain + "," + off("copy_far", "2") + "," + off("copy_near", "1.000001") + "," + log_power + "," + bad_kind +
          "]}";
 }
 
@@ -250,6 +258,22 @@ TEST(FormulaPath, SolvedAnswer) {
   Answer q = run("quad_pos", {{"s", num(-1)}, {"p", num(-6)}});
   EXPECT_EQ(q.outcome, Outcome::Solved) << q.message;
   EXPECT_DOUBLE_EQ(q.value.value_or(0), 2.0);
+}
+
+// A bound that cannot be told (NaN) is not a loss of digits: a value that
+// satisfies the relation is the answer.
+TEST(FormulaPath, UnknownBoundIsNotCancellation) {
+  RelationResult r = solve_relation(relation("log_power"), "y", expr::ValueTable{{"x", 1000.0}});
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(std::isnan(r.value().bound));
+  Answer a = run("log_power", {{"x", num(1000)}});
+  EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
+  EXPECT_EQ(a.message, "");
+  EXPECT_DOUBLE_EQ(a.value.value_or(0), 1000 * std::log(10.0));
+  // A small x, where the bound is known, gives the same kind of answer.
+  Answer b = run("log_power", {{"x", num(2)}});
+  EXPECT_EQ(b.outcome, Outcome::Solved) << b.message;
+  EXPECT_DOUBLE_EQ(b.value.value_or(0), 2 * std::log(10.0));
 }
 
 TEST(FormulaPath, NotDimensionallyConsistent) {

@@ -686,8 +686,10 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
   }
   const bool holds = relation_holds(check);
   const double u = x == 0 ? 0.0 : sol.bound / std::fabs(x);
-  // An unknown bound (NaN) certifies no digit either.
-  if (holds && !(u <= 1e-5) && rel.dimensions_consistent) {
+  // Only a bound that shows lost digits is a cancellation: an unknown bound
+  // (NaN, when an intermediate overflowed on the way to an exact value) says
+  // nothing of the kind, and the residual check has accepted the value.
+  if (holds && u > 1e-5 && rel.dimensions_consistent) {
     fail_with(Outcome::OutOfScope, cancellation_message(rel, s, *target, x, u, unit));
     return a;
   }
