@@ -67,6 +67,51 @@ TEST(Units, ReadsUnits) {
   }
 }
 
+// Products, quotients and powers of prefixed units, with the scales they
+// must have: a quotient divides by its denominator's scale, a power raises a
+// prefixed scale as a whole, and a fractional power takes its root.
+TEST(Units, CompoundScales) {
+  const double pi = 3.141592653589793;
+  const Good cases[] = {
+      {"km/h", D({0, 1, -1, 0, 0, 0, 0, 0}), 1000.0 / 3600.0, 0},
+      {"mi/h", D({0, 1, -1, 0, 0, 0, 0, 0}), 0.44704, 0},
+      {"km/h/s", D({0, 1, -2, 0, 0, 0, 0, 0}), 1000.0 / 3600.0, 0},
+      {"mm/s^2", D({0, 1, -2, 0, 0, 0, 0, 0}), 1e-3, 0},
+      {"mW/Hz", D({1, 2, -2, 0, 0, 0, 0, 0}), 1e-3, 0},
+      {"(km^2)^(1/2)", D({0, 1, 0, 0, 0, 0, 0, 0}), 1000, 0},
+      {"(cm^3)^(1/3)", D({0, 1, 0, 0, 0, 0, 0, 0}), 0.01, 0},
+      {"(kHz^4)^(1/2)", D({0, 0, -2, 0, 0, 0, 0, 0}), 1e6, 0},
+      {"uW", D({1, 2, -3, 0, 0, 0, 0, 0}), 1e-6, 0},
+      {"uW^2", D({2, 4, -6, 0, 0, 0, 0, 0}), 1e-12, 0},
+      {"cm^2", D({0, 2, 0, 0, 0, 0, 0, 0}), 1e-4, 0},
+      {"cm^3", D({0, 3, 0, 0, 0, 0, 0, 0}), 1e-6, 0},
+      {"GHz^-1", D({0, 0, 1, 0, 0, 0, 0, 0}), 1e-9, 0},
+      {"ms^-2", D({0, 0, -2, 0, 0, 0, 0, 0}), 1e6, 0},
+      {"1/ms", D({0, 0, -1, 0, 0, 0, 0, 0}), 1000, 0},
+      {"g/cm^3", D({1, -3, 0, 0, 0, 0, 0, 0}), 1000, 0},
+      {"L/min", D({0, 3, -1, 0, 0, 0, 0, 0}), 1e-3 / 60, 0},
+      {"kJ/(kg*K)", D({0, 2, -2, 0, -1, 0, 0, 0}), 1000, 0},
+      {"mW/cm^2", D({1, 0, -3, 0, 0, 0, 0, 0}), 10, 0},
+      {"uW/cm^2", D({1, 0, -3, 0, 0, 0, 0, 0}), 0.01, 0},
+      {"kohm*cm", D({1, 3, -3, -2, 0, 0, 0, 0}), 10, 0},
+      {"deg/s", D({0, 0, -1, 0, 0, 0, 0, 1}), pi / 180, 0},
+      {"g*cm/s", D({1, 1, -1, 0, 0, 0, 0, 0}), 1e-5, 0},
+      {"kN/mm", D({1, 0, -2, 0, 0, 0, 0, 0}), 1e6, 0},
+      {"kWh", D({1, 2, -2, 0, 0, 0, 0, 0}), 3.6e6, 0},
+      {"uT*m/A", D({1, 1, -2, -2, 0, 0, 0, 0}), 1e-6, 0},
+      {"eV*s", D({1, 2, -1, 0, 0, 0, 0, 0}), 1.602176634e-19, 0},
+  };
+  for (const auto& c : cases) {
+    UnitReading r = read_unit(c.text);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+    EXPECT_EQ(r.value().dim, c.dim) << c.text;
+    EXPECT_DOUBLE_EQ(r.value().scale, c.scale) << c.text;
+    EXPECT_EQ(r.value().offset, 0.0) << c.text;
+  }
+  // 108 km/h is 30 m/s.
+  EXPECT_DOUBLE_EQ(108 * read_unit("km/h").value().scale, 30.0);
+}
+
 TEST(Units, RationalExponents) {
   for (const char* t : {"m^(1/2)", "m^0.5", "m^(2/4)", "m^( 1 / 2 )"}) {
     UnitReading r = read_unit(t);
