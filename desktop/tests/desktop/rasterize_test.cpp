@@ -484,6 +484,25 @@ TEST(RasterizeFigures, RealFiguresRenderInBothThemes) {
   }
 }
 
+TEST(RasterizeFigures, FiguresOfInputsWithControlCharactersRender) {
+  // A form feed or vertical tab after a value still solves; written into the
+  // SVG as it stands it made the document no XML, and every figure was lost.
+  EXPECT_FALSE(rasterize_svg(figure_doc("<text x=\"10\" y=\"20\">7000 Hz\f</text>"), 1.0f));
+  const qv::Model& model = sp::registered_model();
+  for (const char* f : {"7000 Hz\f", "7000 Hz\v", "\f7000 Hz"}) {
+    const std::vector<qv::GivenInput> inputs = {{"f", qv::InputValue::text(f)},
+                                                {"fs", qv::InputValue::text("10000 Hz")}};
+    const std::vector<qv::figures::FigureRecord> figures = qv::figures::figures_for_answer(
+        model, "alias_frequency", inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_FALSE(figures.empty()) << f;
+    for (const auto& record : figures) {
+      EXPECT_EQ(record.svg.find_first_of("\f\v"), std::string::npos) << record.slug;
+      EXPECT_NE(record.svg.find("\xEF\xBF\xBD"), std::string::npos) << record.slug;  // U+FFFD in its place
+      for (bool dark : {false, true}) EXPECT_TRUE(rasterize_figure(record.svg, dark, 1.0f)) << f << " " << record.slug;
+    }
+  }
+}
+
 TEST(RasterizeFigures, GreekLettersSubscriptsAndSignsAreDrawn) {
   // Texts in the figure fonts that go beyond ASCII: Greek letters,
   // subscripts and superscripts, the minus sign, a middle dot. Each line

@@ -8,6 +8,7 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/text/text.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv::figures {
 
@@ -75,17 +76,39 @@ std::string_view band_class(std::size_t i) { return kBand[i % 4]; }
 
 std::string_view figure_style_sheet() { return kStyle; }
 
+bool xml_text_char(int32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  if (cp <= 0xD7FF) return true;
+  if (cp < 0xE000) return false;
+  if (cp <= 0xFFFD) return true;
+  return cp >= 0x10000 && cp <= 0x10FFFF;
+}
+
 std::string xml_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+      }
+      ++i;
+      continue;
     }
+    // A broken sequence is one U+FFFD however many of its bytes are there.
+    UChar32 cp;
+    const size_t n = utf8::next_subpart(text, i, cp);
+    if (xml_text_char(cp))
+      out.append(text.substr(i, n));
+    else
+      out += "\xEF\xBF\xBD";
+    i += n;
   }
   return out;
 }

@@ -46,6 +46,41 @@ TEST(FigureFrame, EscapeAndNumberForms) {
   }
 }
 
+TEST(FigureFrame, EscapeReplacesWhatXmlDoesNotAllow) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {"7000 Hz\f", "7000 Hz" + r},
+      {"\v", r},
+      {std::string("a\0b", 3), "a" + r + "b"},
+      {"\x01\x1F\x1B", r + r + r},
+      // Tab, line feed and carriage return stay, as do DEL and the C1 controls.
+      {"\t\n\r", "\t\n\r"},
+      {"\x7F\xC2\x85", "\x7F\xC2\x85"},
+      // The two noncharacters XML leaves out.
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", r + r},
+      {"\xEF\xBF\xBD\xEF\xBF\xBC", r + "\xEF\xBF\xBC"},
+      // Broken UTF-8: a stray byte, a cut sequence (one U+FFFD), an overlong
+      // form, a surrogate written in UTF-8, a code past U+10FFFF.
+      {"\x80", r},
+      {"5\xBF", "5" + r},
+      {"\xE2\x82", r},
+      {"\xE2\x82 x", r + " x"},
+      {"\xC0\xAF", r + r},
+      {"\xED\xA0\x80", r + r + r},
+      {"\xF4\x90\x80\x80", r + r + r + r},
+      {"\xFF", r},
+      // Valid text of every length stays, the entities as before.
+      {"\xC3\xA9\xE2\x88\x92\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD", "\xC3\xA9\xE2\x88\x92\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD"},
+      {"a<\x01>&\"\x80'", "a&lt;" + r + "&gt;&amp;&quot;" + r + "'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xml_escape(c.text), c.want) << c.text;
+  // Boundaries of the characters XML allows.
+  for (int32_t cp : {0x9, 0xA, 0xD, 0x20, 0xD7FF, 0xE000, 0xFFFD, 0x10000, 0x10FFFF}) EXPECT_TRUE(xml_text_char(cp)) << cp;
+  for (int32_t cp : {-1, 0x0, 0x8, 0xB, 0xC, 0x1F, 0xD800, 0xDFFF, 0xFFFE, 0xFFFF, 0x110000}) EXPECT_FALSE(xml_text_char(cp)) << cp;
+}
+
 TEST(FigureFrame, CaptionSuffix) {
   EXPECT_EQ(key_slug("alias_frequency"), "alias-frequency");
   EXPECT_EQ(caption_suffix({}), "");

@@ -3,6 +3,7 @@
 // finished record, the drawing surface, the style classes, the number forms
 // of coordinates and the wrapping of a draft into a complete document.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,7 +54,15 @@ std::string_view band_class(std::size_t i);    // "qvp-s", ...
 // The one style sheet of every figure (30 rules, 1230 characters).
 std::string_view figure_style_sheet();
 
-// "&" "<" ">" and the double quote as entities; the apostrophe stays.
+// A character XML 1.0 allows in a document: tab, line feed, carriage
+// return, U+0020 to U+D7FF, U+E000 to U+FFFD and U+10000 to U+10FFFF.
+bool xml_text_char(int32_t cp);
+
+// The one way text enters figure SVG: "&" "<" ">" and the double quote as
+// entities (the apostrophe stays), and every character XML does not allow
+// (another control character, U+FFFE, U+FFFF, and each broken UTF-8
+// sequence, a surrogate's included) as U+FFFD, so that the document stays
+// well-formed XML whatever the text holds.
 std::string xml_escape(std::string_view text);
 
 // Number forms of figure SVG. A NaN is "NaN", the infinities "inf" and
