@@ -1,10 +1,12 @@
 // Axes, ticks, legend row and path data of the charts.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
+#include "qv_engine/figures/text_width.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {
@@ -18,6 +20,33 @@ int32_t sat_i32(double x) {
   return static_cast<int32_t>(x);
 }
 
+// Room of the texts around the plot: the note line from x 96 to the right
+// edge, the x-axis label centred at 300, the y-axis label centred at 161
+// (rotated), the legend row from its right end to the y-axis label's column.
+constexpr double kNoteWidth = surface::kWidth - kTextEdge - surface::kPlotLeft;
+constexpr double kXLabelWidth = 2 * (surface::kWidth - kTextEdge - 300);
+constexpr double kYLabelWidth = 2 * (161 - kTextEdge);
+constexpr double kLegendLeft = 24;
+
+// An x tick label centred on its tick, moved inward as far as it must to
+// stay inside the picture.
+double tick_label_centre(double px, double width) {
+  const double lo = kTextEdge + width / 2;
+  const double hi = surface::kWidth - kTextEdge - width / 2;
+  return lo > hi ? surface::kWidth / 2 : std::clamp(px, lo, hi);
+}
+
+// Every how many x ticks a label is written: 1 when the labels stand apart,
+// else the smallest step whose labels do.
+template <typename Left, typename Right>
+size_t x_tick_label_step(size_t n, Left left, Right right) {
+  for (size_t step = 1; step < n; ++step) {
+    bool apart = true;
+    for (size_t i = step; i < n && apart; i += step) apart = left(i) >= right(i - step) + kTextGap;
+    if (apart) return step;
+  }
+  return std::max<size_t>(n, 1);
+}
 
 }  // namespace
 
@@ -71,37 +100,81 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
   // A tick whose place cannot be computed is left out, so that every
   // coordinate written is a number.
   if (x) {
+    struct XTick {
+      double px;
+      std::string label;
+      double centre;
+      double width;
+    };
+    std::vector<XTick> ticks;
     for (double v : axis_ticks(*x)) {
       const double px = axis_position(*x, v);
       if (!std::isfinite(px)) continue;
-      const std::string p = svg_f1(px);
-      body += "<line class=\"qvp-g\" x1=\"" + p + "\" y1=\"44\" x2=\"" + p + "\" y2=\"278\"/><text class=\"qvp-t\" x=\"" +
-              p + "\" y=\"298\" text-anchor=\"middle\">" + xml_escape(format_sig(v, 4)) + "</text>";
+      std::string label = format_sig(v, 4);
+      const double w = text_width(label, text_style::kTick);
+      ticks.push_back({px, std::move(label), tick_label_centre(px, w), w});
+    }
+    const size_t step = x_tick_label_step(ticks.size(), [&](size_t i) { return ticks[i].centre - ticks[i].width / 2; },
+                                          [&](size_t i) { return ticks[i].centre + ticks[i].width / 2; });
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      const std::string p = svg_f1(ticks[i].px);
+      body += "<line class=\"qvp-g\" x1=\"" + p + "\" y1=\"44\" x2=\"" + p + "\" y2=\"278\"/>";
+      if (i % step == 0)
+        body += "<text class=\"qvp-t\" x=\"" + svg_f1(ticks[i].centre) + "\" y=\"298\" text-anchor=\"middle\">" +
+                xml_escape(ticks[i].label) + "</text>";
     }
   }
+  const std::string x_text = fit_text(shorten_text(x_label, 62), kXLabelWidth, text_style::kAxisLabel);
+  const std::string y_text = fit_text(shorten_text(y_label, 34), kYLabelWidth, text_style::kAxisLabel);
+  // The rotated y-axis label stands in the column left of the tick labels,
+  // moved further left where a tick label reaches into that column; a tick
+  // label that would still run into it, or out of the picture, is left out.
+  double label_x = 16;
   if (y) {
+    const double size = text_style::kTick.size;
+    const double label_half = text_width(y_text, text_style::kAxisLabel) / 2;
+    struct YTick {
+      std::string p;
+      double py;
+      std::string label;
+      double left;
+      bool beside_label;
+    };
+    std::vector<YTick> ticks;
     for (double v : axis_ticks(*y)) {
       const double py = axis_position(*y, v);
       if (!std::isfinite(py)) continue;
-      const std::string p = svg_f1(py);
-      body += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + p + "\" x2=\"504\" y2=\"" + p +
-              "\"/><text class=\"qvp-t\" x=\"90\" y=\"" + svg_f1(py + 5) + "\" text-anchor=\"end\">" +
-              xml_escape(format_sig(v, 4)) + "</text>";
+      std::string label = format_sig(v, 4);
+      const double left = 90 - text_width(label, text_style::kTick);
+      const bool beside = !y_text.empty() && py + 5 - kTextAscent * size < 161 + label_half &&
+                          py + 5 + kTextDescent * size > 161 - label_half;
+      ticks.push_back({svg_f1(py), py, std::move(label), left, beside});
+    }
+    const double descent = kTextDescent * text_style::kAxisLabel.size;
+    const double leftmost_x = kTextEdge + kTextAscent * text_style::kAxisLabel.size;
+    for (const YTick& t : ticks)
+      if (t.beside_label)
+        label_x = std::min(label_x, std::max(std::floor((t.left - kTextGap - descent) * 10) / 10, leftmost_x));
+    for (const YTick& t : ticks) {
+      body += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + t.p + "\" x2=\"504\" y2=\"" + t.p + "\"/>";
+      if (t.left < kTextEdge || (t.beside_label && t.left < label_x + descent + kTextGap)) continue;
+      body += "<text class=\"qvp-t\" x=\"90\" y=\"" + svg_f1(t.py + 5) + "\" text-anchor=\"end\">" +
+              xml_escape(t.label) + "</text>";
     }
   }
   body += "<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
-  if (!x_label.empty())
-    body += "<text class=\"qvp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-            xml_escape(shorten_text(x_label, 62)) + "</text>";
-  if (!y_label.empty())
-    body += "<text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-            xml_escape(shorten_text(y_label, 34)) + "</text>";
+  if (!x_text.empty())
+    body += "<text class=\"qvp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" + xml_escape(x_text) + "</text>";
+  if (!y_text.empty())
+    body += "<text class=\"qvp-l\" transform=\"translate(" + (label_x == 16 ? "16" : svg_f1(label_x)) +
+            ",161.0) rotate(-90)\" text-anchor=\"middle\">" + xml_escape(y_text) + "</text>";
   draw_note(body, note);
 }
 
 void draw_note(std::string& body, std::string_view note) {
   if (note.empty()) return;
-  body += "<text class=\"qvp-mt\" x=\"96\" y=\"20\">" + xml_escape(note) + "</text>";
+  body += "<text class=\"qvp-mt\" x=\"96\" y=\"20\">" + xml_escape(fit_text(note, kNoteWidth, text_style::kNote)) +
+          "</text>";
 }
 
 void draw_legend(std::string& body, std::span<const LegendEntry> entries) {
@@ -111,7 +184,12 @@ void draw_legend(std::string& body, std::span<const LegendEntry> entries) {
     const LegendEntry& e = entries[k];
     if (e.label.empty()) continue;
     const std::string s = shorten_text(e.label, 22);
-    x = x - (7.0 * static_cast<double>(char_count(s)) + 22);
+    // Seven units a character, or more where the text is wider, so that it
+    // ends a unit or more before the swatch to its right.
+    const double room = std::max(7.0 * static_cast<double>(char_count(s)), text_width(s, text_style::kLegend) - 5);
+    x = x - (room + 22);
+    // Entries that would reach into the y-axis label's column are left out.
+    if (x < kLegendLeft) break;
     body += "<rect class=\"" + xml_escape(e.cls) + "\" x=\"" + svg_f1(x) +
             "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"" + svg_f1(x + 16) + "\" y=\"37\">" +
             xml_escape(s) + "</text>";

@@ -42,6 +42,16 @@ struct LinePoint {
   static LinePoint gap() { return {}; }
 };
 
+// The box a text or a shape takes on the drawing surface.
+struct TextBox {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+inline bool boxes_meet(const TextBox& a, const TextBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+inline TextBox widened(const TextBox& b, double by) { return {b.x0 - by, b.x1 + by, b.y0 - by, b.y1 + by}; }
+
 struct LegendEntry {
   std::string label;
   std::string cls;  // a class name such as "qvp-b2"

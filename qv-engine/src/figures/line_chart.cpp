@@ -5,6 +5,7 @@
 #include "figures/chart.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/figure.h"
+#include "qv_engine/figures/text_width.h"
 
 namespace qv::figures {
 
@@ -88,6 +89,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
   const PlotAxis xa = line_chart_x_axis(x_min, x_max, discrete, x_log);
   const std::optional<PlotAxis> ya = line_chart_y_axis(series, marker);
 
+  std::vector<TextBox> band_legend;  // where the band legend's rows stand
   if (!bands.empty()) {
     std::vector<std::string> labels;
     auto label_index = [&](const std::string& l) {
@@ -118,9 +120,13 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
     const size_t m = std::min<size_t>(labels.size(), 4);
     for (size_t j = 0; j < m; ++j) {
       const double y = 270.0 - 16.0 * static_cast<double>(m - 1) + 16.0 * static_cast<double>(j);
+      const std::string text = shorten_text(labels[j], 40);
       body += "<rect class=\"" + std::string(band_class(j)) + "\" x=\"104\" y=\"" + svg_f1(y - 9) +
               "\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"120\" y=\"" + svg_f1(y) + "\">" +
-              xml_escape(shorten_text(labels[j], 40)) + "</text>";
+              xml_escape(text) + "</text>";
+      const double size = text_style::kLegend.size;
+      band_legend.push_back({104, 120 + text_width(text, text_style::kLegend), y - kTextAscent * size,
+                             y + kTextDescent * size});
     }
   }
 
@@ -161,20 +167,47 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
     const double my = axis_position(*ya, marker.y);
     if (std::isfinite(mx) && std::isfinite(my)) {
       const std::string s = shorten_text(marker_label, 40);
-      const double w = 9.0 * static_cast<double>(char_count(s));
-      double tx = 300;
-      std::string anchor = "middle";
-      if (mx + 10 + w <= 504) {
-        tx = mx + 10;
-        anchor = "start";
-      } else if (mx - 10 - w >= 96) {
-        tx = mx - 10;
-        anchor = "end";
+      const double w = std::max(9.0 * static_cast<double>(char_count(s)), text_width(s, text_style::kNote));
+      // Beside the point on its right, else on its left, else centred in the
+      // plot; above the point, or below it near the top. Where that place
+      // would cover the band legend, the next of these places that does not,
+      // against the plot's right or left side last.
+      struct Place {
+        double x;
+        std::string_view anchor;
+      };
+      std::vector<Place> across;
+      if (mx + 10 + w <= 504) across.push_back({mx + 10, "start"});
+      if (mx - 10 - w >= 96) across.push_back({mx - 10, "end"});
+      across.push_back({300, "middle"});
+      across.push_back({504 - kTextGap, "end"});
+      across.push_back({96 + kTextGap, "start"});
+      const double first_y = my < 74 ? my + 22 : my - 10;
+      const double other_y = my < 74 ? my - 10 : my + 22;
+      double tx = across.front().x;
+      std::string_view anchor = across.front().anchor;
+      double ty = first_y;
+      bool found = false;
+      for (double yy : {first_y, other_y}) {
+        for (const Place& p : across) {
+          const double left = p.anchor == "start" ? p.x : p.anchor == "end" ? p.x - w : p.x - w / 2;
+          const TextBox box{left, left + w, yy - kTextAscent * text_style::kNote.size,
+                            yy + kTextDescent * text_style::kNote.size};
+          if (box.y0 < surface::kPlotTop || box.y1 > surface::kPlotBottom) continue;
+          if (std::any_of(band_legend.begin(), band_legend.end(),
+                          [&](const TextBox& b) { return boxes_meet(widened(box, kTextGap), b); }))
+            continue;
+          tx = p.x;
+          anchor = p.anchor;
+          ty = yy;
+          found = true;
+          break;
+        }
+        if (found) break;
       }
-      const double ty = my < 74 ? my + 22 : my - 10;
       body += "<circle class=\"qvp-m\" cx=\"" + svg_f1(mx) + "\" cy=\"" + svg_f1(my) +
               "\" r=\"6\"/><text class=\"qvp-mt\" x=\"" + svg_f1(tx) + "\" y=\"" + svg_f1(ty) +
-              "\" text-anchor=\"" + anchor + "\">" + xml_escape(s) + "</text>";
+              "\" text-anchor=\"" + std::string(anchor) + "\">" + xml_escape(s) + "</text>";
     }
   }
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "figures/chart.h"
+#include "qv_engine/figures/text_width.h"
 #include "qv_engine/num/float_text.h"
+#include "support/figure_text.h"
 
 namespace qv::figures {
 namespace axes_test {
@@ -78,6 +80,91 @@ TEST(FigureAxes, Legend) {
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">e2<"), std::string::npos);
   EXPECT_LT(body.find(">e6<"), body.find(">e3<"));
+}
+
+// The texts of a body, each with its box (see support/figure_text.h).
+std::vector<figure_text::DrawnText> texts_of(const std::string& body) { return figure_text::drawn_texts(body); }
+
+const figure_text::DrawnText* text_named(const std::vector<figure_text::DrawnText>& texts, const std::string& t) {
+  for (const auto& d : texts)
+    if (d.text == t) return &d;
+  return nullptr;
+}
+
+TEST(FigureAxes, TextsStayInsideThePictureAndApart) {
+  const std::string long_label = "Doppler shift of the echo returned by the moving target (Hz)";
+  struct Case {
+    const char* what;
+    std::optional<PlotAxis> x, y;
+    std::string x_label, y_label, note;
+  } cases[] = {
+      {"right-most x tick label", x_axis(0, 12100), y_axis(0, 1), "Frequency (Hz)", "Gain", "a = 1"},
+      {"crowded x tick labels", x_axis(0, 1.1e-5), y_axis(0, 1), "", "", ""},
+      {"wide x tick labels", x_axis(-1.1e300, 0), std::nullopt, "", "", ""},
+      {"y tick labels beside the y label", x_axis(0, 1), y_axis(10500, 13500), "", "carson_bandwidth (Hz)", ""},
+      {"y tick labels too wide for the room", x_axis(0, 1), y_axis(-1.6e300, -1e300), "", long_label, ""},
+      {"long note and labels", x_axis(0, 1), y_axis(0, 1), std::string(62, 'W'), std::string(34, 'W'),
+       "b = [0.09763, 0.1953, 0.09763];  a = [1, -0.9428, 0.3333]"},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    draw_axes(body, c.x, c.y, c.x_label, c.y_label, c.note);
+    for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << c.what << ": " << p;
+    // Every grid line stays, labelled or not.
+    const size_t ticks = (c.x ? axis_ticks(*c.x).size() : 0) + (c.y ? axis_ticks(*c.y).size() : 0);
+    EXPECT_EQ(count(body, "<line class=\"qvp-g\""), ticks) << c.what;
+  }
+
+  // The label of the last tick moves inward just as far as it must.
+  std::string body;
+  draw_axes(body, x_axis(0, 12100), std::nullopt, "", "", "");
+  const auto* last = text_named(texts_of(body), "1.2e+04");
+  ASSERT_NE(last, nullptr);
+  EXPECT_NEAR(last->box.x1, 520 - kTextEdge, 0.05);  // the centre is written to a tenth
+  EXPECT_NE(body.find("<line class=\"qvp-g\" x1=\"500.6\""), std::string::npos) << body;
+  // Crowded labels: every second one, the first kept.
+  body.clear();
+  draw_axes(body, x_axis(0, 1.1e-5), std::nullopt, "", "", "");
+  EXPECT_EQ(count(body, "class=\"qvp-t\""), 6u) << body;
+  EXPECT_NE(body.find(">0</text>"), std::string::npos);
+  EXPECT_EQ(body.find(">1e-06</text>"), std::string::npos);
+  // Tick labels that reach into the y label's column move it left; they
+  // are all kept.
+  body.clear();
+  draw_axes(body, std::nullopt, y_axis(10500, 13500), "", "carson_bandwidth (Hz)", "");
+  EXPECT_EQ(count(body, "class=\"qvp-t\""), 7u) << body;
+  EXPECT_NE(body.find("translate(14.9,161.0) rotate(-90)"), std::string::npos) << body;
+  // The summary line: cut at the last whole value that fits.
+  body.clear();
+  draw_note(body, "b = [0.09763, 0.1953, 0.09763];  a = [1, -0.9428, 0.3333]");
+  EXPECT_EQ(body, "<text class=\"qvp-mt\" x=\"96\" y=\"20\">b = [0.09763, 0.1953, 0.09763];  a = [1,\xE2\x80\xA6</text>");
+}
+
+TEST(FigureAxes, LegendTextsEndBeforeTheNextSwatch) {
+  struct Case {
+    std::vector<LegendEntry> entries;
+    size_t drawn;
+  } cases[] = {
+      {{{"Pt", "qvp-b"}, {"Psb", "qvp-b2"}, {"Pusb", "qvp-b3"}}, 3},
+      {{{"WWWW", "qvp-b"}, {"MMMM", "qvp-b2"}, {"WWWW", "qvp-b3"}}, 3},
+      // Four wide labels do not fit beside each other: the first two are
+      // left out rather than drawn over the y-axis label's column.
+      {{{std::string(12, 'W'), "qvp-b"}, {std::string(12, 'W'), "qvp-b2"}, {std::string(12, 'W'), "qvp-b3"},
+        {std::string(12, 'W'), "qvp-b4"}},
+       2},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    draw_legend(body, c.entries);
+    EXPECT_EQ(count(body, "<rect"), c.drawn) << body;
+    const std::vector<figure_text::Box> swatches = figure_text::bar_boxes(body);
+    const std::vector<figure_text::DrawnText> texts = texts_of(body);
+    ASSERT_EQ(texts.size(), swatches.size());
+    // Drawn from the right: each text ends before the swatch drawn before it.
+    for (size_t i = 1; i < texts.size(); ++i) EXPECT_LT(texts[i].box.x1, swatches[i - 1].x0) << body;
+    for (const auto& b : swatches) EXPECT_GE(b.x0, 24) << body;
+    EXPECT_TRUE(figure_text::text_rule_problems(body).empty()) << body;
+  }
 }
 
 TEST(FigureAxes, PathData) {
@@ -196,6 +283,23 @@ TEST(FigureLineChart, BandsAndMarker) {
   m.label = std::string(60, 'w');
   m.marker = LinePoint::at(0.5, 0.5);
   EXPECT_NE(draw(m, 0, 1.04).find("x=\"300.0\""), std::string::npos);
+}
+
+TEST(FigureLineChart, MarkerTextStandsClearOfTheBandLegend) {
+  // A point low in the middle of the plot whose text is too long to stand
+  // beside it: centred above it, it would cover the band legend's first row.
+  Chart c;
+  c.series = {LineSeries{"", {LinePoint::at(0, 1.8), LinePoint::at(1, 0.71), LinePoint::at(2, 0.71)}}};
+  c.bands = {{0, "unstable"}, {1, "stable"}, {2, "stable"}};
+  c.marker = LinePoint::at(1, 0.71);
+  c.label = "radius = 0.7071 at a1 = -1.2";
+  const std::string body = draw(c, 0, 2);
+  EXPECT_TRUE(figure_text::text_rule_problems(body).empty()) << body;
+  const auto* text = text_named(texts_of(body), c.label);
+  ASSERT_NE(text, nullptr);
+  // Moved against the plot's right side, at the height chosen first.
+  EXPECT_NEAR(text->box.x1, 504 - kTextGap, 0.05);
+  EXPECT_NE(body.find("text-anchor=\"end\">" + c.label), std::string::npos) << body;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qv_engine/figures/bars.h"
+#include "support/figure_text.h"
 
 namespace qv::figures {
 namespace bar_chart_test {
@@ -50,7 +51,9 @@ TEST(BarChart, EdgeCases) {
       {{"a", "b"}, {{"", {0.0, 0.0}}}, {}, "height=\"0.5\"", 2, 2},
       {{"a", "b"}, {{"", {1.0, 20000.0}}}, {}, "height=\"", 2, 2},
       {{"a", "b"}, {{"", {-2.0, 4.0}}}, {}, "", 2, 2},
-      {thirty, {{"", thirty_v}}, {}, ">cat...</text>", 30, 0},
+      // Cut to six characters, then to the label's share of the row (three
+      // slots of 13.6) so that neighbouring labels stand apart.
+      {thirty, {{"", thirty_v}}, {}, ">cat\u2026</text>", 30, 0},
       {six, {{"x", six_v}, {"y", six_v}, {"z", six_v}}, {}, "qvp-b3", 21, 0},  // 18 bars, 3 swatches
       {{"a", "b", "c"}, {{"", {1.0, 2.0, 3.0}}}, {1}, "class=\"qvp-b4\"", 3, 3},
       {{"a", "b"}, {{"", {1.0, std::nullopt}}}, {}, "", 1, 1},
@@ -67,6 +70,50 @@ TEST(BarChart, EdgeCases) {
   EXPECT_EQ(count(bars(thirty, {{"", thirty_v}}), "y=\"298\""), 10u);
   EXPECT_TRUE(bars({}, {{"", {1.0}}}).empty());
   EXPECT_TRUE(bars({"a"}, {{"", {std::nullopt}}}).empty());
+}
+
+TEST(BarChart, ValueLabelsStandApartInsideThePlotAndClearOfBars) {
+  std::vector<std::string> sixteen(16, "c");
+  std::vector<std::optional<double>> same(16, 0.1234), rising, alternating;
+  for (int i = 0; i < 16; ++i) rising.push_back(0.1 + 0.01 * i);
+  for (int i = 0; i < 8; ++i) alternating.push_back(i % 2 ? 0.1112 : 0.1097);
+  struct Case {
+    const char* what;
+    std::vector<std::string> cats;
+    std::vector<BarSeries> series;
+    size_t labels;  // how many find a place
+  } cases[] = {
+      {"two series with a tall neighbour", {"1", "2", "3"},
+       {{"b", {0.09763, 0.1953, 0.09763}}, {"a", {1.0, -0.9428, 0.3333}}}, 6},
+      {"nearly equal neighbours", {"1", "2", "3", "4", "5", "6", "7", "8"},
+       {{"b", alternating}, {"a", std::vector<std::optional<double>>(alternating.rbegin(), alternating.rend())}}, 16},
+      {"logarithmic axis", {"a", "b"}, {{"", {1.0, 20000.0}}}, 2},
+      {"bars hanging below zero", {"a", "b", "c"}, {{"", {-2.0, -2.2, 4.0}}}, 3},
+      {"sixteen equal bars", sixteen, {{"", same}}, 16},
+      {"sixteen rising bars", sixteen, {{"", rising}}, 16},
+  };
+  for (const Case& c : cases) {
+    const std::string b = bars(c.cats, c.series);
+    for (const std::string& p : figure_text::text_rule_problems(b)) ADD_FAILURE() << c.what << ": " << p;
+    size_t labels = 0;
+    for (const figure_text::DrawnText& t : figure_text::drawn_texts(b)) {
+      if (t.cls != "qvp-bt") continue;
+      ++labels;
+      EXPECT_GE(t.box.y0, 44) << c.what << ": " << t.text;
+      EXPECT_LE(t.box.y1, 278) << c.what << ": " << t.text;
+      EXPECT_GE(t.box.x0, 96) << c.what << ": " << t.text;
+      EXPECT_LE(t.box.x1, 504) << c.what << ": " << t.text;
+    }
+    EXPECT_EQ(labels, c.labels) << c.what << "\n" << b;
+  }
+  // Room for the label of the tallest bar: with the usual margin of 6% the
+  // bar would reach 56.5 and its label over the plot's top; the axis grows
+  // until the bar stops at 44 + 4 + 13 x 0.76 + 1.
+  const std::string b = bars({"a", "b"}, {{"", {3.0, 5.0}}});
+  EXPECT_NE(b.find("<rect class=\"qvp-b\" x=\"372.0\" y=\"58.9\""), std::string::npos) << b;
+  EXPECT_NE(b.find("<text class=\"qvp-bt\" x=\"402.0\" y=\"54.9\" text-anchor=\"middle\">5</text>"),
+            std::string::npos)
+      << b;
 }
 
 TEST(BarChart, NonFiniteValuesStayOutOfTheSvg) {

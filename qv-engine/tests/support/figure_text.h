@@ -1,0 +1,133 @@
+#pragma once
+// Test-only: where the texts and bars of a figure's SVG stand, read from the
+// elements' positions and the figure builder's own text width measure, and
+// the rules every figure keeps: each text inside the 520 x 340 picture, no
+// text over another, and no bar value label over a bar.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/figures/text_width.h"
+
+namespace figure_text {
+
+struct Box {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+struct DrawnText {
+  std::string cls;
+  std::string text;  // with the entities read back
+  Box box;
+};
+
+// The value of an attribute of a tag's text ("" when absent).
+inline std::string attribute(std::string_view tag, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const size_t at = tag.find(key);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + key.size();
+  const size_t end = tag.find('"', start);
+  return std::string(tag.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+inline double number(const std::string& s) { return s.empty() ? std::nan("") : std::stod(s); }
+
+inline std::string unescape(std::string_view s) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  std::string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    bool entity = false;
+    for (const auto& [name, ch] : kEntities) {
+      if (s.substr(i, name.size()) == name) {
+        out += ch;
+        i += name.size();
+        entity = true;
+        break;
+      }
+    }
+    if (!entity) out += s[i++];
+  }
+  return out;
+}
+
+// Every <text> element with the box its characters take: the width the
+// figure builder measures, the ascent and descent it reserves, the anchor,
+// and the rotation of the y-axis label.
+inline std::vector<DrawnText> drawn_texts(std::string_view svg) {
+  using namespace qv::figures;
+  std::vector<DrawnText> out;
+  size_t pos = 0;
+  while ((pos = svg.find("<text", pos)) != std::string_view::npos) {
+    const size_t tag_end = svg.find('>', pos);
+    const size_t close = svg.find("</text>", tag_end);
+    if (tag_end == std::string_view::npos || close == std::string_view::npos) break;
+    const std::string_view tag = svg.substr(pos, tag_end - pos);
+    DrawnText t;
+    t.cls = attribute(tag, "class");
+    t.text = unescape(svg.substr(tag_end + 1, close - tag_end - 1));
+    TextStyle style = class_text_style(t.cls);
+    if (const std::string size = attribute(tag, "font-size"); !size.empty()) style.size = number(size);
+    const double w = text_width(t.text, style);
+    const double up = kTextAscent * style.size, down = kTextDescent * style.size;
+    const std::string anchor = attribute(tag, "text-anchor");
+    const double shift = anchor == "middle" ? w / 2 : anchor == "end" ? w : 0;
+    if (const std::string transform = attribute(tag, "transform"); !transform.empty()) {
+      // translate(X,Y) rotate(-90): the text runs upward from (X, Y).
+      const size_t open = transform.find('(');
+      const size_t comma = transform.find(',', open);
+      const double x = number(transform.substr(open + 1, comma - open - 1));
+      const double y = number(transform.substr(comma + 1, transform.find(')', comma) - comma - 1));
+      t.box = {x - up, x + down, y - (w - shift), y + shift};
+    } else {
+      const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
+      t.box = {x - shift, x - shift + w, y - up, y + down};
+    }
+    out.push_back(std::move(t));
+    pos = close;
+  }
+  return out;
+}
+
+// The bars (and legend swatches) of a bar chart: <rect class="qvp-b...">.
+inline std::vector<Box> bar_boxes(std::string_view svg) {
+  std::vector<Box> out;
+  size_t pos = 0;
+  while ((pos = svg.find("<rect class=\"qvp-b", pos)) != std::string_view::npos) {
+    const std::string_view tag = svg.substr(pos, svg.find('>', pos) - pos);
+    const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
+    out.push_back({x, x + number(attribute(tag, "width")), y, y + number(attribute(tag, "height"))});
+    ++pos;
+  }
+  return out;
+}
+
+inline bool meet(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// What breaks the text rules, one line each; empty when nothing does.
+inline std::vector<std::string> text_rule_problems(std::string_view svg) {
+  std::vector<std::string> out;
+  const std::vector<DrawnText> texts = drawn_texts(svg);
+  for (const DrawnText& t : texts) {
+    const Box& b = t.box;
+    if (!(b.x0 >= 0 && b.x1 <= 520 && b.y0 >= 0 && b.y1 <= 340))
+      out.push_back("'" + t.text + "' (" + t.cls + ") leaves the picture");
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (meet(texts[i].box, texts[j].box))
+        out.push_back("'" + texts[i].text + "' (" + texts[i].cls + ") meets '" + texts[j].text + "' (" +
+                      texts[j].cls + ")");
+  for (const DrawnText& t : texts) {
+    if (t.cls != "qvp-bt") continue;
+    for (const Box& bar : bar_boxes(svg))
+      if (meet(t.box, bar)) out.push_back("bar label '" + t.text + "' meets a bar");
+  }
+  return out;
+}
+
+}  // namespace figure_text
