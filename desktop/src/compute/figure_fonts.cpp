@@ -43,8 +43,14 @@ struct EmbeddedFace {
   Face face;
   const char* name;
 };
-constexpr std::array<EmbeddedFace, 3> kFigureFaces = {
-    {{Face::Sans, "DejaVuSans.ttf"}, {Face::Bold, "DejaVuSans-Bold.ttf"}, {Face::Mono, "DejaVuSansMono.ttf"}}};
+// The figures' style sheet sets the note line and the marker texts in a
+// semi-bold monospace: without the bold monospace face they would come out
+// in the regular one, whose underscore (0.6 units thick) the window's
+// downscaled figure loses.
+constexpr std::array<EmbeddedFace, 4> kFigureFaces = {{{Face::Sans, "DejaVuSans.ttf"},
+                                                       {Face::Bold, "DejaVuSans-Bold.ttf"},
+                                                       {Face::Mono, "DejaVuSansMono.ttf"},
+                                                       {Face::MonoBold, "DejaVuSansMono-Bold.ttf"}}};
 
 // An anonymous in-memory file holding the bytes, sealed against change; its
 // descriptor stays open for the life of the process, since fontconfig,

@@ -10,6 +10,7 @@ DESKTOP_BLOB(desktop_model_description)
 DESKTOP_BLOB(desktop_font_sans)
 DESKTOP_BLOB(desktop_font_bold)
 DESKTOP_BLOB(desktop_font_mono)
+DESKTOP_BLOB(desktop_font_mono_bold)
 DESKTOP_BLOB(desktop_font_serif)
 DESKTOP_BLOB(desktop_font_serif_italic)
 DESKTOP_BLOB(desktop_font_serif_bold)
@@ -42,6 +43,7 @@ std::span<const unsigned char> embedded_font(Face face) {
     case Face::Serif: return blob(desktop_font_serif_bytes, desktop_font_serif_size);
     case Face::SerifItalic: return blob(desktop_font_serif_italic_bytes, desktop_font_serif_italic_size);
     case Face::SerifBold: return blob(desktop_font_serif_bold_bytes, desktop_font_serif_bold_size);
+    case Face::MonoBold: return blob(desktop_font_mono_bold_bytes, desktop_font_mono_bold_size);
   }
   return {};
 }

@@ -8,7 +8,7 @@ namespace {
 
 TEST(Embedded, FontsAreWholeTrueTypeFiles) {
   for (auto face : {desktop::Face::Sans, desktop::Face::Bold, desktop::Face::Mono, desktop::Face::Serif,
-                    desktop::Face::SerifItalic, desktop::Face::SerifBold}) {
+                    desktop::Face::SerifItalic, desktop::Face::SerifBold, desktop::Face::MonoBold}) {
     auto bytes = desktop::embedded_font(face);
     ASSERT_GT(bytes.size(), 200000u);
     // TrueType files begin with the version 1.0 tag.
@@ -20,6 +20,7 @@ TEST(Embedded, FontsAreWholeTrueTypeFiles) {
   EXPECT_EQ(desktop::embedded_font(desktop::Face::Sans).size(), 759720u);
   EXPECT_EQ(desktop::embedded_font(desktop::Face::Bold).size(), 708920u);
   EXPECT_EQ(desktop::embedded_font(desktop::Face::Mono).size(), 343140u);
+  EXPECT_EQ(desktop::embedded_font(desktop::Face::MonoBold).size(), 334268u);
 }
 
 TEST(Embedded, IconIsPng) {

@@ -21,6 +21,8 @@
 #include "desktop/compute/svg_guard.h"
 #include "figure_png.h"
 #include "qv_engine/figures/builder.h"
+#include "qv_engine/figures/figure.h"
+#include "qv_engine/figures/text_width.h"
 #include "signal_processing/registration/registered_model.h"
 
 namespace rasterize_test {
@@ -381,7 +383,8 @@ TEST(RasterizeFonts, DatabaseHoldsOnlyTheEmbeddedFaces) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(file)).rfind("/proc/self/fd/", 0), 0u);
   }
   std::sort(faces.begin(), faces.end());
-  EXPECT_EQ(faces, (std::vector<std::string>{"DejaVu Sans Bold", "DejaVu Sans Book", "DejaVu Sans Mono Book"}));
+  EXPECT_EQ(faces, (std::vector<std::string>{"DejaVu Sans Bold", "DejaVu Sans Book", "DejaVu Sans Mono Bold",
+                                             "DejaVu Sans Mono Book"}));
   // No configuration file, font directory or cache directory.
   for (FcStrList* list : {FcConfigGetConfigFiles(config), FcConfigGetFontDirs(config), FcConfigGetConfigDirs(config),
                           FcConfigGetCacheDirs(config)}) {
@@ -404,7 +407,8 @@ TEST(RasterizeFonts, FamiliesResolveToTheEmbeddedFaces) {
       {{"sans-serif"}, 700, "DejaVu Sans Bold"},
       {{"monospace"}, 400, "DejaVu Sans Mono Book"},
       {{"ui-monospace", "Menlo", "Consolas", "monospace"}, 400, "DejaVu Sans Mono Book"},
-      {{"ui-monospace", "Menlo", "Consolas", "monospace"}, 600, "DejaVu Sans Mono Book"},
+      {{"ui-monospace", "Menlo", "Consolas", "monospace"}, 600, "DejaVu Sans Mono Bold"},
+      {{"monospace"}, 700, "DejaVu Sans Mono Bold"},
       {{"system-ui", "sans-serif"}, 400, "DejaVu Sans Book"},
       {{"Times New Roman"}, 400, "DejaVu Sans Book"},
       {{"cursive"}, 400, "DejaVu Sans Book"},
@@ -501,6 +505,52 @@ TEST(RasterizeFigures, FiguresOfInputsWithControlCharactersRender) {
       for (bool dark : {false, true}) EXPECT_TRUE(rasterize_figure(record.svg, dark, 1.0f)) << f << " " << record.slug;
     }
   }
+}
+
+TEST(RasterizeFonts, FigureTextWidthsMeasureTheDrawnText) {
+  // The figure builder lays out its texts with the faces' advances: the ink
+  // of each text ends within its measured width, short of it by no more
+  // than the last letter's side bearing.
+  struct Case {
+    const char* cls;
+    std::string text;
+  } cases[] = {
+      {"qvp-t", "1.2e+04"},
+      {"qvp-t", "−0.5 µs"},
+      {"qvp-bt", "0.09763 -0.9428"},
+      {"qvp-bt", "1.953e+05"},
+      {"qvp-l", "Free-space path loss in dB"},
+      {"qvp-mt", "loss_db = 80.05;  loss = 1.012e+08"},
+      {"qvp-lt", "Voltage Mmm"},
+      {"qvp-lt", "Łódź сигнал Ωμ"},
+      {"qvp-vt", "x = 12"},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = figure_doc("<style>" + std::string(qv::figures::figure_style_sheet()) +
+                                       "</style><text class=\"" + c.cls + "\" x=\"10\" y=\"100\">" +
+                                       qv::figures::xml_escape(c.text) + "</text>");
+    std::optional<FigurePixels> f = rasterize_svg(svg, 2.0f);
+    ASSERT_TRUE(f) << c.text;
+    const qv::figures::TextStyle style = qv::figures::class_text_style(c.cls);
+    const double measured = qv::figures::text_width(c.text, style);
+    const double drawn = (rightmost_ink(*f) + 1) / 2.0 - 10;
+    EXPECT_LE(drawn, measured + 0.5) << c.cls << " " << c.text;
+    EXPECT_GE(drawn, measured - 0.15 * style.size) << c.cls << " " << c.text;
+  }
+}
+
+TEST(RasterizeFonts, SummaryLineIsDrawnInTheBoldMonospaceFace) {
+  // The summary line and marker texts ask for a semi-bold monospace face.
+  // Its underscore is about three pixels thick at the window's scale, so it
+  // survives the window's shrinking of the figure; the regular face's is
+  // one pixel, which the light theme lost.
+  const std::string svg = figure_doc("<style>" + std::string(qv::figures::figure_style_sheet()) +
+                                     "</style><text class=\"qvp-mt\" x=\"10\" y=\"40\">____</text>");
+  std::optional<FigurePixels> f = rasterize_svg(svg, 2.0f);
+  ASSERT_TRUE(f);
+  size_t solid_rows = 0;
+  for (uint32_t y = 60; y < 120; ++y) solid_rows += at(*f, 60, y).a >= 128;
+  EXPECT_GE(solid_rows, 2u);
 }
 
 TEST(RasterizeFigures, GreekLettersSubscriptsAndSignsAreDrawn) {
