@@ -165,14 +165,28 @@ std::vector<std::string> asked_words(Tokens tokens) {
   return read_asked_phrase(tokens, 0, span.end).head;
 }
 
+namespace {
+
+// Is a word, as written or in normal form, a stop word or a generic asked
+// word? The plural of a data-list noun ("samples") is one as well as the noun.
+bool is_passed_word(std::string_view word, std::string_view normal) {
+  return is_stop_word(word) || is_generic_asked_word(word) || is_stop_word(normal) || is_generic_asked_word(normal);
+}
+
+}  // namespace
+
 std::vector<std::string> asked_word_forms(const std::vector<std::string>& words) {
   std::vector<std::string> out;
   for (const std::string& w : words) {
-    if (is_stop_word(w) || is_generic_asked_word(w)) continue;
-    out.push_back(normalize_word(w));
+    std::string normal = normalize_word(w);
+    if (is_passed_word(w, normal)) continue;
+    out.push_back(std::move(normal));
     if (contains_dash(w)) {
-      for (const std::string& piece : split_text(w, '-'))
-        if (!piece.empty()) out.push_back(normalize_word(piece));
+      for (const std::string& piece : split_text(w, '-')) {
+        if (piece.empty()) continue;
+        std::string n = normalize_word(piece);
+        if (!is_passed_word(piece, n)) out.push_back(std::move(n));
+      }
     }
   }
   return out;
@@ -283,12 +297,28 @@ void insert_distinctive_word(WordSet& set, std::string_view word) {
   set.insert(std::move(n));
 }
 
+namespace {
+
+// A piece of an output's qualifier that a question need not say: short, a
+// stop word or a data-list noun, as written or in normal form ("samples" is
+// the noun "sample"; "series" is one as written).
+bool unsaid_piece_passes(std::string_view piece, std::string_view normal) {
+  return char_count(normal) <= 2 || is_stop_word(piece) || is_stop_word(normal) || is_generic_asked_word(piece) ||
+         is_generic_asked_word(normal);
+}
+
+}  // namespace
+
 std::vector<std::string> unstated_pieces(const std::vector<std::string>& words, const WordSet& set) {
   std::vector<std::string> out;
   for (const std::string& w : words) {
     for (std::string& piece : split_text(w, '-')) {
-      if (char_count(piece) <= 2 || is_stop_word(piece) || is_generic_asked_word(piece) || set.contains(piece))
-        continue;
+      if (piece.empty()) continue;
+      // The question's words are held in normal form, so the piece is
+      // compared in normal form too: "coefficients" is said by
+      // "coefficients" and by "coefficient".
+      const std::string normal = normalize_word(piece);
+      if (unsaid_piece_passes(piece, normal) || set.contains(normal)) continue;
       out.push_back(std::move(piece));
     }
   }
@@ -296,14 +326,9 @@ std::vector<std::string> unstated_pieces(const std::vector<std::string>& words, 
 }
 
 std::optional<std::string> next_unstated_word(const std::vector<std::string>& words, const WordSet& set) {
-  for (const std::string& w : words) {
-    for (std::string& piece : split_text(w, '-')) {
-      if (char_count(piece) <= 2 || is_stop_word(piece) || is_generic_asked_word(piece) || set.contains(piece))
-        continue;
-      return piece;
-    }
-  }
-  return std::nullopt;
+  std::vector<std::string> pieces = unstated_pieces(words, set);
+  if (pieces.empty()) return std::nullopt;
+  return std::move(pieces.front());
 }
 
 WordSet input_words(const InputSpec& input) {

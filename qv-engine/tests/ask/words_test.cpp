@@ -104,9 +104,25 @@ TEST(AskWords, WordListsAndPieces) {
   EXPECT_EQ(qv::ask::phrase_words("Free-fall acceleration"), (V{"free", "fall", "acceleration"}));
   EXPECT_EQ(qv::ask::phrase_words("12 34"), V{});
   EXPECT_EQ(qv::ask::hyphen_pieces("-signals"), (V{"", "signal"}));
-  EXPECT_EQ(qv::ask::asked_word_forms({"the", "data", "signal-to-noise", "ratios"}),
-            (V{"signal-to-noise", "signal", "to", "noise", "ratio"}));
   EXPECT_EQ(qv::ask::asked_word_forms({}), V{});
+}
+
+// Asked words in normal form; a word or hyphen piece that is a stop word or
+// a data-list noun as written or in normal form is passed over.
+TEST(AskWords, AskedWordForms) {
+  const struct {
+    V words;
+    V forms;
+  } cases[] = {
+      {{"the", "data", "signal-to-noise", "ratios"}, {"signal-to-noise", "signal", "noise", "ratio"}},
+      {{"impulse", "response", "samples"}, {"impulse", "response"}},
+      {{"window", "samples"}, {"window"}},
+      {{"fourier", "series"}, {"fourier"}},
+      {{"filter", "taps"}, {"filter", "tap"}},
+      {{"numerator", "coefficients"}, {"numerator", "coefficient"}},
+      {{"data-points", "sample-rate"}, {"data-point", "sample-rate", "rate"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::ask::asked_word_forms(c.words), c.forms) << c.words.back();
 }
 
 TEST(AskWords, WordsNearAValue) {
@@ -224,6 +240,32 @@ TEST(AskWords, Tables) {
   EXPECT_TRUE(qv::ask::is_qualifier_filler("their"));
   EXPECT_TRUE(qv::ask::is_asked_filler("corresponding"));
   EXPECT_FALSE(qv::ask::is_sentence_end_mark(","));
+}
+
+// The question's words are held in normal form: a plural qualifier of a
+// result is said by the question in either number, and is named as written
+// when the question does not say it.
+TEST(AskWords, UnstatedQualifierPieces) {
+  const struct {
+    V qualifier;
+    qv::ask::WordSet question;
+    V unstated;
+  } cases[] = {
+      {{"numerator", "coefficients"}, {"numerator", "coefficient"}, {}},
+      {{"filter", "taps"}, {"filter", "tap"}, {}},
+      {{"carsons", "rule"}, {"carson", "rule"}, {}},
+      {{"window", "samples"}, {"window"}, {}},  // a data-list noun in normal form
+      {{"fourier", "series"}, {"fourier"}, {}},  // one as written ("sery" in normal form)
+      {{"numerator", "coefficients"}, {"numerator"}, {"coefficients"}},
+      {{"low-frequencies", "band"}, {"low"}, {"frequencies", "band"}},
+      {{"the-upper", "xy"}, {}, {"upper"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qv::ask::unstated_pieces(c.qualifier, c.question), c.unstated) << c.qualifier.back();
+    const std::optional<std::string> first =
+        c.unstated.empty() ? std::nullopt : std::optional<std::string>(c.unstated.front());
+    EXPECT_EQ(qv::ask::next_unstated_word(c.qualifier, c.question), first) << c.qualifier.back();
+  }
 }
 
 }  // namespace

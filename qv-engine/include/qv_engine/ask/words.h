@@ -93,8 +93,10 @@ size_t count_shared_words(const WordSet& a, const WordSet& b);
 WordSet distinctive_words(std::string_view text);
 // Adds normalize_word(word) unless it is a stop word or a generic asked word.
 void insert_distinctive_word(WordSet& set, std::string_view word);
-// Each word split at '-': the pieces, as they stand, of more than 2
-// characters that are no stop word, no generic asked word and not in the set.
+// Each word split at '-': the pieces, as they stand, whose normal form has
+// more than 2 characters and is not in the set (a set of normal forms), and
+// which are no stop word and no generic asked word as written or in normal
+// form.
 std::vector<std::string> unstated_pieces(const std::vector<std::string>& words, const WordSet& set);
 // The first of unstated_pieces, if any.
 std::optional<std::string> next_unstated_word(const std::vector<std::string>& words, const WordSet& set);
