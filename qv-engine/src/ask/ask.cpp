@@ -46,6 +46,18 @@ bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
   return true;
 }
 
+// Solves the capability of a documented question with the values read for
+// it; a procedure's target is the output the question asks for.
+Json solve_documented(const Model& model, const DocumentedMatch& match, Tokens tokens) {
+  const DocumentedQuestion& d = *match.documented;
+  Reading r;
+  r.key = d.key;
+  r.values = clone_given_inputs(match.values);
+  r.target = d.target;
+  if (const Procedure* p = find_capability(model.procedures, d.key)) r.target = read_asked_output(*p, tokens);
+  return solve_reading(model, r, "form", {});
+}
+
 Json with_member(Json o, std::string name, Json value) {
   o.set(std::move(name), std::move(value));
   return o;
@@ -288,14 +300,29 @@ Json ask_question(const Model& model, std::string_view question) {
   std::sort(groups.begin(), groups.end());
   groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
   // A record of a question documented as not answered matches only its own
-  // words; when exactly one capability reads the question through its value
-  // places as well, that capability answers it (solving it gives the
-  // documented outcome) instead of calling one capability ambiguous.
+  // words. When exactly one capability reads the question through its value
+  // places as well, that capability answers it, but only when its answer has
+  // the outcome the document states; otherwise the documented outcome is
+  // answered. Either way one capability is not called ambiguous.
   const size_t key_groups = static_cast<size_t>(
       std::count_if(groups.begin(), groups.end(), [](const std::string& g) { return g.empty() || g[0] != '!'; }));
   if (key_groups == 1 && groups.size() > 1) {
-    std::erase_if(matches, [](const DocumentedMatch& m) { return m.documented->key.empty(); });
-    std::erase_if(groups, [](const std::string& g) { return !g.empty() && g[0] == '!'; });
+    std::vector<DocumentedMatch> answered;
+    std::vector<DocumentedMatch> unanswered;
+    for (DocumentedMatch& m : matches) (m.documented->key.empty() ? unanswered : answered).push_back(std::move(m));
+    bool answered_agree = true;
+    for (size_t i = 1; answered_agree && i < answered.size(); ++i)
+      answered_agree = matches_agree(answered[0], answered[i]);
+    // Two groups: the key and the one outcome the not-answered records state.
+    if (answered_agree && groups.size() == 2) {
+      const std::string_view documented =
+          outcome_text(unanswered[0].documented->outcome.value_or(Outcome::UnrecognizedFormat));
+      Json solved = solve_documented(model, answered[0], tokens);
+      const Json* outcome = solved.find("outcome");
+      if (outcome != nullptr && outcome->is_string() && outcome->as_string() == documented) return solved;
+    }
+    matches = std::move(unanswered);
+    std::erase_if(groups, [](const std::string& g) { return g.empty() || g[0] != '!'; });
   }
   bool agree = groups.size() == 1;
   for (size_t i = 1; agree && i < matches.size(); ++i) agree = matches_agree(matches[0], matches[i]);
@@ -318,12 +345,7 @@ Json ask_question(const Model& model, std::string_view question) {
     o.set("reading", Json::string("form"));
     return o;
   }
-  Reading r;
-  r.key = first.key;
-  r.values = clone_given_inputs(matches[0].values);
-  r.target = first.target;
-  if (const Procedure* p = find_capability(model.procedures, first.key)) r.target = read_asked_output(*p, tokens);
-  return solve_reading(model, r, "form", {});
+  return solve_documented(model, matches[0], tokens);
 }
 
 }  // namespace qv::ask

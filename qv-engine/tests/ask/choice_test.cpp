@@ -142,9 +142,9 @@ TEST(AskEntry, DocumentedPass) {
       {"Halve the number 6.", "SOLVED", "half", R"({"x":6})", "<absent>"},
       {"Double the number.", "NEEDS_INPUT", "null", "{}", "<absent>"},
       {"Triple the number 2.", "SOLVED", "twice", R"({"x":2})", "<absent>"},
-      // The documented not-answered question is also read by one capability:
-      // that capability answers.
-      {"Triple the number 0.", "SOLVED", "twice", R"({"x":0})", "<absent>"},
+      // The documented not-answered question is also read by one capability,
+      // which would solve it: the documented outcome is answered.
+      {"Triple the number 0.", "INVALID_INPUT", "null", "{}", "<absent>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -205,6 +205,50 @@ TEST(AskEntry, AmbiguityIsDecidedBeforeSolving) {
   EXPECT_EQ(calls, 0);
   (void)ask_question(m, "Take x = 3. What is the voltage gain?");
   EXPECT_EQ(calls, 1);
+}
+
+// A question documented as not answered that one capability's documented
+// question also reads is answered through that capability only when the
+// capability gives the documented outcome; otherwise the documented outcome
+// is answered, never the capability's SOLVED.
+TEST(AskEntry, NotAnsweredDocumentedQuestionKeepsItsOutcome) {
+  Model m = test_support::load_test_model(R"DOC({"relations":[],"kinds":{},
+"procedures":[
+  {"key":"count_up","name":"Next count","primary":"m","native":true,
+   "inputs":[{"symbol":"n","meaning":"the count","type":"integer","min":1}],
+   "outputs":[{"symbol":"m","meaning":"next count"}]}
+],
+"forms":[
+  {"q":"Count up from 3 apples.","key":"count_up","outcome":"SOLVED","inputs":{"n":3},
+   "checks":[{"q":"Count up from 4 apples.","inputs":{"n":4}}]},
+  {"q":"Count up from 0 apples.","outcome":"INVALID_INPUT"},
+  {"q":"Count up from 7 apples.","outcome":"NEEDS_INPUT"}
+]})DOC");
+  m.native = [](NativeResult& r, std::string_view, const NativeInputs&) {
+    r = NativeResult::done({NativeOutput{"m", Json::number_i64(1)}}, 0.0);
+  };
+  const struct {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* message;
+  } cases[] = {
+      {"Count up from 5 apples.", "SOLVED", "count_up", "Next count."},
+      // The capability gives the documented outcome, with its own message.
+      {"Count up from 0 apples.", "INVALID_INPUT", "count_up", "n: must be at least 1, got 0."},
+      // The capability would solve it: the document's outcome stands.
+      {"Count up from 7 apples.", "NEEDS_INPUT", "null",
+       "This documented question is not answered by the package: see the capability's guide for what it "
+       "computes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Json a = ask_question(m, c.question);
+    EXPECT_EQ(member(a, "outcome"), c.outcome);
+    EXPECT_EQ(member(a, "capability"), c.capability);
+    EXPECT_EQ(member(a, "message"), c.message);
+    EXPECT_EQ(member(a, "reading"), "form");
+  }
 }
 
 // A documented question that is not answered gives its own code; a text in
