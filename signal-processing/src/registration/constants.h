@@ -2,6 +2,8 @@
 // Module constants that the procedure bodies read by name. Each lives in a
 // per-thread cell built on the thread's first read; an accessor returns a
 // copy of the stored value (or the error stored when building it failed).
+#include <cstdint>
+
 #include "qv_engine/runtime/value.h"
 
 namespace sp {
@@ -19,5 +21,9 @@ qv::PyResult<qv::PyValue> const_inv_sqrt2();
 // +infinity as a Float (INF): outputs that are infinite by definition and the
 // residual of a failed re-run.
 qv::PyResult<qv::PyValue> const_inf();
+// How many times this thread has read INF so far. The dispatcher counts the
+// reads of one run: an infinite output is one the body meant only when the
+// body read INF for it.
+uint64_t const_inf_reads();
 
 }  // namespace sp

@@ -1,8 +1,12 @@
 // The native entry: from a key and the given inputs to a body call.
-#include <array>
+#include <cstdio>
+#include <string>
 #include <utility>
 
+#include "qv_engine/debug_switches.h"
 #include "qv_engine/runtime/boundary.h"
+#include "registration/debug_text.h"
+#include "registration/range_check.h"
 #include "signal_processing/registration/dispatch.h"
 
 namespace sp {
@@ -22,23 +26,22 @@ qv::PyValue default_value(Default d) {
 qv::NativeResult dispatch_entry(const ProcEntry& entry, const qv::NativeInputs& inputs) {
   if (entry.body == nullptr || entry.params.size() > kMaxProcParams)
     return qv::NativeResult::not_handled();
-  // The arguments live in a fixed array: the body owns them for the call and
-  // may consume or replace them.
-  std::array<qv::PyValue, kMaxProcParams> args;
-  for (size_t i = 0; i < entry.params.size(); ++i) {
-    const ProcParam& p = entry.params[i];
-    auto found = inputs.find(p.symbol);
-    if (found != inputs.end()) {
-      args[i] = qv::value_from_arg(found->second);
-    } else if (p.optional()) {
-      args[i] = default_value(p.fallback);
-    } else {
-      return qv::NativeResult::not_handled();  // the converted values go with args
+  for (const ProcParam& p : entry.params)
+    if (!p.optional() && inputs.find(p.symbol) == inputs.end()) return qv::NativeResult::not_handled();
+  // A run that left the range of floats is the inputs' doing: it is answered
+  // as rejected inputs, with the reason, and never checked by a second run.
+  RangeRun first = run_for_range(entry, inputs);
+  if (first.verdict == RangeVerdict::Beyond) {
+    if (qv::procedure_debug_enabled()) {
+      std::string line = "out of range: ";
+      line += first.result.ok() ? std::string("a result that is not finite") : py_error_debug(first.result.error());
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), stderr);
     }
+    first.result = qv::PyValue::none();
+    return qv::NativeResult::failed(beyond_range_reason(entry, inputs));
   }
-  qv::PyResult<qv::PyValue> first = entry.body(ProcArgs(args.data(), entry.params.size()));
-  for (qv::PyValue& a : args) a = qv::PyValue::none();
-  return run_checked(std::move(first), inputs, entry.body, entry.params);
+  return run_checked(std::move(first.result), inputs, entry.body, entry.params);
 }
 
 void native_dispatch(qv::NativeResult& result, std::string_view key,

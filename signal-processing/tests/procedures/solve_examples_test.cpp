@@ -184,10 +184,14 @@ TEST(ProceduresSolveExamples, MatchedLoadAndPureToneSolve) {
 
 // A power of ten beyond the float range is the engine's failure, not the
 // user's, so it is not shown as an invalid input.
-TEST(ProceduresSolveExamples, OverflowingLevelIsAnInternalError) {
+// A level whose ratio lies beyond the float range is the input's doing: it
+// is refused with the range the input must keep to.
+TEST(ProceduresSolveExamples, OverflowingLevelIsRefusedWithItsRange) {
   Answer a = solve_with("db_to_power_ratio", {N("dB", 4000)});
-  EXPECT_EQ(a.outcome, qv::Outcome::InternalError);
-  EXPECT_EQ(a.message, qv::kInternalErrorMessage);
+  EXPECT_EQ(a.outcome, qv::Outcome::InvalidInput);
+  EXPECT_EQ(a.message,
+            "Decibels to power ratio: with dB = 4000 the computation goes beyond the range of floating-point "
+            "numbers (about 1e-308 to 1e308 in size); keep dB at most about 3080.");
   EXPECT_FALSE(a.value.has_value());
 }
 

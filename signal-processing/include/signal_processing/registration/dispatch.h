@@ -45,7 +45,11 @@ ProcEntry proc_entry_at(size_t index);
 qv::PyValue default_value(Default d);
 
 // The native entry (the model's NativeFn): NotHandled for an unknown key or
-// a missing required input, else the checked run of the body.
+// a missing required input; Failed, with a reason naming the inputs
+// involved, when the body's run left the range of floating-point numbers
+// (an Overflow or ZeroDivision error, a logarithm of an intermediate that
+// underflowed, or an output NaN or infinite that the body did not mean);
+// else the checked run of the body.
 void native_dispatch(qv::NativeResult& result, std::string_view key,
                      const qv::NativeInputs& inputs);
 // The same for one entry; the dispatcher's work after the key is found.
