@@ -98,7 +98,7 @@ PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const st
   QV_CHECK(plain::charge(count - 1));
   const plain::PeakSearch peak = plain::first_peak(r, scale);
   QV_CHECK(plain::charge(peak.steps));
-  if (!peak.index) return PyError::other("StopIteration");
+  if (!peak.index) return PyError::overflow();  // values that overflowed
   const size_t idx = static_cast<size_t>(*peak.index);
   PyValue peak_lag = lag_values[idx];
   return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)), out("peak_value", F(r[idx])),

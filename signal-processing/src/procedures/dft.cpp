@@ -82,8 +82,13 @@ PyResult<PyValue> plain_dft_spectrum(const std::vector<double>& xs) {
   std::vector<plain::Cplx> z(n);
   for (size_t i = 0; i < n; ++i) z[i] = plain::Cplx{xs[i], 0.0};
   QV_TRY(std::vector<plain::Cplx> bins, plain::transform(std::move(z), -1));
-  QV_CHECK(plain::charge(plain::kChopSteps * n));
   const double tol = 1e-11 * s;
+  if (!std::isfinite(tol)) {
+    // chop_complex fails at its first step, on the first bin.
+    QV_CHECK(plain::charge(1));
+    return PyError::overflow();
+  }
+  QV_CHECK(plain::charge(plain::kChopSteps * n));
   std::vector<double> real(n), imag(n), magnitude(n), phase(n);
   for (size_t k = 0; k < n; ++k) {
     real[k] = plain::chop_part(bins[k].re, tol);
@@ -97,7 +102,7 @@ PyResult<PyValue> plain_dft_spectrum(const std::vector<double>& xs) {
   const size_t h = n / 2 + 1;
   const plain::PeakSearch peak = plain::first_peak(std::span<const double>(magnitude.data(), h), s);
   QV_CHECK(plain::charge(peak.steps));
-  if (!peak.index) return PyError::other("StopIteration");
+  if (!peak.index) return PyError::overflow();  // values that overflowed
   const double peak_magnitude = magnitude[static_cast<size_t>(*peak.index)];
   for (size_t k = 0; k < n; ++k) phase[k] = std::atan2(imag[k], real[k]);
   return qv::dict_from_pairs({out("peak_magnitude", F(peak_magnitude)), out("peak_bin", I(*peak.index)),
@@ -108,8 +113,12 @@ PyResult<PyValue> plain_dft_spectrum(const std::vector<double>& xs) {
 
 // The cleaned bin, its magnitude and phase, as dft_bin returns them.
 PyResult<PyValue> bin_result(plain::Cplx bin, double scale) {
-  QV_CHECK(plain::charge(plain::kChopSteps));
   const double tol = 1e-11 * scale;
+  if (!std::isfinite(tol)) {
+    QV_CHECK(plain::charge(1));  // chop_complex fails at its first step
+    return PyError::overflow();
+  }
+  QV_CHECK(plain::charge(plain::kChopSteps));
   const double re = plain::chop_part(bin.re, tol);
   const double im = plain::chop_part(bin.im, tol);
   QV_TRY(double magnitude, plain::complex_magnitude(re, im));
@@ -132,8 +141,13 @@ PyResult<PyValue> plain_inverse_dft(const std::vector<double>& re, const std::ve
   const double s = total / count;
   QV_TRY(std::vector<plain::Cplx> y, plain::transform(std::move(spectrum), 1));
   // Per sample: the division by N, then the cleaning.
-  QV_CHECK(plain::charge((1 + plain::kChopSteps) * n));
   const double tol = 1e-11 * s;
+  if (!std::isfinite(tol)) {
+    // The first sample's division, then chop_complex's first step.
+    QV_CHECK(plain::charge(2));
+    return PyError::overflow();
+  }
+  QV_CHECK(plain::charge((1 + plain::kChopSteps) * n));
   std::vector<double> real(n), imag(n);
   for (size_t i = 0; i < n; ++i) {
     QV_TRY(qv::Complex scaled, qv::complex_div({y[i].re, y[i].im}, {count, 0.0}));

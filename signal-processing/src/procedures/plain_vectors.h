@@ -78,7 +78,7 @@ inline constexpr uint64_t kChopSteps = 5;
 // first_peak_index over doubles: the index, and the steps the general
 // helper takes to find it (h - 1 comparisons for the maximum, four per
 // element visited). Nothing for the index when no element qualifies (the
-// helper's "StopIteration").
+// helper's Overflow: values or a scale that overflowed).
 struct PeakSearch {
   std::optional<int64_t> index;
   uint64_t steps = 0;

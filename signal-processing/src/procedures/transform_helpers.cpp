@@ -4,6 +4,7 @@
 #include "procedures/transform_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -183,6 +184,8 @@ PyResult<PyValue> dft_transform(const PyValue& x, const PyValue& sign) {
 
 PyResult<PyValue> chop_complex(const PyValue& z, const PyValue& scale) {
   QV_TRY(PyValue tol, qv::py_mul(F(1e-11), scale));
+  // A scale that overflowed would chop every part to zero.
+  if (tol.is(qv::PyKind::Float) && !std::isfinite(tol.as_float())) return PyError::overflow();
   QV_TRY(PyValue zc, complex_of(z));
   QV_TRY(PyValue re, qv::py_real(zc));
   QV_TRY(PyValue re_mag, qv::py_abs(re));
@@ -208,7 +211,10 @@ PyResult<PyValue> first_peak_index(const PyValue& values, const PyValue& scale) 
     QV_TRY(bool reached, qv::py_le(threshold, value));
     if (reached) return index;
   }
-  return PyError::other("StopIteration");
+  // The peak itself reaches any finite threshold below it, so none is
+  // reached only when the values or the scale are not finite: the
+  // computation before overflowed.
+  return PyError::overflow();
 }
 
 std::vector<PyValue> int_range_list(int64_t start, int64_t stop, int64_t step) {

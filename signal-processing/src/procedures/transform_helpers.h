@@ -36,12 +36,13 @@ qv::PyResult<qv::PyValue> twiddle(const qv::PyValue& k, const qv::PyValue& n,
                                   const qv::PyValue& sign);
 
 // z as a Complex whose parts of magnitude at most 1e-11 * scale become 0.0
-// (NaN parts too); 0.0 is added to each part, so no part is -0.0.
+// (NaN parts too); 0.0 is added to each part, so no part is -0.0. Overflow
+// when 1e-11 * scale is not finite.
 qv::PyResult<qv::PyValue> chop_complex(const qv::PyValue& z, const qv::PyValue& scale);
 
 // The Int index of the first value at least max(values) - 1e-9 *
-// max(scale, 1e-300); Other "StopIteration" when none qualifies (a NaN
-// threshold).
+// max(scale, 1e-300); Overflow when none qualifies (a NaN threshold, from
+// values or a scale that overflowed).
 qv::PyResult<qv::PyValue> first_peak_index(const qv::PyValue& values, const qv::PyValue& scale);
 
 // Appends value to a list under construction; the storage at least doubles

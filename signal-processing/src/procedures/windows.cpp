@@ -147,7 +147,7 @@ PyResult<PyValue> plain_periodogram(const std::vector<double>& xs, double fs) {
   QV_CHECK(plain::charge(count - 1));
   const plain::PeakSearch search = plain::first_peak(psd, peak);
   QV_CHECK(plain::charge(search.steps));
-  if (!search.index) return PyError::other("StopIteration");
+  if (!search.index) return PyError::overflow();  // values that overflowed
   QV_CHECK(plain::charge(2));
   const double peak_frequency = (static_cast<double>(*search.index) * fs) / nd;
   QV_CHECK(plain::charge(2 * count));

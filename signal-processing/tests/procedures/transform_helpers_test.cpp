@@ -146,6 +146,9 @@ TEST(TransformHelpers, ChopComplexBoundaries) {
     EXPECT_EQ(bits(r.value().re()), bits(c.re)) << c.name;
     EXPECT_EQ(bits(r.value().im()), bits(c.im)) << c.name;
   }
+  // A scale that overflowed would chop every part away.
+  EXPECT_EQ(failure(sp::chop_complex(C(1e308, 1.0), F(kInf))), "Overflow");
+  EXPECT_EQ(failure(sp::chop_complex(C(1.0, 1.0), F(kNan))), "Overflow");
 }
 
 TEST(TransformHelpers, FirstPeakIndex) {
@@ -169,9 +172,9 @@ TEST(TransformHelpers, FirstPeakIndex) {
     ASSERT_TRUE(r.value().is(qv::PyKind::Int));
     EXPECT_EQ(r.value().as_int(), c.want) << c.values.size();
   }
-  // A NaN threshold: nothing qualifies.
-  EXPECT_EQ(failure(sp::first_peak_index(Floats({kNan, 1.0}), F(1.0))), "Other: StopIteration");
-  EXPECT_EQ(failure(sp::first_peak_index(Floats({kInf, 1.0}), F(kInf))), "Other: StopIteration");
+  // A NaN threshold (values or a scale that overflowed): nothing qualifies.
+  EXPECT_EQ(failure(sp::first_peak_index(Floats({kNan, 1.0}), F(1.0))), "Overflow");
+  EXPECT_EQ(failure(sp::first_peak_index(Floats({kInf, 1.0}), F(kInf))), "Overflow");
 }
 
 TEST(TransformHelpers, PushValueGrowsByDoubling) {
