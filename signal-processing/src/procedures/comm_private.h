@@ -19,8 +19,9 @@ qv::PyResult<qv::PyValue> q_function(qv::PyValue x);
 qv::PyValue craig_integrand(qv::PyValue es_n0, qv::PyValue s2);
 
 // The reflection coefficient of the load RL + jXL on a line of impedance
-// Z0, as the Tuple (Gamma, validated Z0). The inputs are validated in the
-// order RL, XL, Z0.
+// Z0, as the Tuple (Gamma, Z0, RL, XL) of validated values. The inputs are
+// validated in the order RL, XL, Z0. A load whose squares overflow or
+// underflow is computed again on parts scaled by a power of two.
 qv::PyResult<qv::PyValue> load_reflection(qv::PyValue rl, qv::PyValue xl, qv::PyValue z0);
 
 // Module constants: the allowed M-PSK and M-QAM orders as Strs and the

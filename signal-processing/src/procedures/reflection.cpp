@@ -2,6 +2,7 @@
 // directions, the reflection coefficient of a complex load, and the input
 // impedance of a terminated lossless line.
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "procedures/basic_common.h"
@@ -11,6 +12,7 @@
 #include "qv_engine/modules/mpmath/mpmath.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
+#include "qv_engine/runtime/compare.h"
 #include "qv_engine/runtime/containers.h"
 #include "registration/constants.h"
 #include "registration/validators.h"
@@ -44,11 +46,11 @@ PyResult<PyValue> mismatch_loss(const PyValue& g) {
 
 }  // namespace
 
-PyResult<PyValue> load_reflection(PyValue rl, PyValue xl, PyValue z0) {
-  QV_TRY(PyValue r, require_positive(std::move(rl), "load resistance"));
-  QV_TRY(PyValue x, require_real(std::move(xl), "load reactance"));
-  QV_TRY(PyValue z, require_positive(std::move(z0), "characteristic impedance"));
-  // (ZL - Z0)/(ZL + Z0) multiplied through by the conjugate of ZL + Z0.
+namespace {
+
+// (ZL - Z0)/(ZL + Z0) multiplied through by the conjugate of ZL + Z0, for
+// the load r + jx on z.
+PyResult<PyValue> load_gamma(const PyValue& r, const PyValue& x, const PyValue& z) {
   QV_TRY(PyValue rz, qv::py_add(r, z));
   QV_TRY(PyValue rz2, qv::py_pow(rz, I(2)));
   QV_TRY(PyValue xx, qv::py_mul(x, x));
@@ -64,8 +66,55 @@ PyResult<PyValue> load_reflection(PyValue rl, PyValue xl, PyValue z0) {
   QV_TRY(PyValue im_num, qv::py_mul(two_z, x));
   QV_TRY(PyValue im_q, qv::py_truediv(im_num, den));
   QV_TRY(PyValue im, qv::py_add(im_q, F(0.0)));
-  QV_TRY(PyValue gamma, make_complex(std::move(re), std::move(im)));
-  return qv::tuple_from_vec({std::move(gamma), std::move(z)});
+  return make_complex(std::move(re), std::move(im));
+}
+
+// The validated Floats r, x and z divided by the power of two nearest the
+// largest of them: exact (unless a part falls into the subnormals), and the
+// quotients of the load's formulas are unchanged by it, but their squares
+// neither overflow nor underflow.
+std::array<PyValue, 3> load_scaled(const PyValue& r, const PyValue& x, const PyValue& z) {
+  const double largest = std::fmax(std::fmax(r.as_float(), z.as_float()), std::fabs(x.as_float()));
+  const int e = std::ilogb(largest);
+  return {F(std::ldexp(r.as_float(), -e)), F(std::ldexp(x.as_float(), -e)), F(std::ldexp(z.as_float(), -e))};
+}
+
+bool finite_complex(const PyValue& v) {
+  return v.is(qv::PyKind::Complex) && std::isfinite(v.re()) && std::isfinite(v.im());
+}
+
+// 1 - |Gamma|^2 of the load, from the load itself: 4 r z / ((r + z)^2 + x^2)
+// on the scaled parts. The VSWR and the mismatch loss take it where |Gamma|
+// rounds to 1 and 1 - |Gamma| cancels to zero.
+PyResult<PyValue> load_transmission(const PyValue& r, const PyValue& x, const PyValue& z) {
+  const std::array<PyValue, 3> s = load_scaled(r, x, z);
+  QV_TRY(PyValue rz, qv::py_add(s[0], s[2]));
+  QV_TRY(PyValue rz2, qv::py_mul(rz, rz));
+  QV_TRY(PyValue xx, qv::py_mul(s[1], s[1]));
+  QV_TRY(PyValue den, qv::py_add(rz2, xx));
+  QV_TRY(PyValue four_r, qv::py_mul(I(4), s[0]));
+  QV_TRY(PyValue num, qv::py_mul(four_r, s[2]));
+  return qv::py_truediv(num, den);
+}
+
+}  // namespace
+
+PyResult<PyValue> load_reflection(PyValue rl, PyValue xl, PyValue z0) {
+  QV_TRY(PyValue r, require_positive(std::move(rl), "load resistance"));
+  QV_TRY(PyValue x, require_real(std::move(xl), "load reactance"));
+  QV_TRY(PyValue z, require_positive(std::move(z0), "characteristic impedance"));
+  PyResult<PyValue> gamma = load_gamma(r, x, z);
+  // A load far from 1 ohm overflows or underflows the squares: the same
+  // quotients again on parts scaled toward 1.
+  const bool out_of_range = gamma.ok() ? !finite_complex(gamma.value())
+                                       : gamma.error().kind == qv::PyErrorKind::Overflow ||
+                                             gamma.error().kind == qv::PyErrorKind::ZeroDivision;
+  if (out_of_range) {
+    const std::array<PyValue, 3> s = load_scaled(r, x, z);
+    gamma = load_gamma(s[0], s[1], s[2]);
+  }
+  if (!gamma.ok()) return std::move(gamma).take_error();
+  return qv::tuple_from_vec({std::move(gamma).value(), std::move(z), std::move(r), std::move(x)});
 }
 
 PyResult<PyValue> proc_vswr_from_reflection(ProcArgs args) {
@@ -91,7 +140,20 @@ PyResult<PyValue> proc_reflection_from_vswr(ProcArgs args) {
   QV_TRY(PyValue den, qv::py_add(s, I(1)));
   QV_TRY(PyValue gamma, qv::py_truediv(num, den));
   QV_TRY(PyValue rl, return_loss(gamma));
-  QV_TRY(PyValue ml, mismatch_loss(gamma));
+  PyValue ml;
+  if (qv::value_eq(gamma, I(1))) {
+    // Gamma rounds to 1 (a VSWR beyond 2^53): 1 - Gamma^2 = 4 S / (S + 1)^2,
+    // divided in two steps so that (S + 1)^2 cannot overflow.
+    QV_TRY(PyValue ratio, qv::py_truediv(s, den));
+    QV_TRY(PyValue four_ratio, qv::py_mul(I(4), ratio));
+    QV_TRY(PyValue t, qv::py_truediv(four_ratio, den));
+    QV_TRY(PyValue db, power_db(t));
+    QV_TRY(PyValue loss, qv::py_unary_neg(db));
+    ml = std::move(loss);
+  } else {
+    QV_TRY(PyValue loss, mismatch_loss(gamma));
+    ml = std::move(loss);
+  }
   return result_dict(out("gamma", std::move(gamma)), out("return_loss_db", std::move(rl)),
                      out("mismatch_loss_db", std::move(ml)));
 }
@@ -114,9 +176,27 @@ PyResult<PyValue> proc_reflection_coefficient(ProcArgs args) {
   QV_TRY(PyValue im, qv::py_imag(gamma));
   QV_TRY(PyValue num, qv::py_add(I(1), m));
   QV_TRY(PyValue den, qv::py_sub(I(1), m));
-  QV_TRY(PyValue vswr, qv::py_truediv(num, den));
+  PyValue vswr, ml;
+  if (qv::value_eq(den, I(0))) {
+    // |Gamma| rounds to 1: VSWR = (1 + |Gamma|)^2 / (1 - |Gamma|^2) and the
+    // mismatch loss from 1 - |Gamma|^2 of the load itself.
+    QV_TRY(PyValue r, qv::py_getitem(pair, I(2)));
+    QV_TRY(PyValue x, qv::py_getitem(pair, I(3)));
+    QV_TRY(PyValue z, qv::py_getitem(pair, I(1)));
+    QV_TRY(PyValue t, load_transmission(r, x, z));
+    QV_TRY(PyValue num2, qv::py_mul(num, num));
+    QV_TRY(PyValue v, qv::py_truediv(num2, t));
+    QV_TRY(PyValue db, power_db(t));
+    QV_TRY(PyValue loss, qv::py_unary_neg(db));
+    vswr = std::move(v);
+    ml = std::move(loss);
+  } else {
+    QV_TRY(PyValue v, qv::py_truediv(num, den));
+    QV_TRY(PyValue loss, mismatch_loss(m));
+    vswr = std::move(v);
+    ml = std::move(loss);
+  }
   QV_TRY(PyValue rl, return_loss(m));
-  QV_TRY(PyValue ml, mismatch_loss(m));
   return result_dict(out("gamma_mag", std::move(m)), out("gamma_angle_deg", std::move(angle)),
                      out("gamma_re", std::move(re)), out("gamma_im", std::move(im)),
                      out("vswr", std::move(vswr)), out("return_loss_db", std::move(rl)),
@@ -140,7 +220,29 @@ PyResult<PyValue> proc_input_impedance(ProcArgs args) {
   QV_TRY(PyValue one_plus, qv::py_add(I(1), gamma_in));
   QV_TRY(PyValue num, qv::py_mul(z, one_plus));
   QV_TRY(PyValue one_minus, qv::py_sub(I(1), gamma_in));
-  QV_TRY(PyValue zin, qv::py_truediv(num, one_minus));
+  PyValue zin;
+  if (qv::value_eq(one_minus, I(0))) {
+    // Gamma_in rounds to 1 (a load far from Z0, a line of whole half
+    // wavelengths): Zin = Z0 (ZL + j Z0 t)/(Z0 + j ZL t), t = tan(2 pi L).
+    QV_TRY(PyValue r, qv::py_getitem(pair, I(2)));
+    QV_TRY(PyValue x, qv::py_getitem(pair, I(3)));
+    QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(kPi)));
+    QV_TRY(PyValue turn, qv::py_mul(two_pi, len));
+    QV_TRY(PyValue t, qv::math_call("tan", turn));
+    QV_TRY(PyValue zt, qv::py_mul(z, t));
+    QV_TRY(PyValue x_zt, qv::py_add(x, zt));
+    QV_TRY(PyValue top, make_complex(r, std::move(x_zt)));
+    QV_TRY(PyValue xt, qv::py_mul(x, t));
+    QV_TRY(PyValue z_xt, qv::py_sub(z, xt));
+    QV_TRY(PyValue rt, qv::py_mul(r, t));
+    QV_TRY(PyValue bottom, make_complex(std::move(z_xt), std::move(rt)));
+    QV_TRY(PyValue ratio, qv::py_truediv(top, bottom));
+    QV_TRY(PyValue v, qv::py_mul(z, ratio));
+    zin = std::move(v);
+  } else {
+    QV_TRY(PyValue v, qv::py_truediv(num, one_minus));
+    zin = std::move(v);
+  }
   // Rounding residue below 1e-11 Z0 (a purely resistive input) becomes 0.0.
   QV_TRY(PyValue zc, chop_complex(zin, z));
   QV_TRY(PyValue re, qv::py_real(zc));

@@ -325,17 +325,14 @@ TEST(ProceduresCommFailures, EveryRefusalWithItsMessage) {
       {"vswr_from_reflection", {F(-0.1)}, v + "reflection coefficient magnitude" + nonneg},
       {"reflection_from_vswr", {F(0.5)}, v + "the VSWR is at least 1"},
       {"reflection_from_vswr", {F(0)}, v + "VSWR" + pos},
-      {"reflection_from_vswr", {F(1e16)}, v + "math domain error"},
       {"reflection_coefficient", {F(-10), F(50), F(0.0)}, v + "load resistance" + pos},
       {"reflection_coefficient", {F(-10), F(0), F(0.0)}, v + "load resistance" + pos},
       {"reflection_coefficient", {F(50), F(0), F(kInf)}, v + "load reactance" + real},
       {"reflection_coefficient", {F(50), F(0), F(0.0)}, v + "characteristic impedance" + pos},
-      {"reflection_coefficient", {F(1e-17), F(1), F(0.0)}, "ZeroDivision"},
       {"input_impedance", {F(-10), F(50), F(0.25), F(0.0)}, v + "load resistance" + pos},
       {"input_impedance", {F(10), F(50), F(0.25), S("j")}, v + "load reactance" + real},
       {"input_impedance", {F(10), F(0), F(-1), F(0.0)}, v + "characteristic impedance" + pos},
       {"input_impedance", {F(10), F(50), F(-0.1), F(0.0)}, v + "line length in wavelengths" + nonneg},
-      {"input_impedance", {F(1e20), F(1), F(0), F(0.0)}, "ZeroDivision"},
       {"input_impedance", {F(100), F(50), F(1e308), F(0.0)}, "Unsupported: cmath.exp of an infinite or nan argument"},
       {"analytic_envelope", {LF({})}, v + "signal x needs at least 1 values"},
       {"analytic_envelope", {LF(std::vector<double>(65537, 0.0))}, v + "signal x allows at most 65536 values"},
@@ -371,6 +368,39 @@ TEST(ProceduresCommFailures, EveryRefusalWithItsMessage) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " #" + std::to_string(&c - cases.data()));
     EXPECT_EQ(failure(run(c.key, c.args)), c.error);
+  }
+}
+
+// Loads so far from Z0 that |Gamma| rounds to 1 (and loads whose squares
+// overflow): the VSWR, the mismatch loss and the input impedance come from
+// the load itself, and the reflection of a huge load from parts scaled
+// toward 1 ohm.
+TEST(ProceduresCommExamples, LoadsFarFromTheLineKeepTheirValues) {
+  struct Case {
+    const char* key;
+    std::vector<PyValue> args;
+    const char* output;
+    double want;
+  };
+  const std::vector<Case> cases = {
+      {"reflection_from_vswr", {F(1e16)}, "gamma", 1.0},
+      {"reflection_from_vswr", {F(1e16)}, "mismatch_loss_db", 153.97940008672038},
+      {"reflection_from_vswr", {F(1e308)}, "mismatch_loss_db", 3073.9794000867205},
+      {"reflection_coefficient", {F(1e-17), F(1), F(0.0)}, "vswr", 1e17},
+      {"reflection_coefficient", {F(1e-17), F(1), F(0.0)}, "mismatch_loss_db", 163.97940008672038},
+      {"reflection_coefficient", {F(1e18), F(50), F(0.0)}, "vswr", 2e16},
+      {"reflection_coefficient", {F(1e18), F(50), F(0.0)}, "mismatch_loss_db", 156.98970004336019},
+      {"reflection_coefficient", {F(1e308), F(50), F(0.0)}, "gamma_mag", 1.0},
+      {"reflection_coefficient", {F(1e308), F(50), F(0.0)}, "vswr", 2e306},
+      {"reflection_coefficient", {F(75), F(50), F(1e150)}, "vswr", 1e300 / 3750},
+      {"input_impedance", {F(1e20), F(1), F(0), F(0.0)}, "Rin", 1e20},
+      {"input_impedance", {F(1e308), F(50), F(0), F(0.0)}, "Rin", 1e308},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.output + " #" + std::to_string(&c - cases.data()));
+    PyResult<PyValue> r = run(c.key, c.args);
+    ASSERT_TRUE(r.ok()) << failure(r);
+    EXPECT_NEAR(num(r.value(), c.output), c.want, 1e-12 * c.want);
   }
 }
 
