@@ -224,6 +224,26 @@ TEST(Coerce, EdgeLists) {
            });
 }
 
+// Messages quote at most 80 characters of what was given.
+TEST(Coerce, LongValuesAreQuotedClipped) {
+  const std::string ell = "\u2026";
+  const std::string long_node(1000, 'N');
+  const std::string piece = "A-B-" + long_node;
+  check(spec("g", "edges"),
+        {{InputValue::text(piece), Want::fail("g: cannot read the edge '" + piece.substr(0, 78) + ell +
+                                              "; write 'A-B 4' or 'A B 4'")}});
+  std::string items = "[[";
+  for (int i = 0; i < 10000; ++i) items += i ? ", \"x\"" : "\"x\"";
+  items += "]]";
+  std::string shown = "['x'";
+  while (shown.size() < 79) shown += ", 'x'";
+  check(spec("g", "edges"),
+        {{json(items.c_str()), Want::fail("g: each edge is (u, v) or (u, v, weight); got " + shown.substr(0, 79) + ell)}});
+  check(spec("b", "choice"), {{InputValue::text(long_node), Want::fail("b: one of ; got '" + long_node.substr(0, 78) + ell)}});
+  check(spec("v", "vector"),
+        {{InputValue::text("1, " + long_node), Want::fail("v: '" + long_node.substr(0, 78) + ell + " is not a number")}});
+}
+
 TEST(Coerce, ReadersShared) {
   EXPECT_TRUE(looks_like_integer(" -1,2_3 "));
   EXPECT_TRUE(looks_like_integer("\xE2\x88\x92" "1"));

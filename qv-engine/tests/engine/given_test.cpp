@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qv_engine/engine/solve/given.h"
+#include "qv_engine/text/utf8.h"
 
 namespace qv {
 namespace given_test {
@@ -131,6 +132,37 @@ TEST(InputRepr, Values) {
       {"{}", "{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_repr(parse(c.json)), c.repr) << c.json;
+}
+
+// A message quotes at most 80 characters of a given value: 79 of its shown
+// form and "…". Characters are counted, not bytes (a byte that is not UTF-8
+// counts as one).
+TEST(InputRepr, LongValuesAreClipped) {
+  const std::string ellipsis = "\u2026";
+  const std::string a78(78, 'a');  // with its quotes, 80 characters
+  EXPECT_EQ(input_repr(InputValue::text(a78)), "'" + a78 + "'");
+  EXPECT_EQ(input_repr(InputValue::text(a78 + "b")), "'" + a78 + ellipsis);
+  std::string sigmas;
+  for (int i = 0; i < 100; ++i) sigmas += "\u03a3";  // two bytes each
+  EXPECT_EQ(input_repr(InputValue::text(sigmas)), "'" + sigmas.substr(0, 2 * 78) + ellipsis);
+  EXPECT_EQ(clip_quoted(sigmas.substr(0, 2 * 80)), sigmas.substr(0, 2 * 80));
+  EXPECT_EQ(clip_quoted(sigmas.substr(0, 2 * 81)), sigmas.substr(0, 2 * 79) + ellipsis);
+  const std::string broken = quoted_text(std::string(1000000, '\x80'));
+  EXPECT_EQ(utf8::count(broken), 80u);
+  EXPECT_EQ(broken.substr(broken.size() - ellipsis.size()), ellipsis);
+
+  // A long list shows its first numbers.
+  std::string million = "[1.5";
+  for (int i = 1; i < 100000; ++i) million += ", 1.5";
+  million += "]";
+  const Json list = parse(million);
+  std::string shown = "[1.5";
+  while (shown.size() < 79) shown += ", 1.5";
+  EXPECT_EQ(input_repr(InputValue::json(list)), shown.substr(0, 79) + ellipsis);
+  // json_repr itself stays whole: choices and booleans are matched on it.
+  EXPECT_EQ(json_repr(list).size(), million.size());
+  EXPECT_EQ(input_repr(InputValue::json(parse(R"({"k": "')" + std::string(100, 'x') + R"("})"))),
+            "{'k': \"'" + std::string(71, 'x') + ellipsis);
 }
 
 TEST(NumberTexts, Readers) {

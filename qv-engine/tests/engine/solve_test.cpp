@@ -213,6 +213,45 @@ TEST_F(SolveTest, FailureTable) {
   EXPECT_EQ(fake().calls, 0);  // none of these reaches the dispatcher
 }
 
+// A message quotes at most 80 characters of a key, a name or a value that
+// was given, ending with "…", however long the given text is.
+TEST_F(SolveTest, MessagesClipLongGivenTexts) {
+  const std::string ell = "\u2026";
+  const std::string k(100000, 'k');
+  std::vector<Json> many;
+  for (int i = 0; i < 100000; ++i) many.push_back(Json::number("7"));
+  std::string list_shown = "[7";
+  while (list_shown.size() < 79) list_shown += ", 7";
+  list_shown = list_shown.substr(0, 79) + ell;
+  const struct {
+    const char* label;
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string message;
+  } rows[] = {
+      {"key", k, {}, "unknown capability '" + k.substr(0, 79) + ell + "'"},
+      {"name", "alias_frequency", {{k, num(1)}}, "'" + k.substr(0, 79) + ell + "' is not an input of alias_frequency. "
+       "It takes: f (frequency of the sampled sinusoid), fs (sampling rate)."},
+      {"quantity", "alias_frequency", {{"f", InputValue::text("7" + k)}},
+       "cannot read f='7" + k.substr(0, 77) + ell + ": give a number and a unit of frequency (e.g. '3 Hz')."},
+      {"list for a quantity", "alias_frequency", {{"f", InputValue::json(Json::array(many))}},
+       "cannot read f=" + list_shown + ": give a number and a unit of frequency (e.g. '3 Hz')."},
+      {"plain number", "design", {{"ratio", InputValue::text(k)}}, "ratio='" + k.substr(0, 78) + ell + " is not a number."},
+      {"choice", "design", {{"btype", InputValue::text(k)}}, "btype: one of lowpass, highpass; got '" + k.substr(0, 78) + ell + "."},
+  };
+  for (const auto& r : rows) {
+    Answer a = run(r.key, r.inputs);
+    EXPECT_EQ(a.outcome, Outcome::InvalidInput) << r.label;
+    EXPECT_EQ(a.message, r.message) << r.label;
+  }
+  // A unit of the wrong dimension, however long, is quoted clipped too.
+  std::string unit = "m";
+  for (int i = 0; i < 200; ++i) unit += "*m/m";
+  Answer a = run("alias_frequency", {{"f", InputValue::text("7 " + unit)}});
+  EXPECT_EQ(a.outcome, Outcome::InvalidInput);
+  EXPECT_LE(a.message.size(), 200u) << a.message;
+}
+
 TEST_F(SolveTest, FailuresWithoutInputsCarryNothing) {
   for (const auto& [key, in] : std::vector<std::pair<std::string, std::vector<GivenInput>>>{
            {"nothing", {}}, {"alias_frequency", {{"f", text("7 m")}}}, {"alias_frequency", {}}}) {

@@ -66,14 +66,16 @@ std::optional<std::vector<InputValue>> element_items(const InputValue& e) {
   return input_as_list(e);
 }
 
+// The items as "[a, b]", clipped as a quoted value is (only the first few
+// items are written).
 std::string items_repr(const std::vector<InputValue>& items) {
   std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size() && out.size() <= 4 * kQuotedCharsMax; ++i) {
     if (i) out += ", ";
     out += input_repr(items[i]);
   }
   out += ']';
-  return out;
+  return clip_quoted(out);
 }
 
 // The text with every white space character skipped from byte i on.
@@ -393,7 +395,7 @@ EdgeTexts read_edge_text(const InputSpec& spec, std::string_view text) {
       }
     }
     if (!found.is(PyKind::Match)) {
-      out.message = spec.symbol + ": cannot read the edge " + repr_str(trimmed) + "; write 'A-B 4' or 'A B 4'";
+      out.message = spec.symbol + ": cannot read the edge " + quoted_text(trimmed) + "; write 'A-B 4' or 'A B 4'";
       return out;
     }
     const ReMatch& match = re_match_of(found);

@@ -71,7 +71,7 @@ std::optional<SiQuantity> read_si_quantity(Answer& a, const std::string& input_n
   if (!(u.value().dim == kind.dim)) {
     failure_answer(a, Outcome::InvalidInput,
                    input_name + " is a " + spaced(kind.name) + ": its unit must be like " + kind.unit + ", not '" +
-                       q->unit + "'.");
+                       clip_quoted(q->unit) + "'.");
     return std::nullopt;
   }
   const double product = q->number * u.value().scale;

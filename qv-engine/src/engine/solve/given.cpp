@@ -30,8 +30,11 @@ std::optional<uint64_t> read_digits(std::string_view s) {
   return v;
 }
 
-void json_repr_into(std::string& out, const Json& j, size_t depth) {
+// The JSON value's repr appended to out; once out holds more than `bytes`
+// bytes the rest is left out (SIZE_MAX: never).
+void json_repr_into(std::string& out, const Json& j, size_t depth, size_t bytes) {
   if (depth > kJsonMaxDepth) throw ProgramFault("json_repr: value nested too deeply");
+  if (out.size() > bytes) return;
   switch (j.type()) {
     case Json::Type::Null:
       out += "None";
@@ -50,15 +53,16 @@ void json_repr_into(std::string& out, const Json& j, size_t depth) {
       return;
     }
     case Json::Type::String:
-      out += repr_str(j.as_string());
+      out += bytes == SIZE_MAX ? repr_str(j.as_string()) : quoted_text(j.as_string());
       return;
     case Json::Type::Array: {
       out += '[';
       bool first = true;
       for (const Json& item : j.items()) {
+        if (out.size() > bytes) return;
         if (!first) out += ", ";
         first = false;
-        json_repr_into(out, item, depth + 1);
+        json_repr_into(out, item, depth + 1, bytes);
       }
       out += ']';
       return;
@@ -67,11 +71,12 @@ void json_repr_into(std::string& out, const Json& j, size_t depth) {
       out += '{';
       bool first = true;
       for (const JsonMember& m : j.members()) {
+        if (out.size() > bytes) return;
         if (!first) out += ", ";
         first = false;
-        out += repr_str(m.first);
+        out += bytes == SIZE_MAX ? repr_str(m.first) : quoted_text(m.first);
         out += ": ";
-        json_repr_into(out, m.second, depth + 1);
+        json_repr_into(out, m.second, depth + 1, bytes);
       }
       out += '}';
       return;
@@ -199,15 +204,40 @@ std::optional<Quantity> split_quantity(const InputValue& value, std::string_view
 
 std::string json_repr(const Json& j) {
   std::string out;
-  json_repr_into(out, j, 0);
+  json_repr_into(out, j, 0, SIZE_MAX);
   return out;
 }
 
+std::string clip_quoted(std::string_view text) {
+  size_t chars = 0, keep = 0;
+  for (size_t i = 0; i < text.size();) {
+    UChar32 cp;
+    i += utf8::next(text, i, cp);
+    ++chars;
+    if (chars == kQuotedCharsMax - 1) keep = i;
+    if (chars > kQuotedCharsMax) return std::string(text.substr(0, keep)) + "\u2026";
+  }
+  return std::string(text);
+}
+
+std::string quoted_text(std::string_view text) {
+  // One character more than is shown is enough to make clip_quoted cut.
+  size_t end = 0;
+  for (size_t chars = 0; end < text.size() && chars <= kQuotedCharsMax; ++chars) {
+    UChar32 cp;
+    end += utf8::next(text, end, cp);
+  }
+  return clip_quoted(repr_str(text.substr(0, end)));
+}
+
 std::string input_repr(const InputValue& value) {
-  if (value.is_text()) return repr_str(value.as_text());
+  if (value.is_text()) return quoted_text(value.as_text());
   if (value.is_integer()) return repr_int(value.as_integer());
   if (value.is_number()) return repr_float(value.as_number());
-  return json_repr(value.as_json());
+  // Four bytes a character at most, so this holds more than is shown.
+  std::string out;
+  json_repr_into(out, value.as_json(), 0, 4 * kQuotedCharsMax);
+  return clip_quoted(out);
 }
 
 size_t skip_exponent(std::string_view s, size_t i) {

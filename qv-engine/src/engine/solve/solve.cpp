@@ -56,7 +56,7 @@ bool condition_holds(std::string_view op, double v) {
 
 void unknown_capability(Answer& a, std::string_view key) {
   std::string message = "unknown capability '";
-  message += key;
+  message += clip_quoted(key);
   message += '\'';
   failure_answer(a, Outcome::InvalidInput, std::move(message));
 }
@@ -85,7 +85,7 @@ struct ProcedureCall {
 bool read_given(Answer& a, const Model& m, const Procedure& p, const GivenInput& g, ProcedureCall& call) {
   const InputSpec* spec = find_spec(p, g.name);
   if (!spec) {
-    std::string message = "'" + g.name + "' is not an input of " + p.key + ". It takes: ";
+    std::string message = "'" + clip_quoted(g.name) + "' is not an input of " + p.key + ". It takes: ";
     bool first = true;
     for (const InputSpec& s : p.inputs) {
       if (!first) message += ", ";

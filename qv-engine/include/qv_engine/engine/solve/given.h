@@ -61,10 +61,21 @@ struct Quantity {
 std::optional<Quantity> split_quantity(const InputValue& value, std::string_view default_unit);
 
 // A given value as messages show it: a text quoted by repr_str, an integer
-// by repr_int, a double by repr_float, a JSON value by json_repr.
+// by repr_int, a double by repr_float, a JSON value by json_repr; clipped as
+// clip_quoted clips, so that a message never repeats a long value whole.
 std::string input_repr(const InputValue& value);
 // A JSON value in Python's notation: None, True, 12, 1.5, 'text', [..], {..}.
 std::string json_repr(const Json& j);
+
+// Messages quote at most this many characters of a value that was given.
+inline constexpr size_t kQuotedCharsMax = 80;
+// The text as it is when it has at most kQuotedCharsMax characters (a byte
+// that is not UTF-8 counting as one); else its first kQuotedCharsMax - 1
+// characters and "…".
+std::string clip_quoted(std::string_view text);
+// repr_str of a text as messages show it: clipped by clip_quoted, and built
+// from the text's first characters only, however long the text is.
+std::string quoted_text(std::string_view text);
 
 // Number texts. An optional sign and ASCII digits, within 64 bits.
 std::optional<int64_t> read_i64_text(std::string_view text);
