@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace desktop {
 
@@ -15,6 +16,8 @@ static_assert(kKeyLeftShift == GLFW_KEY_LEFT_SHIFT && kKeyLeftControl == GLFW_KE
               kKeyLeftAlt == GLFW_KEY_LEFT_ALT && kKeyLeftSuper == GLFW_KEY_LEFT_SUPER &&
               kKeyRightShift == GLFW_KEY_RIGHT_SHIFT && kKeyRightControl == GLFW_KEY_RIGHT_CONTROL &&
               kKeyRightAlt == GLFW_KEY_RIGHT_ALT && kKeyRightSuper == GLFW_KEY_RIGHT_SUPER);
+static_assert(kModShift == GLFW_MOD_SHIFT && kModControl == GLFW_MOD_CONTROL && kModAlt == GLFW_MOD_ALT &&
+              kModSuper == GLFW_MOD_SUPER);
 
 namespace {
 
@@ -23,6 +26,40 @@ constexpr int kKeyCount = static_cast<int>(sizeof(ImGuiIO::KeysDown) / sizeof(bo
 bool in_table(int key) { return key >= 0 && key < kKeyCount; }
 
 bool is_modifier(int key) { return key >= kKeyLeftShift && key <= kKeyRightSuper; }
+
+constexpr int kModMask = kModShift | kModControl | kModAlt | kModSuper;
+constexpr int kCommandMods = kModControl | kModAlt | kModSuper;
+
+// The modifier bit of a modifier key (left and right alike).
+int modifier_bit(int key) {
+  switch (key) {
+    case kKeyLeftShift:
+    case kKeyRightShift: return kModShift;
+    case kKeyLeftControl:
+    case kKeyRightControl: return kModControl;
+    case kKeyLeftAlt:
+    case kKeyRightAlt: return kModAlt;
+    case kKeyLeftSuper:
+    case kKeyRightSuper: return kModSuper;
+    default: return 0;
+  }
+}
+
+// The modifiers of the modifier keys that are down: one bit per key, from
+// the left Shift on.
+int mods_of_held_keys(unsigned held) {
+  int mods = 0;
+  for (int key = kKeyLeftShift; key <= kKeyRightSuper; ++key)
+    if ((held & (1u << (key - kKeyLeftShift))) != 0) mods |= modifier_bit(key);
+  return mods;
+}
+
+int mods_of_keys_down(const ImGuiIO& io) {
+  int mods = 0;
+  for (int key = kKeyLeftShift; key <= kKeyRightSuper; ++key)
+    if (io.KeysDown[key]) mods |= modifier_bit(key);
+  return mods;
+}
 
 // Keys below 256 are the printable ones (letters, digits, punctuation).
 bool is_printable(int key) { return key >= 32 && key < 256; }
@@ -41,10 +78,15 @@ void remove(std::vector<int>& keys, int key) { std::erase(keys, key); }
 
 }  // namespace
 
-void KeyEventQueue::key(int key, Action action) {
+void KeyEventQueue::key(int key, Action action, int mods) {
   // Auto-repeat is Dear ImGui's own (from how long a key is held).
   if (action == Action::Repeat || !in_table(key)) return;
-  events_.push_back(Event{false, key, action, 0});
+  if (is_modifier(key)) {
+    const unsigned bit = 1u << (key - kKeyLeftShift);
+    held_modifier_keys_ = action == Action::Press ? held_modifier_keys_ | bit : held_modifier_keys_ & ~bit;
+  }
+  const int held = mods == kModsFromKeys ? mods_of_held_keys(held_modifier_keys_) : mods & kModMask;
+  events_.push_back(Event{false, key, action, 0, held});
 }
 
 void KeyEventQueue::character(unsigned codepoint) { events_.push_back(Event{true, 0, Action::Press, codepoint}); }
@@ -59,12 +101,17 @@ bool KeyEventQueue::apply_frame(ImGuiIO& io) {
     io.AppFocusLost = false;
     release_next_.clear();
   }
-  for (int k : release_next_) io.KeysDown[k] = false;
-  release_next_.clear();
   if (text_hold_ > 0) --text_hold_;
 
   std::vector<int> pressed;   // went down in this frame
   std::vector<int> released;  // went up in this frame after being down before it
+  for (int k : release_next_) {
+    io.KeysDown[k] = false;
+    released.push_back(k);
+  }
+  release_next_.clear();
+  // The modifiers of this frame's first press of a key that is no modifier.
+  std::optional<int> frame_mods;
   while (!events_.empty()) {
     const Event e = events_.front();
     if (e.is_char) {
@@ -73,17 +120,25 @@ bool KeyEventQueue::apply_frame(ImGuiIO& io) {
       events_.pop_front();
       continue;
     }
+    if (is_modifier(e.key)) {
+      // A modifier that goes down or up after a press waits for the next
+      // frame: the press is seen with the modifiers it was made with.
+      if (frame_mods.has_value()) break;
+    } else if (e.action == Action::Press) {
+      // A press made with other modifiers than this frame's belongs to a
+      // frame of its own.
+      if (frame_mods.has_value() && *frame_mods != e.mods) break;
+    }
     if (e.action == Action::Press) {
       // Up and down again in one frame would show as no change at all.
       if (contains(released, e.key)) break;
+      if (!is_modifier(e.key)) frame_mods = e.mods;
       if (contains(pressed, e.key)) {
         remove(release_next_, e.key);  // pressed again: one press, still held
       } else {
         pressed.push_back(e.key);
         io.KeysDown[e.key] = true;
-        const bool command = io.KeysDown[kKeyLeftControl] || io.KeysDown[kKeyRightControl] ||
-                             io.KeysDown[kKeyLeftAlt] || io.KeysDown[kKeyRightAlt] ||
-                             io.KeysDown[kKeyLeftSuper] || io.KeysDown[kKeyRightSuper];
+        const bool command = (e.mods & kCommandMods) != 0;
         if (!is_modifier(e.key) && (!is_printable(e.key) || command)) text_hold_ = kTextHoldFrames;
       }
     } else if (contains(pressed, e.key)) {
@@ -95,10 +150,13 @@ bool KeyEventQueue::apply_frame(ImGuiIO& io) {
     events_.pop_front();
   }
 
-  io.KeyCtrl = io.KeysDown[kKeyLeftControl] || io.KeysDown[kKeyRightControl];
-  io.KeyShift = io.KeysDown[kKeyLeftShift] || io.KeysDown[kKeyRightShift];
-  io.KeyAlt = io.KeysDown[kKeyLeftAlt] || io.KeysDown[kKeyRightAlt];
-  io.KeySuper = io.KeysDown[kKeyLeftSuper] || io.KeysDown[kKeyRightSuper];
+  // The frame's modifiers: those of its presses, else the modifier keys
+  // that are down.
+  const int mods = frame_mods.value_or(mods_of_keys_down(io));
+  io.KeyCtrl = (mods & kModControl) != 0;
+  io.KeyShift = (mods & kModShift) != 0;
+  io.KeyAlt = (mods & kModAlt) != 0;
+  io.KeySuper = (mods & kModSuper) != 0;
   return pending();
 }
 

@@ -153,14 +153,14 @@ void mark_input(GLFWwindow* window) {
   if (auto* s = state_of(window)) s->input_seen = true;
 }
 
-void on_key(GLFWwindow* window, int key, int, int action, int) {
+void on_key(GLFWwindow* window, int key, int, int action, int mods) {
   auto* s = state_of(window);
   if (s == nullptr) return;
   s->input_seen = true;
   const auto a = action == GLFW_PRESS     ? KeyEventQueue::Action::Press
                  : action == GLFW_REPEAT  ? KeyEventQueue::Action::Repeat
                                           : KeyEventQueue::Action::Release;
-  s->keys.key(key, a);
+  s->keys.key(key, a, mods);
 }
 
 void on_char(GLFWwindow* window, unsigned codepoint) {

@@ -104,22 +104,92 @@ TEST_F(WindowKeyQueue, TextAfterAShortcutWaitsTwoFrames) {
   keys.character('c');
   keys.character('d');
   std::vector<int> chars_per_frame;
-  for (int frame = 0; frame < 4; ++frame) {
+  for (int frame = 0; frame < 5; ++frame) {
     fake.end_frame();
     keys.apply_frame(io);
     chars_per_frame.push_back(io.InputQueueCharacters.Size);
+    // Shift+B and Ctrl+K are pressed with other modifiers: a frame each.
     if (frame == 0) {
-      EXPECT_TRUE(io.KeyCtrl);
-      EXPECT_TRUE(io.KeysDown[kKeyK]);
+      EXPECT_TRUE(io.KeyShift);
+      EXPECT_FALSE(io.KeyCtrl);
     }
     if (frame == 1) {
+      EXPECT_TRUE(io.KeyCtrl);
+      EXPECT_FALSE(io.KeyShift);
+      EXPECT_TRUE(io.KeysDown[kKeyK]);
+    }
+    if (frame == 2) {
       EXPECT_FALSE(io.KeyCtrl);
       EXPECT_FALSE(io.KeysDown[kKeyK]);
     }
     fake.next_frame();
   }
-  EXPECT_EQ(chars_per_frame, (std::vector<int>{2, 0, 2, 0}));
+  EXPECT_EQ(chars_per_frame, (std::vector<int>{2, 0, 0, 2, 0}));
   EXPECT_FALSE(keys.pending());
+}
+
+// Each press is seen with the modifiers held when it was made, however the
+// events fall between frames.
+TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
+  constexpr int kKeyA = 'A', kKeyX = 'X', kKeyTab = 258;
+  struct Event {
+    int key;
+    Action action;
+    int mods = kModsFromKeys;
+  };
+  struct Seen {
+    int key;  // the key pressed in the frame, or -1
+    bool ctrl, shift;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Event>> batches;  // the events before frame i
+    std::vector<Seen> frames;
+  };
+  const Event ctrl_down{kKeyLeftControl, Action::Press}, ctrl_up{kKeyLeftControl, Action::Release};
+  const Event shift_down{kKeyLeftShift, Action::Press}, shift_up{kKeyLeftShift, Action::Release};
+  auto press = [](int key) { return Event{key, Action::Press}; };
+  auto release = [](int key) { return Event{key, Action::Release}; };
+  const Case cases[] = {
+      {"Ctrl down a frame early, let go with the key",
+       {{ctrl_down}, {press(kKeyK), release(kKeyK), ctrl_up}},
+       {{-1, true, false}, {kKeyK, true, false}, {-1, false, false}}},
+      {"the whole chord in one batch",
+       {{ctrl_down, press(kKeyK), release(kKeyK), ctrl_up}},
+       {{kKeyK, true, false}, {-1, false, false}}},
+      {"a letter typed just before Ctrl+A",
+       {{press(kKeyX), release(kKeyX), ctrl_down, press(kKeyA), release(kKeyA), ctrl_up}},
+       {{kKeyX, false, false}, {kKeyA, true, false}, {-1, false, false}}},
+      {"Ctrl+Enter twice, let go in between",
+       {{ctrl_down, press(kKeyEnter), release(kKeyEnter), ctrl_up, ctrl_down, press(kKeyEnter),
+         release(kKeyEnter), ctrl_up}},
+       {{kKeyEnter, true, false}, {-1, false, false}, {kKeyEnter, true, false}, {-1, false, false}}},
+      {"Shift+Tab, then Tab",
+       {{shift_down, press(kKeyTab), release(kKeyTab), shift_up, press(kKeyTab), release(kKeyTab)}},
+       {{kKeyTab, false, true}, {-1, false, false}, {kKeyTab, false, false}, {-1, false, false}}},
+      {"Down, and Down again in the batch of the frame that lets it go",
+       {{press(kKeyDown), release(kKeyDown)}, {press(kKeyDown), release(kKeyDown)}},
+       {{kKeyDown, false, false}, {-1, false, false}, {kKeyDown, false, false}, {-1, false, false}}},
+      {"the window's own modifiers, without the Ctrl key seen",
+       {{Event{kKeyK, Action::Press, kModControl}, Event{kKeyK, Action::Release, 0}}},
+       {{kKeyK, true, false}, {-1, false, false}}},
+  };
+  for (const Case& c : cases) {
+    FakeGui gui;
+    KeyEventQueue queue;
+    for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+      if (frame < c.batches.size())
+        for (const Event& e : c.batches[frame]) queue.key(e.key, e.action, e.mods);
+      gui.next_frame(queue);
+      const ImGuiIO& io = ImGui::GetIO();
+      const Seen& want = c.frames[frame];
+      for (int key : {kKeyK, kKeyA, kKeyX, kKeyEnter, kKeyTab, kKeyDown})
+        EXPECT_EQ(ImGui::IsKeyPressed(key, false), key == want.key) << c.name << ", frame " << frame << ", key " << key;
+      EXPECT_EQ(io.KeyCtrl, want.ctrl) << c.name << ", frame " << frame;
+      EXPECT_EQ(io.KeyShift, want.shift) << c.name << ", frame " << frame;
+    }
+    EXPECT_FALSE(queue.pending()) << c.name;
+  }
 }
 
 TEST_F(WindowKeyQueue, KeysOutsideTheTableAreIgnored) {
@@ -230,6 +300,42 @@ TEST_F(WindowFrames, CtrlEnterComputesFromInsideAField) {
   EXPECT_TRUE(text_field_has_focus());
   EXPECT_EQ(app->page()->key, "alias_frequency");
   EXPECT_EQ(app->search_text, "freq");
+}
+
+// Ctrl+K, Ctrl+Enter and Ctrl+A with Ctrl pressed a frame before the key
+// and let go in the key's batch, again and again: each takes effect.
+TEST_F(WindowFrames, ChordsWithCtrlLetGoWithTheKeyTakeEffect) {
+  constexpr int kKeyA = 'A';
+  auto chord = [&](int key) {
+    keys.key(kKeyLeftControl, Action::Press);
+    frame();
+    keys.key(key, Action::Press);
+    keys.key(key, Action::Release);
+    keys.key(kKeyLeftControl, Action::Release);
+    frame();
+    frame();
+  };
+  open_capability(*app, fake.gui, kModel, "alias_frequency", false);
+  frame();
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE(trial);
+    chord(kKeyK);
+    frame();
+    ASSERT_TRUE(text_field_has_focus());
+    const uint64_t before = app->generation;
+    chord(kKeyEnter);
+    EXPECT_EQ(app->generation, before + 1);
+    EXPECT_TRUE(text_field_has_focus());
+    type("freq");
+    chord(kKeyA);
+    type("z");
+    frame();
+    frame();
+    EXPECT_EQ(app->search_text, "z");
+    // Escape empties the search and leaves the field.
+    tap(kKeyEscape);
+    EXPECT_FALSE(text_field_has_focus());
+  }
 }
 
 TEST_F(WindowFrames, SeveralEntersInOneFrameComputeOnce) {

@@ -11,6 +11,12 @@
 // it; and text typed after a shortcut or a non-printable key waits two
 // frames, until a field that the key focused (Ctrl+K: the search box) has
 // taken the focus and can take the text.
+//
+// Each press keeps the modifiers held when it was made, and a frame's
+// modifier flags are those of its presses: a frame takes no press made with
+// other modifiers than its first one, and no change of a modifier key after
+// it, so that Ctrl let go just after K (both before one frame) still gives
+// Ctrl+K, and a letter typed just before Ctrl+A is not taken for Ctrl+letter.
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -35,11 +41,22 @@ inline constexpr int kKeyRightControl = 345;
 inline constexpr int kKeyRightAlt = 346;
 inline constexpr int kKeyRightSuper = 347;
 
+// Modifier bits of a key press (the window's own, GLFW's).
+inline constexpr int kModShift = 0x1;
+inline constexpr int kModControl = 0x2;
+inline constexpr int kModAlt = 0x4;
+inline constexpr int kModSuper = 0x8;
+// The modifiers of a press are not given: those of the modifier keys that
+// the queue has seen go down and not yet up.
+inline constexpr int kModsFromKeys = -1;
+
 class KeyEventQueue {
  public:
   enum class Action { Release, Press, Repeat };
 
-  void key(int key, Action action);
+  // A key event; `mods` are the modifiers held at the moment of the event
+  // (read for presses of keys that are not modifiers themselves).
+  void key(int key, Action action, int mods = kModsFromKeys);
   void character(unsigned codepoint);
 
   // Feeds the next frame's events into io (key down flags, modifiers and
@@ -55,8 +72,10 @@ class KeyEventQueue {
     int key = 0;
     Action action = Action::Press;
     unsigned codepoint = 0;
+    int mods = 0;
   };
   std::deque<Event> events_;
+  unsigned held_modifier_keys_ = 0;  // one bit per modifier key down after the events so far
   std::vector<int> release_next_;  // pressed and released before the last frame
   int text_hold_ = 0;              // frames that text still waits
 };
