@@ -1,6 +1,7 @@
 // One frame of the window: take in the workers' results, choose the colours,
 // apply the window-wide keys, then lay out the top bar, the side panel, the
-// central page and the About window.
+// central page and the About window, and last apply a theme switch clicked
+// in the frame.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -152,6 +153,13 @@ void app_update(DesktopApp& app, GuiContext& gui) {
     }
     ImGui::End();
     app.about_open = open;
+  }
+
+  // A theme switch clicked in this frame: the whole style becomes the new
+  // theme's now that every panel has popped its colours.
+  if (app.theme_switch_requested) {
+    app.theme_switch_requested = false;
+    switch_theme(app, gui);
   }
 }
 

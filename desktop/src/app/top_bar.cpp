@@ -50,7 +50,7 @@ bool switch_theme(DesktopApp& app, GuiContext& gui) {
   return start_figure_worker(std::move(request));
 }
 
-void theme_switch(DesktopApp& app, GuiContext& gui) {
+void theme_switch(DesktopApp& app) {
   panel::ScopedFont font(TextStyle::Button);
   const std::string_view theme_label = app.dark ? kThemeToLight : kThemeToDark;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
@@ -67,7 +67,9 @@ void theme_switch(DesktopApp& app, GuiContext& gui) {
   ImGui::SameLine();
   ImGui::SetCursorPosY(row_top);
   if (ImGui::Button("About")) app.about_open = true;
-  if (theme_clicked) switch_theme(app, gui);
+  // Applied at the end of the frame (app_update), outside the panels'
+  // colour overrides.
+  if (theme_clicked) app.theme_switch_requested = true;
 }
 
 void top_bar(Rgba accent, DesktopApp& app, GuiContext& gui) {
@@ -137,7 +139,7 @@ void top_bar(Rgba accent, DesktopApp& app, GuiContext& gui) {
   ImGui::SameLine();
   const float right_top = row_top + std::max(0.0f, (row_h - button_h) * 0.5f);
   ImGui::SetCursorPosY(right_top);
-  theme_switch(app, gui);
+  theme_switch(app);
 
   // Leave the cursor below the whole row, so the panel fits it.
   ImGui::SetCursorPosY(row_top + row_h);

@@ -478,6 +478,33 @@ TEST_F(WindowPointer, TheWordmarkLeadsHomeAndForgetsTheReading) {
   EXPECT_TRUE(app->not_read.has_value());
 }
 
+// The theme switch, clicked on a page with the About window open, leaves
+// every colour of the style the new theme's: none of the panels' colour
+// overrides is written back over it.
+TEST_F(WindowPointer, TheThemeSwitchLeavesTheWholeStyleInTheNewTheme) {
+  open_capability(*app, fake.gui, kModel, "alias_frequency", false);
+  app->about_open = true;
+  frame();
+  // The switch stands left of "About" at the right end of the top bar.
+  const ImVec2 theme_switch(1200.0f, 22.0f);
+  for (const bool dark : {true, false, true}) {
+    click(theme_switch);
+    ASSERT_EQ(app->dark, dark);
+    EXPECT_TRUE(theme_is_dark(fake.gui.imgui) == dark);
+    frame();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImGuiStyle& want = theme_style(fake.gui.imgui, dark).style;
+    for (int c = 0; c < ImGuiCol_COUNT; ++c) {
+      const ImVec4 a = style.Colors[c], b = want.Colors[c];
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w)
+          << (dark ? "dark" : "light") << ": " << ImGui::GetStyleColorName(c);
+    }
+    ImGuiWindow* about = ImGui::FindWindowByName(("About " + app_title() + "###about").c_str());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->Active);
+  }
+}
+
 TEST_F(WindowPointer, AboutWindowIsCentredAndClosesWithItsButton) {
   app->about_open = true;
   frame();

@@ -119,6 +119,10 @@ struct DesktopApp {
   bool focus_search = false;
   bool about_open = false;
   bool scroll_to_top = false;
+  // The theme switch was clicked in this frame; the per-frame update
+  // applies it once the frame's panels are drawn, when no colour of the
+  // style is pushed (popping one would write back the old theme's colour).
+  bool theme_switch_requested = false;
   // The cancel flag of the newest computation; raised when a newer one
   // starts or the window closes.
   CancelFlag running_cancel;

@@ -46,11 +46,12 @@ inline constexpr float kSidePanelMaxWidth = 560.0f;
 // switch and "About".
 void top_bar(Rgba accent, DesktopApp& app, GuiContext& gui);
 // The right-hand end of the top bar (the row's cursor stands where the
-// theme switch begins).
-void theme_switch(DesktopApp& app, GuiContext& gui);
+// theme switch begins). A click on the switch sets theme_switch_requested.
+void theme_switch(DesktopApp& app);
 // Applies a click on the theme switch: the new theme, and the page's
 // figures redrawn for it in the background when they were drawn for the
-// other one. Gives whether a figure worker was started.
+// other one. Gives whether a figure worker was started. Called where no
+// style colour is pushed (the end of app_update).
 bool switch_theme(DesktopApp& app, GuiContext& gui);
 
 // The side panel's content: search field, then results or the topic tree.
