@@ -176,35 +176,41 @@ void open_reading(DesktopApp& app, GuiContext& gui, std::string_view model_id, s
   if (page == nullptr) return;
   CapabilityForm& form = page->form;
 
+  // The values for the page: the reading's own, or, for another reading
+  // the user chose, the question read again against that capability (the
+  // reading's values were read for its own one). The page never computes
+  // its worked example under the user's question.
+  CapabilityValues other;
+  if (!own) other = read_question_for(reading.question, key);
+  const std::vector<ReadInput>& values = own ? reading.inputs : other.inputs;
+  const std::optional<std::string>& target = own ? reading.target : other.target;
+
   auto has_symbol = [&form](std::string_view symbol) {
     return std::any_of(form.inputs.begin(), form.inputs.end(),
                        [&](const FormInput& in) { return in.symbol == symbol; });
   };
-  if (form.choose_target && reading.target.has_value() && has_symbol(*reading.target)) form.target = reading.target;
+  if (form.choose_target && target.has_value() && has_symbol(*target)) form.target = target;
 
   auto is_target = [&form](const FormInput& in) { return form.target.has_value() && in.symbol == *form.target; };
-  auto read_value = [&reading](std::string_view symbol) -> const ReadInput* {
-    for (const ReadInput& r : reading.inputs)
+  auto read_value = [&values](std::string_view symbol) -> const ReadInput* {
+    for (const ReadInput& r : values)
       if (r.name == symbol) return &r;
     return nullptr;
   };
 
-  if (!own) {
-    const bool any_read = std::any_of(form.inputs.begin(), form.inputs.end(), [&](const FormInput& in) {
-      return !is_target(in) && read_value(in.symbol) != nullptr;
-    });
-    if (form.inputs.empty() || reading.inputs.empty() || !any_read) {
-      // The reading has nothing for this form: its worked example is computed.
-      start_compute(app, gui);
-      return;
-    }
+  // A capability without inputs computes the same for every question.
+  if (!own && form.inputs.empty()) {
+    start_compute(app, gui);
+    return;
   }
 
+  bool any_read = false;
   for (FormInput& in : form.inputs) {
     if (is_target(in)) continue;
     if (const ReadInput* r = read_value(in.symbol)) {
       in.value_text = r->value;
       if (!in.si_unit.empty() && in.si_unit != "1") in.unit_text = r->unit;
+      any_read = true;
     } else {
       in.value_text.clear();
     }
@@ -218,17 +224,22 @@ void open_reading(DesktopApp& app, GuiContext& gui, std::string_view model_id, s
     }
   }
 
-  if (!own) {
-    if (missing == nullptr)
-      start_compute(app, gui);
-    else
-      app.pending_focus = missing->symbol;
+  if (!own && !any_read) {
+    // Nothing of the question fits this capability: the form is the user's
+    // to fill, from its first input.
+    const auto first = std::find_if(form.inputs.begin(), form.inputs.end(),
+                                    [&](const FormInput& in) { return !is_target(in); });
+    if (first != form.inputs.end()) app.pending_focus = first->symbol;
     return;
   }
-  if (reading.answered) {
+  // The question's own reading computes when it was answered; another one
+  // when its reading is complete and fills the form.
+  const bool compute = own ? reading.answered : other.complete && missing == nullptr;
+  const std::vector<std::string>& needs = own ? reading.needs : other.needs;
+  if (compute) {
     start_compute(app, gui);
-  } else if (!reading.needs.empty()) {
-    app.pending_focus = reading.needs.front();
+  } else if (!needs.empty()) {
+    app.pending_focus = needs.front();
   } else if (missing != nullptr) {
     app.pending_focus = missing->symbol;
   } else {

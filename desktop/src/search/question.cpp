@@ -10,7 +10,10 @@
 #include "desktop/compute/spawn_thread.h"
 #include "desktop/data/model_entry.h"
 #include "qv_engine/ask/ask.h"
+#include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/index.h"
+#include "qv_engine/ask/reading.h"
+#include "qv_engine/ask/tokens.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/text/utf8.h"
 
@@ -197,7 +200,47 @@ QuestionReading answer_question_on(const qv::Model& model, std::string_view ques
     }
     return 0.0f;
   };
-  return reading_from_ask(*ask, score, [&] { return closest(text); });
+  QuestionReading reading = reading_from_ask(*ask, score, [&] { return closest(text); });
+  if (auto* read = std::get_if<QuestionReading::Read>(&reading.form)) read->question = std::string(text);
+  return reading;
+}
+
+CapabilityValues read_question_for(std::string_view question, std::string_view key) {
+  if (qv::trim_white_space(question).empty()) return {};
+  return read_question_for_on(signal_processing_entry().model(), question, key);
+}
+
+CapabilityValues read_question_for_on(const qv::Model& model, std::string_view question, std::string_view key,
+                                      size_t stack_bytes) {
+  const std::string_view text = qv::trim_white_space(question);
+  const qv::Procedure* procedure = qv::ask::find_capability(model.procedures, key);
+  if (text.empty() || procedure == nullptr || qv::char_count(text) > qv::ask::kAskMaxChars) return {};
+
+  // The reader of one procedure, on a thread with the workers' stack as the
+  // whole reading has; a failure inside is raised again here.
+  std::optional<qv::ask::Reading> reading;
+  std::exception_ptr failure;
+  JoinableThread reader = spawn_joinable_thread(stack_bytes, [&] {
+    try {
+      const std::vector<qv::ask::QuestionToken> tokens = qv::ask::tokenize_question(text);
+      if (tokens.empty() || tokens.size() >= qv::ask::kQuestionMaxTokens) return;
+      const std::shared_ptr<const qv::ask::QuestionIndex> index = qv::ask::question_index(model);
+      reading = qv::ask::read_procedure_question(*index, model, *procedure, tokens);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (!reader.joinable()) return {};
+  reader.join();
+  if (failure) std::rethrow_exception(failure);
+  CapabilityValues out;
+  if (!reading) return out;
+  for (const qv::GivenInput& given : reading->values)
+    out.inputs.push_back(read_input(given.name, qv::ask::input_to_json(given.value)));
+  out.needs = reading->needs;
+  out.target = reading->target;
+  out.complete = reading->needs.empty() && reading->unread == 0;
+  return out;
 }
 
 }  // namespace desktop

@@ -221,8 +221,9 @@ TEST(WindowNav, StartComputeOnlyOnAPageAndSupersedesTheRunningOne) {
 // ------------------------------------------------------------ open_reading
 
 QuestionReading::Read reading_of(std::string key, std::vector<ReadInput> inputs, bool answered,
-                                 std::vector<std::string> needs = {}) {
+                                 std::vector<std::string> needs = {}, std::string question = "") {
   QuestionReading::Read r;
+  r.question = std::move(question);
   r.hit = make_search_hit(kModelId, key, "", "", 1.0f);
   r.inputs = std::move(inputs);
   r.answered = answered;
@@ -240,10 +241,15 @@ struct ReadingCase {
   std::vector<std::pair<std::string, std::string>> values;  // symbol, value text after opening
 };
 
+// Another reading than the question's own is read again from the question
+// against its own capability: the form shows what that reading finds, and
+// never computes the worked example under the question.
 TEST(WindowNav, OpenReadingDecidesWhetherToCompute) {
   const std::vector<ReadInput> both = {{"f", "7", "kHz"}, {"fs", "10", "kHz"}};
   const std::vector<ReadInput> only_f = {{"f", "7", "kHz"}};
-  const std::vector<ReadInput> unrelated = {{"Vmax", "3", "V"}};
+  const std::string period = "A tone has a frequency of 9 kHz. What is its period?";
+  const std::string resolution = "A sampling rate of 10 kHz. What is the frequency resolution?";
+  const std::string voltage = "Convert a voltage ratio of 0.05 to decibels.";
   const std::vector<ReadingCase> cases = {
       {"own, answered, complete", reading_of("alias_frequency", both, true), "alias_frequency", true, std::nullopt,
        {{"f", "7"}, {"fs", "10"}}},
@@ -255,14 +261,20 @@ TEST(WindowNav, OpenReadingDecidesWhetherToCompute) {
        {{"f", "7"}, {"fs", ""}}},
       {"own, not answered, complete", reading_of("alias_frequency", both, false), "alias_frequency", false,
        std::nullopt, {{"f", "7"}, {"fs", "10"}}},
-      {"alternative, complete", reading_of("alias_frequency", only_f, true), "period_from_frequency", true,
-       std::nullopt, {{"f", "7"}}},
-      {"alternative, incomplete", reading_of("alias_frequency", both, true), "frequency_resolution", false, "N",
-       {{"fs", "10"}, {"N", ""}}},
-      {"alternative sharing no input", reading_of("alias_frequency", unrelated, true), "period_from_frequency", true,
-       std::nullopt, {{"f", "__example__"}}},
-      {"alternative, nothing read", reading_of("alias_frequency", {}, true), "frequency_resolution", true,
-       std::nullopt, {{"fs", "__example__"}, {"N", "__example__"}}},
+      {"alternative, complete: the question's value, not the reading's", reading_of("alias_frequency", only_f, true,
+       {}, period), "period_from_frequency", true, std::nullopt, {{"f", "9"}}},
+      {"alternative sharing no input with the reading", reading_of("db_to_amplitude_ratio", {{"dB", "0.05", ""}},
+       false, {"dB"}, voltage), "amplitude_ratio_to_db", true, std::nullopt, {{"ratio", "0.05"}}},
+      {"alternative, incomplete", reading_of("alias_frequency", both, true, {}, resolution), "frequency_resolution",
+       false, "N", {{"fs", "10"}, {"N", ""}}},
+      {"alternative leaving a stated value unplaced",
+       reading_of("alias_frequency", only_f, true, {},
+                  "A tone has a frequency of 7 kHz and an amplitude of 3 V. What is its period?"),
+       "period_from_frequency", false, std::nullopt, {{"f", "7"}}},
+      {"alternative, nothing read", reading_of("alias_frequency", both, true, {}, "zzqx wobble"),
+       "frequency_resolution", false, "fs", {{"fs", ""}, {"N", ""}}},
+      {"alternative of a reading without its question", reading_of("alias_frequency", only_f, true),
+       "period_from_frequency", false, "f", {{"f", ""}}},
   };
   FakeGui fake;
   for (const ReadingCase& c : cases) {
@@ -282,12 +294,45 @@ TEST(WindowNav, OpenReadingDecidesWhetherToCompute) {
       const auto it = std::find_if(page->form.inputs.begin(), page->form.inputs.end(),
                                    [&](const FormInput& in) { return in.symbol == symbol; });
       ASSERT_NE(it, page->form.inputs.end()) << c.name << " " << symbol;
-      EXPECT_EQ(it->value_text, value == "__example__" ? it->example_value : value) << c.name << " " << symbol;
-      if (value == "__example__") {
-        EXPECT_FALSE(it->example_value.empty()) << c.name << " " << symbol;
-      }
+      EXPECT_EQ(it->value_text, value) << c.name << " " << symbol;
     }
     settle_page(*app, fake.gui);
+  }
+}
+
+// The questions of a user's report, each taken to another reading through
+// "Or read as:": the answer computed is the answer to the question's value.
+TEST(WindowNav, AnotherReadingAnswersTheQuestionsOwnValue) {
+  struct Case {
+    const char* question;
+    const char* other;  // the reading taken
+    double value;       // its first answer value
+  };
+  const Case cases[] = {
+      {"What is -3 dBm in watts?", "dbm_to_watts", 5.011872336272722e-4},
+      {"Convert a voltage ratio of 0.05 to decibels.", "amplitude_ratio_to_db", -26.020599913279625},
+  };
+  FakeGui fake;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    auto app = bare_app();
+    app->question_text = c.question;
+    submit_question(*app, fake.gui);
+    ASSERT_TRUE(app->reading.has_value());
+    ASSERT_NE(app->reading->hit.key, c.other);
+    ASSERT_TRUE(std::any_of(app->reading->alternatives.begin(), app->reading->alternatives.end(),
+                            [&](const SearchHit& h) { return h.key == c.other; }));
+    settle_page(*app, fake.gui);
+    open_reading(*app, fake.gui, kModel, c.other);
+    ASSERT_NE(app->page(), nullptr);
+    EXPECT_EQ(app->page()->key, c.other);
+    ASSERT_TRUE(app->page()->busy) << "computed at once";
+    ASSERT_TRUE(settle_page(*app, fake.gui));
+    const CapabilityPage& page = *app->page();
+    ASSERT_TRUE(page.result.has_value());
+    ASSERT_TRUE(page.result->solved) << page.result->message;
+    ASSERT_FALSE(page.result->rows.empty());
+    EXPECT_NEAR(std::stod(page.result->rows[0].exact_text), c.value, std::abs(c.value) * 1e-12);
   }
 }
 

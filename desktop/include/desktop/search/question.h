@@ -27,6 +27,7 @@ struct ReadInput {
 struct QuestionReading {
   // A capability was chosen.
   struct Read {
+    std::string question;  // the question read, trimmed
     SearchHit hit;
     std::vector<ReadInput> inputs;
     std::vector<SearchHit> alternatives;  // at most 6, score 0, none equal to hit
@@ -71,6 +72,26 @@ QuestionReading answer_question_on(const qv::Model& model, std::string_view ques
 // brings no alternatives.
 QuestionReading reading_from_ask(const qv::Json& ask, const std::function<float(std::string_view key)>& score,
                                  const std::function<std::vector<SearchHit>()>& closest);
+
+// What a question gives for one capability, read against that capability
+// alone: the values read (as a reading's inputs), the inputs it still
+// needs, the quantity asked for, and whether the reading is complete: every
+// required input read and every stated value placed. (The reader's doubts
+// whether the question means this capability do not count: the user chose
+// it.) Used when the user takes another reading of a question than the
+// one chosen, so that its page shows the question's values, never its
+// worked example's.
+struct CapabilityValues {
+  std::vector<ReadInput> inputs;
+  std::vector<std::string> needs;
+  std::optional<std::string> target;
+  bool complete = false;
+};
+// Against the registered model. Nothing is read for a blank question, a
+// key that names no procedure, or when no thread can be started to read.
+CapabilityValues read_question_for(std::string_view question, std::string_view key);
+CapabilityValues read_question_for_on(const qv::Model& model, std::string_view question, std::string_view key,
+                                      size_t stack_bytes = kWorkerStackBytes);
 
 // The value and unit of one member of a reading's inputs object.
 ReadInput read_input(std::string name, const qv::Json& value);
