@@ -165,6 +165,137 @@ TEST_F(MathLayout, FractionPlacesPartsAroundTheAxis) {
   EXPECT_NEAR(text.height, 0.3f * s + r + 0.1f * s + 0.02f * 14.2f + 0.74f * 14.2f, kEps);
 }
 
+// Where each part of a structure lands, across and down: a part's first
+// run sits where the part laid out alone puts it, moved by the part's
+// offset in the structure.
+class MathPlacement : public MathLayout {
+ protected:
+  // The offset of a part's first run inside the structure's layout, where
+  // the part's own first run is `first` of the structure's runs.
+  ImVec2 offset_of(const FormulaLayout& structure, size_t first, const FormulaLayout& part) const {
+    const auto all = texts(structure);
+    const auto own = texts(part);
+    EXPECT_LT(first, all.size());
+    EXPECT_FALSE(own.empty());
+    if (first >= all.size() || own.empty()) return ImVec2(NAN, NAN);
+    EXPECT_EQ(all[first].text, own[0].text);
+    return ImVec2(all[first].pos.x - own[0].pos.x, all[first].pos.y - own[0].pos.y);
+  }
+};
+
+TEST_F(MathPlacement, FractionPartsAreEachCentredOnTheFractionsWidth) {
+  const float s = 20.0f;
+  const std::string wide = R"j(["g",[["n","4"],["i","π"],["i","d"],["i","f"]]])j";
+  const std::string narrow = R"j(["i","c"])j";
+  struct Case {
+    std::string numerator, denominator;
+    bool display;
+  };
+  const Case cases[] = {
+      {wide, narrow, true},   // the free-space loss: 4πdf over c
+      {narrow, wide, true},   // the wide part below
+      {wide, narrow, false},  // parts at the script size
+      {R"j(["n","1"])j", R"j(["g",[["n","1"],["o","+"],["i","x"]]])j", true},
+  };
+  for (const Case& c : cases) {
+    const std::string tree = R"j(["f",)j" + c.numerator + "," + c.denominator + "]";
+    SCOPED_TRACE(tree);
+    const float part_size = c.display ? s : 14.2f;
+    const FormulaLayout f = lay(tree, s, c.display);
+    const FormulaLayout n = lay(c.numerator, part_size, false);
+    const FormulaLayout d = lay(c.denominator, part_size, false);
+    const size_t n_runs = texts(n).size();
+    EXPECT_NEAR(f.width, 0.24f * s + std::max(n.width, d.width), kEps);
+    const ImVec2 no = offset_of(f, 0, n), dof = offset_of(f, n_runs, d);
+    // Across: each part's middle is the fraction's middle.
+    EXPECT_NEAR(no.x + n.width / 2.0f, f.width / 2.0f, kEps);
+    EXPECT_NEAR(dof.x + d.width / 2.0f, f.width / 2.0f, kEps);
+    // Down: the numerator above the rule, the denominator below it.
+    const auto rule = shapes_of<RectShape>(f);
+    ASSERT_EQ(rule.size(), 1u);
+    EXPECT_LT(no.y + n.depth, rule[0].min.y);
+    EXPECT_GT(dof.y - d.height, rule[0].max.y);
+    EXPECT_NEAR(rule[0].min.x, 0.06f * s, kEps);
+    EXPECT_NEAR(rule[0].max.x, f.width - 0.06f * s, kEps);
+  }
+}
+
+TEST_F(MathPlacement, RadicandFollowsTheRadicalSign) {
+  const float s = 20.0f;
+  const float e = 0.62f * s;
+  const char* radicands[] = {R"j(["i","x"])j", R"j(["g",[["i","x"],["o","+"],["n","1"]]])j",
+                             R"j(["f",["i","T"],["i","μ"]])j"};
+  for (const char* radicand : radicands) {
+    for (const char* index : {"", R"j(["n","3"])j", R"j(["n","123"])j"}) {
+      const std::string tree =
+          std::string(R"j(["q",)j") + radicand + (*index != '\0' ? std::string(",") + index : std::string()) + "]";
+      SCOPED_TRACE(tree);
+      const FormulaLayout q = lay(tree, s);
+      const FormulaLayout b = lay(radicand, s);
+      const auto sign = shapes_of<PolylineShape>(q);
+      ASSERT_FALSE(sign.empty());
+      const auto& pts = sign.back().points;
+      ASSERT_EQ(pts.size(), 5u);
+      const float j = pts[0].x;  // the index pushes the sign right
+      const ImVec2 at = offset_of(q, *index != '\0' ? 1 : 0, b);
+      // Across: just after the sign's top corner, under its bar, which
+      // reaches 0.1 s past the radicand.
+      EXPECT_NEAR(at.x, j + e + 0.05f * s, kEps);
+      EXPECT_NEAR(pts[3].x, j + e, kEps);
+      EXPECT_NEAR(pts[4].x, at.x + b.width + 0.05f * s, kEps);
+      EXPECT_NEAR(q.width, j + e + b.width + 0.16f * s, kEps);
+      // Down: on the baseline, below the bar.
+      EXPECT_NEAR(at.y, 0.0f, kEps);
+      EXPECT_GT(-b.height, pts[4].y);
+      if (*index != '\0') {
+        const FormulaLayout i = lay(index, std::max(0.71f * 14.2f, 10.0f), false);
+        EXPECT_NEAR(offset_of(q, 0, i).x, 0.0f, kEps);
+        EXPECT_NEAR(j, std::max(i.width - 0.35f * e, 0.0f), kEps);
+      }
+    }
+  }
+}
+
+TEST_F(MathPlacement, ScriptsFollowTheBase) {
+  const float s = 20.0f;
+  struct Case {
+    std::string base;
+    float gap;  // between the base and the superscript
+  };
+  const Case cases[] = {
+      {R"j(["i","x"])j", 0.06f * s},
+      {R"j(["n","10"])j", 0.02f * s},
+      {R"j(["d","(",")",["f",["g",[["n","4"],["i","π"],["i","d"],["i","f"]]],["i","c"]]])j", 0.02f * s},
+  };
+  for (const Case& c : cases) {
+    const std::string sup_tree = R"j(["^",)j" + c.base + R"j(,["n","2"]])j";
+    const std::string both_tree = R"j(["^_",)j" + c.base + R"j(,["i","k"],["n","2"]])j";
+    SCOPED_TRACE(c.base);
+    const FormulaLayout b = lay(c.base, s);
+    const size_t b_runs = texts(b).size();
+    const FormulaLayout two = lay(R"j(["n","2"])j", 14.2f, false);
+    const FormulaLayout k = lay(R"j(["i","k"])j", 14.2f, false);
+    const FormulaLayout sup = lay(sup_tree, s);
+    // Across: the base at the origin, the script after it.
+    EXPECT_NEAR(offset_of(sup, 0, b).x, 0.0f, kEps);
+    EXPECT_NEAR(offset_of(sup, 0, b).y, 0.0f, kEps);
+    const ImVec2 up = offset_of(sup, b_runs, two);
+    EXPECT_NEAR(up.x, b.width + c.gap, kEps);
+    EXPECT_NEAR(sup.width, b.width + c.gap + two.width + 0.04f * s, kEps);
+    // Down: raised above the baseline.
+    EXPECT_LT(up.y, 0.0f);
+    const FormulaLayout both = lay(both_tree, s);
+    EXPECT_NEAR(offset_of(both, 0, b).x, 0.0f, kEps);
+    // The superscript's runs come before the subscript's.
+    const ImVec2 raised = offset_of(both, b_runs, two);
+    const ImVec2 down = offset_of(both, b_runs + 1, k);
+    EXPECT_NEAR(down.x, b.width + 0.02f * s, kEps);
+    EXPECT_NEAR(raised.x, b.width + c.gap, kEps);
+    EXPECT_GT(down.y, 0.0f);
+    EXPECT_LT(raised.y, 0.0f);
+  }
+}
+
 TEST_F(MathLayout, RootSignAndIndex) {
   const float s = 20.0f;
   FormulaLayout plain = lay(R"j(["q",["i","x"]])j", s);
