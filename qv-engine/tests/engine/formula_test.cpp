@@ -219,6 +219,22 @@ TEST(FormulaPath, Outcomes) {
   }
 }
 
+// A long name or target given through the API is quoted clipped, as solve's
+// own messages quote it.
+TEST(FormulaPath, LongNamesAreQuotedClipped) {
+  const std::string long_name(100000, 'V');
+  const std::string shown = long_name.substr(0, 79) + "\u2026";
+  Answer a = run("motion", {{long_name, num(1)}});
+  EXPECT_EQ(a.outcome, Outcome::InvalidInput);
+  EXPECT_EQ(a.message.rfind("'" + shown + "' is not an input of motion. It takes: ", 0), 0u) << a.message.substr(0, 200);
+  EXPECT_LT(a.message.size(), 400u);
+  Answer t = run("motion", {{"v", num(1)}}, long_name);
+  EXPECT_EQ(t.outcome, Outcome::InvalidInput);
+  EXPECT_EQ(t.message.rfind("target '" + shown + "' is not a quantity of motion. It has: ", 0), 0u)
+      << t.message.substr(0, 200);
+  EXPECT_LT(t.message.size(), 400u);
+}
+
 TEST(FormulaPath, SolvedAnswer) {
   Answer a = run("motion", {{"v", num(2)}, {"t", text("3000 ms")}});
   EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;

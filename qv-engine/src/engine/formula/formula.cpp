@@ -557,7 +557,7 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
     std::optional<std::string> resolved = resolve_quantity_name(rel.symbols, m, g.name);
     if (!resolved) {
       failure_answer(a, Outcome::InvalidInput,
-                     "'" + g.name + "' is not an input of " + key_text + ". It takes: " + takes_list + ".");
+                     "'" + clip_quoted(g.name) + "' is not an input of " + key_text + ". It takes: " + takes_list + ".");
       return a;
     }
     const RelationSymbol* s = find_symbol(rel.symbols, *resolved);
@@ -585,7 +585,7 @@ Answer solve_formula(const Model& m, std::string_view key, std::span<const Given
     target = resolve_quantity_name(rel.symbols, m, *target_text);
     if (!target) {
       failure_answer(a, Outcome::InvalidInput,
-                     "target '" + std::string(*target_text) + "' is not a quantity of " + key_text +
+                     "target '" + clip_quoted(*target_text) + "' is not a quantity of " + key_text +
                          ". It has: " + takes_list + ".");
       return a;
     }
