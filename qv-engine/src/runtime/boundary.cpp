@@ -24,8 +24,11 @@ PyValue floats_list(const std::vector<double>& xs) { return list_from_floats(xs)
 static_assert(kJsonFloatTextMax <= Json::kNumberInPlaceRoom && 25 <= Json::kNumberInPlaceMax);
 
 // A finite x's JSON number, written in the place the Json is made in.
+// The writer's type is spelled out: clang before version 17 does not deduce
+// an aggregate's template arguments from its initialiser.
 auto float_written_in_place(double x) {
-  return Json::NumberWrittenInPlace{[x](char* at) { return json_float_chars(x, at); }};
+  auto writer = [x](char* at) { return json_float_chars(x, at); };
+  return Json::NumberWrittenInPlace<decltype(writer)>{writer};
 }
 
 Json float_json(double x) {
