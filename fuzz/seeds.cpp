@@ -21,10 +21,13 @@
 #include "desktop/data/description.h"
 #include "desktop/data/embedded.h"
 #include "desktop/data/form.h"
+#include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/reading.h"
+#include "qv_engine/ask/tokens.h"
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/json/json.h"
+#include "qv_engine/text/text.h"
 #include "signal_processing/registration/model_document.h"
 #include "signal_processing/registration/registered_model.h"
 
@@ -121,6 +124,140 @@ void write_corpus(const fs::path& dir, const Corpus& corpus) {
   std::printf("%-10s %zu seeds\n", dir.filename().c_str(), corpus.texts().size());
 }
 
+
+// Long questions. The documented questions are all shorter than 200 bytes,
+// and the fuzzer lengthens its inputs only slowly, so the readers' long
+// paths (lists of hundreds of numbers, many numbers in the text, the
+// character and token limits) are seeded directly.
+
+// The n-th of a fixed sequence of number texts in the forms questions use;
+// with unicode_minus a negative number is written with U+2212.
+std::string nth_number(size_t n, bool unicode_minus) {
+  static const char* const kForms[] = {"3", "-0.5", "12", "0.25", "1e-3", "-7", "2.75", "1000", "0", "-1.5e2", "9", "0.125"};
+  const size_t round = n / std::size(kForms);
+  std::string t = kForms[n % std::size(kForms)];
+  if (round % 2 == 1 && t.find_first_of(".e") == std::string::npos) t += std::to_string(round % 10);
+  if (unicode_minus && t[0] == '-') t = "\u2212" + t.substr(1);
+  return t;
+}
+
+// The list of the first n numbers, as "a, b, c".
+std::string number_run(size_t n, bool unicode_minus = false) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ", ";
+    out += nth_number(i, unicode_minus);
+  }
+  return out;
+}
+
+// The question with the items of its first bracketed list "[...]" (no
+// nested bracket) replaced by `items` (with `whole`, the list with its
+// brackets), or none when it has no such list.
+std::optional<std::string> with_first_list(const std::string& q, const std::string& items, bool whole = false) {
+  const size_t open = q.find('[');
+  if (open == std::string::npos) return std::nullopt;
+  const size_t close = q.find_first_of("[]", open + 1);
+  if (close == std::string::npos || q[close] != ']') return std::nullopt;
+  return whole ? q.substr(0, open) + items + q.substr(close + 1) : q.substr(0, open + 1) + items + q.substr(close);
+}
+
+// The question with its first list grown item by item until the question
+// has exactly `chars` characters (the last item takes the remaining room as
+// a longer integer); none when the question has no list.
+std::optional<std::string> with_list_filling(const std::string& q, size_t chars, bool unicode_minus) {
+  if (!with_first_list(q, "")) return std::nullopt;
+  auto joined = [](const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += out.empty() ? item : ", " + item;
+    return out;
+  };
+  std::vector<std::string> items;
+  for (size_t i = 0;; ++i) {
+    items.push_back(nth_number(i, unicode_minus));
+    if (qv::char_count(*with_first_list(q, joined(items))) > chars) break;
+  }
+  // The items that fit, less as many as the last integer needs room.
+  for (items.pop_back(); !items.empty(); items.pop_back()) {
+    const std::string head = joined(items) + ", ";
+    const size_t used = qv::char_count(*with_first_list(q, head));
+    if (used < chars) {
+      std::string digits;
+      for (size_t d = 0; d < chars - used; ++d) digits += static_cast<char>('1' + d % 9);
+      return with_first_list(q, head + digits);
+    }
+  }
+  return with_first_list(q, "");
+}
+
+// The question without its closing mark, followed by a clause that holds
+// numbers until it has about `chars` characters: single numbers, some with
+// units, or (with `tuples`) number tuples of 12, which the tokenizer reads
+// as one token each, so that a long question stays within the token limit.
+std::string with_many_numbers(const std::string& q, size_t chars, bool tuples) {
+  std::string out = q;
+  while (!out.empty() && (out.back() == '?' || out.back() == '.')) out.pop_back();
+  static const char* const kUnits[] = {"", " kHz", " dB", " ms", " V", "", " Hz", " dBm"};
+  out += ", with 1.5 and";
+  for (size_t i = 0; qv::char_count(out) + 80 < chars; ++i) {
+    if (tuples)
+      out += " (" + number_run(12) + ") and";
+    else if (i % 9 == 8)
+      out += " (" + number_run(3 + i % 5) + ")";
+    else
+      out += " " + nth_number(i, false) + kUnits[i % std::size(kUnits)] + (i % 4 == 3 ? " and" : ",");
+  }
+  return out + " 2?";
+}
+
+void long_question_seeds(Corpus& ask, const std::vector<std::string>& questions) {
+  const size_t edge = qv::ask::kAskMaxChars;
+  std::vector<std::string> list_questions;
+  for (const std::string& q : questions)
+    if (with_first_list(q, "")) list_questions.push_back(q);
+  for (size_t k = 0; k < list_questions.size(); ++k) {
+    const std::string& q = list_questions[k];
+    // Every list question with 40 and 300 numbers; every third one filled
+    // to the edge, also with the typographic minus (more bytes than
+    // characters), and one character past it.
+    ask.add(*with_first_list(q, number_run(40)));
+    ask.add(*with_first_list(q, number_run(300)));
+    // The same numbers as a tuple, which the tokenizer reads on its own.
+    ask.add(*with_first_list(q, "(" + number_run(60) + ")", true));
+    if (k % 3 == 0) {
+      ask.add(*with_list_filling(q, edge, false));
+      ask.add(*with_list_filling(q, edge + 1, false));
+    }
+    if (k % 9 == 0) ask.add(*with_list_filling(q, edge, true));
+  }
+  // Scalar questions with many numbers, up to the edge.
+  size_t made = 0;
+  for (size_t i = 0; i < questions.size() && made < 12; i += 17, ++made) {
+    if (with_first_list(questions[i], "")) continue;
+    ask.add(with_many_numbers(questions[i], 600, false));
+    ask.add(with_many_numbers(questions[i], edge, false));
+    ask.add(with_many_numbers(questions[i], edge, true));
+  }
+  // The token limit: a question of numbers with one token fewer than the
+  // most, and one with the most (which is refused).
+  std::string body = "What is the RMS value of the samples";
+  for (size_t i = 0; qv::char_count(body) < edge - 10; ++i) {
+    const size_t tokens = qv::ask::tokenize_question(body + "?").size();
+    if (tokens + 1 == qv::ask::kQuestionMaxTokens) ask.add(body + "?");
+    if (tokens >= qv::ask::kQuestionMaxTokens) {
+      ask.add(body + "?");
+      break;
+    }
+    body += " " + nth_number(i, false);
+  }
+  // Exactly the most characters and one more, of words only.
+  std::string words = "What is the alias frequency of a 7 kHz tone sampled at 10 kHz";
+  while (qv::char_count(words) + 1 < edge) words += words.size() % 2 ? " very" : " so";
+  words.resize(edge - 1);
+  ask.add(words + "?");
+  ask.add(words + "??");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +307,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [key, cap] : description.caps)
     if (!cap.question.empty()) ask.add(cap.question);
+  const std::vector<std::string> short_questions = ask.texts();
+  long_question_seeds(ask, short_questions);
 
   // Requests, answers and figures of every worked example.
   Corpus& solve = corpora["solve"];
