@@ -1,11 +1,12 @@
 # The two commands of the README: `make run` and `make test`.
-# Both install what is missing, configure and build first.
+# Both install what is missing, configure and build first; `make test`
+# also builds the fuzz targets with clang.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 BUILD_DIR = build
 PROGRAM = $(BUILD_DIR)/desktop/zentho-signal-processing
 
-.PHONY: all setup configure build test run bench asan fuzz tsan clean
+.PHONY: all setup configure build test run bench asan fuzz fuzz-build tsan clean
 
 all: build
 
@@ -28,7 +29,10 @@ configure: setup
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-test: build
+# The fuzz targets are built with clang 14 (preset `fuzz`, in build-fuzz)
+# before the tests run, so that code g++ accepts and clang does not is
+# found by every test run, CI's included.
+test: build fuzz-build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 # Opens the program's window; ARGS passes options, e.g.
@@ -50,11 +54,13 @@ asan: setup
 # Every fuzz target for FUZZ_SECONDS each (default 600), at most FUZZ_JOBS
 # (default 3) at a time; FUZZ_TARGETS names a subset. Corpora and findings
 # stay in build-fuzz/.
-fuzz:
-	@bash scripts/setup --fuzz
+fuzz: fuzz-build
+	@bash fuzz/run
+
+# The fuzzing build (clang 14 under ASan and UBSan) without running it.
+fuzz-build: setup
 	$(call configure_preset,fuzz,build-fuzz)
 	@cmake --build --preset fuzz -j $(JOBS)
-	@bash fuzz/run
 
 # The desktop's tests and its self-test under ThreadSanitizer.
 tsan: setup
