@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "desktop/app/identity.h"
@@ -91,9 +92,15 @@ int desktop_main(int argc, char** argv) {
   for (int i = 1; i < argc && argv != nullptr; ++i)
     if (argv[i] != nullptr) args.emplace_back(argv[i]);
   // A fatal error (an embedded document that does not load) ends the
-  // program with its message and a failure status.
+  // program with its message and a failure status; so does memory running
+  // out outside the parts that handle it, said as such.
   try {
     return run_mode(parse_command_line(args));
+  } catch (const std::bad_alloc& e) {
+    // Written in pieces: there may be no memory for a joined text.
+    std::fputs("ZENTHO stopped: not enough memory (", stderr);
+    std::fputs(e.what(), stderr);
+    write_line(stderr, ")");
   } catch (const std::exception& e) {
     write_line(stderr, e.what());
   } catch (...) {

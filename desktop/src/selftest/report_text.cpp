@@ -153,6 +153,7 @@ std::string selftest_table(std::span<const SelftestReport> reports, std::span<co
 std::string selftest_ask_lines(const AskCounts& ask) {
   std::string out;
   append_capped(out, "  question crashed: ", ask.crashed, ask.crashed.size());
+  if (!ask.not_read_reason.empty()) append_line(out, "  questions not read: ", ask.not_read_reason);
   out += "ASK example_questions=" + count_text(ask.example_questions) +
          " read_as_own_capability=" + count_text(ask.read_as_own_capability) + " (" +
          fixed_text(percent(ask.read_as_own_capability, ask.example_questions), 1) +

@@ -116,10 +116,10 @@ int run_selftest_with(const SelftestEnvironment& env) {
   env.out(env.title + " " + std::string(kProgramVersion) + " self-test: " + std::to_string(env.models.size()) +
           " models\n");
 
-  // A failure that ends the run before the report prints its text only when
-  // the run is verbose.
+  // A failure that ends the run before the report says on the error output
+  // what stopped it: without the report, nothing else would.
   auto fatal = [&](std::string_view text) {
-    if (env.verbose && env.err) env.err(std::string(text) + "\n");
+    if (env.err) env.err(std::string(text) + "\n");
     return 1;
   };
 
@@ -127,21 +127,29 @@ int run_selftest_with(const SelftestEnvironment& env) {
   SelftestReports reports;
   WorkerFailure worker_failure;
   bool all_started = true;
+  std::string start_failure(kSelftestThreadFailure);
+  auto worker_body = [&] {
+    try {
+      selftest_worker(env, next_model, reports);
+    } catch (abi::__forced_unwind&) {
+      throw;
+    } catch (const std::exception& e) {
+      worker_failure.note("the self-test stopped: a self-test worker failed: " + selftest_failure_text(e));
+    } catch (...) {
+      worker_failure.note("the self-test stopped: a self-test worker failed without a message");
+    }
+  };
   {
     std::vector<JoinableThread> workers;
     workers.reserve(env.threads);
     for (unsigned i = 0; i < env.threads; ++i) {
-      JoinableThread t = env.spawn([&] {
-        try {
-          selftest_worker(env, next_model, reports);
-        } catch (abi::__forced_unwind&) {
-          throw;
-        } catch (const std::exception& e) {
-          worker_failure.note(e.what());
-        } catch (...) {
-          worker_failure.note("a self-test worker stopped");
-        }
-      });
+      // Starting a thread may also fail by throwing (memory for its body).
+      JoinableThread t;
+      try {
+        t = env.spawn(worker_body);
+      } catch (const std::exception& e) {
+        start_failure = "the self-test stopped: a self-test thread could not start: " + selftest_failure_text(e);
+      }
       if (!t.joinable()) {
         all_started = false;
         break;
@@ -152,7 +160,7 @@ int run_selftest_with(const SelftestEnvironment& env) {
     // ends, also when a later one did not start.
     for (JoinableThread& t : workers) t.join();
   }
-  if (!all_started) return fatal(kSelftestThreadFailure);
+  if (!all_started) return fatal(start_failure);
   // A worker that failed outside a capability may have left its report
   // half made: the reports are not read.
   if (worker_failure.failed()) return fatal(worker_failure.text());
@@ -163,7 +171,14 @@ int run_selftest_with(const SelftestEnvironment& env) {
   SelftestTotals totals;
   env.out(selftest_table_header() + selftest_table(list, model_ids, totals));
 
-  const AskCounts ask = selftest_ask_section(env);
+  // The questions are read through the catalog row's model: when it did not
+  // load, they are not read (each reading would load it again).
+  std::string_view model_load_failure;
+  for (const SelftestReport& r : list)
+    if (env.catalog_row != nullptr && r.model_index < model_ids.size() &&
+        model_ids[r.model_index] == env.catalog_row->id && !r.model_load_failure.empty())
+      model_load_failure = r.model_load_failure;
+  const AskCounts ask = selftest_ask_section(env, model_load_failure);
   env.out(selftest_ask_lines(ask));
 
   MathCounts math;

@@ -53,13 +53,15 @@ std::vector<std::pair<std::string, const CapData*>> selftest_visit_order(const I
   return order;
 }
 
-AskCounts selftest_ask_section(const SelftestEnvironment& env) {
+AskCounts selftest_ask_section(const SelftestEnvironment& env, std::string_view model_load_failure) {
   AskCounts counts;
   if (env.catalog_row == nullptr || env.description == nullptr) return counts;
   const IndexModel& row = *env.catalog_row;
+  if (!model_load_failure.empty()) counts.not_read_reason = "the model did not load: " + std::string(model_load_failure);
   for (const auto& [key, cap] : selftest_visit_order(row, *env.description)) {
     if (cap->question.empty()) continue;
     ++counts.example_questions;
+    if (!counts.not_read_reason.empty()) continue;
     std::optional<QuestionReading> reading;
     std::exception_ptr failure;
     try {

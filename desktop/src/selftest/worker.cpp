@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
+#include <optional>
+#include <string>
 
 #include "desktop/selftest/selftest.h"
 #include "qv_engine/fault.h"
@@ -12,7 +15,6 @@
 namespace desktop {
 
 namespace {
-
 
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -25,7 +27,26 @@ void report_caught(const SelftestEnvironment& env, std::string_view text) {
   env.err(line);
 }
 
+// Loads the model's engine model; gives why it did not load, or none.
+std::optional<std::string> selftest_model_load_failure(const ModelEntry& model) {
+  try {
+    (void)model.model();
+    return std::nullopt;
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (const std::exception& e) {
+    return selftest_failure_text(e);
+  } catch (...) {
+    return std::string("a failure without a message");
+  }
+}
+
 }  // namespace
+
+std::string selftest_failure_text(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "not enough memory (" + std::string(e.what()) + ")";
+  return e.what();
+}
 
 CapabilityRun run_capability(const SelftestEnvironment& env, const ModelEntry& model, std::string_view key) {
   CapabilityRun run;
@@ -59,6 +80,9 @@ void classify_capability(SelftestReport& report, std::string_view item, const Ca
       return;
     case CapabilityRun::Status::NotInData:
       report.not_answered.push_back(std::string(item) + ": not in the model's data");
+      return;
+    case CapabilityRun::Status::NotRun:
+      report.not_answered.push_back(std::string(item) + ": not run: " + run.not_run_reason);
       return;
     case CapabilityRun::Status::Computed:
       break;
@@ -95,11 +119,22 @@ void selftest_worker(const SelftestEnvironment& env, std::atomic<size_t>& next_m
     SelftestReport report;
     report.model_index = index;
     const std::chrono::steady_clock::time_point model_start = std::chrono::steady_clock::now();
+    // A model that does not load once is not loaded again for every
+    // capability: under a memory limit each attempt would fail the same way,
+    // slowly. Its capabilities are listed as not run, with the reason.
+    std::optional<CapabilityRun> not_run;
+    if (std::optional<std::string> failure = selftest_model_load_failure(model)) {
+      if (env.err) env.err("the model " + std::string(model.id) + " did not load: " + *failure + "\n");
+      not_run.emplace();
+      not_run->status = CapabilityRun::Status::NotRun;
+      not_run->not_run_reason = "the model did not load: " + *failure;
+      report.model_load_failure = *failure;
+    }
     for (const std::string& key : env.capability_ids(model)) {
       ++report.capabilities;
       const std::string item = std::string(model.id) + "/" + key;
       const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-      const CapabilityRun run = run_capability(env, model, key);
+      const CapabilityRun run = not_run ? *not_run : run_capability(env, model, key);
       note_capability_time(report, item, ms_since(start));
       classify_capability(report, item, run);
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ const qv::Model& empty_model() {
 }
 
 const ModelEntry kEntries[] = {{kModelId, &empty_model, ""}};
+
+// A model whose loading fails for want of memory, counting the attempts.
+std::atomic<int> g_model_load_attempts{0};
+const qv::Model& unloadable_model() {
+  ++g_model_load_attempts;
+  throw std::bad_alloc();
+}
+
+const ModelEntry kUnloadableEntries[] = {{kModelId, &unloadable_model, ""}};
 
 ComputeResult solved_result(bool explained = true) {
   ComputeResult r;
@@ -256,18 +266,67 @@ TEST_F(SelftestRun, ThreadThatDoesNotStartEndsTheRunAfterTheStartedOnes) {
     EXPECT_EQ(spawned_.load(), 2);
     // The thread that did start finished its model before the run ended.
     EXPECT_EQ(computed_.load(), 1);
-    EXPECT_EQ(err_, verbose ? "start signal_processing\na self-test thread starts\n" : "");
+    // What stopped the run is said, verbose or not.
+    const std::string why = std::string(kSelftestThreadFailure) + "\n";
+    EXPECT_EQ(err_, verbose ? "start signal_processing\n" + why : why);
+    EXPECT_NE(why.find("could not start"), std::string::npos);
   }
 }
 
-TEST_F(SelftestRun, WorkerFailureOutsideACapabilityEndsTheRunSilently) {
+TEST_F(SelftestRun, ThreadStartThatThrowsEndsTheRunSayingWhy) {
+  add("alpha");
+  env_.threads = 3;
+  env_.spawn = [this](std::function<void()> body) {
+    if (++spawned_ == 2) throw std::bad_alloc();
+    return spawn_joinable_thread(kWorkerStackBytes, std::move(body));
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(out_, "ZENTHO Signal Processing 1.2.0 self-test: 1 models\n");
+  EXPECT_EQ(spawned_.load(), 2);
+  EXPECT_EQ(computed_.load(), 1);
+  EXPECT_EQ(err_, "the self-test stopped: a self-test thread could not start: not enough memory (std::bad_alloc)\n");
+}
+
+TEST_F(SelftestRun, WorkerFailureOutsideACapabilityEndsTheRunSayingWhy) {
   add("alpha");
   env_.capability_ids = [](const ModelEntry&) -> std::vector<std::string> {
     throw std::runtime_error("catalog gone");
   };
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(out_, "ZENTHO Signal Processing 1.2.0 self-test: 1 models\n");
-  EXPECT_EQ(err_, "");
+  EXPECT_EQ(err_, "the self-test stopped: a self-test worker failed: catalog gone\n");
+}
+
+TEST_F(SelftestRun, ModelThatDoesNotLoadIsTriedOnceAndItsCapabilitiesListedAsNotRun) {
+  add("alpha");
+  add("beta");
+  add("gamma");
+  env_.models = kUnloadableEntries;
+  env_.threads = 2;
+  int asked = 0;
+  env_.ask = [&asked](std::string_view) {
+    ++asked;
+    return QuestionReading{QuestionReading::NotRead{"not read", {}}};
+  };
+  g_model_load_attempts = 0;
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(g_model_load_attempts.load(), 1);
+  EXPECT_EQ(computed_.load(), 0);
+  // The questions, read through the same model, are not read either.
+  EXPECT_EQ(asked, 0);
+  ASSERT_GE(lines_.size(), 8u) << out_;
+  EXPECT_EQ(lines_[6], "  questions not read: the model did not load: not enough memory (std::bad_alloc)");
+  EXPECT_EQ(lines_[7].rfind("ASK example_questions=3 read_as_own_capability=0 ", 0), 0u) << lines_[7];
+  const std::string reason = ": not run: the model did not load: not enough memory (std::bad_alloc)";
+  const std::vector<std::string> items = {"  not answered: signal_processing/alpha" + reason,
+                                          "  not answered: signal_processing/beta" + reason,
+                                          "  not answered: signal_processing/gamma" + reason};
+  ASSERT_GE(lines_.size(), 6u) << out_;
+  EXPECT_EQ(std::vector<std::string>(lines_.begin() + 3, lines_.begin() + 6), items) << out_;
+  EXPECT_NE(summary().find("capabilities=3 solved=0 not_answered=3 crashed=0 "), std::string::npos) << summary();
+  EXPECT_NE(summary().find("=> FAIL"), std::string::npos) << summary();
+  // Said once on the error output, also when the run is not verbose.
+  EXPECT_EQ(err_, "the model signal_processing did not load: not enough memory (std::bad_alloc)\n");
 }
 
 TEST_F(SelftestRun, NoModelsIsAFailure) {
@@ -300,9 +359,13 @@ TEST(SelftestClassify, OneCapabilityAddsToTheReport) {
   crashed.status = CapabilityRun::Status::Crashed;
   CapabilityRun missing;
   missing.status = CapabilityRun::Status::NotInData;
+  CapabilityRun not_run;
+  not_run.status = CapabilityRun::Status::NotRun;
+  not_run.not_run_reason = "the model did not load: broken";
   const std::vector<Case> cases = {
       {"crashed", crashed, 0, 0, 0, 0, {}, {"m/k"}, {}},
       {"missing", missing, 0, 0, 0, 0, {"m/k: not in the model's data"}, {}, {}},
+      {"not run", not_run, 0, 0, 0, 0, {"m/k: not run: the model did not load: broken"}, {}, {}},
       {"no solution", computed(unsolved_result("NO_SOLUTION", "No real root.")), 0, 0, 0, 0,
        {"m/k: NO_SOLUTION No real root."}, {}, {}},
       {"solved bare", computed(solved_result(false)), 1, 0, 0, 0, {}, {}, {}},

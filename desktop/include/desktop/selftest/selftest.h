@@ -9,6 +9,7 @@
 // services, and the report lines are formatted from plain records.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,11 @@ inline constexpr size_t kSelftestItemLineCap = 40;
 inline constexpr size_t kSelftestFormulaLineCap = 20;
 inline constexpr float kSelftestEquationSize = 21.0f;
 inline constexpr float kSelftestConditionSize = 15.5f;
-inline constexpr std::string_view kSelftestThreadFailure = "a self-test thread starts";
+// The first line on standard error when a self-test thread cannot be
+// created (for want of memory for its stack, or of threads).
+inline constexpr std::string_view kSelftestThreadFailure =
+    "the self-test stopped: a self-test thread could not start (the system refused a thread with a 64 MiB stack: "
+    "too little memory, or too many threads)";
 
 // What one model's worker found.
 struct SelftestReport {
@@ -55,6 +60,8 @@ struct SelftestReport {
   uint64_t capabilities_with_figures = 0;
   uint64_t explained = 0;
   double model_ms = 0.0;
+  // Why the model's engine model did not load; empty when it loaded.
+  std::string model_load_failure;
 };
 
 // Everything the self-test reaches outside itself. default_selftest_environment
@@ -96,7 +103,8 @@ SelftestEnvironment default_selftest_environment();
 
 // The whole self-test; the process exit code: 0 for PASS, 1 for FAIL and
 // for a run that could not finish (a thread that did not start, a worker
-// that failed outside a capability).
+// that failed outside a capability), which says on the error output what
+// stopped it.
 int run_selftest();
 int run_selftest_with(const SelftestEnvironment& env);
 
@@ -110,21 +118,29 @@ struct SelftestReports {
 };
 
 // The body of a worker thread: claims models through the counter until
-// none is left and appends one report per model.
+// none is left and appends one report per model. A model's engine model is
+// loaded once, before its capabilities; when that fails, the reason goes to
+// the error output and every capability is listed as not run for it,
+// without loading the model again for each.
 void selftest_worker(const SelftestEnvironment& env, std::atomic<size_t>& next_model, SelftestReports& reports);
 
 // One capability inside its failure boundary.
 struct CapabilityRun {
-  enum class Status { Crashed, NotInData, Computed };
+  enum class Status { Crashed, NotInData, Computed, NotRun };
   Status status = Status::Crashed;
   ComputeResult result;             // Computed only
   std::vector<FigureImage> figures; // solved only
+  std::string not_run_reason;       // NotRun only: why it was not run
 };
 // Builds the form, computes it and, when solved, renders its figures. Any
 // failure thrown on the way makes the run Crashed; its text goes to the
 // error output when the run is verbose.
 CapabilityRun run_capability(const SelftestEnvironment& env, const ModelEntry& model, std::string_view key);
-// Adds one capability's outcome to the counts and item lists.
+// Why a failure stopped something, for the error output: the exception's
+// text, and for an allocation failure that memory ran out.
+std::string selftest_failure_text(const std::exception& e);
+// Adds one capability's outcome to the counts and item lists (a capability
+// not run is listed as not answered, with its reason).
 void classify_capability(SelftestReport& report, std::string_view item, const CapabilityRun& run);
 // A time strictly above the slowest so far replaces it (a tie keeps the earlier).
 void note_capability_time(SelftestReport& report, std::string_view item, double ms);
@@ -144,12 +160,14 @@ struct SelftestTotals {
 };
 
 // The question section's counts; `crashed` lists the questions whose reading
-// stopped with a failure (counted as not read).
+// stopped with a failure (counted as not read); `not_read_reason` says why
+// no question was read (the model did not load), empty otherwise.
 struct AskCounts {
   uint64_t example_questions = 0;
   uint64_t read_as_own_capability = 0;
   uint64_t own_in_top6 = 0;
   std::vector<std::string> crashed;
+  std::string not_read_reason;
 };
 
 struct MathCounts {
@@ -166,7 +184,8 @@ struct MathCounts {
 std::string selftest_table_header();
 std::string selftest_table(std::span<const SelftestReport> reports, std::span<const std::string_view> model_ids,
                            SelftestTotals& totals);
-// The lines of a question reading that crashed, then the ASK line.
+// The lines of a question reading that crashed (or the one line saying why
+// no question was read), then the ASK line.
 std::string selftest_ask_lines(const AskCounts& ask);
 // Up to 20 "formula not typeset" lines, then the MATH line.
 std::string selftest_math_lines(const MathCounts& math);
@@ -181,8 +200,10 @@ std::string selftest_summary_line(size_t models, const SelftestTotals& totals, d
 std::vector<std::pair<std::string, const CapData*>> selftest_visit_order(const IndexModel& row,
                                                                          const ModelDescription& description);
 
-// Reads every non-empty worked-example question of the description.
-AskCounts selftest_ask_section(const SelftestEnvironment& env);
+// Reads every non-empty worked-example question of the description. With a
+// model load failure, counts the questions and reads none (each reading
+// would try to load the model again).
+AskCounts selftest_ask_section(const SelftestEnvironment& env, std::string_view model_load_failure = {});
 // Checks every formula and condition tree of the description.
 MathCounts selftest_math_section(const IndexModel& row, const ModelDescription& description,
                                  const std::function<std::optional<std::string>(const qv::Json&, float)>& check);
