@@ -27,8 +27,10 @@ void report_caught(const SelftestEnvironment& env, std::string_view text) {
   env.err(line);
 }
 
-// Loads the model's engine model; gives why it did not load, or none.
+// Loads the model's engine model; gives why it did not load, or none (also
+// for an entry without an accessor, which has nothing to load).
 std::optional<std::string> selftest_model_load_failure(const ModelEntry& model) {
+  if (model.model == nullptr) return std::nullopt;
   try {
     (void)model.model();
     return std::nullopt;
