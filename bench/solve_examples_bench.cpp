@@ -1,7 +1,7 @@
 // solve of each procedure's worked example, as a caller runs it: reading the
 // quantity texts in their units, coercing the inputs, the body, the checked
-// re-run and the answer. One benchmark per key (solve/<key>); a body that is
-// not built yet, or an example that does not solve, reports an error state.
+// re-run and the answer. One benchmark per key (solve/<key>); an example that
+// does not solve reports an error state.
 // Besides: the 8th-order Butterworth design and a 512-point sweep of the
 // frequency response of that design (512 solves, one per frequency, as
 // when the response is drawn), and one response of a 512-tap filter.
@@ -28,10 +28,6 @@ using qv::InputValue;
 
 void solve_each(benchmark::State& state, const std::string& key, const std::vector<GivenInput>& inputs) {
   const qv::Model& m = sp::registered_model();
-  if (sp_test::body_pending(key)) {
-    state.SkipWithError("procedure body not built");
-    return;
-  }
   qv::Answer first = qv::solve(m, key, inputs);
   if (first.outcome != qv::Outcome::Solved) {
     const std::string why(qv::outcome_text(first.outcome));
@@ -83,10 +79,6 @@ BENCHMARK(BM_solve_butterworth_design_N8);
 // 8th-order design's coefficients; the time is per sweep.
 void BM_solve_frequency_response_sweep512(benchmark::State& state) {
   const qv::Model& m = sp::registered_model();
-  if (sp_test::body_pending("butterworth_design") || sp_test::body_pending("frequency_response")) {
-    state.SkipWithError("procedure body not built");
-    return;
-  }
   qv::Answer design = qv::solve(m, "butterworth_design", butterworth8());
   if (design.outcome != qv::Outcome::Solved || design.values.size() < 2) {
     state.SkipWithError("the design does not solve");

@@ -4,9 +4,7 @@
 // 1024 as an integer). A failure names the key, the inputs and the message.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +18,6 @@
 namespace forms_test {
 namespace {
 
-using sp_test::body_pending;
 
 std::vector<qv::GivenInput> given_from(const qv::Json& inputs) {
   std::vector<qv::GivenInput> out;
@@ -66,19 +63,11 @@ TEST(ModelForms, EveryAnswerableFormAndCheckSolves) {
   EXPECT_EQ(answerable, 128u);
   EXPECT_EQ(checks, 382u);
 
-  std::set<std::string> pending;
-  size_t skipped = 0;
   for (const Case& c : cases) {
-    if (pending.count(c.key) != 0 || (body_pending(c.key) && pending.insert(c.key).second)) {
-      ++skipped;
-      continue;
-    }
     std::vector<qv::GivenInput> given = given_from(*c.inputs);
     qv::Answer a = qv::solve(m, c.key, given);
     EXPECT_EQ(a.outcome, qv::Outcome::Solved) << describe(c, a);
   }
-  std::cout << cases.size() - skipped << " of " << cases.size() << " questions solved, " << skipped
-            << " skipped: " << pending.size() << " procedure bodies are not built yet\n";
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,22 +27,16 @@ TEST(ModelStructuredExamples, EverySolvesWithResidualZero) {
     seen.residual = r.residual;
     seen.state = r.state;
   };
-  int pending = 0;
   for (const qv::Procedure& p : m.procedures) {
     std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
     ASSERT_TRUE(ex) << p.key << ": " << p.structured_example;
     EXPECT_EQ(ex->key, p.key);
-    if (sp_test::body_pending(p.key)) {
-      ++pending;
-      continue;
-    }
     seen = Seen{};
     qv::Answer a = qv::solve(m, ex->key, ex->inputs);
     EXPECT_EQ(a.outcome, qv::Outcome::Solved) << p.structured_example << ": " << a.message;
     EXPECT_EQ(seen.state, qv::NativeResult::State::Done) << p.key;
     EXPECT_EQ(seen.residual, 0.0) << p.key;
   }
-  if (pending > 0) std::cout << pending << " procedure bodies are not built yet\n";
 }
 
 }  // namespace

@@ -77,14 +77,4 @@ inline double half_last_digit(std::string_view text) {
   return 0.5 * std::pow(10.0, exp10 - decimals) * (1 + 1e-9);
 }
 
-// A body that is not built yet answers this whatever its inputs.
-inline bool body_pending(std::string_view key) {
-  std::optional<sp::ProcEntry> e = sp::find_proc_entry(key);
-  if (!e) return false;
-  std::vector<qv::PyValue> nones(e->params.size());
-  qv::PyResult<qv::PyValue> r = e->body(sp::ProcArgs(nones.data(), nones.size()));
-  return !r.ok() && r.error().kind == qv::PyErrorKind::Unsupported &&
-         r.error().message == "procedure body not built";
-}
-
 }  // namespace sp_test
