@@ -9,6 +9,7 @@
 
 #include <imgui_stdlib.h>
 
+#include "desktop/app/page.h"
 #include "desktop/app/utf8.h"
 
 namespace desktop::page_ui {
@@ -464,9 +465,12 @@ void add_space(float height) {
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
+  // A tooltip grows with its text, past the screen, and its text is drawn
+  // as one run: a long text is cut as a displayed value is.
+  const std::string shown = cut_display_text(text);
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 36.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   ImGui::PopTextWrapPos();
   ImGui::EndTooltip();
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "desktop/app/draw_guard.h"
 #include "desktop/app/identity.h"
 #include "desktop/app/key_input.h"
 #include "desktop/app/panels.h"
@@ -141,6 +142,7 @@ struct WindowShell::State {
   bool backends_ready = false;
   bool device_objects_ready = false;
   GLuint font_texture = 0;
+  int dropped_drawings = 0;
 };
 
 namespace {
@@ -397,6 +399,8 @@ bool WindowShell::should_close() const { return glfwWindowShouldClose(state_->wi
 
 size_t WindowShell::texture_count() const { return state_->textures->premultiplied.size(); }
 
+int WindowShell::dropped_drawings() const { return state_->dropped_drawings; }
+
 void WindowShell::frame(const std::function<void()>& update) {
   State& s = *state_;
   ImGui::SetCurrentContext(s.imgui);
@@ -409,6 +413,7 @@ void WindowShell::frame(const std::function<void()>& update) {
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
   update();
+  s.dropped_drawings += end_frame_within_index_range();
   ImGui::Render();
   int width = 0, height = 0;
   glfwGetFramebufferSize(s.window, &width, &height);

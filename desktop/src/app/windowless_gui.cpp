@@ -1,5 +1,6 @@
 #include "desktop/app/windowless_gui.h"
 
+#include "desktop/app/draw_guard.h"
 #include "desktop/app/theme.h"
 
 namespace desktop {
@@ -13,6 +14,9 @@ WindowlessGui::WindowlessGui(ImVec2 display_size, bool dark) {
   io.LogFilename = nullptr;
   io.DisplaySize = display_size;
   io.DeltaTime = 1.0f / 60.0f;
+  // Draw lists are split by vertex offset as the window's renderer allows,
+  // so that they are built here as they are there.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   install_math_fonts(ctx_);
   apply_theme(ctx_, dark);
   next_frame();
@@ -36,6 +40,7 @@ void WindowlessGui::next_frame() {
 ImDrawData* WindowlessGui::render() {
   ImGui::SetCurrentContext(ctx_);
   if (!in_frame_) ImGui::NewFrame();
+  dropped_ += end_frame_within_index_range();
   ImGui::Render();
   in_frame_ = false;
   return ImGui::GetDrawData();

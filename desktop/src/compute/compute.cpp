@@ -131,6 +131,60 @@ std::string exact_text(const qv::Json& value) {
   return qv::json_write(value);
 }
 
+// A value of the explanation is cut after this many characters, as the
+// page cuts a displayed value: a list of 65,536 numbers would otherwise
+// make a paragraph of megabytes, laid out again in every frame.
+constexpr size_t kExplainedCut = 1500;
+
+// The first `n` characters of the text and " …", or none when it has no
+// more than n characters.
+std::optional<std::string> cut_after(std::string_view text, size_t n) {
+  size_t i = 0;
+  for (size_t count = 0; i < text.size() && count < n; ++count) {
+    UChar32 cp;
+    i += qv::utf8::next(text, i, cp);
+  }
+  if (i >= text.size()) return std::nullopt;
+  return std::string(text.substr(0, i)) + " \u2026";
+}
+
+// The value as the explanation is filled with it: a list or text longer
+// than kExplainedCut characters as its cut text, any other value as it is.
+qv::Json explained_value(const qv::Json& value) {
+  if (value.is_string()) {
+    if (std::optional<std::string> cut = cut_after(value.as_string(), kExplainedCut)) return qv::Json::string(*cut);
+    return value;
+  }
+  if (!value.is_array()) return value;
+  // Only as many items are written as the cut text needs.
+  std::string text = "[";
+  for (const qv::Json& item : value.items()) {
+    std::optional<std::string> s = qv::format_answer_value(item);
+    if (!s) return value;  // a list that cannot be written fills nothing
+    if (text.size() > 1) text += ", ";
+    text += *s;
+    if (text.size() <= kExplainedCut) continue;  // no more characters than bytes
+    if (std::optional<std::string> cut = cut_after(text, kExplainedCut)) return qv::Json::string(*cut);
+  }
+  return value;
+}
+
+// The explanation's inputs with their long values cut.
+qv::Json explained_inputs(const qv::Json& inputs) {
+  if (!inputs.is_object()) return inputs;
+  qv::Json out = qv::Json::object();
+  for (const auto& [symbol, entry] : inputs.members()) {
+    if (!entry.is_object()) {
+      out.set(symbol, entry);
+      continue;
+    }
+    qv::Json e = qv::Json::object();
+    for (const auto& [name, v] : entry.members()) e.set(name, name == "value" ? explained_value(v) : v);
+    out.set(symbol, std::move(e));
+  }
+  return out;
+}
+
 std::optional<std::string> fill_first(const Explain& explain, const qv::Json& object) {
   for (const std::optional<std::string>* templ : {&explain.standard, &explain.short_}) {
     if (!*templ || (*templ)->empty()) continue;
@@ -217,8 +271,10 @@ void fill_solved(ComputeResult& r, const SolvedParts& parts, const CapabilityFor
   if (explain != nullptr) {
     qv::Json outputs = qv::Json::object();
     for (const RawRow& row : parts.rows)
-      outputs.set(row.symbol, qv::Json::object({{"value", *row.value}, {"unit", qv::Json::string(row.unit)}}));
-    const qv::Json object = qv::Json::object({{"inputs", explanation_inputs}, {"outputs", std::move(outputs)}});
+      outputs.set(row.symbol,
+                  qv::Json::object({{"value", explained_value(*row.value)}, {"unit", qv::Json::string(row.unit)}}));
+    const qv::Json object =
+        qv::Json::object({{"inputs", explained_inputs(explanation_inputs)}, {"outputs", std::move(outputs)}});
     r.explanation = fill_first(*explain, object);
   }
 }

@@ -68,6 +68,9 @@ class WindowShell {
   bool should_close() const;
   // How many textures the window holds now (for inspection).
   size_t texture_count() const;
+  // How many windows' drawings were left out as too large to index, over
+  // every frame so far (draw_guard.h; for inspection).
+  int dropped_drawings() const;
 
   // The platform side: window, contexts, input queue (window.cpp).
   struct State;

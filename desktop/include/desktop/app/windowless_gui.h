@@ -21,11 +21,15 @@ class WindowlessGui {
   // Ends the current frame and gives its draw data (valid until the next
   // frame begins).
   ImDrawData* render();
+  // How many windows' drawings were left out as too large to index, over
+  // every frame rendered so far (draw_guard.h).
+  int dropped_drawings() const { return dropped_; }
 
  private:
   ImGuiContext* ctx_ = nullptr;
   ImGuiContext* previous_ = nullptr;
   bool in_frame_ = false;
+  int dropped_ = 0;
 };
 
 }  // namespace desktop

@@ -1,0 +1,212 @@
+// Long answers on a window-less GUI: pages holding answers at the limits
+// their inputs allow are scrolled from top to end, hovered and copied with
+// every frame kept within what the toolkit can index.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/app/page.h"
+#include "desktop/compute/compute.h"
+#include "desktop/data/model_entry.h"
+#include "support/drawn_text.h"
+#include "window_support.h"
+
+namespace desktop {
+namespace long_answers_test {
+namespace {
+
+using desktop_test::DrawnText;
+using window_test::bare_app;
+using window_test::FakeGui;
+
+// n numbers of a sampled sine, joined by `separator`.
+std::string sine_samples(int n, std::string_view separator) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) s += separator;
+    s += std::to_string(std::sin(0.37 * i));
+  }
+  return s;
+}
+
+size_t count_of(std::string_view text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The active window whose name holds `part`, or none.
+ImGuiWindow* window_named(std::string_view part) {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) return w;
+  return nullptr;
+}
+
+// The whole window of an App on a window-less GUI, 1320 x 860, frame by
+// frame: input is set between frames, as the window shell sets it.
+class LongPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_ = std::make_unique<FakeGui>();
+    fake_->end_frame();
+    app_ = bare_app();
+  }
+  void TearDown() override {
+    shut_down_app(*app_);
+    app_.reset();
+    fake_.reset();
+  }
+
+  // Opens a page and computes it here with the given input texts.
+  CapabilityPage& open_computed(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values) {
+    open_capability(*app_, fake_->gui, kModelId, key, false);
+    CapabilityPage* page = app_->page();
+    EXPECT_NE(page, nullptr) << key;
+    for (const auto& [symbol, text] : values)
+      for (FormInput& in : page->form.inputs)
+        if (in.symbol == symbol) in.value_text = text;
+    page->result = run_compute(signal_processing_entry(), page->form);
+    return *page;
+  }
+
+  // One frame with the pointer at `mouse`, turning the wheel by `wheel`;
+  // the glyphs it drew.
+  DrawnText frame(ImVec2 mouse = ImVec2(-100.0f, -100.0f), float wheel = 0.0f, bool button = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = mouse;
+    io.MouseWheel = wheel;
+    io.MouseDown[0] = button;
+    fake_->next_frame();
+    app_update(*app_, fake_->gui);
+    const int dropped = fake_->windowless().dropped_drawings();
+    DrawnText t = DrawnText::of(fake_->windowless().render());
+    EXPECT_EQ(fake_->windowless().dropped_drawings(), dropped) << "a drawing was too large for the toolkit";
+    return t;
+  }
+  void click(ImVec2 at) {
+    frame(at);
+    frame(at, 0.0f, true);
+    frame(at);
+  }
+
+  std::unique_ptr<FakeGui> fake_;
+  std::unique_ptr<DesktopApp> app_;
+};
+
+// ------------------------------------------------------------ long answers
+
+struct LongCase {
+  const char* key;
+  std::vector<std::pair<std::string, std::string>> values;
+  const char* long_symbol;  // the output holding the long list
+  size_t items;             // its length
+};
+
+// Every long list output at its inputs' limits (a window of 100,000
+// samples, a DFT of 65,536, a full linear convolution of 20,000 by 20,000)
+// and at the sizes first seen to stop the program.
+TEST_F(LongPage, PagesAtTheInputLimitsScrollHoverAndCopyWithinTheIndexRange) {
+  const LongCase cases[] = {
+      {"window_coefficients", {{"N", "2000"}}, "w", 2000},
+      {"window_coefficients", {{"N", "100000"}}, "w", 100000},
+      {"dft_spectrum", {{"x", sine_samples(65536, ", ")}}, "magnitude", 65536},
+      {"inverse_dft", {{"re_", sine_samples(65536, ", ")}, {"im", sine_samples(65536, ", ")}}, "real", 65536},
+      {"linear_convolution", {{"x", sine_samples(1000, ", ")}, {"h", sine_samples(1000, ", ")}}, "y", 1999},
+      {"linear_convolution", {{"x", sine_samples(20000, ", ")}, {"h", sine_samples(20000, ", ")}}, "y", 39999},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.long_symbol + " of " + std::to_string(c.items));
+    CapabilityPage& page = open_computed(c.key, c.values);
+    ASSERT_TRUE(page.result->solved) << page.result->message;
+    const auto row = std::find_if(page.result->rows.begin(), page.result->rows.end(),
+                                  [&](const AnswerRow& r) { return r.symbol == c.long_symbol; });
+    ASSERT_NE(row, page.result->rows.end());
+    EXPECT_EQ(count_of(row->exact_text, ",") + 1, c.items);
+    // The explanation quotes long lists cut, as the answer row shows them.
+    if (page.result->explanation) {
+      EXPECT_LT(page.result->explanation->size(), 12000u);
+      EXPECT_NE(page.result->explanation->find(" \u2026"), std::string::npos);
+    }
+    app_->scroll_to_top = true;
+    DrawnText t = frame();
+    t = frame();
+
+    // The value hovered: its hover text is cut as the value is.
+    const auto at = t.bounds_of(std::string(c.long_symbol) + "=[");
+    ASSERT_TRUE(at.has_value()) << "the long value is drawn";
+    const ImVec2 on_value(at->max.x + 40.0f, (at->min.y + at->max.y) / 2.0f);
+    frame(on_value);
+    frame(on_value);
+    ImGuiWindow* tip = window_named("##Tooltip");
+    ASSERT_NE(tip, nullptr) << "the hover text shows";
+    const DrawnText tip_text({tip->DrawList});
+    EXPECT_EQ(tip_text.text().substr(0, 1), "[") << tip_text.text().substr(0, 40);
+    EXPECT_EQ(tip_text.text().substr(tip_text.text().size() - 3), "\u2026");
+    EXPECT_LT(tip_text.glyphs().size(), 1600u);
+
+    // Copy, at the right end of the row's first line, takes every digit.
+    const auto copy = t.centre_of("Copy");
+    ASSERT_TRUE(copy.has_value());
+    fake_->recorded->clipboard.clear();
+    click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
+    ASSERT_EQ(fake_->recorded->clipboard.size(), 1u);
+    EXPECT_TRUE(fake_->recorded->clipboard[0] == copy_text(*row))
+        << fake_->recorded->clipboard[0].substr(0, 80) << " copied of " << copy_text(*row).size() << " characters";
+
+    // From top to end, the pointer sweeping the page (over the values and
+    // their hover texts) while the wheel turns.
+    ImGuiWindow* central = window_named("##central-page");
+    ASSERT_NE(central, nullptr);
+    ASSERT_GT(central->ScrollMax.y, 0.0f);
+    int frames = 0;
+    for (; frames < 400 && central->Scroll.y < central->ScrollMax.y; ++frames) {
+      const float x = 380.0f + static_cast<float>((frames * 97) % 880);
+      const float y = 120.0f + static_cast<float>((frames * 53) % 700);
+      frame(ImVec2(x, y), -1.0f);
+      central = window_named("##central-page");
+      ASSERT_NE(central, nullptr);
+    }
+    EXPECT_GE(central->Scroll.y, central->ScrollMax.y) << "scrolled to the end in " << frames << " frames";
+    t = frame(ImVec2(800.0f, 500.0f));
+    EXPECT_EQ(t.text().find("\ufffd"), std::string::npos);
+  }
+}
+
+// Should one text or shape still need more vertices than 16-bit indices
+// reach, it is left out of the frame and the program goes on.
+TEST(LongAnswersGuard, ADrawingPastTheIndexRangeIsLeftOutInsteadOfStopping) {
+  WindowlessGui gui;
+  const std::string digits = sine_samples(6000, ", ");  // some 50,000 glyphs
+  for (int i = 0; i < 3; ++i) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(600.0f);
+    ImGui::TextUnformatted(digits.data(), digits.data() + digits.size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+    gui.render();
+    gui.next_frame();
+  }
+  EXPECT_GE(gui.dropped_drawings(), 1);
+  // Later frames draw as before.
+  const int dropped = gui.dropped_drawings();
+  for (int i = 0; i < 2; ++i) {  // a new window shows from its second frame
+    gui.next_frame();
+    ImGui::Begin("after");
+    ImGui::TextUnformatted("still drawing");
+    ImGui::End();
+  }
+  const DrawnText t = DrawnText::of(gui.render());
+  EXPECT_EQ(gui.dropped_drawings(), dropped);
+  EXPECT_TRUE(t.shows("still drawing"));
+}
+
+}  // namespace
+}  // namespace long_answers_test
+}  // namespace desktop
