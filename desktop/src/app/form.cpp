@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "desktop/app/key_input.h"
+#include "desktop/app/paste.h"
 #include "desktop/app/page.h"
 #include "page_widgets.h"
 
@@ -134,7 +136,12 @@ void input_widget(FormInput& in, const std::optional<std::string>& focus, FormAc
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
     if (focus && *focus == in.symbol) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(w.value);
-    input_text("##value", in.value_text, hint);
+    {
+      // A pasted column of numbers becomes a list, not one long number.
+      std::optional<ListPasteScope> list;
+      if (in.type == "vector") list.emplace();
+      input_text("##value", in.value_text, hint);
+    }
     compute_on_enter(actions);
     ImGui::PopStyleVar();
   }

@@ -20,6 +20,7 @@
 #include "desktop/app/draw_guard.h"
 #include "desktop/app/identity.h"
 #include "desktop/app/key_input.h"
+#include "desktop/app/paste.h"
 #include "desktop/app/panels.h"
 #include "desktop/app/theme.h"
 #include "desktop/app/window_shell.h"
@@ -138,6 +139,7 @@ struct WindowShell::State {
   std::shared_ptr<RepaintGate> repaint = std::make_shared<RepaintGate>();
   std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
   KeyEventQueue keys;
+  PasteJoiner paste;
   bool input_seen = true;
   bool backends_ready = false;
   bool device_objects_ready = false;
@@ -311,6 +313,7 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   ImGui_ImplGlfw_InitForOpenGL(window, false);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   state->backends_ready = true;
+  state->paste.install(io);
 
   glfwSetKeyCallback(window, on_key);
   glfwSetCharCallback(window, on_char);

@@ -1,6 +1,8 @@
-// Long answers on a window-less GUI: pages holding answers at the limits
-// their inputs allow are scrolled from top to end, hovered and copied with
-// every frame kept within what the toolkit can index.
+// Long answers and pasted columns on a window-less GUI: pages holding
+// answers at the limits their inputs allow are scrolled from top to end,
+// hovered and copied with every frame kept within what the toolkit can
+// index; text pasted into one-line fields keeps its line breaks as
+// separators.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "desktop/app/page.h"
+#include "desktop/app/paste.h"
 #include "desktop/compute/compute.h"
 #include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
@@ -25,6 +28,8 @@ namespace {
 using desktop_test::DrawnText;
 using window_test::bare_app;
 using window_test::FakeGui;
+
+constexpr int kKeyV = 86;  // GLFW_KEY_V
 
 // n numbers of a sampled sine, joined by `separator`.
 std::string sine_samples(int n, std::string_view separator) {
@@ -89,6 +94,22 @@ class LongPage : public ::testing::Test {
     DrawnText t = DrawnText::of(fake_->windowless().render());
     EXPECT_EQ(fake_->windowless().dropped_drawings(), dropped) << "a drawing was too large for the toolkit";
     return t;
+  }
+  // Puts the text on the clipboard and presses Ctrl+V, frame by frame as
+  // the window feeds keys.
+  void paste(const char* text) {
+    ImGui::SetClipboardText(text);
+    KeyEventQueue keys;
+    keys.key(kKeyLeftControl, KeyEventQueue::Action::Press);
+    keys.key(kKeyV, KeyEventQueue::Action::Press);
+    keys.key(kKeyV, KeyEventQueue::Action::Release);
+    keys.key(kKeyLeftControl, KeyEventQueue::Action::Release);
+    for (int i = 0; i < 4; ++i) {
+      keys.apply_frame(ImGui::GetIO());
+      fake_->next_frame();
+      app_update(*app_, fake_->gui);
+      fake_->windowless().render();
+    }
   }
   void click(ImVec2 at) {
     frame(at);
@@ -205,6 +226,82 @@ TEST(LongAnswersGuard, ADrawingPastTheIndexRangeIsLeftOutInsteadOfStopping) {
   const DrawnText t = DrawnText::of(gui.render());
   EXPECT_EQ(gui.dropped_drawings(), dropped);
   EXPECT_TRUE(t.shows("still drawing"));
+}
+
+// ---------------------------------------------------------------- pasting
+
+TEST(PastedText, LineBreaksAndTabsBecomeSeparators) {
+  struct Case {
+    const char* pasted;
+    const char* as_list;    // joined for a list field
+    const char* as_number;  // joined for any other field
+  };
+  const Case cases[] = {
+      {"1\n2\n3\n4", "1, 2, 3, 4", "1 2 3 4"},
+      {"5000\n6000", "5000, 6000", "5000 6000"},
+      {"5000\r\n6000\r\n", "5000, 6000", "5000 6000"},  // CR LF is one break; none at the end
+      {"\n\n1\n\n\n2\n\n", "1, 2", "1 2"},                // runs of breaks are one, the ends go
+      {"1\r2\r3", "1, 2, 3", "1 2 3"},
+      {"1\t2\t3", "1, 2, 3", "1 2 3"},                   // a spreadsheet row
+      {"1 \t 2\n  3  ", "1, 2, 3  ", "1 2 3  "},          // blanks beside a break go with it
+      {"  1\n2", "  1, 2", "  1 2"},                      // other blanks stay
+      {"1,\n2,\n3", "1, 2, 3", "1, 2, 3"},                // a comma already there is not doubled
+      {"1\n, 2", "1 , 2", "1 , 2"},
+      {"1\v2\f3", "1, 2, 3", "1 2 3"},
+      {"1\xC2\x85" "2\xE2\x80\xA8" "3\xE2\x80\xA9" "4", "1, 2, 3, 4", "1 2 3 4"},
+      {"1 2, 3", "1 2, 3", "1 2, 3"},                     // no break: as it is
+      {"\n\r\n\t ", "", ""},
+      {"", "", ""},
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA\n\xD1\x81\xD0\xB8\xD0\xB3\xD0\xBD\xD0\xB0\xD0\xBB",
+       "\xC5\x81\xC3\xB3" "d\xC5\xBA, \xD1\x81\xD0\xB8\xD0\xB3\xD0\xBD\xD0\xB0\xD0\xBB",
+       "\xC5\x81\xC3\xB3" "d\xC5\xBA \xD1\x81\xD0\xB8\xD0\xB3\xD0\xBD\xD0\xB0\xD0\xBB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(join_pasted_lines(c.pasted, ", "), c.as_list) << c.pasted;
+    EXPECT_EQ(join_pasted_lines(c.pasted, " "), c.as_number) << c.pasted;
+  }
+}
+
+// Ctrl+V in the form's list and number fields and in the search box, with
+// the clipboard holding a column of numbers.
+TEST_F(LongPage, CtrlVKeepsTheLinesOfAPastedColumnApart) {
+  struct Case {
+    const char* key;
+    const char* symbol;
+    const char* pasted;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"dft_spectrum", "x", "1\n2\n3\n4\n", "1, 2, 3, 4"},
+      {"dft_spectrum", "x", "0.5\r\n-1.25\r\n2e3\r\n", "0.5, -1.25, 2e3"},
+      {"alias_frequency", "f", "5000\n6000", "5000 6000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.symbol);
+    ImGui::ClearActiveID();
+    open_capability(*app_, fake_->gui, kModelId, c.key, false);
+    ASSERT_NE(app_->page(), nullptr);
+    for (FormInput& in : app_->page()->form.inputs)
+      if (in.symbol == c.symbol) in.value_text.clear();
+    app_->pending_focus = c.symbol;
+    frame();
+    frame();
+    ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field took the focus";
+    paste(c.pasted);
+    const FormInput* in = nullptr;
+    for (const FormInput& i : app_->page()->form.inputs)
+      if (i.symbol == c.symbol) in = &i;
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->value_text, c.value);
+  }
+
+  // The search box joins with blanks.
+  app_->focus_search = true;
+  frame();
+  frame();
+  ASSERT_NE(ImGui::GetActiveID(), 0u) << "the search box took the focus";
+  paste("alias\nfrequency\n");
+  EXPECT_EQ(app_->search_text, "alias frequency");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // measured and drawn into draw lists. Used by the self-test and the tests.
 #include <imgui.h>
 
+#include "desktop/app/paste.h"
+
 namespace desktop {
 
 class WindowlessGui {
@@ -30,6 +32,7 @@ class WindowlessGui {
   ImGuiContext* previous_ = nullptr;
   bool in_frame_ = false;
   int dropped_ = 0;
+  PasteJoiner paste_;
 };
 
 }  // namespace desktop
