@@ -62,6 +62,22 @@ const ImWchar kTextRanges[] = {
     0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2308, 0x230B, 0x2600, 0x2600,
     0x263E, 0x263E, 0x27E6, 0x27EF, 0xFFFD, 0xFFFD, 0,
 };
+// What else the faces have for the user's own text (typed or pasted into
+// the fields, the ask box and the search box, and shown again in the
+// question line, messages and hover texts): Latin Extended-A and -B, IPA
+// and spacing modifiers, combining marks, Cyrillic, Armenian, Hebrew,
+// Arabic, Georgian, phonetic extensions and their combining marks, Latin
+// Extended Additional, Greek Extended, currency signs and combining marks
+// for symbols, number forms, technical symbols, enclosed numbers, box
+// drawing to supplementary arrows, Latin Extended-C and -D, the
+// presentation forms of ligatures and Hebrew, variation selectors and the
+// zero-width no-break space. Emoji lie beyond the 16-bit characters the
+// toolkit draws. A glyph none of a family's faces has is not baked.
+const ImWchar kUserTextRanges[] = {
+    0x0100, 0x036F, 0x0400, 0x052F, 0x0530, 0x058F, 0x0590, 0x05FF, 0x0600, 0x06FF, 0x10A0, 0x10FF,
+    0x1D00, 0x1DFF, 0x1E00, 0x1FFF, 0x20A0, 0x20FF, 0x2150, 0x218F, 0x2300, 0x23FF, 0x2460, 0x24FF,
+    0x2500, 0x27FF, 0x2C60, 0x2C7F, 0xA720, 0xA7FF, 0xFB00, 0xFB4F, 0xFE00, 0xFE0F, 0xFEFF, 0xFEFF, 0,
+};
 // Big operator signs at the large sizes of display formulas.
 const ImWchar kOperatorRanges[] = {0x2200, 0x22FF, 0};
 
@@ -89,9 +105,14 @@ constexpr float kOperatorSizes[] = {25.0f, 30.5f, 37.0f, 44.0f};
 struct FamilyPlan {
   std::string_view name;
   std::vector<const char*> faces;
-  std::vector<float> sizes;      // complete ranges
-  std::vector<float> op_sizes;   // operator signs only
+  std::vector<float> sizes;       // complete ranges
+  std::vector<float> op_sizes;    // operator signs only
+  std::vector<float> user_sizes;  // of `sizes`, those with the user-text ranges
 };
+
+bool has_user_text(const FamilyPlan& plan, float em) {
+  return std::find(plan.user_sizes.begin(), plan.user_sizes.end(), em) != plan.user_sizes.end();
+}
 
 std::vector<FamilyPlan> family_plans() {
   std::vector<float> formula(std::begin(kFormulaSizes), std::end(kFormulaSizes));
@@ -102,46 +123,57 @@ std::vector<FamilyPlan> family_plans() {
   // Fallback order: a glyph comes from the first face that has it. The
   // toolkit's own font is left out: DejaVu Sans, last in every family, has
   // every glyph it has.
+  // The user's text is drawn in the body (14.5: fields of the top bar and
+  // side panel, the question line, messages, explanations, hover texts),
+  // small (12: the values read from a question) and monospace (14: the
+  // form's fields) styles; only those fonts carry the user-text ranges.
   return {
-      {kProportional, {"sans"}, prose, {}},
+      {kProportional, {"sans"}, prose, {}, {12.0f, 14.5f}},
       // The page's answer symbols (mono 17) and titles (bold 24 and 26)
       // are baked at their sizes, so that they stay sharp.
-      {kMonospace, {"mono", "sans"}, {12.0f, 14.0f, 17.0f}, {}},
-      {kBoldFamily, {"bold", "sans"}, {11.5f, 14.5f, 18.0f, 22.0f, 24.0f, 26.0f}, {}},
-      {kMathFamily, {"serif", "sans"}, formula, ops},
-      {kMathItalicFamily, {"serif-it", "serif", "sans"}, formula, {}},
+      {kMonospace, {"mono", "sans"}, {12.0f, 14.0f, 17.0f}, {}, {14.0f}},
+      {kBoldFamily, {"bold", "sans"}, {11.5f, 14.5f, 18.0f, 22.0f, 24.0f, 26.0f}, {}, {}},
+      {kMathFamily, {"serif", "sans"}, formula, ops, {}},
+      {kMathItalicFamily, {"serif-it", "serif", "sans"}, formula, {}, {}},
       // Bold symbols are rare: fewer sizes.
-      {kMathBoldFamily, {"serif-bf", "serif", "sans"}, {9.5f, 13.0f, 15.5f, 21.0f}, {}},
+      {kMathBoldFamily, {"serif-bf", "serif", "sans"}, {9.5f, 13.0f, 15.5f, 21.0f}, {}, {}},
   };
 }
 
-// One font of the atlas: the family's faces merged at one size.
-ImFont* add_merged_font(ImFontAtlas* atlas, const FamilyPlan& plan, float em, const ImWchar* ranges) {
+// One font of the atlas: the family's faces merged at one size, with the
+// text ranges when complete, else the operator signs. A font of a user-text
+// size adds the user-text ranges of every face after them, baked without
+// oversampling: they are more glyphs than all the others, and so they keep
+// the atlas in its texture of 4096 x 2048.
+ImFont* add_merged_font(ImFontAtlas* atlas, const FamilyPlan& plan, float em, bool complete) {
   ImFont* font = nullptr;
   bool first = true;
-  for (const char* face_name : plan.faces) {
-    auto data = embedded_font(face_of(face_name));
-    ImFontConfig cfg;
-    cfg.FontData = const_cast<unsigned char*>(data.data());
-    cfg.FontDataSize = static_cast<int>(data.size());
-    // The atlas reads the embedded bytes in place: handed over as owned, it
-    // takes them without the copy it makes of data it does not own, and the
-    // flag is taken back after adding so that it never frees them.
-    cfg.FontDataOwnedByAtlas = true;
-    cfg.SizePixels = em * kDrawSizePerEm;
-    cfg.GlyphRanges = ranges;
-    cfg.MergeMode = !first;
-    // Horizontal oversampling keeps small text sharp at fractional
-    // positions; large glyphs do without it.
-    cfg.OversampleH = em < 16.0f ? 2 : 1;
-    cfg.OversampleV = 1;
-    cfg.PixelSnapH = false;
-    std::snprintf(cfg.Name, sizeof(cfg.Name), "%.*s %s %.2f", static_cast<int>(plan.name.size()),
-                  plan.name.data(), face_name, static_cast<double>(em));
-    ImFont* f = atlas->AddFont(&cfg);
-    atlas->ConfigData.back().FontDataOwnedByAtlas = false;
-    if (first) font = f;
-    first = false;
+  const bool user_text = complete && has_user_text(plan, em);
+  for (int pass = 0; pass < (user_text ? 2 : 1); ++pass) {
+    for (const char* face_name : plan.faces) {
+      auto data = embedded_font(face_of(face_name));
+      ImFontConfig cfg;
+      cfg.FontData = const_cast<unsigned char*>(data.data());
+      cfg.FontDataSize = static_cast<int>(data.size());
+      // The atlas reads the embedded bytes in place: handed over as owned, it
+      // takes them without the copy it makes of data it does not own, and the
+      // flag is taken back after adding so that it never frees them.
+      cfg.FontDataOwnedByAtlas = true;
+      cfg.SizePixels = em * kDrawSizePerEm;
+      cfg.GlyphRanges = pass == 1 ? kUserTextRanges : complete ? kTextRanges : kOperatorRanges;
+      cfg.MergeMode = !first;
+      // Horizontal oversampling keeps small text sharp at fractional
+      // positions; large glyphs do without it.
+      cfg.OversampleH = em < 16.0f && pass == 0 ? 2 : 1;
+      cfg.OversampleV = 1;
+      cfg.PixelSnapH = false;
+      std::snprintf(cfg.Name, sizeof(cfg.Name), "%.*s %s %.2f", static_cast<int>(plan.name.size()),
+                    plan.name.data(), face_name, static_cast<double>(em));
+      ImFont* f = atlas->AddFont(&cfg);
+      atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+      if (first) font = f;
+      first = false;
+    }
   }
   return font;
 }
@@ -228,9 +260,10 @@ void fill_atlas(ImFontAtlas* atlas, std::vector<FontFamilies::Family>& families)
     FontFamilies::Family fam;
     fam.name = std::string(plan.name);
     for (const char* f : plan.faces) fam.faces.emplace_back(f);
-    for (float em : plan.sizes) fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kTextRanges), true});
+    for (float em : plan.sizes)
+      fam.sizes.push_back({em, add_merged_font(atlas, plan, em, true), true});
     for (float em : plan.op_sizes)
-      fam.sizes.push_back({em, add_merged_font(atlas, plan, em, kOperatorRanges), false});
+      fam.sizes.push_back({em, add_merged_font(atlas, plan, em, false), false});
     std::sort(fam.sizes.begin(), fam.sizes.end(), [](const auto& a, const auto& b) { return a.em < b.em; });
     families.push_back(std::move(fam));
   }
@@ -265,9 +298,12 @@ bool bake_in_groups(ImFontAtlas& out, std::vector<FontFamilies::Family>& familie
   }
   // Groups balanced by rough rasterising work: the glyph area (em squared,
   // doubled where oversampled), the operator fonts having a quarter of the
-  // glyphs.
-  auto cost = [](const Job& j) {
-    return static_cast<double>(j.em) * j.em * (j.em < 16.0f ? 2.0 : 1.0) * (j.complete ? 4.0 : 1.0);
+  // glyphs, the user-text ranges three times the text ranges' glyphs
+  // without oversampling.
+  auto cost = [&](const Job& j) {
+    const double em2 = static_cast<double>(j.em) * j.em;
+    const double text = em2 * (j.em < 16.0f ? 2.0 : 1.0) * (j.complete ? 4.0 : 1.0);
+    return text + (j.complete && has_user_text(plans[j.plan], j.em) ? em2 * 12.0 : 0.0);
   };
   std::vector<size_t> order(jobs.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -284,7 +320,7 @@ bool bake_in_groups(ImFontAtlas& out, std::vector<FontFamilies::Family>& familie
     parts.back()->TexDesiredWidth = 4096;
   }
   for (Job& j : jobs)
-    j.font = add_merged_font(parts[j.group].get(), plans[j.plan], j.em, j.complete ? kTextRanges : kOperatorRanges);
+    j.font = add_merged_font(parts[j.group].get(), plans[j.plan], j.em, j.complete);
 
   std::vector<char> built(groups, 0);
   {

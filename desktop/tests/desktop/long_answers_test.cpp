@@ -1,8 +1,9 @@
-// Long answers and pasted columns on a window-less GUI: pages holding
-// answers at the limits their inputs allow are scrolled from top to end,
-// hovered and copied with every frame kept within what the toolkit can
-// index; text pasted into one-line fields keeps its line breaks as
-// separators.
+// Long answers, pasted columns and the user's own letters on a window-less
+// GUI: pages holding answers at the limits their inputs allow are scrolled
+// from top to end, hovered and copied with every frame kept within what the
+// toolkit can index; text pasted into one-line fields keeps its line breaks
+// as separators; fields draw the letters of other scripts from the
+// embedded faces.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -16,6 +17,7 @@
 
 #include "desktop/app/page.h"
 #include "desktop/app/paste.h"
+#include "desktop/app/theme.h"
 #include "desktop/compute/compute.h"
 #include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
@@ -302,6 +304,56 @@ TEST_F(LongPage, CtrlVKeepsTheLinesOfAPastedColumnApart) {
   ASSERT_NE(ImGui::GetActiveID(), 0u) << "the search box took the focus";
   paste("alias\nfrequency\n");
   EXPECT_EQ(app_->search_text, "alias frequency");
+}
+
+// ------------------------------------------------------------ other scripts
+
+// Letters and signs of the scripts the embedded faces cover, in the fonts
+// the user's text is drawn with.
+TEST(UserText, TheFontsOfUserTextHaveTheFacesLettersOfOtherScripts) {
+  WindowlessGui gui;
+  const std::u32string samples[] = {
+      U"\u0141\u00f3d\u017a",                    // Polish
+      U"\u0441\u0438\u0433\u043d\u0430\u043b",   // Russian
+      U"\u05e9\u05dc\u05d5\u05dd",               // Hebrew
+      U"\u0633\u0644\u0627\u0645",               // Arabic
+      U"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1",   // Greek
+      U"\u1f00\u1f10",                           // polytonic Greek
+      U"\u0111\u01b0\u1eddng",                   // Vietnamese
+      U"\u10e1\u10d0\u10e5",                     // Georgian
+      U"\u0540\u0561\u0575",                     // Armenian
+      U"\u011f\u0131\u015f\u0130",               // Turkish
+      U"e\u0301a\u0308",                         // combining accents
+      U"\u20ac\u20b9\u20bd\u2116\u2192\u2713\u2605\u2502",  // signs, arrows, ticks, stars, box lines
+  };
+  const std::pair<const char*, FontPick> fonts[] = {
+      {"body", text_style_font(TextStyle::Body)},
+      {"small", text_style_font(TextStyle::Small)},
+      {"monospace", text_style_font(TextStyle::Monospace)},
+      {"default", FontPick{ImGui::GetIO().FontDefault, 0.0f}},
+  };
+  for (const auto& [name, pick] : fonts) {
+    ASSERT_NE(pick.font, nullptr) << name;
+    for (const std::u32string& s : samples)
+      for (char32_t c : s)
+        EXPECT_NE(pick.font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+            << name << " U+" << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+// The ask box, the search box and a form field draw the user's letters,
+// not the replacement sign.
+TEST_F(LongPage, FieldsDrawTheUsersLetters) {
+  const std::string words = "\u0141\u00f3d\u017a \u0441\u0438\u0433\u043d\u0430\u043b \u05e9\u05dc\u05d5\u05dd";
+  app_->question_text = words;
+  app_->search_text = words;
+  open_capability(*app_, fake_->gui, kModelId, "alias_frequency", false);
+  ASSERT_NE(app_->page(), nullptr);
+  app_->page()->form.inputs[0].value_text = words;
+  frame();
+  const DrawnText t = frame();
+  EXPECT_EQ(count_of(t.text(), DrawnText::squeeze(words)), 3u) << t.text().substr(0, 200);
+  EXPECT_EQ(t.text().find("\ufffd"), std::string::npos);
 }
 
 }  // namespace
