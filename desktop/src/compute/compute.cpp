@@ -118,14 +118,32 @@ std::string row_label(const std::string& symbol, const CapabilityForm& form, con
   return std::string();
 }
 
+// A result value that is not a finite number reaches the answer as null
+// (NaN, or an infinity the answer could not write as a number). It is
+// said so, in place of a number and without the unit, rather than shown
+// as a value of its own.
+constexpr std::string_view kNotFinite = "not a finite number";
+
+// The sign of an infinite number (a number text beyond the doubles, such as
+// 1e999), or 0 for any other value.
+int infinite_sign(const qv::Json& value) {
+  if (!value.is_number()) return 0;
+  const std::optional<double> x = qv::read_f64_text(value.number_text());
+  if (!x || !std::isinf(*x)) return 0;
+  return *x > 0 ? 1 : -1;
+}
+
 std::string display_text(const qv::Json& value) {
-  if (value.is_null()) return "none";
+  if (value.is_null()) return std::string(kNotFinite);
   if (value.is_bool()) return value.as_bool() ? "true" : "false";
+  if (const int sign = infinite_sign(value)) return sign > 0 ? "\u221e" : "\u2212\u221e";
   if (std::optional<std::string> shown = qv::format_answer_value(value)) return std::move(*shown);
   return qv::json_write(value);
 }
 
 std::string exact_text(const qv::Json& value) {
+  if (value.is_null()) return std::string(kNotFinite);
+  if (const int sign = infinite_sign(value)) return sign > 0 ? "\u221e" : "\u2212\u221e";
   if (value.is_number()) return std::string(value.number_text());
   if (value.is_string()) return value.as_string();
   return qv::json_write(value);
@@ -262,7 +280,7 @@ void fill_solved(ComputeResult& r, const SolvedParts& parts, const CapabilityFor
                  const Explain* explain, const qv::Json& explanation_inputs) {
   for (const RawRow& row : parts.rows)
     r.rows.push_back({row.symbol, row_label(row.symbol, form, cap), display_text(*row.value), exact_text(*row.value),
-                      row.unit == "1" ? std::string() : row.unit});
+                      row.unit == "1" || row.value->is_null() ? std::string() : row.unit});
 
   r.heading = parts.equation.empty() || parts.equation == parts.name ? parts.name
                                                                      : parts.name + ": " + parts.equation;
