@@ -1,0 +1,604 @@
+// Long answers, pasted columns and the letters of other scripts in the real
+// window under Xvfb: real X input (xdotool) types, pastes, turns the wheel,
+// hovers and clicks; the clipboard is filled and read back with xclip;
+// what is on screen is read back from the frame's glyphs, and screenshots
+// go into the build tree (gui-output/long_*.png). One test starts the
+// program itself and follows the steps that once stopped it. Runs itself
+// under Xvfb when there is no display.
+#include <gtest/gtest.h>
+
+// Only GLFW's own declarations: the OpenGL headers are left to the files
+// that need their extension prototypes.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <fcntl.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "desktop/app/app_state.h"
+#include "desktop/app/page.h"
+#include "desktop/app/window_shell.h"
+#include "desktop/data/catalog.h"
+#include "gui/private_display.h"
+#include "support/drawn_text.h"
+
+// Last: its macros (Bool, Complex, None, ...) would rename the project's
+// own words in the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace long_answers_gui_test {
+namespace {
+
+using desktop_test::DrawnText;
+namespace fs = std::filesystem;
+
+fs::path output_dir() {
+  auto dir = fs::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the current test again under a private display when there is none;
+// true when the caller has a display and goes on itself.
+bool with_a_display() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+  return gui_test::rerun_with_private_display(filter, "xdotool xclip") == gui_test::Rerun::kHere;
+}
+
+std::string command_output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  while (size_t got = std::fread(buf, 1, sizeof buf, p)) out.append(buf, got);
+  pclose(p);
+  return out;
+}
+
+// n numbers of a sampled sine, joined by `separator`.
+std::string sine_samples(int n, std::string_view separator) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) s += separator;
+    s += std::to_string(std::sin(0.37 * i));
+  }
+  return s;
+}
+
+size_t count_of(std::string_view text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The active window whose name holds `part`, or none.
+ImGuiWindow* window_named(std::string_view part) {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) return w;
+  return nullptr;
+}
+
+// The application in a real window, with frames driven by the test.
+class LongAnswersWindow : public ::testing::Test {
+ protected:
+  void open_app(desktop::StartOptions options) {
+    std::string error;
+    shell_ = desktop::WindowShell::open(desktop::program_window_options(), error);
+    ASSERT_NE(shell_, nullptr) << error;
+    app_ = desktop::create_app(shell_->gui(), std::move(options));
+    ASSERT_NE(app_, nullptr);
+    frames(3);
+    std::istringstream ids(
+        command_output("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null"));
+    ids >> window_id_;
+    ASSERT_FALSE(window_id_.empty()) << "the window was not found";
+    xdo("windowmove " + window_id_ + " 0 0");
+    xdo("windowfocus --sync " + window_id_);
+    frames(3);
+  }
+  void TearDown() override {
+    if (shell_) {
+      EXPECT_EQ(shell_->dropped_drawings(), 0) << "a drawing was too large for the toolkit";
+    }
+    if (app_) desktop::shut_down_app(*app_);
+    app_.reset();
+    shell_.reset();
+  }
+
+  void frame() {
+    glfwPollEvents();
+    shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Frames until the condition holds (at most about a minute of frames).
+  bool frames_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      frame();
+      if (done()) {
+        frames(3);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  desktop::CapabilityPage* page() { return app_->page(); }
+  bool wait_computed() {
+    return frames_until([&] { return page() != nullptr && !page()->busy && page()->result.has_value(); });
+  }
+  DrawnText screen() { return DrawnText::of(ImGui::GetDrawData()); }
+
+  void xdo(const std::string& args) {
+    const std::string cmd = "xdotool " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // Moves the pointer onto a point of the window; frames are drawn until
+  // the window has seen it.
+  void point_at(ImVec2 at) {
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    xdo("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y));
+    EXPECT_TRUE(frames_until([&] {
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      return std::abs(m.x - x) < 1.5f && std::abs(m.y - y) < 1.5f;
+    }));
+  }
+  void click(ImVec2 at) {
+    point_at(at);
+    xdo("mousedown 1");
+    EXPECT_TRUE(frames_until([] { return ImGui::GetIO().MouseDown[0]; }));
+    xdo("mouseup 1");
+    EXPECT_TRUE(frames_until([] { return !ImGui::GetIO().MouseDown[0]; }));
+  }
+  // The text field below the label of an input (its symbol and meaning)
+  // takes the focus, with its text selected.
+  // Where the text is drawn, the page scrolled down with the wheel (over
+  // its scroll bar) until the text shows with room below it.
+  std::optional<DrawnText::Box> scroll_to(std::string_view text) {
+    auto box = screen().bounds_of(text);
+    for (int notch = 0; notch < 40 && (!box || box->max.y + 40.0f > ImGui::GetIO().DisplaySize.y); ++notch) {
+      point_at(ImVec2(ImGui::GetIO().DisplaySize.x - 26.0f, ImGui::GetIO().DisplaySize.y * 0.6f));
+      xdo("click 5");
+      frames(2);
+      box = screen().bounds_of(text);
+    }
+    return box;
+  }
+  void focus_field_below(std::string_view label) {
+    const auto box = scroll_to(label);
+    ASSERT_TRUE(box.has_value()) << "not on screen: " << label;
+    click(ImVec2(box->min.x + 40.0f, box->max.y + 16.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; })) << "the field took the focus";
+    xdo("key --clearmodifiers ctrl+a");
+    frames(2);
+  }
+  // The text on the X clipboard, owned by xclip (which serves it until
+  // another program takes the clipboard).
+  void put_on_clipboard(const std::string& text) {
+    const fs::path file = output_dir() / "long_clipboard_in.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str()), 0);
+  }
+  // What the clipboard holds, read with xclip while frames keep the window
+  // answering the request.
+  std::string clipboard() {
+    const fs::path file = output_dir() / "long_clipboard_out.txt";
+    fs::remove(file);
+    const std::string cmd = "xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null";
+    pid_t pid = 0;
+    const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return "<no xclip>";
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+      frame();
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void screenshot(const std::string& name) {
+    frames(3);
+    const auto path = output_dir() / (name + ".png");
+    const std::string cmd = "import -window " + window_id_ + " '" + path.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  void resize(int w, int h) {
+    xdo("windowsize --sync " + window_id_ + " " + std::to_string(w) + " " + std::to_string(h));
+    frames(4);
+  }
+
+  // The long value of output `symbol` on the open page, hovered, copied
+  // and scrolled past from the top of the page to its end, the pointer
+  // sweeping over the page; screenshots at the top, of the hover text and
+  // at the end.
+  void hover_copy_and_scroll(const std::string& symbol, size_t items, const std::string& shot) {
+    ASSERT_TRUE(page()->result->solved) << page()->result->message;
+    const desktop::AnswerRow* row = nullptr;
+    for (const desktop::AnswerRow& r : page()->result->rows)
+      if (r.symbol == symbol) row = &r;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(count_of(row->exact_text, ",") + 1, items);
+
+    app_->scroll_to_top = true;
+    frames(3);
+    DrawnText t = screen();
+    EXPECT_EQ(t.text().find("\ufffd"), std::string::npos);
+    bool cut_seen = t.shows("\u2026");
+    screenshot(shot + "_top");
+    const auto at = scroll_to(symbol + "=[");
+    ASSERT_TRUE(at.has_value()) << "the value is drawn";
+    t = screen();
+
+    // The hover text, cut as the value is.
+    point_at(ImVec2(at->max.x + 60.0f, (at->min.y + at->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([] { return window_named("##Tooltip") != nullptr; })) << "the hover text shows";
+    const ImGuiWindow* tip_window = window_named("##Tooltip");
+    const DrawnText tip({tip_window->DrawList});
+    EXPECT_EQ(tip.text().substr(0, 1), "[");
+    EXPECT_LT(tip.glyphs().size(), 1600u);
+    EXPECT_LT(tip_window->ContentSize.y, 600.0f) << "some 1500 characters, not all";
+    if (tip_window->Pos.y + tip_window->Size.y <= ImGui::GetIO().DisplaySize.y) {
+      EXPECT_EQ(tip.text().substr(tip.text().size() - 3), "\u2026");
+    }
+    screenshot(shot + "_hover");
+
+    // Copy: every digit, as another program reads it.
+    const auto copy = t.centre_of("Copy");
+    ASSERT_TRUE(copy.has_value());
+    click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
+    const std::string copied = clipboard();
+    EXPECT_TRUE(copied == desktop::copy_text(*row))
+        << copied.size() << " characters copied of " << desktop::copy_text(*row).size();
+
+    // Top to end, one notch of the wheel a step, the pointer moving over
+    // the page's values between the notches.
+    int steps = 0;
+    for (; steps < 300; ++steps) {
+      const ImGuiWindow* central = window_named("##central-page");
+      ASSERT_NE(central, nullptr);
+      if (central->ScrollMax.y > 0.0f && central->Scroll.y >= central->ScrollMax.y) break;
+      // Right of the side panel (330 wide), across the page.
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      point_at(ImVec2(350.0f + (size.x - 370.0f) * (0.1f + 0.15f * static_cast<float>(steps % 6)), size.y * 0.55f));
+      xdo("click 5");
+      frames(2);
+      cut_seen = cut_seen || screen().shows("\u2026");
+    }
+    EXPECT_LT(steps, 300) << "the page scrolled to its end";
+    EXPECT_TRUE(cut_seen) << "the value is shown cut";
+    screenshot(shot + "_end");
+    EXPECT_EQ(screen().text().find("\ufffd"), std::string::npos);
+  }
+
+  // A window of n samples typed into the form, in one theme, at the start
+  // size and (when `small_too`) at the smallest.
+  void window_of(int n, const char* theme, bool small_too) {
+    for (const auto& [width, height] : {std::pair{1320, 860}, std::pair{760, 520}}) {
+      if (width != 1320 && !small_too) break;
+      const std::string shot = "long_window" + std::to_string(n) + "_" + theme + "_" + std::to_string(width) + "x" +
+                               std::to_string(height);
+      SCOPED_TRACE(shot);
+      desktop::StartOptions options;
+      options.open = "signal_processing/window_coefficients";
+      options.theme = theme;
+      ASSERT_NO_FATAL_FAILURE(open_app(options));
+      if (width != 1320) resize(width, height);
+      ASSERT_TRUE(wait_computed());
+      ASSERT_NO_FATAL_FAILURE(focus_field_below("N window length"));
+      xdo("type --delay 1 '" + std::to_string(n) + "'");
+      const uint64_t before = app_->generation;
+      xdo("key Return");
+      ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+      ASSERT_TRUE(wait_computed());
+      ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("w", static_cast<size_t>(n), shot));
+      TearDown();
+    }
+  }
+
+  std::unique_ptr<desktop::WindowShell> shell_;
+  std::unique_ptr<desktop::DesktopApp> app_;
+  std::string window_id_;
+};
+
+// ------------------------------------------------------------ long answers
+
+// Windows of 2,000 and 5,000 samples typed into the form; the first in both
+// themes and at both window sizes.
+TEST_F(LongAnswersWindow, WindowOf2000SamplesLightScrollsHoversAndCopies) {
+  if (!with_a_display()) return;
+  window_of(2000, "light", true);
+}
+
+TEST_F(LongAnswersWindow, WindowOf2000SamplesDarkScrollsHoversAndCopies) {
+  if (!with_a_display()) return;
+  window_of(2000, "dark", true);
+}
+
+TEST_F(LongAnswersWindow, WindowOf5000SamplesScrollsHoversAndCopies) {
+  if (!with_a_display()) return;
+  window_of(5000, "light", false);
+}
+
+// 65,536 samples pasted as a column (one number a line), the largest DFT
+// the form takes.
+TEST_F(LongAnswersWindow, DftOf65536PastedSamplesScrollsHoversAndCopies) {
+  if (!with_a_display()) return;
+  desktop::StartOptions options;
+  options.open = "signal_processing/dft_spectrum";
+  options.theme = "dark";
+  ASSERT_NO_FATAL_FAILURE(open_app(options));
+  ASSERT_TRUE(wait_computed());
+  put_on_clipboard(sine_samples(65536, "\n") + "\n");
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("x samples x[0..N-1]"));
+  xdo("key --clearmodifiers ctrl+v");
+  ASSERT_TRUE(frames_until([&] { return count_of(page()->form.inputs[0].value_text, ", ") == 65535; }))
+      << "the column became one list of 65,536 numbers";
+  EXPECT_TRUE(page()->form.inputs[0].value_text == sine_samples(65536, ", "));
+  const uint64_t before = app_->generation;
+  xdo("key Return");
+  ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+  ASSERT_TRUE(wait_computed());
+  ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("magnitude", 65536, "long_dft65536_dark_1320x860"));
+}
+
+// A 1,000 by 1,000 convolution: x pasted as a column with CR LF line ends,
+// h as a spreadsheet row (tab between the numbers).
+TEST_F(LongAnswersWindow, ConvolutionOf1000By1000PastedFromColumnAndRow) {
+  if (!with_a_display()) return;
+  desktop::StartOptions options;
+  options.open = "signal_processing/linear_convolution";
+  options.theme = "light";
+  ASSERT_NO_FATAL_FAILURE(open_app(options));
+  ASSERT_TRUE(wait_computed());
+  put_on_clipboard(sine_samples(1000, "\r\n"));
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("x first sequence x[n]"));
+  xdo("key --clearmodifiers ctrl+v");
+  ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == sine_samples(1000, ", "); }));
+  put_on_clipboard(sine_samples(1000, "\t"));
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("h second sequence h[n]"));
+  xdo("key --clearmodifiers ctrl+v");
+  ASSERT_TRUE(frames_until([&] { return page()->form.inputs[1].value_text == sine_samples(1000, ", "); }));
+  const uint64_t before = app_->generation;
+  xdo("key Return");
+  ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+  ASSERT_TRUE(wait_computed());
+  ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("y", 1999, "long_convolution1000_light_1320x860"));
+}
+
+// --------------------------------------------------------- pasted columns
+
+// A column pasted into a list field becomes a list; into a number field,
+// numbers apart, which the engine refuses instead of reading 50006000.
+TEST_F(LongAnswersWindow, PastedColumnsBecomeAListAndStayApartInANumberField) {
+  if (!with_a_display()) return;
+  desktop::StartOptions options;
+  options.open = "signal_processing/dft_spectrum";
+  options.theme = "light";
+  ASSERT_NO_FATAL_FAILURE(open_app(options));
+  ASSERT_TRUE(wait_computed());
+  put_on_clipboard("1\n2\n3\n4\n");
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("x samples x[0..N-1]"));
+  xdo("key --clearmodifiers ctrl+v");
+  ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == "1, 2, 3, 4"; }))
+      << page()->form.inputs[0].value_text;
+  uint64_t before = app_->generation;
+  xdo("key Return");
+  ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+  ASSERT_TRUE(wait_computed());
+  EXPECT_TRUE(page()->result->solved) << page()->result->message;
+  EXPECT_TRUE(screen().shows("1, 2, 3, 4"));
+  screenshot("long_paste_list_light");
+
+  desktop::open_capability(*app_, shell_->gui(), desktop::kModelId, "alias_frequency", true);
+  ASSERT_TRUE(wait_computed());
+  put_on_clipboard("5000\n6000\n");
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+  xdo("key --clearmodifiers ctrl+v");
+  ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == "5000 6000"; }))
+      << page()->form.inputs[0].value_text;
+  before = app_->generation;
+  xdo("key Return");
+  ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+  ASSERT_TRUE(wait_computed());
+  EXPECT_FALSE(page()->result->solved) << "5000 6000 is not read as one number";
+  EXPECT_TRUE(screen().shows("An input cannot be used"));
+  EXPECT_TRUE(screen().shows("5000 6000"));
+  screenshot("long_paste_number_light");
+}
+
+// ------------------------------------------------------------ other scripts
+
+// Polish, Russian and Hebrew pasted into the ask box, the search box and a
+// form field, in both themes and at both window sizes: the letters are
+// drawn, not the replacement sign.
+TEST_F(LongAnswersWindow, OtherScriptsInTheAskBoxSearchBoxAndFields) {
+  if (!with_a_display()) return;
+  const std::string words = "\u0141\u00f3d\u017a \u0441\u0438\u0433\u043d\u0430\u043b \u05e9\u05dc\u05d5\u05dd";
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    desktop::StartOptions options;
+    options.open = "signal_processing/alias_frequency";
+    options.theme = theme;
+    ASSERT_NO_FATAL_FAILURE(open_app(options));
+    ASSERT_TRUE(wait_computed());
+    // Pasted: xdotool cannot type letters the display's keyboard map
+    // lacks into a GLFW window, which keeps the map it read at start.
+    put_on_clipboard(words);
+    const auto ask = screen().bounds_of("Ask in words");
+    ASSERT_TRUE(ask.has_value());
+    click(ImVec2(ask->min.x + 20.0f, (ask->min.y + ask->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return app_->question_text == words; })) << app_->question_text;
+    const auto search = screen().bounds_of("Search this model");
+    ASSERT_TRUE(search.has_value());
+    click(ImVec2(search->min.x + 20.0f, (search->min.y + search->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return app_->search_text == words; })) << app_->search_text;
+    ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == words; }));
+    point_at(ImVec2(5.0f, 500.0f));
+    for (const auto& [w, h] : {std::pair{1320, 860}, std::pair{760, 520}}) {
+      resize(w, h);
+      ASSERT_TRUE(scroll_to("f frequency of the sampled sinusoid").has_value());
+      const DrawnText t = screen();
+      EXPECT_EQ(count_of(t.text(), DrawnText::squeeze(words)), 3u) << w << " " << t.text().substr(0, 160);
+      EXPECT_EQ(t.text().find("\ufffd"), std::string::npos);
+      screenshot(std::string("long_scripts_") + theme + "_" + std::to_string(w) + "x" + std::to_string(h));
+    }
+    TearDown();
+  }
+}
+
+// ------------------------------------------------------ the program itself
+
+// The program, started with arguments; its standard error goes to a file.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args) {
+    err_path_ = output_dir() / "long_program_stderr.txt";
+    std::vector<std::string> argv_text = {ZENTHO_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, ZENTHO_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool running() {
+    int status = 0;
+    if (pid_ > 0 && !exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return pid_ > 0 && !exited_;
+  }
+  // The exit code once the program has ended (within a minute), else none.
+  std::optional<int> wait_for_exit() {
+    for (int i = 0; i < 3000 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!exited_) return std::nullopt;
+    return code_;
+  }
+  std::string stderr_text() const {
+    std::ifstream in(err_path_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int code_ = -1;
+  fs::path err_path_;
+};
+
+// Asks the window to close, as a window manager's close button does.
+void close_window(const std::string& id) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(id);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+// A still screen: two equal grabs in a row (within a minute).
+void settle_screen() {
+  std::string previous;
+  for (int i = 0; i < 300; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string now = command_output("import -window root -depth 8 rgb:- 2>/dev/null | md5sum");
+    if (!now.empty() && now == previous) return;
+    previous = now;
+  }
+}
+
+// --open signal_processing/window_coefficients, N = 2000, Enter, one notch
+// of the wheel, the pointer resting on the value: the program goes on, says
+// nothing on standard error, and closes with exit code 0.
+TEST(LongAnswersProgram, TheStepsThatStoppedTheProgramLeaveItRunning) {
+  if (!with_a_display()) return;
+  Program program({"--open", "signal_processing/window_coefficients", "--theme", "dark"});
+  ASSERT_TRUE(program.running());
+  std::string window;
+  for (int i = 0; i < 600 && window.empty(); ++i) {
+    window = command_output("xdotool search --onlyvisible --name '^ZENTHO Signal Processing$' 2>/dev/null | head -1");
+    while (!window.empty() && window.back() == '\n') window.pop_back();
+    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  std::system(("xdotool windowmove --sync " + window + " 0 0 windowfocus --sync " + window).c_str());
+  settle_screen();
+  // The field of N, right of the window's type in the form's first row at
+  // the start size; then Copy at the end of the first answer row.
+  std::system("xdotool mousemove --sync 1040 434 click --repeat 3 --delay 60 1");
+  std::system("xdotool key --clearmodifiers ctrl+a type --delay 40 2000");
+  std::system("xdotool key Return");
+  settle_screen();
+  std::system("xdotool mousemove --sync 1220 627 click 1");
+  std::string copied;
+  for (int i = 0; i < 100 && count_of(copied, ",") != 1999; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    copied = command_output("xclip -o -selection clipboard 2>/dev/null");
+  }
+  EXPECT_EQ(count_of(copied, ","), 1999u) << "the window of 2,000 samples was computed and copied";
+  std::system("xdotool mousemove --sync 800 600 click 5");
+  std::system("xdotool mousemove --sync 760 640");
+  settle_screen();
+  std::system(("import -window root -crop 1320x860+0+0 +repage '" + (output_dir() / "long_program_window2000.png").string() +
+               "' 2>/dev/null")
+                  .c_str());
+  EXPECT_TRUE(program.running()) << program.stderr_text();
+  EXPECT_EQ(program.stderr_text(), "");
+  close_window(window);
+  EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
+}
+
+}  // namespace
+}  // namespace long_answers_gui_test
+
+#undef GLFW_INCLUDE_NONE
