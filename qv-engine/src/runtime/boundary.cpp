@@ -31,10 +31,18 @@ auto float_written_in_place(double x) {
   return Json::NumberWrittenInPlace<decltype(writer)>{writer};
 }
 
+// A float's JSON value. NaN has no number and is null. An infinity is a
+// value of its own (the return loss of a matched load, the decibels of a zero
+// gain), so it is written as a number beyond every double, which reads back
+// as that infinity; null would not tell it from NaN.
 Json float_json(double x) {
-  if (std::isnan(x) || std::isinf(x)) return Json::null();
+  if (std::isnan(x)) return Json::null();
+  if (std::isinf(x)) return Json::number(x > 0 ? "1e999" : "-1e999");
   return Json(float_written_in_place(x));
 }
+
+// An exact value beyond the doubles is no infinity: it has no JSON number.
+Json finite_float_json(double x) { return std::isfinite(x) ? float_json(x) : Json::null(); }
 
 Json to_json_at(const PyValue& v, size_t depth);
 
@@ -85,7 +93,7 @@ Json to_json_at(const PyValue& v, size_t depth) {
       return Json::object(std::move(members));
     }
     case PyKind::Fraction:
-      return float_json(rational_to_f64(v.fraction()));
+      return finite_float_json(rational_to_f64(v.fraction()));
     case PyKind::Str:
       return Json::string(std::string(v.str()));
     case PyKind::List:

@@ -140,7 +140,7 @@ TEST_F(CheckedRun, AgreeingRunsGiveDoneInTheBodysOrder) {
   EXPECT_EQ(r.result.outputs[0].value.number_text(), "100.0");
   EXPECT_EQ(r.result.outputs[1].symbol, "snr_db");
   EXPECT_EQ(r.result.outputs[2].symbol, "rl");
-  EXPECT_TRUE(r.result.outputs[2].value.is_null());
+  EXPECT_EQ(r.result.outputs[2].value.number_text(), "1e999");
   EXPECT_EQ(r.result.outputs[3].symbol, "w");
 }
 

@@ -143,7 +143,7 @@ TEST(ModelRangeCheck, MeantInfinitiesAndFaultsKeepTheirOutcomes) {
   ASSERT_EQ(meant.state, State::Done);
   EXPECT_EQ(meant.residual, 0.0);
   ASSERT_EQ(meant.outputs.size(), 2u);
-  EXPECT_TRUE(meant.outputs[0].value.is_null());  // -inf is written as null
+  EXPECT_EQ(qv::json_write(meant.outputs[0].value), "-1e999");  // -inf, read back as -inf
   NativeResult finite = dispatch(level_body, kR, {{"r", ArgValue::number(100.0)}});
   EXPECT_EQ(finite.state, State::Done);
   // A fault of the program is still not handled, whatever the inputs.

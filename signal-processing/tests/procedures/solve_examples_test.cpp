@@ -166,11 +166,12 @@ TEST(ProceduresSolveExamples, MatchedLoadAndPureToneSolve) {
   ASSERT_EQ(matched.outcome, qv::Outcome::Solved) << matched.message;
   ASSERT_TRUE(matched.value.has_value());
   EXPECT_TRUE(same_bits(*matched.value, 0.0));  // gamma_mag is +0.0
-  // JSON has no infinity: the infinite return loss crosses as null.
+  // JSON has no infinity: the infinite return loss crosses as a number beyond
+  // every double, which reads back as +inf.
   std::string outputs;
   for (const qv::ValueEntry& v : matched.values) outputs += v.symbol + "=" + qv::json_write(v.value) + " ";
   EXPECT_EQ(outputs,
-            "gamma_mag=0.0 gamma_angle_deg=0.0 gamma_re=0.0 gamma_im=0.0 vswr=1.0 return_loss_db=null "
+            "gamma_mag=0.0 gamma_angle_deg=0.0 gamma_re=0.0 gamma_im=0.0 vswr=1.0 return_loss_db=1e999 "
             "mismatch_loss_db=0.0 ");
 
   Answer tone = solve_with("thd", {T("V", "1, 0")});
@@ -179,7 +180,7 @@ TEST(ProceduresSolveExamples, MatchedLoadAndPureToneSolve) {
   EXPECT_TRUE(same_bits(*tone.value, 0.0));
   outputs.clear();
   for (const qv::ValueEntry& v : tone.values) outputs += v.symbol + "=" + qv::json_write(v.value) + " ";
-  EXPECT_EQ(outputs, "thd=0.0 percent=0.0 db=null ");
+  EXPECT_EQ(outputs, "thd=0.0 percent=0.0 db=-1e999 ");
 }
 
 // A power of ten beyond the float range is the engine's failure, not the
