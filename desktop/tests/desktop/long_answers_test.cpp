@@ -21,40 +21,21 @@
 #include "desktop/compute/compute.h"
 #include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
+#include "support/long_answers.h"
 #include "window_support.h"
 
 namespace desktop {
 namespace long_answers_test {
 namespace {
 
+using desktop_test::count_of;
 using desktop_test::DrawnText;
+using desktop_test::sine_samples;
+using desktop_test::window_named;
 using window_test::bare_app;
 using window_test::FakeGui;
 
 constexpr int kKeyV = 86;  // GLFW_KEY_V
-
-// n numbers of a sampled sine, joined by `separator`.
-std::string sine_samples(int n, std::string_view separator) {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) s += separator;
-    s += std::to_string(std::sin(0.37 * i));
-  }
-  return s;
-}
-
-size_t count_of(std::string_view text, std::string_view part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
-// The active window whose name holds `part`, or none.
-ImGuiWindow* window_named(std::string_view part) {
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) return w;
-  return nullptr;
-}
 
 // The whole window of an App on a window-less GUI, 1320 x 860, frame by
 // frame: input is set between frames, as the window shell sets it.

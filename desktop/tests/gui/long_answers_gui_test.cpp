@@ -6,29 +6,15 @@
 // program itself and follows the steps that once stopped it. Runs itself
 // under Xvfb when there is no display.
 #include <gtest/gtest.h>
-
-// Only GLFW's own declarations: the OpenGL headers are left to the files
-// that need their extension prototypes.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <fcntl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,145 +22,35 @@
 
 #include "desktop/app/app_state.h"
 #include "desktop/app/page.h"
-#include "desktop/app/window_shell.h"
 #include "desktop/data/catalog.h"
-#include "gui/private_display.h"
+#include "gui/window_driver.h"
 #include "support/drawn_text.h"
-
-// Last: its macros (Bool, Complex, None, ...) would rename the project's
-// own words in the headers above.
-#include <X11/Xlib.h>
-
-extern char** environ;
+#include "support/long_answers.h"
 
 namespace long_answers_gui_test {
 namespace {
 
+using desktop_test::count_of;
 using desktop_test::DrawnText;
+using desktop_test::sine_samples;
+using desktop_test::window_named;
+using gui_test::command_output;
+using gui_test::output_dir;
 namespace fs = std::filesystem;
 
-fs::path output_dir() {
-  auto dir = fs::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Runs the current test again under a private display when there is none;
-// true when the caller has a display and goes on itself.
-bool with_a_display() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  return gui_test::rerun_with_private_display(filter, "xdotool xclip") == gui_test::Rerun::kHere;
-}
-
-std::string command_output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  while (size_t got = std::fread(buf, 1, sizeof buf, p)) out.append(buf, got);
-  pclose(p);
-  return out;
-}
-
-// n numbers of a sampled sine, joined by `separator`.
-std::string sine_samples(int n, std::string_view separator) {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) s += separator;
-    s += std::to_string(std::sin(0.37 * i));
-  }
-  return s;
-}
-
-size_t count_of(std::string_view text, std::string_view part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
-// The active window whose name holds `part`, or none.
-ImGuiWindow* window_named(std::string_view part) {
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) return w;
-  return nullptr;
-}
+// These tests send X input and use the clipboard.
+bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
 
 // The application in a real window, with frames driven by the test.
-class LongAnswersWindow : public ::testing::Test {
+class LongAnswersWindow : public gui_test::WindowDriver {
  protected:
-  void open_app(desktop::StartOptions options) {
-    std::string error;
-    shell_ = desktop::WindowShell::open(desktop::program_window_options(), error);
-    ASSERT_NE(shell_, nullptr) << error;
-    app_ = desktop::create_app(shell_->gui(), std::move(options));
-    ASSERT_NE(app_, nullptr);
-    frames(3);
-    std::istringstream ids(
-        command_output("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null"));
-    ids >> window_id_;
-    ASSERT_FALSE(window_id_.empty()) << "the window was not found";
-    xdo("windowmove " + window_id_ + " 0 0");
-    xdo("windowfocus --sync " + window_id_);
-    frames(3);
-  }
   void TearDown() override {
     if (shell_) {
       EXPECT_EQ(shell_->dropped_drawings(), 0) << "a drawing was too large for the toolkit";
     }
-    if (app_) desktop::shut_down_app(*app_);
-    app_.reset();
-    shell_.reset();
+    WindowDriver::TearDown();
   }
 
-  void frame() {
-    glfwPollEvents();
-    shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // Frames until the condition holds (at most about a minute of frames).
-  bool frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; ++i) {
-      frame();
-      if (done()) {
-        frames(3);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  desktop::CapabilityPage* page() { return app_->page(); }
-  bool wait_computed() {
-    return frames_until([&] { return page() != nullptr && !page()->busy && page()->result.has_value(); });
-  }
-  DrawnText screen() { return DrawnText::of(ImGui::GetDrawData()); }
-
-  void xdo(const std::string& args) {
-    const std::string cmd = "xdotool " + args;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-  // Moves the pointer onto a point of the window; frames are drawn until
-  // the window has seen it.
-  void point_at(ImVec2 at) {
-    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-    xdo("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y));
-    EXPECT_TRUE(frames_until([&] {
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      return std::abs(m.x - x) < 1.5f && std::abs(m.y - y) < 1.5f;
-    }));
-  }
-  void click(ImVec2 at) {
-    point_at(at);
-    xdo("mousedown 1");
-    EXPECT_TRUE(frames_until([] { return ImGui::GetIO().MouseDown[0]; }));
-    xdo("mouseup 1");
-    EXPECT_TRUE(frames_until([] { return !ImGui::GetIO().MouseDown[0]; }));
-  }
-  // The text field below the label of an input (its symbol and meaning)
-  // takes the focus, with its text selected.
   // Where the text is drawn, the page scrolled down with the wheel (over
   // its scroll bar) until the text shows with room below it.
   std::optional<DrawnText::Box> scroll_to(std::string_view text) {
@@ -187,6 +63,8 @@ class LongAnswersWindow : public ::testing::Test {
     }
     return box;
   }
+  // The text field below the label of an input (its symbol and meaning)
+  // takes the focus, with its text selected.
   void focus_field_below(std::string_view label) {
     const auto box = scroll_to(label);
     ASSERT_TRUE(box.has_value()) << "not on screen: " << label;
@@ -201,34 +79,6 @@ class LongAnswersWindow : public ::testing::Test {
     const fs::path file = output_dir() / "long_clipboard_in.txt";
     std::ofstream(file, std::ios::binary) << text;
     ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str()), 0);
-  }
-  // What the clipboard holds, read with xclip while frames keep the window
-  // answering the request.
-  std::string clipboard() {
-    const fs::path file = output_dir() / "long_clipboard_out.txt";
-    fs::remove(file);
-    const std::string cmd = "xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null";
-    pid_t pid = 0;
-    const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
-    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return "<no xclip>";
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-      frame();
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void screenshot(const std::string& name) {
-    frames(3);
-    const auto path = output_dir() / (name + ".png");
-    const std::string cmd = "import -window " + window_id_ + " '" + path.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-  void resize(int w, int h) {
-    xdo("windowsize --sync " + window_id_ + " " + std::to_string(w) + " " + std::to_string(h));
-    frames(4);
   }
 
   // The long value of output `symbol` on the open page, hovered, copied
@@ -270,7 +120,7 @@ class LongAnswersWindow : public ::testing::Test {
     const auto copy = t.centre_of("Copy");
     ASSERT_TRUE(copy.has_value());
     click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
-    const std::string copied = clipboard();
+    const std::string copied = clipboard("long_clipboard_out.txt");
     EXPECT_TRUE(copied == desktop::copy_text(*row))
         << copied.size() << " characters copied of " << desktop::copy_text(*row).size();
 
@@ -318,10 +168,6 @@ class LongAnswersWindow : public ::testing::Test {
       TearDown();
     }
   }
-
-  std::unique_ptr<desktop::WindowShell> shell_;
-  std::unique_ptr<desktop::DesktopApp> app_;
-  std::string window_id_;
 };
 
 // ------------------------------------------------------------ long answers
@@ -478,74 +324,6 @@ TEST_F(LongAnswersWindow, OtherScriptsInTheAskBoxSearchBoxAndFields) {
 
 // ------------------------------------------------------ the program itself
 
-// The program, started with arguments; its standard error goes to a file.
-class Program {
- public:
-  explicit Program(const std::vector<std::string>& args) {
-    err_path_ = output_dir() / "long_program_stderr.txt";
-    std::vector<std::string> argv_text = {ZENTHO_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, ZENTHO_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool running() {
-    int status = 0;
-    if (pid_ > 0 && !exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return pid_ > 0 && !exited_;
-  }
-  // The exit code once the program has ended (within a minute), else none.
-  std::optional<int> wait_for_exit() {
-    for (int i = 0; i < 3000 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!exited_) return std::nullopt;
-    return code_;
-  }
-  std::string stderr_text() const {
-    std::ifstream in(err_path_);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int code_ = -1;
-  fs::path err_path_;
-};
-
-// Asks the window to close, as a window manager's close button does.
-void close_window(const std::string& id) {
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = std::stoul(id);
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-  XFlush(d);
-  XCloseDisplay(d);
-}
-
 // A still screen: two equal grabs in a row (within a minute).
 void settle_screen() {
   std::string previous;
@@ -562,14 +340,9 @@ void settle_screen() {
 // nothing on standard error, and closes with exit code 0.
 TEST(LongAnswersProgram, TheStepsThatStoppedTheProgramLeaveItRunning) {
   if (!with_a_display()) return;
-  Program program({"--open", "signal_processing/window_coefficients", "--theme", "dark"});
+  gui_test::Program program({"--open", "signal_processing/window_coefficients", "--theme", "dark"});
   ASSERT_TRUE(program.running());
-  std::string window;
-  for (int i = 0; i < 600 && window.empty(); ++i) {
-    window = command_output("xdotool search --onlyvisible --name '^ZENTHO Signal Processing$' 2>/dev/null | head -1");
-    while (!window.empty() && window.back() == '\n') window.pop_back();
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string window = gui_test::find_program_window();
   ASSERT_FALSE(window.empty()) << program.stderr_text();
   std::system(("xdotool windowmove --sync " + window + " 0 0 windowfocus --sync " + window).c_str());
   settle_screen();
@@ -594,11 +367,9 @@ TEST(LongAnswersProgram, TheStepsThatStoppedTheProgramLeaveItRunning) {
                   .c_str());
   EXPECT_TRUE(program.running()) << program.stderr_text();
   EXPECT_EQ(program.stderr_text(), "");
-  close_window(window);
+  gui_test::close_window(window);
   EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
 }
 
 }  // namespace
 }  // namespace long_answers_gui_test
-
-#undef GLFW_INCLUDE_NONE

@@ -6,141 +6,32 @@
 // window size go into the build tree. Runs itself under Xvfb when there is
 // no display.
 #include <gtest/gtest.h>
-
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
+#include <algorithm>
+#include <cstdint>
 #include <string>
-#include <thread>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 #include "desktop/app/app_state.h"
 #include "desktop/app/page.h"
-#include "desktop/app/window_shell.h"
 #include "desktop/data/catalog.h"
-#include "gui/private_display.h"
+#include "gui/window_driver.h"
 #include "support/drawn_text.h"
-
-extern char** environ;
 
 namespace page_window_test {
 namespace {
 
 using desktop_test::DrawnText;
 
-std::filesystem::path output_dir() {
-  auto dir = std::filesystem::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-// Runs this test again under a private display when there is none; true
-// when the caller has a display and goes on itself.
-bool rerun_under_xvfb(const char* filter) {
-  return gui_test::rerun_with_private_display(filter, "xdotool") == gui_test::Rerun::kHere;
-}
-
-// The standard output of a command.
-std::string command_output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[256];
-  while (size_t got = std::fread(buf, 1, sizeof buf, p)) out.append(buf, got);
-  pclose(p);
-  return out;
-}
+// These tests send X input.
+bool with_a_display() { return gui_test::with_a_display("xdotool"); }
 
 // The application in a real window, with frames driven by the test.
-class PageWindow : public ::testing::Test {
+class PageWindow : public gui_test::WindowDriver {
  protected:
-  void open_app(desktop::StartOptions options) {
-    desktop::WindowOptions w = desktop::program_window_options();
-    std::string error;
-    shell_ = desktop::WindowShell::open(w, error);
-    ASSERT_NE(shell_, nullptr) << error;
-    app_ = desktop::create_app(shell_->gui(), std::move(options));
-    ASSERT_NE(app_, nullptr);
-    frames(3);
-    // The window as X knows it, for xdotool and import.
-    const std::string ids =
-        command_output("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null");
-    std::istringstream in(ids);
-    in >> window_id_;
-    ASSERT_FALSE(window_id_.empty()) << "the window was not found";
-    xdo("windowmove " + window_id_ + " 0 0");
-    xdo("windowfocus --sync " + window_id_);
-    frames(3);
-  }
-  void TearDown() override {
-    if (app_) desktop::shut_down_app(*app_);
-    app_.reset();
-    shell_.reset();
-  }
-
-  // One frame: the window's events, then the application's update.
-  void frame() {
-    glfwPollEvents();
-    shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // Frames until the condition holds (at most about a minute of frames).
-  bool frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; ++i) {
-      frame();
-      if (done()) {
-        frames(3);  // hover and layout settle
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  desktop::CapabilityPage* page() { return app_->page(); }
-  bool computed() { return page() != nullptr && !page()->busy && page()->result.has_value(); }
-  bool wait_computed() { return frames_until([&] { return computed(); }); }
-
-  DrawnText screen() { return DrawnText::of(ImGui::GetDrawData()); }
-
-  void xdo(const std::string& args) {
-    const std::string cmd = "xdotool " + args;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-  // Moves onto a point of the window and clicks it. X delivers the events
-  // a little later: frames are drawn until each step has arrived, so that
-  // hover, press and release are each seen in a frame of their own.
-  void click(ImVec2 at) {
-    xdo("mousemove --window " + window_id_ + " " + std::to_string(static_cast<int>(at.x)) + " " +
-        std::to_string(static_cast<int>(at.y)));
-    EXPECT_TRUE(frames_until([&] {
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      return std::abs(m.x - static_cast<int>(at.x)) < 1.5f && std::abs(m.y - static_cast<int>(at.y)) < 1.5f;
-    }));
-    xdo("mousedown 1");
-    EXPECT_TRUE(frames_until([] { return ImGui::GetIO().MouseDown[0]; }));
-    xdo("mouseup 1");
-    EXPECT_TRUE(frames_until([] { return !ImGui::GetIO().MouseDown[0]; }));
-  }
-  void click_text(std::string_view text) {
-    const auto at = screen().centre_of(text);
-    ASSERT_TRUE(at.has_value()) << "not on screen: " << text;
-    click(*at);
-  }
   // Replaces the text of input `index`, whose field shows `shown`, and
   // presses Enter; gives whether a computation started.
   bool retype(size_t index, std::string_view shown, const std::string& typed) {
@@ -155,34 +46,11 @@ class PageWindow : public ::testing::Test {
     xdo("key Return");
     return frames_until([&] { return app_->generation != before; }) && app_->generation == before + 1;
   }
-  // What the clipboard holds, read with xclip while frames keep the window
-  // answering the selection request.
-  std::string clipboard() {
-    const auto file = output_dir() / "clipboard.txt";
-    std::filesystem::remove(file);
-    const std::string cmd = "xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null";
-    pid_t pid = 0;
-    const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
-    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return "<no xclip>";
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-      frame();
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  // The window takes the keyboard before its picture is taken.
   void screenshot(const std::string& name) {
     frames(3);
-    const auto path = output_dir() / (name + ".png");
     xdo("windowfocus --sync " + window_id_);
-    const std::string cmd = "import -window " + window_id_ + " '" + path.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-  void resize(int w, int h) {
-    xdo("windowsize --sync " + window_id_ + " " + std::to_string(w) + " " + std::to_string(h));
-    frames(4);
+    save_window_picture(name);
   }
   // Scrolls the central page to its end with the mouse wheel, turned over
   // the page's scroll bar (no tooltip comes up there), then moves the
@@ -222,14 +90,10 @@ class PageWindow : public ::testing::Test {
       }
     return found;
   }
-
-  std::unique_ptr<desktop::WindowShell> shell_;
-  std::unique_ptr<desktop::DesktopApp> app_;
-  std::string window_id_;
 };
 
 TEST_F(PageWindow, AliasFrequencyPageComputesTypesResetsAndCopies) {
-  if (!rerun_under_xvfb("PageWindow.AliasFrequencyPageComputesTypesResetsAndCopies")) return;
+  if (!with_a_display()) return;
   desktop::StartOptions options;
   options.open = "signal_processing/alias_frequency";
   options.theme = "light";
@@ -291,13 +155,13 @@ TEST_F(PageWindow, AliasFrequencyPageComputesTypesResetsAndCopies) {
 
   // Copy: every digit and the unit, as another program reads it.
   click_text("Copy");
-  EXPECT_EQ(clipboard(), "3000.0 Hz");
+  EXPECT_EQ(clipboard("clipboard.txt"), "3000.0 Hz");
 }
 
 // Five pages of different kinds in both themes and at both window sizes,
 // each at its top and scrolled to its end.
 TEST_F(PageWindow, ScreenshotsOfFivePages) {
-  if (!rerun_under_xvfb("PageWindow.ScreenshotsOfFivePages")) return;
+  if (!with_a_display()) return;
   struct Shot {
     const char* name;
     const char* key;
@@ -357,7 +221,7 @@ namespace {
 // The overview, a question read as a capability, and one no capability
 // reads, each taken through its links.
 TEST_F(PageWindow, OverviewAndQuestionCards) {
-  if (!rerun_under_xvfb("PageWindow.OverviewAndQuestionCards")) return;
+  if (!with_a_display()) return;
   desktop::StartOptions options;
   options.theme = "light";
   options.ask = "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?";

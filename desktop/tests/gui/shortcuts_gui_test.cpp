@@ -6,35 +6,26 @@
 // between two frames, as one batch, the way quick chords arrive in the
 // program's own loop. Runs itself under Xvfb when there is no display.
 #include <gtest/gtest.h>
-
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <stb_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <sstream>
+#include <cstdint>
 #include <string>
-#include <thread>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 #include "desktop/app/app_state.h"
 #include "desktop/app/identity.h"
 #include "desktop/app/theme.h"
-#include "desktop/app/window_shell.h"
-#include "gui/private_display.h"
+#include "gui/window_driver.h"
 #include "support/drawn_text.h"
+
+// Last: its macros (Bool, Complex, None, ...) would rename the project's
+// own words in the headers above.
+#include <X11/Xlib.h>
 
 // GLFW's X11 connection (from its native interface, whose header wants
 // the XRandR headers too).
@@ -45,32 +36,8 @@ namespace {
 
 using desktop_test::DrawnText;
 
-std::filesystem::path output_dir() {
-  auto dir = std::filesystem::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string command_output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[256];
-  while (size_t got = std::fread(buf, 1, sizeof buf, p)) out.append(buf, got);
-  pclose(p);
-  return out;
-}
-
-// A screenshot read back: 8-bit RGB, rows from the top.
-struct Picture {
-  std::vector<unsigned char> rgb;
-  int width = 0, height = 0;
-
-  std::array<int, 3> at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
-    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
+// A screenshot read back, with colour counts in a box.
+struct Picture : gui_test::Picture {
   // Pixels of the box [x0, x1) x [y0, y1) within `tolerance` of the colour,
   // and how many pixels the box holds.
   std::pair<int, int> count_near(float x0, float y0, float x1, float y1, desktop::Rgba c, int tolerance) const {
@@ -86,73 +53,12 @@ struct Picture {
   }
 };
 
-Picture load_picture(const std::filesystem::path& path) {
-  Picture pic;
-  int channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &channels, 3);
-  if (data != nullptr) {
-    pic.rgb.assign(data, data + static_cast<size_t>(pic.width) * pic.height * 3);
-    stbi_image_free(data);
-  }
-  return pic;
-}
-
 // A theme's fill of Dear ImGui's windows (its panel fill) and its label text.
 desktop::Rgba window_fill(bool dark) { return dark ? desktop::Rgba{0x12, 0x11, 0x17} : desktop::Rgba{0xf5, 0xf4, 0xf8}; }
 desktop::Rgba label_text(bool dark) { return dark ? desktop::Rgba{0xe8, 0xe6, 0xef} : desktop::Rgba{0x1d, 0x1b, 0x26}; }
 
-class ShortcutWindow : public ::testing::Test {
+class ShortcutWindow : public gui_test::WindowDriver {
  protected:
-  void open_app(desktop::StartOptions options) {
-    desktop::WindowOptions w = desktop::program_window_options();
-    std::string error;
-    shell_ = desktop::WindowShell::open(w, error);
-    ASSERT_NE(shell_, nullptr) << error;
-    app_ = desktop::create_app(shell_->gui(), std::move(options));
-    ASSERT_NE(app_, nullptr);
-    frames(3);
-    std::istringstream ids(
-        command_output("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null"));
-    ids >> window_id_;
-    ASSERT_FALSE(window_id_.empty()) << "the window was not found";
-    xdo("windowmove " + window_id_ + " 0 0");
-    xdo("windowfocus --sync " + window_id_);
-    frames(3);
-  }
-  void TearDown() override {
-    if (app_) desktop::shut_down_app(*app_);
-    app_.reset();
-    shell_.reset();
-  }
-
-  // One frame: the events that have arrived, then the application's update.
-  void frame() {
-    glfwPollEvents();
-    shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // Frames until the condition holds (at most `limit` frames, 20 ms apart).
-  bool frames_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      frame();
-      if (done()) {
-        frames(3);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  desktop::CapabilityPage* page() { return app_->page(); }
-  bool computed() { return page() != nullptr && !page()->busy && page()->result.has_value(); }
-  DrawnText screen() { return DrawnText::of(ImGui::GetDrawData()); }
-
-  void xdo(const std::string& args) {
-    const std::string cmd = "xdotool " + args;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
   // xdotool has ended, and with it its connection (which waits for the
   // server); a round trip of the window's own connection then finds every
   // event the server made of it in the window's queue.
@@ -183,25 +89,6 @@ class ShortcutWindow : public ::testing::Test {
       key_with_ctrl_let_go_in_its_batch(key);
   }
 
-  // Moves onto a point and clicks, a frame for each step.
-  void click(ImVec2 at) {
-    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-    xdo("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y));
-    EXPECT_TRUE(frames_until([&] {
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      return std::abs(m.x - x) < 1.5f && std::abs(m.y - y) < 1.5f;
-    }));
-    xdo("mousedown 1");
-    EXPECT_TRUE(frames_until([] { return ImGui::GetIO().MouseDown[0]; }));
-    xdo("mouseup 1");
-    EXPECT_TRUE(frames_until([] { return !ImGui::GetIO().MouseDown[0]; }));
-  }
-  void click_text(std::string_view text) {
-    const auto at = screen().centre_of(text);
-    ASSERT_TRUE(at.has_value()) << "not on screen: " << text;
-    click(*at);
-  }
-
   // The keyboard is in a text field of the window whose name begins so.
   static bool field_active_in(std::string_view window) {
     const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -209,32 +96,18 @@ class ShortcutWindow : public ::testing::Test {
            std::string_view(g.ActiveIdWindow->Name).substr(0, window.size()) == window;
   }
 
-  Picture screenshot(const std::string& name) {
-    frames(3);
-    const auto path = output_dir() / (name + ".png");
-    const std::string cmd = "import -window " + window_id_ + " '" + path.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return load_picture(path);
-  }
-  void resize(int w, int h) {
-    xdo("windowsize --sync " + window_id_ + " " + std::to_string(w) + " " + std::to_string(h));
-    frames(4);
-  }
-
-  std::unique_ptr<desktop::WindowShell> shell_;
-  std::unique_ptr<desktop::DesktopApp> app_;
-  std::string window_id_;
+  // The screenshot read back.
+  Picture screenshot(const std::string& name) { return Picture{gui_test::load_picture(WindowDriver::screenshot(name))}; }
 };
 
-bool rerun_under_xvfb(const char* filter) {
-  return gui_test::rerun_with_private_display(filter, "xdotool") == gui_test::Rerun::kHere;
-}
+// These tests send X input.
+bool with_a_display() { return gui_test::with_a_display("xdotool"); }
 
 // Ctrl+K, Ctrl+A in a field and Ctrl+Enter, each sent six times, half of
 // them with Ctrl let go in the batch of the key after going down a frame
 // earlier: every chord takes effect.
 TEST_F(ShortcutWindow, ChordsTakeEffectWhenCtrlIsLetGoWithTheKey) {
-  if (!rerun_under_xvfb("ShortcutWindow.ChordsTakeEffectWhenCtrlIsLetGoWithTheKey")) return;
+  if (!with_a_display()) return;
   desktop::StartOptions options;
   options.theme = "dark";
   options.open = "signal_processing/alias_frequency";
@@ -298,7 +171,7 @@ TEST_F(ShortcutWindow, ChordsTakeEffectWhenCtrlIsLetGoWithTheKey) {
 // own value, not the worked example's. First in the light theme at the
 // start size, then in the dark theme at the smallest size.
 TEST_F(ShortcutWindow, AnotherReadingOfAQuestionAnswersItsOwnValue) {
-  if (!rerun_under_xvfb("ShortcutWindow.AnotherReadingOfAQuestionAnswersItsOwnValue")) return;
+  if (!with_a_display()) return;
   desktop::StartOptions options;
   options.theme = "light";
   ASSERT_NO_FATAL_FAILURE(open_app(options));
@@ -379,7 +252,7 @@ TEST_F(ShortcutWindow, AnotherReadingOfAQuestionAnswersItsOwnValue) {
 // The About window after the theme switch, each way: its fill and its text
 // are the new theme's, read from the screenshot.
 TEST_F(ShortcutWindow, AboutWindowTakesTheThemeSwitchedTo) {
-  if (!rerun_under_xvfb("ShortcutWindow.AboutWindowTakesTheThemeSwitchedTo")) return;
+  if (!with_a_display()) return;
   desktop::StartOptions options;
   options.theme = "light";
   ASSERT_NO_FATAL_FAILURE(open_app(options));

@@ -4,14 +4,6 @@
 // no display.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -20,16 +12,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "gui/private_display.h"
+#include "gui/window_driver.h"
 
-extern char** environ;
+// Last: its macros (Bool, Complex, None, ...) would rename the project's
+// own words in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace window_gui_test {
 namespace {
@@ -37,147 +29,30 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kTitle = "ZENTHO Signal Processing";
+const char* const kTitle = gui_test::kProgramTitle;
 const char* const kQuestion = "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?";
 
-fs::path output_dir() {
-  auto dir = fs::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
-  fs::create_directories(dir);
-  return dir;
-}
+using gui_test::close_window;
+using gui_test::find_program_window;
+using gui_test::output_dir;
+using gui_test::Program;
 
-// Runs the current test again under a private display when there is none;
-// true when the caller should stop (the run happened, or cannot).
-bool rerun_under_xvfb() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  return gui_test::rerun_with_private_display(filter) != gui_test::Rerun::kHere;
-}
-
-#define RUN_WITH_A_DISPLAY()      \
-  do {                            \
-    if (rerun_under_xvfb()) return; \
+// Runs the current test again under a private display when there is none,
+// and ends it here unless it has a display.
+#define RUN_WITH_A_DISPLAY()                     \
+  do {                                           \
+    if (!gui_test::with_a_display()) return;     \
   } while (0)
 
-// The output of a shell command.
+// The output of a shell command, without the blanks and line breaks at its end.
 std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
+  std::string out = gui_test::command_output(cmd);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The program, started with arguments; stopped if still running at the end.
-class Program {
- public:
-  explicit Program(const std::vector<std::string>& args, bool without_display = false) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    err_path_ = output_dir() / ("stderr-" + std::string(info != nullptr ? info->name() : "program") + "-" +
-                                std::to_string(counter_++) + ".txt");
-    std::vector<std::string> argv_text = {ZENTHO_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry(*e);
-      if (without_display && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
-      env_text.push_back(entry);
-    }
-    std::vector<char*> env;
-    for (auto& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, ZENTHO_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-  // The exit code once the program has ended (within a minute), else none.
-  std::optional<int> wait_for_exit() {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(128 + WTERMSIG(status));
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-  }
-  bool running() {
-    if (exited_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
-    return !exited_;
-  }
-  std::string stderr_text() const { return read_file(err_path_); }
-
- private:
-  static inline int counter_ = 0;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  fs::path err_path_;
-};
-
-// The program's window, once it is mapped (within a minute).
-std::string find_window() {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string id = run(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null | head -1");
-    if (!id.empty()) return id;
-    std::this_thread::sleep_for(50ms);
-  }
-  return {};
-}
-
-// Asks the window to close, as a window manager's close button does.
-void close_window(const std::string& id) {
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  const Window w = std::stoul(id);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XFlush(d);
-  XCloseDisplay(d);
-}
-
-struct Shot {
-  std::vector<unsigned char> rgb;
-  int width = 0, height = 0;
+// A picture of the screen, with colour counts in a region.
+struct Shot : gui_test::Picture {
   // Pixels of the figures' marker colour (#18a874, used by no other part
   // of the window) in a region.
   int marker_pixels(int x0, int y0, int x1, int y1) const {
@@ -201,24 +76,7 @@ struct Shot {
       }
     return n;
   }
-  // The colour of a pixel ({-1, -1, -1} outside the picture).
-  std::array<int, 3> at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
-    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
 };
-
-Shot load_shot(const fs::path& path) {
-  Shot shot;
-  int channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 3);
-  if (data != nullptr) {
-    shot.rgb.assign(data, data + static_cast<size_t>(shot.width) * shot.height * 3);
-    stbi_image_free(data);
-  }
-  return shot;
-}
 
 // The screen's top-left area as the X server holds it (empty when it cannot
 // be read): cheap enough to poll, unlike a screenshot file.
@@ -263,7 +121,7 @@ Shot screenshot(const std::string& name, int width, int height,
   const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
                           "+0+0 +repage '" + path.string() + "' 2>/dev/null";
   std::system(cmd.c_str());
-  return load_shot(path);
+  return Shot{gui_test::load_picture(path)};
 }
 
 // Gives the window the keyboard focus. The keys are sent by a command of
@@ -331,7 +189,7 @@ TEST(WindowGui, OpensAtItsSizeWithItsNamesAndClosesWithExitCodeZero) {
   RUN_WITH_A_DISPLAY();
   Program program({});
   ASSERT_TRUE(program.started());
-  const std::string w = find_window();
+  const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   EXPECT_EQ(run("xdotool getwindowname " + w), kTitle);
   EXPECT_NE(run("xdotool getwindowgeometry " + w).find("Geometry: 1320x860"), std::string::npos);
@@ -369,7 +227,7 @@ TEST(WindowGui, WithoutADisplayItSaysSoAndExitsWithOne) {
 TEST(WindowGui, OpenComputesTheWorkedExample) {
   RUN_WITH_A_DISPLAY();
   Program program({"--open", "signal_processing/alias_frequency"});
-  const std::string w = find_window();
+  const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   // The answer's figures are drawn in the page.
   EXPECT_TRUE(figures_shown("window-open-alias-frequency"));
@@ -380,7 +238,7 @@ TEST(WindowGui, OpenComputesTheWorkedExample) {
 TEST(WindowGui, AskOpensTheCapabilityWithTheValuesRead) {
   RUN_WITH_A_DISPLAY();
   Program program({"--ask", kQuestion, "--open", "signal_processing"});
-  const std::string w = find_window();
+  const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   EXPECT_TRUE(figures_shown("window-ask-alias-frequency"));
   close_window(w);
@@ -390,7 +248,7 @@ TEST(WindowGui, AskOpensTheCapabilityWithTheValuesRead) {
 TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
   RUN_WITH_A_DISPLAY();
   Program program({"--theme", "light"});
-  const std::string w = find_window();
+  const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   // Keys go in once the first page is drawn and still (a slow build, such
   // as the sanitizers', may map its window well before that).
@@ -410,7 +268,7 @@ TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
 TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
   RUN_WITH_A_DISPLAY();
   Program program({"--theme", "dark", "--open", "signal_processing/alias_frequency"});
-  const std::string w = find_window();
+  const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   const std::array<int, 3> dark_panel = {0x17, 0x16, 0x1d}, light_panel = {0xee, 0xec, 0xf3};
   const auto panel_is = [](std::array<int, 3> colour) {
@@ -438,7 +296,7 @@ TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
     const std::string big = std::string(theme) + "-1320x860", small = std::string(theme) + "-760x520";
     {
       Program program({"--theme", theme});
-      const std::string w = find_window();
+      const std::string w = find_program_window();
       ASSERT_FALSE(w.empty()) << program.stderr_text();
       screenshot("window-home-" + big, 1320, 860);
       resize(w, 760, 520);
@@ -460,7 +318,7 @@ TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
     }
     {
       Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
-      const std::string w = find_window();
+      const std::string w = find_program_window();
       ASSERT_FALSE(w.empty()) << program.stderr_text();
       screenshot("window-tree-" + big, 1320, 860);
       resize(w, 760, 520);

@@ -9,17 +9,13 @@
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
+#include "support/answer_member.h"
 
 namespace not_answered_forms_test {
 namespace {
 
 using qv::Json;
-
-std::string member(const Json& o, const char* name) {
-  const Json* j = o.find(name);
-  if (j == nullptr) return "<absent>";
-  return j->is_string() ? j->as_string() : qv::json_write(*j);
-}
+using sp_test::member;
 
 TEST(AskNotAnsweredForms, EachReadsToTheDocumentedOutcome) {
   const qv::Model& m = sp::registered_model();

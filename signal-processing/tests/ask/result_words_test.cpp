@@ -11,17 +11,13 @@
 #include "qv_engine/ask/index.h"
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
+#include "support/answer_member.h"
 
 namespace result_words_test {
 namespace {
 
 using qv::Json;
-
-std::string member(const Json& o, const char* name) {
-  const Json* j = o.find(name);
-  if (j == nullptr) return "<absent>";
-  return j->is_string() ? j->as_string() : qv::json_write(*j);
-}
+using sp_test::member;
 
 // One question per result whose description qualifies it with a plural
 // word. Every reading names the result and notes no unsaid qualifier; the

@@ -1,0 +1,132 @@
+#include "gui/window_driver.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+// Last: its macros (Bool, Complex, None, ...) would rename the project's
+// own words in the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace gui_test {
+
+Picture load_picture(const std::filesystem::path& path) {
+  Picture pic;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &channels, 3);
+  if (data != nullptr) {
+    pic.rgb.assign(data, data + static_cast<size_t>(pic.width) * pic.height * 3);
+    stbi_image_free(data);
+  }
+  return pic;
+}
+
+Program::Program(const std::vector<std::string>& args, bool without_display) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  err_path_ = output_dir() / ("stderr-" + std::string(info != nullptr ? info->name() : "program") + "-" +
+                              std::to_string(counter_++) + ".txt");
+  std::vector<std::string> argv_text = {ZENTHO_PROGRAM};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (without_display && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
+    env_text.push_back(entry);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (posix_spawn(&pid_, ZENTHO_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+Program::~Program() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Program::running() {
+  int status = 0;
+  if (pid_ > 0 && !exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+    exited_ = true;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return pid_ > 0 && !exited_;
+}
+
+std::optional<int> Program::wait_for_exit() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!exited_) return std::nullopt;
+  return code_;
+}
+
+std::string Program::stderr_text() const {
+  std::ifstream in(err_path_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string find_program_window() {
+  const std::string cmd =
+      std::string("xdotool search --onlyvisible --name '^") + kProgramTitle + "$' 2>/dev/null | head -1";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string id = command_output(cmd);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    if (!id.empty()) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+void close_window(const std::string& id) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = std::stoul(id);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+std::string WindowDriver::clipboard(const std::string& file_name) {
+  const auto file = output_dir() / file_name;
+  std::filesystem::remove(file);
+  const std::string cmd = "xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null";
+  pid_t pid = 0;
+  const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return "<no xclip>";
+  int status = 0;
+  for (int i = 0; i < 3000; ++i) {
+    frame();
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace gui_test

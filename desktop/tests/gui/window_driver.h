@@ -1,0 +1,227 @@
+#pragma once
+// Driving the window from a window test. WindowDriver opens the window
+// shell and the application in this process and draws the frames itself,
+// sends real X input with xdotool and writes screenshots into the build
+// tree (gui-output/). Program starts the program itself, as a user starts
+// it, for the tests that look at it from outside.
+#include <gtest/gtest.h>
+
+// Only GLFW's own declarations: the OpenGL headers are left to the files
+// that need their extension prototypes.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#undef GLFW_INCLUDE_NONE
+#include <imgui.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "desktop/app/app_state.h"
+#include "desktop/app/window_shell.h"
+#include "gui/private_display.h"
+#include "support/drawn_text.h"
+
+namespace gui_test {
+
+// The title of the program's window.
+inline constexpr char kProgramTitle[] = "ZENTHO Signal Processing";
+
+// Where the window tests write their screenshots and files: gui-output/ in
+// the build tree.
+inline std::filesystem::path output_dir() {
+  auto dir = std::filesystem::path(QV_FIXTURE_DIR).parent_path() / "gui-output";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The standard output of a shell command.
+inline std::string command_output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  while (size_t got = std::fread(buf, 1, sizeof buf, p)) out.append(buf, got);
+  pclose(p);
+  return out;
+}
+
+// Runs the current test again under a private display when there is none;
+// true when the caller has a display and goes on itself. `also_needed` as
+// for rerun_with_private_display.
+inline bool with_a_display(const std::string& also_needed = "") {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+  return rerun_with_private_display(filter, also_needed) == Rerun::kHere;
+}
+
+// A picture read back: 8-bit RGB, rows from the top.
+struct Picture {
+  std::vector<unsigned char> rgb;
+  int width = 0, height = 0;
+
+  // The colour of a pixel ({-1, -1, -1} outside the picture).
+  std::array<int, 3> at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+// A PNG file read back (empty when it cannot be read).
+Picture load_picture(const std::filesystem::path& path);
+
+// The program, started with arguments (without DISPLAY and WAYLAND_DISPLAY
+// when `without_display`); its standard error goes to a file of the build
+// tree named after the test. Stopped if still running at the end.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args, bool without_display = false);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  bool running();
+  // The exit code once the program has ended (within a minute), else none.
+  std::optional<int> wait_for_exit();
+  std::string stderr_text() const;
+
+ private:
+  static inline int counter_ = 0;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int code_ = -1;
+  std::filesystem::path err_path_;
+};
+
+// The program's window, once it is mapped (within a minute); empty when
+// it does not show.
+std::string find_program_window();
+
+// Asks the window to close, as a window manager's close button does.
+void close_window(const std::string& id);
+
+// The application in a real window of this process, with frames drawn by
+// the test.
+class WindowDriver : public ::testing::Test {
+ protected:
+  // Opens the window and the application, then moves the window to the
+  // top left corner and gives it the keyboard.
+  void open_app(desktop::StartOptions options) {
+    std::string error;
+    shell_ = desktop::WindowShell::open(desktop::program_window_options(), error);
+    ASSERT_NE(shell_, nullptr) << error;
+    app_ = desktop::create_app(shell_->gui(), std::move(options));
+    ASSERT_NE(app_, nullptr);
+    frames(3);
+    // The window as X knows it, for xdotool and import.
+    std::istringstream ids(
+        command_output("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null"));
+    ids >> window_id_;
+    ASSERT_FALSE(window_id_.empty()) << "the window was not found";
+    xdo("windowmove " + window_id_ + " 0 0");
+    xdo("windowfocus --sync " + window_id_);
+    frames(3);
+  }
+  void TearDown() override {
+    if (app_) desktop::shut_down_app(*app_);
+    app_.reset();
+    shell_.reset();
+  }
+
+  // One frame: the events that have arrived, then the application's update.
+  void frame() {
+    glfwPollEvents();
+    shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Frames until the condition holds (at most `limit` frames, 20 ms apart;
+  // the default is about a minute).
+  bool frames_until(const std::function<bool()>& done, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      frame();
+      if (done()) {
+        frames(3);  // hover and layout settle
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  desktop::CapabilityPage* page() { return app_->page(); }
+  bool computed() { return page() != nullptr && !page()->busy && page()->result.has_value(); }
+  bool wait_computed() { return frames_until([&] { return computed(); }); }
+  desktop_test::DrawnText screen() { return desktop_test::DrawnText::of(ImGui::GetDrawData()); }
+
+  void xdo(const std::string& args) {
+    const std::string cmd = "xdotool " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // Moves the pointer onto a point of the window; frames are drawn until
+  // the window has seen it.
+  void point_at(ImVec2 at) {
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    xdo("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y));
+    EXPECT_TRUE(frames_until([&] {
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      return std::abs(m.x - x) < 1.5f && std::abs(m.y - y) < 1.5f;
+    }));
+  }
+  // Moves onto a point of the window and clicks it. X delivers the events
+  // a little later: frames are drawn until each step has arrived, so that
+  // hover, press and release are each seen in a frame of their own.
+  void click(ImVec2 at) {
+    point_at(at);
+    xdo("mousedown 1");
+    EXPECT_TRUE(frames_until([] { return ImGui::GetIO().MouseDown[0]; }));
+    xdo("mouseup 1");
+    EXPECT_TRUE(frames_until([] { return !ImGui::GetIO().MouseDown[0]; }));
+  }
+  void click_text(std::string_view text) {
+    const auto at = screen().centre_of(text);
+    ASSERT_TRUE(at.has_value()) << "not on screen: " << text;
+    click(*at);
+  }
+  // What the clipboard holds, read with xclip (through the file `file_name`
+  // of gui-output/) while frames keep the window answering the request.
+  std::string clipboard(const std::string& file_name);
+  // Three frames, then the window's picture in gui-output/<name>.png.
+  std::filesystem::path screenshot(const std::string& name) {
+    frames(3);
+    return save_window_picture(name);
+  }
+  // The window's picture as it is, in gui-output/<name>.png.
+  std::filesystem::path save_window_picture(const std::string& name) {
+    const auto path = output_dir() / (name + ".png");
+    const std::string cmd = "import -window " + window_id_ + " '" + path.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return path;
+  }
+  void resize(int w, int h) {
+    xdo("windowsize --sync " + window_id_ + " " + std::to_string(w) + " " + std::to_string(h));
+    frames(4);
+  }
+
+  std::unique_ptr<desktop::WindowShell> shell_;
+  std::unique_ptr<desktop::DesktopApp> app_;
+  std::string window_id_;
+};
+
+}  // namespace gui_test
