@@ -76,7 +76,7 @@ class LongAnswersWindow : public gui_test::WindowDriver {
   // The text on the X clipboard, owned by xclip (which serves it until
   // another program takes the clipboard).
   void put_on_clipboard(const std::string& text) {
-    const fs::path file = output_dir() / "long_clipboard_in.txt";
+    const fs::path file = gui_test::own_output_file("clipboard_in");
     std::ofstream(file, std::ios::binary) << text;
     ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str()), 0);
   }
@@ -120,7 +120,7 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     const auto copy = t.centre_of("Copy");
     ASSERT_TRUE(copy.has_value());
     click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
-    const std::string copied = clipboard("long_clipboard_out.txt");
+    const std::string copied = clipboard();
     EXPECT_TRUE(copied == desktop::copy_text(*row))
         << copied.size() << " characters copied of " << desktop::copy_text(*row).size();
 

@@ -155,7 +155,7 @@ TEST_F(PageWindow, AliasFrequencyPageComputesTypesResetsAndCopies) {
 
   // Copy: every digit and the unit, as another program reads it.
   click_text("Copy");
-  EXPECT_EQ(clipboard("clipboard.txt"), "3000.0 Hz");
+  EXPECT_EQ(clipboard(), "3000.0 Hz");
 }
 
 // Five pages of different kinds in both themes and at both window sizes,

@@ -112,8 +112,8 @@ void close_window(const std::string& id) {
   XCloseDisplay(d);
 }
 
-std::string WindowDriver::clipboard(const std::string& file_name) {
-  const auto file = output_dir() / file_name;
+std::string WindowDriver::clipboard() {
+  const auto file = own_output_file("clipboard");
   std::filesystem::remove(file);
   const std::string cmd = "xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null";
   pid_t pid = 0;

@@ -48,6 +48,14 @@ inline std::filesystem::path output_dir() {
   return dir;
 }
 
+// A file of gui-output/ for the current test alone, <what>-<suite>.<test>.txt:
+// tests run side by side (ctest -j) must not write and read one file.
+inline std::filesystem::path own_output_file(const std::string& what) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return output_dir() /
+         (what + "-" + std::string(info->test_suite_name()) + "." + std::string(info->name()) + ".txt");
+}
+
 // The standard output of a shell command.
 inline std::string command_output(const std::string& cmd) {
   std::string out;
@@ -199,9 +207,9 @@ class WindowDriver : public ::testing::Test {
     ASSERT_TRUE(at.has_value()) << "not on screen: " << text;
     click(*at);
   }
-  // What the clipboard holds, read with xclip (through the file `file_name`
-  // of gui-output/) while frames keep the window answering the request.
-  std::string clipboard(const std::string& file_name);
+  // What the clipboard holds, read with xclip (through a file of the test's
+  // own) while frames keep the window answering the request.
+  std::string clipboard();
   // Three frames, then the window's picture in gui-output/<name>.png.
   std::filesystem::path screenshot(const std::string& name) {
     frames(3);
