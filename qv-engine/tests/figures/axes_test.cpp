@@ -118,7 +118,8 @@ TEST(FigureAxes, TextsStayInsideThePictureAndApart) {
   // The label of the last tick moves inward just as far as it must.
   std::string body;
   draw_axes(body, x_axis(0, 12100), std::nullopt, "", "", "");
-  const auto* last = text_named(texts_of(body), "1.2e+04");
+  const std::vector<figure_text::DrawnText> texts = texts_of(body);
+  const auto* last = text_named(texts, "1.2e+04");
   ASSERT_NE(last, nullptr);
   EXPECT_NEAR(last->box.x1, 520 - kTextEdge, 0.05);  // the centre is written to a tenth
   EXPECT_NE(body.find("<line class=\"qvp-g\" x1=\"500.6\""), std::string::npos) << body;
@@ -295,7 +296,8 @@ TEST(FigureLineChart, MarkerTextStandsClearOfTheBandLegend) {
   c.label = "radius = 0.7071 at a1 = -1.2";
   const std::string body = draw(c, 0, 2);
   EXPECT_TRUE(figure_text::text_rule_problems(body).empty()) << body;
-  const auto* text = text_named(texts_of(body), c.label);
+  const std::vector<figure_text::DrawnText> texts = texts_of(body);
+  const auto* text = text_named(texts, c.label);
   ASSERT_NE(text, nullptr);
   // Moved against the plot's right side, at the height chosen first.
   EXPECT_NEAR(text->box.x1, 504 - kTextGap, 0.05);
