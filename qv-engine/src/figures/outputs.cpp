@@ -193,7 +193,7 @@ std::optional<double> output_number(std::span<const OutputEntry> outputs, const 
 
 std::string output_ref_label(const OutputRef& ref) {
   if (!ref.entry) return ref.name;
-  return ref.name + "[" + std::to_string(*ref.entry + 1) + "]";
+  return ref.name + "[" + std::to_string(*ref.entry) + "]";
 }
 
 std::optional<std::vector<std::vector<double>>> matrix_from_json(const Json& v) {

@@ -290,9 +290,9 @@ std::string sweep_label(const SweepCandidate& c) {
   if (!c.entry) return c.name;
   if (c.columns) {
     const std::size_t cols = std::max<std::size_t>(*c.columns, 1);
-    return c.name + "[" + std::to_string(*c.entry / cols + 1) + "," + std::to_string(*c.entry % cols + 1) + "]";
+    return c.name + "[" + std::to_string(*c.entry / cols) + "," + std::to_string(*c.entry % cols) + "]";
   }
-  return c.name + "[" + std::to_string(*c.entry + 1) + "]";
+  return c.name + "[" + std::to_string(*c.entry) + "]";
 }
 
 std::string sweep_axis_label(const SweepCandidate& c) {

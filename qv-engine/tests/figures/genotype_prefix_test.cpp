@@ -109,7 +109,7 @@ TEST(Genotype, UserBarsAloneMakeABarChart) {
   EXPECT_EQ(figs[0].title, "Probability of the trait, entry 2 for each genotype of each gene of father");
   EXPECT_EQ(figs[0].caption,
             "Each bar: probability of the trait, entry 2 with one gene of father changed to the genotype under it, every "
-            "other gene and input as you entered them. Highlighted: your father = AaBb, which gives p[2] = 0.25.");
+            "other gene and input as you entered them. Highlighted: your father = AaBb, which gives p[1] = 0.25.");
   for (const char* l : {">AA<", ">Aa<", ">aa<", ">BB<", ">Bb<", ">bb<"}) {
     EXPECT_NE(figs[0].body.find(l), std::string::npos) << l;
   }

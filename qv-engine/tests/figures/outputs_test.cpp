@@ -43,7 +43,7 @@ TEST(FigureOutputs, FiniteNumbersAndLists) {
   EXPECT_EQ(output_number(outs, OutputRef::item("y", 2)), 3.0);
   EXPECT_EQ(output_number(outs, OutputRef::item("y", 3)), std::nullopt);
   EXPECT_EQ(output_number(outs, OutputRef::whole("y")), std::nullopt);  // the first entry decides
-  EXPECT_EQ(output_ref_label(OutputRef::item("y", 2)), "y[3]");
+  EXPECT_EQ(output_ref_label(OutputRef::item("y", 2)), "y[2]");  // the runtime's index
   EXPECT_EQ(output_ref_label(OutputRef::whole("y")), "y");
 }
 

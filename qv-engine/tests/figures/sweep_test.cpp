@@ -69,7 +69,7 @@ TEST(Sweep, CandidatesFromInputs) {
   EXPECT_EQ(sweep_range(c[1]), std::make_pair(1.0, 13.0));
   EXPECT_EQ(c[2].label, "x, entry 1");
   EXPECT_EQ(c[7].label, "x, entry 6");
-  EXPECT_EQ(sweep_label(c[7]), "x[6]");
+  EXPECT_EQ(sweep_label(c[7]), "x[5]");
   EXPECT_EQ(c[8].value, 12);
   EXPECT_EQ(c[8].label, "the number 12 in t (ab1.5 x 12 and 345678...)");
   EXPECT_EQ(c[9].value, 7);
@@ -95,7 +95,7 @@ TEST(Sweep, MatrixCellsOnlyWithoutOtherCandidates) {
   const auto c = sweep_candidates(only_matrix, inputs, 400);
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[3].label, "m, row 2 column 1");
-  EXPECT_EQ(sweep_label(c[3]), "m[2,1]");
+  EXPECT_EQ(sweep_label(c[3]), "m[1,0]");
   const auto with_value = inputs_with_value(only_matrix, c[1], 2.5);
   EXPECT_EQ(with_value[0].value.as_text(), "1.0 2.5 3.0; 4.0 5.0 6.0; 7.0 8.0 9.0");
   const std::vector<GivenInput> both = {given("m", "1 2; 3 4"), given("a", "2")};

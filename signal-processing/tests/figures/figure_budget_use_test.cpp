@@ -105,7 +105,7 @@ TEST(FigureBudgetUse, TwoInputGridSize) {
       continue;
     }
     ASSERT_TRUE(d);
-    EXPECT_NE(d->title.find(" over a[2] and b[2]"), std::string::npos) << d->title;
+    EXPECT_NE(d->title.find(" over a[1] and b[1]"), std::string::npos) << d->title;
     EXPECT_NE(d->caption.find("Blank cells admit no answer."), std::string::npos);
     EXPECT_NE(d->body.find("class=\"qvp-k\""), std::string::npos);
     EXPECT_LE(r->budget.evaluations - before, 121u);

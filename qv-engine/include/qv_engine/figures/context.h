@@ -53,7 +53,8 @@ std::string shorten_text(std::string_view text, std::size_t max);
 std::optional<std::string> value_as_text(const InputValue& v);
 // The number a reference designates; the first entry of that name decides.
 std::optional<double> output_number(std::span<const OutputEntry> outputs, const OutputRef& ref);
-// "name" for a whole output, "name[k]" with k counted from 1 for an entry.
+// "name" for a whole output, "name[k]" for entry k (counted from 0, as the
+// runtime indexes lists).
 std::string output_ref_label(const OutputRef& ref);
 // 1 to 40 rows of equal length 1 to 40, all finite numbers.
 std::optional<std::vector<std::vector<double>>> matrix_from_json(const Json& v);

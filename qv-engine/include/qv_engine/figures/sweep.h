@@ -34,7 +34,8 @@ std::pair<double, double> sweep_range(const SweepCandidate& candidate);
 std::vector<double> sweep_values(const SweepCandidate& candidate, std::size_t n);
 // 0, n-1, then the midpoints of the gaps, breadth first.
 std::vector<std::size_t> coarse_to_fine_order(std::size_t n);
-// "fs", "h[2]", "A[1,2]" or "the number in text".
+// "fs", "h[2]", "A[1,2]" or "the number in text"; entries, rows and columns
+// counted from 0, as the runtime indexes lists.
 std::string sweep_label(const SweepCandidate& candidate);
 // The capitalised label with its unit: "Sampling rate (Hz)".
 std::string sweep_axis_label(const SweepCandidate& candidate);
