@@ -2,7 +2,9 @@
 // Test-only: where the texts and bars of a figure's SVG stand, read from the
 // elements' positions and the figure builder's own text width measure, and
 // the rules every figure keeps: each text inside the 520 x 340 picture, no
-// text over another, and no bar value label over a bar.
+// text over another, no bar value label over a bar, and the gap kept between
+// neighbouring x-axis labels and between bar value labels.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@ struct DrawnText {
   std::string cls;
   std::string text;  // with the entities read back
   Box box;
+  double baseline = std::nan("");  // the y attribute of a text not rotated
 };
 
 // The value of an attribute of a tag's text ("" when absent).
@@ -86,6 +89,7 @@ inline std::vector<DrawnText> drawn_texts(std::string_view svg) {
     } else {
       const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
       t.box = {x - shift, x - shift + w, y - up, y + down};
+      t.baseline = y;
     }
     out.push_back(std::move(t));
     pos = close;
@@ -127,6 +131,37 @@ inline std::vector<std::string> text_rule_problems(std::string_view svg) {
     for (const Box& bar : bar_boxes(svg))
       if (meet(t.box, bar)) out.push_back("bar label '" + t.text + "' meets a bar");
   }
+  return out;
+}
+
+// How far apart two boxes stand: the larger of their horizontal and
+// vertical distances (negative when they overlap).
+inline double separation(const Box& a, const Box& b) {
+  return std::max(std::max(b.x0 - a.x1, a.x0 - b.x1), std::max(b.y0 - a.y1, a.y0 - b.y1));
+}
+
+// Texts closer than `gap`, one line each: neighbouring labels of the x-axis
+// row (tick and category labels on the baseline 298), and any two bar value
+// labels. Positions are written to a tenth of a unit, so two texts laid out
+// exactly `gap` apart may stand up to a tenth closer; that is allowed.
+inline std::vector<std::string> text_gap_problems(std::string_view svg, double gap) {
+  constexpr double kWritten = 0.1;
+  std::vector<std::string> out;
+  std::vector<DrawnText> row, values;
+  for (DrawnText& t : drawn_texts(svg)) {
+    if (t.cls == "qvp-t" && t.baseline == 298) row.push_back(std::move(t));
+    else if (t.cls == "qvp-bt") values.push_back(std::move(t));
+  }
+  std::sort(row.begin(), row.end(), [](const DrawnText& a, const DrawnText& b) { return a.box.x0 < b.box.x0; });
+  auto report = [&](const DrawnText& a, const DrawnText& b, const char* what) {
+    const double d = separation(a.box, b.box);
+    if (d < gap - kWritten)
+      out.push_back(std::string(what) + " '" + a.text + "' and '" + b.text + "' stand " + std::to_string(d) +
+                    " apart");
+  };
+  for (size_t i = 1; i < row.size(); ++i) report(row[i - 1], row[i], "x-axis labels");
+  for (size_t i = 0; i < values.size(); ++i)
+    for (size_t j = i + 1; j < values.size(); ++j) report(values[i], values[j], "bar value labels");
   return out;
 }
 
