@@ -168,6 +168,17 @@ std::optional<std::pair<double, double>> complex_of(const Json& j) {
   return std::make_pair(*r, 0.0);
 }
 
+// The items of a list output, or the one value of a scalar output.
+std::vector<const Json*> items_of(const Json& got) {
+  std::vector<const Json*> items;
+  if (got.is_array()) {
+    for (const Json& item : got.items()) items.push_back(&item);
+  } else {
+    items.push_back(&got);
+  }
+  return items;
+}
+
 // What is wrong with one output, or nothing.
 std::optional<std::string> output_fault(const Expected& e, const Json& got) {
   const std::string truth = e.tokens.size() == 1 ? e.tokens[0] : "[" + [&] {
@@ -181,12 +192,7 @@ std::optional<std::string> output_fault(const Expected& e, const Json& got) {
       if (!got.is_string() || got.as_string() != e.tokens.at(0)) return wrong;
       return std::nullopt;
     case 'i': {
-      std::vector<const Json*> items;
-      if (got.is_array()) {
-        for (const Json& item : got.items()) items.push_back(&item);
-      } else {
-        items.push_back(&got);
-      }
+      const std::vector<const Json*> items = items_of(got);
       if (items.size() != e.tokens.size()) return wrong;
       for (size_t i = 0; i < items.size(); ++i)
         if (!items[i]->is_number() || items[i]->number_text() != e.tokens[i]) return wrong;
@@ -215,12 +221,7 @@ std::optional<std::string> output_fault(const Expected& e, const Json& got) {
       return std::nullopt;
     }
     default: {
-      std::vector<const Json*> items;
-      if (got.is_array()) {
-        for (const Json& item : got.items()) items.push_back(&item);
-      } else {
-        items.push_back(&got);
-      }
+      const std::vector<const Json*> items = items_of(got);
       if (items.size() != e.tokens.size()) return wrong;
       for (size_t i = 0; i < items.size(); ++i) {
         std::optional<double> g = number_of(*items[i]);
