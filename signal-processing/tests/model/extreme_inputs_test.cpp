@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,14 +44,23 @@ constexpr MeantInfinity kMeantInfinities[] = {
 // A message longer than this repeats more than a given value should.
 constexpr size_t kMessageMax = 400;
 
-bool holds_null(const Json& j) {
-  if (j.is_null()) return true;
+// An infinity is written as a JSON number beyond every double (1e999),
+// which reads back as that infinity.
+bool is_infinity(const Json& j) {
+  if (!j.is_number()) return false;
+  const std::string text(j.number_text());
+  return std::isinf(std::strtod(text.c_str(), nullptr));
+}
+
+// NaN (written as null) or an infinity anywhere in the value.
+bool holds_non_finite(const Json& j) {
+  if (j.is_null() || is_infinity(j)) return true;
   if (j.is_array())
     for (const Json& item : j.items())
-      if (holds_null(item)) return true;
+      if (holds_non_finite(item)) return true;
   if (j.is_object())
     for (const qv::JsonMember& m : j.members())
-      if (holds_null(m.second)) return true;
+      if (holds_non_finite(m.second)) return true;
   return false;
 }
 
@@ -69,10 +79,10 @@ std::optional<std::string> fault_of(const std::string& key, const Answer& a) {
     return std::nullopt;
   }
   for (const qv::ValueEntry& e : a.values) {
-    if (!holds_null(e.value)) continue;
+    if (!holds_non_finite(e.value)) continue;
     bool meant = false;
     for (const MeantInfinity& m : kMeantInfinities) {
-      if (m.key != key || m.output != e.symbol || !e.value.is_null()) continue;
+      if (m.key != key || m.output != e.symbol || !is_infinity(e.value)) continue;
       const Json* zero = m.zero_output.empty() ? nullptr : output_of(a, m.zero_output);
       meant = m.zero_output.empty() || (zero != nullptr && zero->is_number() && zero->number_text() == "0.0");
     }
