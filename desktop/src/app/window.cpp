@@ -343,15 +343,25 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Figures are drawn smaller than their pixels at most window sizes. With
+    // plain bilinear sampling a stroke one or two texels thin (a minus, an
+    // underscore, a frame line) falls between the samples and vanishes;
+    // trilinear sampling of a mipmap chain averages every texel into the
+    // levels it is drawn from, so a thin stroke stays, lighter but visible.
+    // The chain averages premultiplied colour, so edges get no dark fringe.
+    // Half a level of bias towards the sharper level keeps small text crisp
+    // and thin strokes darker on the light card; the coarser level still
+    // takes part, so a thin stroke always keeps part of its strength.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height),
                  0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &name);
