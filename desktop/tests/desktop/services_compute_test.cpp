@@ -400,6 +400,44 @@ TEST(ServicesCompute, EveryWorkedExampleSolvesThroughItsForm) {
   EXPECT_EQ(count, 74u);
 }
 
+// Outputs that are infinite by their mathematics (the decibels of no
+// distortion, the return loss of no reflection) read in the explanation as
+// the answer row shows them: -inf dB is "−∞ dB" there too.
+TEST(ServicesCompute, ExplanationsWriteInfinitiesAsTheAnswerRowsDo) {
+  const struct {
+    const char* key;
+    std::vector<std::pair<const char*, const char*>> values;
+    const char* row;
+    const char* shown;
+    const char* explained;
+  } cases[] = {
+      {"thd", {{"V", "10, 0, 0"}}, "db", "\u2212\u221e", "that is 0 % or \u2212\u221e dB."},
+      {"reflection_coefficient", {{"RL", "50"}, {"XL", "0"}, {"Z0", "50"}}, "return_loss_db", "\u221e",
+       "the return loss is \u221e dB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::optional<CapabilityForm> form = build_form(c.key);
+    ASSERT_TRUE(form.has_value());
+    if (capability_explain("signal_processing", c.key) == nullptr) GTEST_SKIP() << "no embedded explanations";
+    for (const auto& [symbol, text] : c.values)
+      for (FormInput& in : form->inputs)
+        if (in.symbol == symbol) in.value_text = text;
+    const ComputeResult r = run_compute(signal_processing_entry(), *form);
+    ASSERT_EQ(r.outcome, "SOLVED") << r.message;
+    bool row_found = false;
+    for (const AnswerRow& row : r.rows) {
+      if (row.symbol != c.row) continue;
+      row_found = true;
+      EXPECT_EQ(row.display_text, c.shown);
+    }
+    EXPECT_TRUE(row_found);
+    ASSERT_TRUE(r.explanation.has_value());
+    EXPECT_NE(r.explanation->find(c.explained), std::string::npos) << *r.explanation;
+    EXPECT_EQ(r.explanation->find("inf dB"), std::string::npos) << *r.explanation;
+  }
+}
+
 TEST(ServicesCompute, EveryEmbeddedWorkedExampleSolvesWithItsExplanation) {
   const ModelDescription& d = load_model_description();
   if (d.caps.empty()) GTEST_SKIP() << "the embedded description has no worked examples yet";

@@ -59,6 +59,38 @@ bool valid(std::string_view s) {
 
 }  // namespace utf8
 
+size_t append_visible_char(std::string& out, std::string_view text, size_t i) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  UChar32 cp;
+  const size_t len = utf8::next(text, i, cp);
+  if (utf8::is_printable(cp)) {
+    out.append(text.substr(i, len));
+    return len;
+  }
+  uint32_t code = static_cast<uint32_t>(cp);
+  size_t digits = 8;
+  out += '\\';
+  if (cp == '\t' || cp == '\n' || cp == '\r') {
+    out += cp == '\t' ? 't' : cp == '\n' ? 'n' : 'r';
+    return len;
+  }
+  if (cp == utf8::kNotUtf8) {
+    code = 0xDC00u + static_cast<unsigned char>(text[i]);
+    out += 'u';
+    digits = 4;
+  } else if (code < 0x100) {
+    out += 'x';
+    digits = 2;
+  } else if (code < 0x10000) {
+    out += 'u';
+    digits = 4;
+  } else {
+    out += 'U';
+  }
+  for (size_t k = digits; k-- > 0;) out += kHexDigits[(code >> (4 * k)) & 0xF];
+  return len;
+}
+
 std::string_view trim_white_space(std::string_view text) {
   size_t begin = 0;
   UChar32 cp;

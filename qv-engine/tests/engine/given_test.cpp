@@ -135,8 +135,8 @@ TEST(InputRepr, Values) {
 }
 
 // A message quotes at most 80 characters of a given value: 79 of its shown
-// form and "…". Characters are counted, not bytes (a byte that is not UTF-8
-// counts as one).
+// form and "…". Shown characters are counted, not bytes (a byte that is not
+// UTF-8 shows as the six characters of \udcNN).
 TEST(InputRepr, LongValuesAreClipped) {
   const std::string ellipsis = "\u2026";
   const std::string a78(78, 'a');  // with its quotes, 80 characters
@@ -148,7 +148,7 @@ TEST(InputRepr, LongValuesAreClipped) {
   EXPECT_EQ(clip_quoted(sigmas.substr(0, 2 * 80)), sigmas.substr(0, 2 * 80));
   EXPECT_EQ(clip_quoted(sigmas.substr(0, 2 * 81)), sigmas.substr(0, 2 * 79) + ellipsis);
   const std::string broken = quoted_text(std::string(1000000, '\x80'));
-  EXPECT_EQ(utf8::count(broken), 80u);
+  EXPECT_EQ(utf8::count(broken), 80u);  // the quote, 13 times \udc80 and "…"
   EXPECT_EQ(broken.substr(broken.size() - ellipsis.size()), ellipsis);
 
   // A long list shows its first numbers.

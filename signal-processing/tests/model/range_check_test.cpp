@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/compare.h"
@@ -12,6 +13,7 @@
 #include "registration/constants.h"
 #include "registration/range_check.h"
 #include "signal_processing/registration/dispatch.h"
+#include "signal_processing/registration/registered_model.h"
 #include "support/body_call.h"
 
 namespace range_check_test {
@@ -172,6 +174,62 @@ TEST(ModelRangeCheck, ExtraRunsKeepTheCallersBudget) {
   w.limit = qv::WorkLimit::kNone;
   EXPECT_EQ(unnamed.state, State::Failed);
   EXPECT_EQ(unnamed.message.rfind("with these inputs ", 0), 0u) << unnamed.message;
+}
+
+qv::Answer solve_texts(const char* key, const std::vector<std::pair<const char*, const char*>>& texts) {
+  std::vector<qv::GivenInput> inputs;
+  for (const auto& [name, text] : texts) inputs.push_back({name, qv::InputValue::text(text)});
+  return qv::solve(sp::registered_model(), key, inputs);
+}
+
+// The reason names exactly the inputs that, brought toward 1 alone, bring
+// the computation back into range, and advises a limit only when that is one
+// number.
+TEST(ModelRangeCheck, RealCapabilitiesNameTheInputsInvolvedAndAdviseOneLimit) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<const char*, const char*>> inputs;
+    std::string message;
+  };
+  const std::string beyond = "the computation goes beyond the range of floating-point numbers (about 1e-308 to 1e308 in size)";
+  const std::vector<Case> cases = {
+      // Only the coefficients overflow; f and fs, moved toward 1, do not help.
+      {"frequency_response",
+       {{"b", "1e308, 1e308, 1"}, {"f", "1000 Hz"}, {"fs", "8000 Hz"}},
+       "Frequency response of a digital filter at one frequency: with these values of b " + beyond + "."},
+      // The gain grows with (D f)^2: either of D and f alone brought toward 1
+      // brings it back into range, so both are named, and no limit on one of
+      // them is advised (it would depend on the other).
+      {"dish_antenna_gain",
+       {{"D", "1e100 m"}, {"f", "1e100 Hz"}, {"eta", "0.55"}},
+       "Gain of a parabolic dish (aperture) antenna: with D = 1e+100 and f = 1e+100 " + beyond + "."},
+      // One number named: its limit is advised.
+      {"watts_to_dbm", {{"P", "1e308 W"}},
+       "Power in watts to dBm and dBW: with P = 1e+308 " + beyond + "; keep P at most about 1.8e+305."},
+  };
+  for (const Case& c : cases) {
+    const qv::Answer a = solve_texts(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, qv::Outcome::InvalidInput) << c.key;
+    EXPECT_EQ(a.message, c.message) << c.key;
+  }
+}
+
+// An infinity is meant only where this run read INF: INF read by an earlier
+// run on the same thread does not excuse the infinity of a later one.
+TEST(ModelRangeCheck, InfinitiesReadByEarlierRunsDoNotCount) {
+  const std::string refused =
+      "Power in watts to dBm and dBW: with P = 1e+308 the computation goes beyond the range of floating-point "
+      "numbers (about 1e-308 to 1e308 in size); keep P at most about 1.8e+305.";
+  for (int round = 0; round < 2; ++round) {
+    // A pure tone: no harmonics, so the distortion in dB is -inf by INF.
+    const qv::Answer tone = solve_texts("thd", {{"V", "1, 0"}});
+    ASSERT_EQ(tone.outcome, qv::Outcome::Solved) << tone.message;
+    ASSERT_EQ(tone.values.size(), 3u);
+    EXPECT_EQ(qv::json_write(tone.values[2].value), "-1e999");
+    const qv::Answer power = solve_texts("watts_to_dbm", {{"P", "1e308 W"}});
+    EXPECT_EQ(power.outcome, qv::Outcome::InvalidInput) << round;
+    EXPECT_EQ(power.message, refused) << round;
+  }
 }
 
 }  // namespace

@@ -152,6 +152,26 @@ bool valid(std::string_view s);
 inline bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c) != 0; }
 inline bool is_white_space(char32_t c) { return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 inline bool is_alphabetic(UChar32 c) { return c >= 0 && u_isUAlphabetic(c) != 0; }
+// Python's str.isprintable for one character: false for the general
+// categories Cc, Cf, Cs, Co, Cn, Zl, Zp and Zs (the ASCII space aside), and
+// for a byte that is not UTF-8.
+inline bool is_printable(UChar32 c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  if (c < 0) return false;
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_SPACE_SEPARATOR:
+      return false;
+    default:
+      return true;
+  }
+}
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

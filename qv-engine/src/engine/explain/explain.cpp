@@ -28,6 +28,13 @@ const Json& object_member(const Json& answer, std::string_view name) {
   return m && m->is_object() ? *m : kEmptyObject;
 }
 
+// A number as explanations write it: six significant digits, and an
+// infinity as the window shows one, ∞ or −∞ (with the minus sign U+2212).
+std::string explained_number(double x) {
+  if (std::isinf(x)) return x > 0 ? "\u221e" : "\u2212\u221e";
+  return format_sig(x, 6);
+}
+
 std::optional<std::string> format_value_at(const Json& v, size_t depth) {
   if (depth > kJsonMaxDepth) return std::nullopt;
   switch (v.type()) {
@@ -41,7 +48,7 @@ std::optional<std::string> format_value_at(const Json& v, size_t depth) {
       const std::string_view t = v.number_text();
       if (t.find_first_of(".eE") != std::string::npos) {
         std::optional<double> x = read_f64_text(t);
-        return format_sig(x ? *x : NAN, 6);
+        return explained_number(x ? *x : NAN);
       }
       return t == "-0" ? std::string("0") : std::string(t);
     }
@@ -69,7 +76,7 @@ std::optional<std::string> format_value_at(const Json& v, size_t depth) {
         if (im->is_number()) i = read_f64_text(im->number_text());
         if (!r || !i) return std::nullopt;
         const bool negative = !std::isnan(*i) && std::signbit(*i);
-        return format_sig(*r, 6) + (negative ? " - " : " + ") + format_sig(std::fabs(*i), 6) + "i";
+        return explained_number(*r) + (negative ? " - " : " + ") + explained_number(std::fabs(*i)) + "i";
       }
       std::string out = "{";
       bool first = true;

@@ -8,6 +8,7 @@
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/num/parse_float.h"
 #include "qv_engine/runtime/text.h"
+#include "qv_engine/text/text.h"
 #include "qv_engine/text/utf8.h"
 
 namespace qv {
@@ -82,6 +83,40 @@ void json_repr_into(std::string& out, const Json& j, size_t depth, size_t bytes)
       return;
     }
   }
+}
+
+// The length of the escape that starts with the backslash at text[i], as
+// repr writes them (\\, \', \", \t, \n, \r, \xNN, \uNNNN, \UNNNNNNNN); 1
+// when none starts there.
+size_t written_escape_length(std::string_view text, size_t i) {
+  if (text.size() - i < 2) return 1;
+  size_t hex = 0;
+  switch (text[i + 1]) {
+    case '\\':
+    case '\'':
+    case '"':
+    case 't':
+    case 'n':
+    case 'r':
+      return 2;
+    case 'x':
+      hex = 2;
+      break;
+    case 'u':
+      hex = 4;
+      break;
+    case 'U':
+      hex = 8;
+      break;
+    default:
+      return 1;
+  }
+  if (text.size() - i - 2 < hex) return 1;
+  for (size_t k = i + 2; k < i + 2 + hex; ++k) {
+    const char c = text[k];
+    if (!(utf8::is_ascii_digit(c) || (c >= 'a' && c <= 'f'))) return 1;
+  }
+  return 2 + hex;
 }
 
 }  // namespace
@@ -209,15 +244,29 @@ std::string json_repr(const Json& j) {
 }
 
 std::string clip_quoted(std::string_view text) {
-  size_t chars = 0, keep = 0;
+  // The shown text is built piece by piece: a character, or an escape (one
+  // that repr wrote into the text, or one written here for a character that
+  // is not printable), which counts as many characters as it shows and is
+  // never cut.
+  std::string out;
+  size_t shown = 0, keep = 0;
   for (size_t i = 0; i < text.size();) {
-    UChar32 cp;
-    i += utf8::next(text, i, cp);
-    ++chars;
-    if (chars == kQuotedCharsMax - 1) keep = i;
-    if (chars > kQuotedCharsMax) return std::string(text.substr(0, keep)) + "\u2026";
+    const size_t before = out.size();
+    if (text[i] == '\\') {
+      const size_t len = written_escape_length(text, i);
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      i += append_visible_char(out, text, i);
+    }
+    shown += out[before] == '\\' ? out.size() - before : 1;
+    if (shown <= kQuotedCharsMax - 1) keep = out.size();
+    if (shown > kQuotedCharsMax) {
+      out.resize(keep);
+      return out + "\u2026";
+    }
   }
-  return std::string(text);
+  return out;
 }
 
 std::string quoted_text(std::string_view text) {

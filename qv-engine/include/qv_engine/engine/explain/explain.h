@@ -22,7 +22,9 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 // The answer object has "inputs" and "outputs", each a map from name to
 // {"value": ..., "unit": ...}.
 std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer);
-// One answer value as explanations show it; nothing for null.
+// One answer value as explanations show it; nothing for null. Numbers have
+// six significant digits; a number beyond the doubles (1e999, the answer's
+// infinity) reads ∞ or −∞, as the window writes it.
 std::optional<std::string> format_answer_value(const Json& value);
 
 }  // namespace qv

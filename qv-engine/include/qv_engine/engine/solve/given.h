@@ -61,20 +61,26 @@ struct Quantity {
 std::optional<Quantity> split_quantity(const InputValue& value, std::string_view default_unit);
 
 // A given value as messages show it: a text quoted by repr_str, an integer
-// by repr_int, a double by repr_float, a JSON value by json_repr; clipped as
-// clip_quoted clips, so that a message never repeats a long value whole.
+// by repr_int, a double by repr_float, a JSON value by json_repr; shown and
+// clipped as clip_quoted shows and clips, so that a message never hides a
+// character or repeats a long value whole.
 std::string input_repr(const InputValue& value);
 // A JSON value in Python's notation: None, True, 12, 1.5, 'text', [..], {..}.
+// Inputs read it as text (a choice, an edge's node), so its texts are
+// repr_str's; messages show a JSON value by input_repr.
 std::string json_repr(const Json& j);
 
 // Messages quote at most this many characters of a value that was given.
 inline constexpr size_t kQuotedCharsMax = 80;
-// The text as it is when it has at most kQuotedCharsMax characters (a byte
-// that is not UTF-8 counting as one); else its first kQuotedCharsMax - 1
-// characters and "…".
+// The text as messages show it: every character that is not printable
+// written as repr escapes it (append_visible_char, so a byte that is not
+// UTF-8 shows as \udcNN); then, when that shows more than kQuotedCharsMax
+// characters, its first kQuotedCharsMax - 1 and "…". An escape counts as the
+// characters it shows and is never cut, be it written here or by repr.
 std::string clip_quoted(std::string_view text);
-// repr_str of a text as messages show it: clipped by clip_quoted, and built
-// from the text's first characters only, however long the text is.
+// Python's repr of a text as messages show it: repr_str shown and clipped
+// by clip_quoted, built from the text's first characters only, however long
+// the text is.
 std::string quoted_text(std::string_view text);
 
 // Number texts. An optional sign and ASCII digits, within 64 bits.
