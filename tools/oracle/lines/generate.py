@@ -8,7 +8,11 @@ beside this script, one case per line:
     <capability> <input>=<value> ... : <output>=<value> ...
 
 Inputs are Python float reprs (the doubles the test gives to the solver);
-outputs are the exact values rounded to 20 significant digits. A case
+outputs are the exact values rounded to 20 significant digits. For a
+load that reflects less than nearly all of the wave (1 - |Gamma_L|^2 of at
+least 1/64), the answer clears a part of at most 1e-11 Z0 to 0.0 (the
+rounding residue of the reflection form); such cases carry the bound as
+"cleared=<1e-11 Z0>" after the outputs. A case
 whose exact result lies beyond the largest double has the single word
 "refused" after the colon: the solver must decline it with a reason.
 
@@ -62,12 +66,10 @@ def input_impedance(rl, z0, length, xl):
     return zin.real, zin.imag, abs(zin)
 
 
-def reflection(rl, z0, xl):
+def reflection_magnitude(rl, z0, xl):
     zl = mpc(exact(rl), exact(xl))
     z = exact(z0)
-    g = (zl - z) / (zl + z)
-    m = abs(g)
-    return m, (1 + m) / (1 - m)
+    return abs((zl - z) / (zl + z))
 
 
 def quarter_wave(rl, z0):
@@ -106,8 +108,11 @@ LENGTHS = [0.0, 0.1, 0.125, 0.25, 0.3, 0.375, 0.5, 2.25, 1000000.3, 7.3, 1e-300,
 
 def impedance_case(rl, z0, length, xl=0.0):
     rin, xin, mag = input_impedance(rl, z0, length, xl)
-    emit("input_impedance", [("RL", rl), ("Z0", z0), ("length", length), ("XL", xl)],
-         [("Rin", rin), ("Xin", xin), ("abs_zin", mag)])
+    outputs = [("Rin", rin), ("Xin", xin), ("abs_zin", mag)]
+    m = reflection_magnitude(rl, z0, xl)
+    if 1 - m * m >= mpf(1) / 64:
+        outputs.append(("cleared", mpf(1e-11) * exact(z0)))
+    emit("input_impedance", [("RL", rl), ("Z0", z0), ("length", length), ("XL", xl)], outputs)
 
 
 if __name__ == "__main__":
@@ -141,12 +146,12 @@ if __name__ == "__main__":
 
     for rl, z0, xl in ((1e-200, 3e-200, 0.0), (3e-200, 1e-200, 0.0), (75.0, 50.0, 25.0),
                        (1e300, 3e300, 0.0)):
-        m, vswr = reflection(rl, z0, xl)
+        m = reflection_magnitude(rl, z0, xl)
         emit("reflection_coefficient", [("RL", rl), ("Z0", z0), ("XL", xl)],
-             [("gamma_mag", m), ("vswr", vswr)])
+             [("gamma_mag", m), ("vswr", (1 + m) / (1 - m))])
 
     for rl, z0 in ((100.0, 1e308), (1e308, 100.0), (1e308, 1e308), (1.7976931348623157e308, 4.0),
-                   (1e-300, 1e-300), (5e-324, 5e-324), (5e-324, 1e308), (1e-200, 3e-170),
+                   (1e-300, 1e-300), (5e-324, 5e-324), (5e-324, 1e308), (1e-200, 3e-170), (1e-300, 1e-20),
                    (100.0, 50.0), (300.0, 75.0)):
         emit("quarter_wave_transformer", [("RL", rl), ("Z0", z0)], [("Zt", quarter_wave(rl, z0))])
 
