@@ -339,10 +339,14 @@ PyResult<PyValue> proc_input_impedance(ProcArgs args) {
     QV_TRY(PyValue v, make_complex(F(zin.re), F(zin.im)));
     zc = std::move(v);
   } else {
-    // The two-way phase of the line: Gamma_in = Gamma_L exp(-j 4 pi L).
+    // The two-way phase of the line: Gamma_in = Gamma_L exp(-j 4 pi L), on
+    // L reduced exactly modulo half a wavelength (the phase's period), so
+    // that a long line keeps its phase to the last bits; below half a
+    // wavelength L is unchanged.
+    const PyValue reduced = F(std::fmod(len.as_float(), 0.5));
     QV_TRY(PyValue minus4, qv::py_unary_neg(I(4)));
     QV_TRY(PyValue minus4pi, qv::py_mul(minus4, F(kPi)));
-    QV_TRY(PyValue theta, qv::py_mul(minus4pi, len));
+    QV_TRY(PyValue theta, qv::py_mul(minus4pi, reduced));
     QV_TRY(PyValue jtheta, make_complex(I(0), std::move(theta)));
     QV_TRY(PyValue phase, qv::cmath_call("exp", jtheta));
     QV_TRY(PyValue gamma_in, qv::py_mul(gamma_load, phase));

@@ -205,11 +205,10 @@ TEST(ModelExtremeInputs, OutOfRangeInputsAreRefusedWithTheirRange) {
       {"periodogram", {T("x", "1, 0, -1, 0, 1, 0, -1, 0"), T("fs", "5e-324 Hz")}, Outcome::InvalidInput,
        "keep fs at least about 2.23e-308."},
       // Zin = Z0^2 / RL of a near short at a quarter wave is beyond the
-      // doubles.
+      // doubles; a line of 1e308 wavelengths counts modulo half a wavelength.
       {"input_impedance", {T("RL", "5e-324 ohm"), T("Z0", "50 ohm"), N("length", 0.25)}, Outcome::InvalidInput,
        "with RL = 4.94066e-324 and length = 0.25 "},
-      {"input_impedance", {T("RL", "100 ohm"), T("Z0", "50 ohm"), N("length", 1e308)}, Outcome::InvalidInput,
-       "with length = 1e+308 "},
+      {"input_impedance", {T("RL", "100 ohm"), T("Z0", "50 ohm"), N("length", 1e308)}, Outcome::Solved, ""},
       {"dish_antenna_gain", {T("D", "3 m"), T("f", "1e308 Hz"), N("eta", 0.55)}, Outcome::InvalidInput,
        "with f = 1e+308 "},
       {"bilinear_rc_lowpass", {T("fc", "1e308 Hz"), T("fs", "8000 Hz")}, Outcome::InvalidInput,

@@ -136,6 +136,10 @@ if __name__ == "__main__":
                    (5e-324, 1e-300), (1e-320, 1e-10)):
         for length in (0.0, 0.1, 0.25, 0.5, 2.25):
             impedance_case(rl, z0, length)
+    # Ordinary loads on long lines: the phase of the length reduced exactly.
+    for rl, xl in ((100.0, 0.0), (75.0, 25.0), (20.0, -40.0)):
+        for length in LENGTHS:
+            impedance_case(rl, 50.0, length, xl)
     # Ordinary loads.
     for rl, z0, length, xl in ((100.0, 50.0, 0.25, 0.0), (100.0, 50.0, 0.125, 0.0),
                                (100.0, 50.0, 0.3, 0.0), (100.0, 50.0, 0.0, 0.0),
