@@ -1,5 +1,7 @@
 // Line matching and coaxial lines: the quarter-wave transformer and the
 // characteristic impedance of a coaxial line.
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "procedures/basic_common.h"
@@ -14,6 +16,16 @@ namespace sp {
 
 using namespace basic;
 
+namespace {
+
+// A product of two positive doubles that is a normal double, rounded once.
+bool product_in_range(const PyValue& product) {
+  const double p = product.as_float();
+  return std::isfinite(p) && p >= std::numeric_limits<double>::min();
+}
+
+}  // namespace
+
 PyResult<PyValue> proc_quarter_wave_transformer(ProcArgs args) {
   QV_TRY(auto a, take_args<4>(args, "quarter_wave_transformer"));
   QV_TRY(PyValue r, require_positive(std::move(a[0]), "load resistance"));
@@ -23,7 +35,18 @@ PyResult<PyValue> proc_quarter_wave_transformer(ProcArgs args) {
   if (too_fast) return PyError::value("the velocity factor must be at most 1");
   // Zt^2 / RL = Z0: the section's impedance is the geometric mean.
   QV_TRY(PyValue rz, qv::py_mul(r, z));
-  QV_TRY(PyValue zt, qv::math_call("sqrt", rz));
+  PyValue zt;
+  if (product_in_range(rz)) {
+    QV_TRY(PyValue root, qv::math_call("sqrt", rz));
+    zt = std::move(root);
+  } else {
+    // RL Z0 overflows or falls below the normal doubles although its root
+    // is a double: the product of the two roots instead.
+    QV_TRY(PyValue root_r, qv::math_call("sqrt", r));
+    QV_TRY(PyValue root_z, qv::math_call("sqrt", z));
+    QV_TRY(PyValue root, qv::py_mul(root_r, root_z));
+    zt = std::move(root);
+  }
   PyValue result = result_dict(out("Zt", std::move(zt)));
   // The length, a quarter of the guided wavelength, only for a given f.
   if (!qv::py_is(a[2], PyValue::none())) {

@@ -3,6 +3,8 @@
 // impedance of a terminated lossless line.
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "procedures/basic_common.h"
@@ -117,6 +119,121 @@ PyResult<PyValue> load_reflection(PyValue rl, PyValue xl, PyValue z0) {
   return qv::tuple_from_vec({std::move(gamma).value(), std::move(z), std::move(r), std::move(x)});
 }
 
+// The input impedance of a line whose load reflects nearly all of the wave,
+// from the load itself on a wide exponent range.
+namespace mismatched_line {
+namespace {
+
+// Below this 1 - |Gamma_L|^2 (|Gamma_L| above about 0.992) the input
+// impedance is formed from the load rather than from Gamma_in, whose
+// 1 - Gamma_in would carry the rounding of Gamma_L magnified by up to
+// 1 / (1 - |Gamma_L|).
+constexpr double kNearTotalReflection = 1.0 / 64.0;
+
+struct LineImpedance {
+  double re;
+  double im;
+};
+
+// A real number m 2^e with |m| in [1, 2), or zero: products, quotients and
+// sums round once as doubles do, and no exponent the line's formulas reach
+// can overflow or underflow before the final result is rounded.
+struct Wide {
+  double m = 0.0;
+  int64_t e = 0;
+};
+
+Wide wide(double x, int64_t e = 0) {
+  if (x == 0.0) return {};
+  const int k = std::ilogb(x);
+  return {std::ldexp(x, -k), e + k};
+}
+
+Wide operator*(const Wide& a, const Wide& b) { return wide(a.m * b.m, a.e + b.e); }
+Wide operator/(const Wide& a, const Wide& b) { return wide(a.m / b.m, a.e - b.e); }
+Wide operator-(const Wide& a) { return {-a.m, a.e}; }
+
+Wide operator+(Wide a, Wide b) {
+  if (b.m == 0.0) return a;
+  if (a.m == 0.0) return b;
+  if (a.e < b.e) std::swap(a, b);
+  // More than 64 binary places below the larger, the smaller cannot change
+  // its rounding; within them the shifted mantissa is exact.
+  if (a.e - b.e > 64) return a;
+  return wide(a.m + std::ldexp(b.m, static_cast<int>(b.e - a.e)), a.e);
+}
+
+Wide operator-(const Wide& a, const Wide& b) { return a + -b; }
+Wide magnitude(const Wide& a) { return {std::fabs(a.m), a.e}; }
+
+// The nearest double: +-infinity beyond the range, subnormals and zero below.
+double to_double(const Wide& a) {
+  if (a.m == 0.0) return 0.0;
+  if (a.e > 2100) return std::copysign(std::numeric_limits<double>::infinity(), a.m);
+  if (a.e < -2100) return std::copysign(0.0, a.m);
+  return std::ldexp(a.m, static_cast<int>(a.e));
+}
+
+struct SinCos {
+  Wide s;
+  Wide c;
+};
+
+// sin(pi w) and cos(pi w) for 0 <= w < 2: w - n/2 about the nearest
+// multiple n of 1/2 is exact and at most 1/4 in size, so the quarter-turn
+// points give exact zeros and ones and every other value keeps the accuracy
+// of sin and cos near 0.
+SinCos sin_cos_pi(double w) {
+  const double n = std::nearbyint(2.0 * w);
+  const double f = w - n / 2.0;
+  Wide s, c;
+  if (std::fabs(f) < 0x1p-30) {
+    // sin x = x and cos x = 1 to the last bit; pi f may lie below the
+    // normal doubles.
+    s = wide(kPi) * wide(f);
+    c = wide(1.0);
+  } else {
+    const double x = kPi * f;
+    s = wide(std::sin(x));
+    c = wide(std::cos(x));
+  }
+  switch (static_cast<int>(n) % 4) {
+    case 0:
+      return {s, c};
+    case 1:
+      return {c, -s};
+    case 2:
+      return {-s, -c};
+    default:
+      return {-c, s};
+  }
+}
+
+// Zin = Z0 (ZL cos bl + j Z0 sin bl) / (Z0 cos bl + j ZL sin bl) for the
+// load r + jx on the line z, bl = 2 pi L with L reduced exactly modulo half
+// a wavelength. Multiplied through by the conjugate of the denominator:
+//   Rin = g r,  Xin = g (x cos 2bl + (sin 2bl / 2)(z^2 - r^2 - x^2) / z),
+//   g = z^2 / ((z cos bl - x sin bl)^2 + (r sin bl)^2),
+// where no two terms of opposite sign meet except where Zin itself passes
+// through a resonance or a zero of Xin.
+LineImpedance impedance(double r, double x, double z, double length) {
+  const double u = std::fmod(length, 0.5);
+  const SinCos one = sin_cos_pi(2.0 * u);
+  const SinCos two = sin_cos_pi(4.0 * u);
+  const Wide wr = wide(r), wx = wide(x), wz = wide(z);
+  const Wide d1 = wz * one.c - wx * one.s;
+  const Wide d2 = wr * one.s;
+  const Wide g = wz * wz / (d1 * d1 + d2 * d2);
+  const Wide ax = magnitude(wx);
+  const Wide spread = (wz - ax) * (wz + ax) - wr * wr;
+  const Wide half_s2 = two.s * wide(0.5);
+  const Wide xin = g * (wx * two.c + half_s2 * (spread / wz));
+  return {to_double(g * wr), to_double(xin)};
+}
+
+}  // namespace
+}  // namespace mismatched_line
+
 PyResult<PyValue> proc_vswr_from_reflection(ProcArgs args) {
   QV_TRY(auto a, take_args<1>(args, "vswr_from_reflection"));
   QV_TRY(PyValue g, require_nonnegative(std::move(a[0]), "reflection coefficient magnitude"));
@@ -209,42 +326,39 @@ PyResult<PyValue> proc_input_impedance(ProcArgs args) {
   QV_TRY(PyValue gamma_load, qv::py_getitem(pair, I(0)));
   QV_TRY(PyValue z, qv::py_getitem(pair, I(1)));
   QV_TRY(PyValue len, require_nonnegative(std::move(a[2]), "line length in wavelengths"));
-  // The two-way phase of the line: Gamma_in = Gamma_L exp(-j 4 pi L).
-  QV_TRY(PyValue minus4, qv::py_unary_neg(I(4)));
-  QV_TRY(PyValue minus4pi, qv::py_mul(minus4, F(kPi)));
-  QV_TRY(PyValue theta, qv::py_mul(minus4pi, len));
-  QV_TRY(PyValue jtheta, make_complex(I(0), std::move(theta)));
-  QV_TRY(PyValue phase, qv::cmath_call("exp", jtheta));
-  QV_TRY(PyValue gamma_in, qv::py_mul(gamma_load, phase));
-  // Zin = Z0 (1 + Gamma_in) / (1 - Gamma_in).
-  QV_TRY(PyValue one_plus, qv::py_add(I(1), gamma_in));
-  QV_TRY(PyValue num, qv::py_mul(z, one_plus));
-  QV_TRY(PyValue one_minus, qv::py_sub(I(1), gamma_in));
-  PyValue zin;
-  if (qv::value_eq(one_minus, I(0))) {
-    // Gamma_in rounds to 1 (a load far from Z0, a line of whole half
-    // wavelengths): Zin = Z0 (ZL + j Z0 t)/(Z0 + j ZL t), t = tan(2 pi L).
-    QV_TRY(PyValue r, qv::py_getitem(pair, I(2)));
-    QV_TRY(PyValue x, qv::py_getitem(pair, I(3)));
-    QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(kPi)));
-    QV_TRY(PyValue turn, qv::py_mul(two_pi, len));
-    QV_TRY(PyValue t, qv::math_call("tan", turn));
-    QV_TRY(PyValue zt, qv::py_mul(z, t));
-    QV_TRY(PyValue x_zt, qv::py_add(x, zt));
-    QV_TRY(PyValue top, make_complex(r, std::move(x_zt)));
-    QV_TRY(PyValue xt, qv::py_mul(x, t));
-    QV_TRY(PyValue z_xt, qv::py_sub(z, xt));
-    QV_TRY(PyValue rt, qv::py_mul(r, t));
-    QV_TRY(PyValue bottom, make_complex(std::move(z_xt), std::move(rt)));
-    QV_TRY(PyValue ratio, qv::py_truediv(top, bottom));
-    QV_TRY(PyValue v, qv::py_mul(z, ratio));
-    zin = std::move(v);
+  QV_TRY(PyValue r, qv::py_getitem(pair, I(2)));
+  QV_TRY(PyValue x, qv::py_getitem(pair, I(3)));
+  QV_TRY(PyValue transmitted, load_transmission(r, x, z));
+  PyValue zc;
+  if (transmitted.as_float() < mismatched_line::kNearTotalReflection) {
+    // |Gamma_L| near 1 (a near-open or near-short end, or a nearly pure
+    // reactance): moving Gamma along the line loses the load in the
+    // rounding of 1 - Gamma_in, so Zin comes from the load itself.
+    const mismatched_line::LineImpedance zin =
+        mismatched_line::impedance(r.as_float(), x.as_float(), z.as_float(), len.as_float());
+    QV_TRY(PyValue v, make_complex(F(zin.re), F(zin.im)));
+    zc = std::move(v);
   } else {
-    QV_TRY(PyValue v, qv::py_truediv(num, one_minus));
-    zin = std::move(v);
+    // The two-way phase of the line: Gamma_in = Gamma_L exp(-j 4 pi L), on
+    // L reduced exactly modulo half a wavelength (the phase's period), so
+    // that a long line keeps its phase to the last bits; below half a
+    // wavelength L is unchanged.
+    const PyValue reduced = F(std::fmod(len.as_float(), 0.5));
+    QV_TRY(PyValue minus4, qv::py_unary_neg(I(4)));
+    QV_TRY(PyValue minus4pi, qv::py_mul(minus4, F(kPi)));
+    QV_TRY(PyValue theta, qv::py_mul(minus4pi, reduced));
+    QV_TRY(PyValue jtheta, make_complex(I(0), std::move(theta)));
+    QV_TRY(PyValue phase, qv::cmath_call("exp", jtheta));
+    QV_TRY(PyValue gamma_in, qv::py_mul(gamma_load, phase));
+    // Zin = Z0 (1 + Gamma_in) / (1 - Gamma_in).
+    QV_TRY(PyValue one_plus, qv::py_add(I(1), gamma_in));
+    QV_TRY(PyValue num, qv::py_mul(z, one_plus));
+    QV_TRY(PyValue one_minus, qv::py_sub(I(1), gamma_in));
+    QV_TRY(PyValue zin, qv::py_truediv(num, one_minus));
+    // Rounding residue below 1e-11 Z0 (a purely resistive input) becomes 0.0.
+    QV_TRY(PyValue chopped, chop_complex(zin, z));
+    zc = std::move(chopped);
   }
-  // Rounding residue below 1e-11 Z0 (a purely resistive input) becomes 0.0.
-  QV_TRY(PyValue zc, chop_complex(zin, z));
   QV_TRY(PyValue re, qv::py_real(zc));
   QV_TRY(PyValue rin, qv::py_add(re, F(0.0)));
   QV_TRY(PyValue im, qv::py_imag(zc));

@@ -214,8 +214,11 @@ TEST(ModelExtremeInputs, OutOfRangeInputsAreRefusedWithTheirRange) {
       {"dft_spectrum", {T("x", "1e308, 1e308, -1e308")}, Outcome::InvalidInput, "with these values of x "},
       {"periodogram", {T("x", "1, 0, -1, 0, 1, 0, -1, 0"), T("fs", "5e-324 Hz")}, Outcome::InvalidInput,
        "keep fs at least about 2.23e-308."},
-      {"input_impedance", {T("RL", "100 ohm"), T("Z0", "50 ohm"), N("length", 1e308)}, Outcome::InvalidInput,
-       "with length = 1e+308 "},
+      // Zin = Z0^2 / RL of a near short at a quarter wave is beyond the
+      // doubles; a line of 1e308 wavelengths counts modulo half a wavelength.
+      {"input_impedance", {T("RL", "5e-324 ohm"), T("Z0", "50 ohm"), N("length", 0.25)}, Outcome::InvalidInput,
+       "with RL = 4.94066e-324 and length = 0.25 "},
+      {"input_impedance", {T("RL", "100 ohm"), T("Z0", "50 ohm"), N("length", 1e308)}, Outcome::Solved, ""},
       {"dish_antenna_gain", {T("D", "3 m"), T("f", "1e308 Hz"), N("eta", 0.55)}, Outcome::InvalidInput,
        "with f = 1e+308 "},
       {"bilinear_rc_lowpass", {T("fc", "1e308 Hz"), T("fs", "8000 Hz")}, Outcome::InvalidInput,
@@ -234,6 +237,50 @@ TEST(ModelExtremeInputs, OutOfRangeInputsAreRefusedWithTheirRange) {
     if (c.outcome == Outcome::InvalidInput) {
       EXPECT_NE(a.message.find(beyond), std::string::npos) << a.message;
       EXPECT_FALSE(a.value);
+    }
+  }
+}
+
+// Loads and lines as users type them at the ends of the range: a near-open
+// or near-short end, a reactance of 1e300 ohm, a line of 1e-200 ohm and a
+// quarter-wave section whose RL Z0 overflows. Each solves with the value
+// mpmath gives (tools/oracle/lines) to 1e-12 of itself.
+TEST(ModelExtremeInputs, LoadsAndLinesAtTheEndsOfTheRangeSolve) {
+  struct Want {
+    const char* output;
+    double value;
+  };
+  struct Case {
+    const char* key;
+    std::vector<GivenInput> inputs;
+    std::vector<Want> wants;
+  };
+  const std::vector<Case> cases = {
+      {"input_impedance", {T("RL", "1e18 ohm"), T("Z0", "50 ohm"), N("length", 0.5)},
+       {{"Rin", 1e18}, {"Xin", 0.0}, {"abs_zin", 1e18}}},
+      {"input_impedance", {T("RL", "1e300 ohm"), T("Z0", "50 ohm"), N("length", 0.5)},
+       {{"Rin", 1e300}, {"Xin", 0.0}, {"abs_zin", 1e300}}},
+      {"input_impedance", {T("RL", "1e-9 ohm"), T("Z0", "50 ohm"), N("length", 2.25)},
+       {{"Rin", 2.5e12}, {"Xin", 0.0}, {"abs_zin", 2.5e12}}},
+      {"input_impedance", {T("RL", "1e-9 ohm"), T("Z0", "50 ohm"), N("length", 0.5)},
+       {{"Rin", 1e-9}, {"Xin", 0.0}, {"abs_zin", 1e-9}}},
+      // Rin = 3.6e-595 ohm lies below the doubles.
+      {"input_impedance", {T("RL", "50 ohm"), T("XL", "-1e300 ohm"), T("Z0", "50 ohm"), N("length", 0.1)},
+       {{"Rin", 0.0}, {"Xin", -68.819096023558671863}, {"abs_zin", 68.819096023558671863}}},
+      {"reflection_coefficient", {T("RL", "1e-200 ohm"), T("Z0", "3e-200 ohm")},
+       {{"gamma_mag", 0.5}, {"gamma_re", -0.5}, {"vswr", 3.0}}},
+      {"quarter_wave_transformer", {T("RL", "100 ohm"), T("Z0", "1e308 ohm")}, {{"Zt", 1e155}}},
+  };
+  const qv::Model& m = sp::registered_model();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " #" + std::to_string(&c - cases.data()));
+    Answer a = qv::solve(m, c.key, c.inputs);
+    ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
+    for (const Want& w : c.wants) {
+      const Json* v = output_of(a, w.output);
+      ASSERT_TRUE(v != nullptr && v->is_number()) << w.output;
+      const double got = std::stod(std::string(v->number_text()));
+      EXPECT_LE(std::fabs(got - w.value), 1e-12 * std::fabs(w.value)) << w.output << " = " << v->number_text();
     }
   }
 }

@@ -161,6 +161,12 @@ TEST(ProceduresCommExamples, InputImpedanceOfATerminatedLine) {
       {"input_impedance", {F(50), F(50), F(0.37), F(0.0)}, {{"Rin", 50.0}, {"Xin", 0.0}, {"abs_zin", 50.0}}},
       {"input_impedance", {F(100), F(50), F(0.25), F(50)},
        {{"Rin", 20.0, k12}, {"Xin", -10.0, k12}, {"abs_zin", 22.360679774997894, k12}}},
+      // A line of a whole number of half wavelengths, however long, gives
+      // back the load: the length counts modulo half a wavelength.
+      {"input_impedance", {F(100), F(50), F(1e308), F(0.0)},
+       {{"Rin", 100.0, k12}, {"Xin", 0.0}, {"abs_zin", 100.0, k12}}},
+      {"input_impedance", {F(100), F(50), F(1e15 + 0.25), F(0.0)},
+       {{"Rin", 25.0, k12}, {"Xin", 0.0}, {"abs_zin", 25.0, k12}}},
   });
 }
 
@@ -333,7 +339,6 @@ TEST(ProceduresCommFailures, EveryRefusalWithItsMessage) {
       {"input_impedance", {F(10), F(50), F(0.25), S("j")}, v + "load reactance" + real},
       {"input_impedance", {F(10), F(0), F(-1), F(0.0)}, v + "characteristic impedance" + pos},
       {"input_impedance", {F(10), F(50), F(-0.1), F(0.0)}, v + "line length in wavelengths" + nonneg},
-      {"input_impedance", {F(100), F(50), F(1e308), F(0.0)}, "Unsupported: cmath.exp of an infinite or nan argument"},
       {"analytic_envelope", {LF({})}, v + "signal x needs at least 1 values"},
       {"analytic_envelope", {LF(std::vector<double>(65537, 0.0))}, v + "signal x allows at most 65536 values"},
       {"analytic_envelope", {LF({1, kNan})}, v + "signal x must be a list of finite numbers"},

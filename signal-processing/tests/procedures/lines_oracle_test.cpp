@@ -1,0 +1,164 @@
+// Input impedances of near-open, near-short and reactive loads on lines of
+// every length class (whole and quarter waves, long lines, lengths below the
+// normal doubles), reflections of loads far from 1 ohm and quarter-wave
+// sections of huge or tiny impedances, solved through the engine and judged
+// against mpmath (tools/oracle/lines). Every output, however small beside
+// |Zin|, must lie within 1e-12 of its exact value's size (or one step of the
+// subnormals); an exact zero must come out as 0.0. The one exception is the
+// rounding residue an ordinary load's answer clears: a part of at most
+// 1e-11 Z0 may read 0.0 where the fixture says so; a load reflecting nearly
+// all of the wave has no such allowance. A result beyond the largest double
+// must be declined with a reason.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
+
+namespace lines_oracle_test {
+namespace {
+
+using qv::Answer;
+using qv::GivenInput;
+using qv::InputValue;
+using qv::Outcome;
+
+struct LineCase {
+  std::string text;  // the fixture line, for the trace
+  std::string key;
+  std::vector<std::pair<std::string, double>> inputs;
+  std::vector<std::pair<std::string, double>> outputs;
+  double cleared = 0.0;  // a part up to this size may read 0.0
+  bool refused = false;
+};
+
+// The nearest double; an exact value below the subnormals reads as zero.
+double read_number(const std::string& text) {
+  double v = std::nan("");
+  const std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec == std::errc::result_out_of_range && text.find("e-") != std::string::npos)
+    v = text[0] == '-' ? -0.0 : 0.0;
+  return v;
+}
+
+std::pair<std::string, double> named_number(const std::string& word) {
+  const size_t eq = word.find('=');
+  return {word.substr(0, eq), read_number(word.substr(eq + 1))};
+}
+
+std::vector<LineCase> load_line_cases() {
+  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/lines/lines_cases.txt");
+  std::vector<LineCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    LineCase c;
+    c.text = line;
+    words >> c.key;
+    std::string w;
+    bool outputs = false;
+    while (words >> w) {
+      if (w == ":") {
+        outputs = true;
+      } else if (!outputs) {
+        c.inputs.push_back(named_number(w));
+      } else if (w == "refused") {
+        c.refused = true;
+      } else if (std::pair<std::string, double> out = named_number(w); out.first == "cleared") {
+        c.cleared = out.second;
+      } else {
+        c.outputs.push_back(std::move(out));
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+// Within 1e-12 of the exact value's size, or one subnormal step from it.
+bool close_to(double got, double want) {
+  if (want == 0.0) return got == 0.0 && !std::signbit(got);
+  return std::fabs(got - want) <= 1e-12 * std::fabs(want) || std::fabs(got - want) <= 0x1p-1074;
+}
+
+TEST(ProceduresLinesOracle, HostileLoadsAgreeWithMpmath) {
+  const std::vector<LineCase> cases = load_line_cases();
+  ASSERT_GT(cases.size(), 300u);
+  const qv::Model& m = sp::registered_model();
+  std::map<std::string, int> seen;
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<GivenInput> inputs;
+    for (const auto& [name, value] : c.inputs) inputs.push_back({name, InputValue::number(value)});
+    const Answer a = qv::solve(m, c.key, inputs);
+    ++seen[c.key];
+    if (c.refused) {
+      EXPECT_EQ(a.outcome, Outcome::InvalidInput) << a.message;
+      EXPECT_NE(a.message.find("beyond the range of floating-point numbers"), std::string::npos) << a.message;
+      continue;
+    }
+    ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
+    for (const auto& [name, want] : c.outputs) {
+      const qv::ValueEntry* entry = nullptr;
+      for (const qv::ValueEntry& e : a.values)
+        if (e.symbol == name) entry = &e;
+      ASSERT_NE(entry, nullptr) << name;
+      ASSERT_TRUE(entry->value.is_number()) << name;
+      const double got = read_number(std::string(entry->value.number_text()));
+      const bool cleared = got == 0.0 && !std::signbit(got) && std::fabs(want) <= c.cleared;
+      EXPECT_TRUE(close_to(got, want) || cleared) << name << " = " << entry->value.number_text() << ", exact " << want;
+    }
+  }
+  EXPECT_GT(seen["input_impedance"], 300);
+  EXPECT_GE(seen["reflection_coefficient"], 4);
+  EXPECT_GE(seen["quarter_wave_transformer"], 10);
+}
+
+// Loads that reflect less than nearly all of the wave (down to 1 - |Gamma|^2
+// of about 0.02, just above where the load itself takes over) keep the bits
+// the reflection form has always given them: the worked examples, their
+// variants, and strongly mismatched loads.
+TEST(ProceduresLinesOracle, OrdinaryLoadsKeepTheirBits) {
+  struct Case {
+    double rl, z0, length, xl;
+    double rin, xin, abs_zin;
+  };
+  const std::vector<Case> cases = {
+      {100, 50, 0.25, 0, 25.000000000000004, 0.0, 25.000000000000004},
+      {100, 50, 0.125, 0, 40.0, -29.999999999999993, 49.99999999999999},
+      {100, 50, 0.26, 0, 25.074143917778297, 2.356967652053915, 25.184677677554003},
+      {100, 51, 0.25, 0, 26.009999999999998, 0.0, 26.009999999999998},
+      {9950, 50, 0.1, 0, 0.7272082247270241, -68.81406629364444, 68.81790865514733},
+      {5000, 50, 0.3, -200, 0.5520408063049674, 16.266272754586584, 16.27563757210241},
+      {0.26, 50, 0.2, 0, 2.7220581569182847, 153.8406131641634, 153.86469334884922},
+  };
+  const qv::Model& m = sp::registered_model();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RL = " + std::to_string(c.rl) + ", length = " + std::to_string(c.length));
+    const std::vector<GivenInput> inputs = {{"RL", InputValue::number(c.rl)},
+                                            {"Z0", InputValue::number(c.z0)},
+                                            {"length", InputValue::number(c.length)},
+                                            {"XL", InputValue::number(c.xl)}};
+    const Answer a = qv::solve(m, "input_impedance", inputs);
+    ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
+    ASSERT_EQ(a.values.size(), 3u);
+    const double want[] = {c.rin, c.xin, c.abs_zin};
+    for (size_t i = 0; i < 3; ++i) {
+      const double got = read_number(std::string(a.values[i].value.number_text()));
+      EXPECT_EQ(got, want[i]) << a.values[i].symbol << " = " << a.values[i].value.number_text();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lines_oracle_test

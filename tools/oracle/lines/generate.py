@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""Expected input impedances, reflections and quarter-wave sections for
+hostile loads, judged with mpmath at 1500 digits.
+
+Run with Debian's /usr/bin/python3 (python3-mpmath). Writes lines_cases.txt
+beside this script, one case per line:
+
+    <capability> <input>=<value> ... : <output>=<value> ...
+
+Inputs are Python float reprs (the doubles the test gives to the solver);
+outputs are the exact values rounded to 20 significant digits. For a
+load that reflects less than nearly all of the wave (1 - |Gamma_L|^2 of at
+least 1/64), the answer clears a part of at most 1e-11 Z0 to 0.0 (the
+rounding residue of the reflection form); such cases carry the bound as
+"cleared=<1e-11 Z0>" after the outputs. A case
+whose exact result lies beyond the largest double has the single word
+"refused" after the colon: the solver must decline it with a reason.
+
+The input impedance of a lossless line of L wavelengths terminated in
+ZL = RL + j XL is
+
+    Zin = Z0 (ZL + j Z0 tan(2 pi L)) / (Z0 + j ZL tan(2 pi L)),
+
+evaluated here as Z0 (ZL cos + j Z0 sin) / (Z0 cos + j ZL sin) (the same
+quotient multiplied through by cos(2 pi L), so that a quarter-wave line,
+where tan is infinite, needs no limit) on the length reduced exactly modulo
+half a wavelength with rational arithmetic, and sinpi/cospi of that exact
+reduced length.
+"""
+import os
+from fractions import Fraction
+
+import mpmath
+from mpmath import mpf, mpc
+
+# Loads from 5e-324 to 1e308 ohm make parts of Zin as small as 1e-1200 of
+# the terms they come from: 1500 digits keep every part exact to far more
+# than the 20 digits written.
+mpmath.mp.dps = 1500
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def exact(x):
+    """The double x as an exact mpf."""
+    return mpf(x)
+
+
+def reduced_length(length):
+    """L mod 1/2, exactly, as an mpf (a double's fraction part is exact)."""
+    r = Fraction(length) % Fraction(1, 2)
+    return mpf(r.numerator) / r.denominator
+
+
+def input_impedance(rl, z0, length, xl):
+    zl = mpc(exact(rl), exact(xl))
+    z = exact(z0)
+    u = reduced_length(length)
+    s = mpmath.sinpi(2 * u)
+    c = mpmath.cospi(2 * u)
+    zin = z * (zl * c + 1j * z * s) / (z * c + 1j * zl * s)
+    if c != 0:
+        # The tan form itself agrees wherever tan is finite.
+        t = s / c
+        check = z * (zl + 1j * z * t) / (z + 1j * zl * t)
+        assert abs(check - zin) <= mpf(10) ** -1400 * abs(zin)
+    return zin.real, zin.imag, abs(zin)
+
+
+def reflection_magnitude(rl, z0, xl):
+    zl = mpc(exact(rl), exact(xl))
+    z = exact(z0)
+    return abs((zl - z) / (zl + z))
+
+
+def quarter_wave(rl, z0):
+    return mpmath.sqrt(exact(rl) * exact(z0))
+
+
+def text(x):
+    if x == 0:
+        return "0.0"
+    return mpmath.nstr(x, 20, min_fixed=1, max_fixed=0)
+
+
+lines = []
+
+
+DOUBLE_MAX = mpf(1.7976931348623157e308)
+
+
+def beyond_doubles(x):
+    """True when x rounds to an infinity: above the largest double by at
+    least half of its last place."""
+    return abs(x) >= DOUBLE_MAX + mpf(2) ** 970
+
+
+def emit(key, inputs, outputs):
+    ins = " ".join(f"{k}={v!r}" for k, v in inputs)
+    if any(beyond_doubles(v) for _, v in outputs):
+        outs = "refused"
+    else:
+        outs = " ".join(f"{k}={text(v)}" for k, v in outputs)
+    lines.append(f"{key} {ins} : {outs}")
+
+
+LENGTHS = [0.0, 0.1, 0.125, 0.25, 0.3, 0.375, 0.5, 2.25, 1000000.3, 7.3, 1e-300, 1e300]
+
+
+def impedance_case(rl, z0, length, xl=0.0):
+    rin, xin, mag = input_impedance(rl, z0, length, xl)
+    outputs = [("Rin", rin), ("Xin", xin), ("abs_zin", mag)]
+    m = reflection_magnitude(rl, z0, xl)
+    if 1 - m * m >= mpf(1) / 64:
+        outputs.append(("cleared", mpf(1e-11) * exact(z0)))
+    emit("input_impedance", [("RL", rl), ("Z0", z0), ("length", length), ("XL", xl)], outputs)
+
+
+if __name__ == "__main__":
+    # Near-open loads on a 50 ohm line.
+    for rl in (1e6, 1e9, 1e12, 1e18, 1e30, 1e100, 1e200, 1e300, 1.7976931348623157e308):
+        for length in LENGTHS:
+            impedance_case(rl, 50.0, length)
+    # Near-short loads.
+    for rl in (1e-4, 1e-6, 1e-9, 1e-12, 1e-20, 1e-100, 1e-200, 1e-300, 5e-324):
+        for length in LENGTHS:
+            impedance_case(rl, 50.0, length)
+    # Reactive loads: a huge or tiny reactance beside a small or matched
+    # resistance, and nearly lossless reactances of the line's own size.
+    for rl, xl in ((50.0, -1e300), (50.0, 1e300), (50.0, 1e12), (1e-9, 1e12), (1e-9, -1e-9),
+                   (1e-9, 50.0), (1e-9, -50.0), (1e-6, 25.0), (1e-300, 1e-300), (1e-3, -1e150),
+                   (1e150, 1e150)):
+        for length in (0.0, 0.1, 0.25, 0.5, 2.25, 1000000.3):
+            impedance_case(rl, 50.0, length, xl)
+    # Line impedances far from 1 ohm.
+    for rl, z0 in ((1.0, 1e-300), (1.0, 1e300), (1e-10, 1e-300), (1e-300, 1e-10), (1e300, 1e-300),
+                   (5e-324, 1e-300), (1e-320, 1e-10)):
+        for length in (0.0, 0.1, 0.25, 0.5, 2.25):
+            impedance_case(rl, z0, length)
+    # Ordinary loads on long lines: the phase of the length reduced exactly.
+    for rl, xl in ((100.0, 0.0), (75.0, 25.0), (20.0, -40.0)):
+        for length in LENGTHS:
+            impedance_case(rl, 50.0, length, xl)
+    # Ordinary loads.
+    for rl, z0, length, xl in ((100.0, 50.0, 0.25, 0.0), (100.0, 50.0, 0.125, 0.0),
+                               (100.0, 50.0, 0.3, 0.0), (100.0, 50.0, 0.0, 0.0),
+                               (100.0, 50.0, 0.5, 0.0), (50.0, 50.0, 0.37, 0.0),
+                               (100.0, 50.0, 0.25, 50.0), (75.0, 50.0, 0.1, 25.0),
+                               (100.0, 51.0, 0.25, 0.0), (100.0, 50.0, 0.26, 0.0)):
+        impedance_case(rl, z0, length, xl)
+
+    for rl, z0, xl in ((1e-200, 3e-200, 0.0), (3e-200, 1e-200, 0.0), (75.0, 50.0, 25.0),
+                       (1e300, 3e300, 0.0)):
+        m = reflection_magnitude(rl, z0, xl)
+        emit("reflection_coefficient", [("RL", rl), ("Z0", z0), ("XL", xl)],
+             [("gamma_mag", m), ("vswr", (1 + m) / (1 - m))])
+
+    for rl, z0 in ((100.0, 1e308), (1e308, 100.0), (1e308, 1e308), (1.7976931348623157e308, 4.0),
+                   (1e-300, 1e-300), (5e-324, 5e-324), (5e-324, 1e308), (1e-200, 3e-170), (1e-300, 1e-20),
+                   (100.0, 50.0), (300.0, 75.0)):
+        emit("quarter_wave_transformer", [("RL", rl), ("Z0", z0)], [("Zt", quarter_wave(rl, z0))])
+
+    with open(os.path.join(HERE, "lines_cases.txt"), "w") as out:
+        out.write("# capability inputs : outputs (generated by generate.py)\n")
+        for line in lines:
+            out.write(line + "\n")
