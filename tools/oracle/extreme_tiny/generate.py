@@ -625,7 +625,10 @@ def input_impedance(RL, Z0, length, XL=mpf(0)):
     gl = (zl - Z0) / (zl + Z0)
     gin = gl * mpmath.expjpi(-4 * length)
     zin = Z0 * (1 + gin) / (1 - gin)
-    z = chop(zin, Z0)
+    # Parts at the rounding noise of Z0 are cleared for ordinary loads only:
+    # where |gamma_L| is near 1 the impedance comes from the load itself and
+    # its tiny parts are the answer.
+    z = chop(zin, Z0) if 1 - abs(gl) ** 2 >= mpf(1) / 64 else zin
     return {"Rin": z.real, "Xin": z.imag, "abs_zin": cmag(z)}
 
 
