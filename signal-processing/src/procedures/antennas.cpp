@@ -89,7 +89,18 @@ PyResult<PyValue> proc_dish_antenna_gain(ProcArgs args) {
   QV_TRY(PyValue q, qv::py_truediv(pi_d, lambda));
   QV_TRY(PyValue sq, qv::py_pow(q, I(2)));
   QV_TRY(PyValue g, qv::py_mul(eta, sq));
-  QV_TRY(PyValue g_dbi, power_db(g));
+  PyValue g_dbi;
+  if (below_normal(g)) {
+    // A gain among the subnormals has lost digits: its level is the sum of
+    // the levels of its factors.
+    QV_TRY(PyValue eta_db, power_db(eta));
+    QV_TRY(PyValue sq_db, power_db(sq));
+    QV_TRY(PyValue sum_db, qv::py_add(eta_db, sq_db));
+    g_dbi = std::move(sum_db);
+  } else {
+    QV_TRY(PyValue g_db, power_db(g));
+    g_dbi = std::move(g_db);
+  }
   // Ae = eta pi D^2 / 4, left to right.
   QV_TRY(PyValue ae0, qv::py_mul(eta, F(kPi)));
   QV_TRY(PyValue ae1, qv::py_mul(ae0, dia));

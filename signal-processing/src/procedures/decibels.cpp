@@ -21,6 +21,23 @@ PyResult<PyValue> ratio_of_level(const PyValue& db, double divisor) {
   return qv::py_pow(F(10.0), q);
 }
 
+// top + 10 log10(sum of 10 ** ((level - top) / 10)): the level of the sum of
+// the powers of the levels, top being the highest of them: the terms are at
+// most 1 and the largest is 1, so their sum lies between 1 and the count
+// (a term that underflows is below the sum's rounding).
+PyResult<PyValue> relative_sum_level(const PyValue& levels, const PyValue& top) {
+  std::vector<PyValue> ratios;
+  ratios.reserve(levels.seq().items.size());
+  for (const PyValue& level : levels.seq().items) {
+    QV_TRY(PyValue below, qv::py_sub(level, top));
+    QV_TRY(PyValue ratio, ratio_of_level(below, 10.0));
+    ratios.push_back(std::move(ratio));
+  }
+  QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(std::move(ratios))));
+  QV_TRY(PyValue sum_db, power_db(std::move(sum)));
+  return qv::py_add(top, sum_db);
+}
+
 // One input in, one output "dB" or "ratio" out.
 enum class Conversion { PowerToDb, AmplitudeToDb, DbToPower, DbToAmplitude };
 
@@ -105,6 +122,14 @@ PyResult<PyValue> proc_dbm_power_sum(ProcArgs args) {
   }
   QV_TRY(PyValue sum_mw, qv::py_fsum(qv::list_from_vec(std::move(milliwatts))));
   QV_TRY(PyValue total_w, qv::py_mul(sum_mw, F(0.001)));
+  if (below_normal(total_w)) {
+    // Powers so small that their total in watts lies among the subnormals
+    // (or below them) keep few digits: the level is the highest level plus
+    // that of the sum of the powers relative to it.
+    QV_TRY(PyValue top, max_of(levels));
+    QV_TRY(PyValue total_dbm, relative_sum_level(levels, top));
+    return result_dict(out("total_dBm", std::move(total_dbm)), out("total_W", std::move(total_w)));
+  }
   QV_TRY(PyValue back_mw, qv::py_truediv(total_w, F(0.001)));
   QV_TRY(PyValue total_dbm, power_db(std::move(back_mw)));
   return result_dict(out("total_dBm", std::move(total_dbm)), out("total_W", std::move(total_w)));

@@ -211,13 +211,8 @@ PyResult<PyValue> plain_difference_filter(const std::vector<double>& b, const st
   }
 }
 
-}  // namespace
-
-namespace filters {
-
-PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const PyValue& x) {
-  QV_TRY(PyValue a0, qv::py_getitem(a, I(0)));
-  if (is_zero(a0)) return PyError::value("a[0] must not be 0");
+// The difference equation as given, a0 being a[0].
+PyResult<PyValue> direct_form(const PyValue& b, const PyValue& a, const PyValue& a0, const PyValue& x) {
   if (plain::enabled()) {
     std::optional<std::vector<double>> bs = plain::floats_of(b);
     std::optional<std::vector<double>> as = plain::floats_of(a);
@@ -256,6 +251,74 @@ PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const Py
     push_value(y, std::move(yn));
   }
   return qv::list_from_vec(std::move(y));
+}
+
+// The smallest and largest magnitudes among the non-zero items of a list of
+// Floats (both 0 when every item is 0); nothing when an item is not a Float.
+std::optional<std::pair<double, double>> nonzero_range(const std::vector<PyValue>& list) {
+  double low = INFINITY, high = 0.0;
+  for (const PyValue& v : list) {
+    if (!v.is(qv::PyKind::Float)) return std::nullopt;
+    const double m = std::fabs(v.as_float());
+    if (m == 0.0) continue;
+    low = std::min(low, m);
+    high = std::max(high, m);
+  }
+  if (high == 0.0) low = 0.0;
+  return std::pair{low, high};
+}
+
+// Powers of two that lift the coefficients (b and a alike) and the samples.
+struct Lift {
+  int coefficients = 0;
+  int samples = 0;
+};
+
+// The lift for coefficients and samples whose products could fall below the
+// normal doubles (a coefficient and a sample of about 1e-170 multiply to 0):
+// the largest coefficient and the largest sample are each lifted to about 1
+// where they lie below it. Scaling b and a by one power of two leaves the
+// outputs unchanged and scaling x scales them, exactly, as long as no
+// product, sum or quotient leaves the normal doubles; so the lifted run gives
+// the plain run's bits wherever that one kept its digits. Nothing when no
+// product can come near the subnormals (or the lift would change nothing).
+std::optional<Lift> underflow_lift(const std::vector<PyValue>& b, const std::vector<PyValue>& a,
+                                   const std::vector<PyValue>& x) {
+  const std::optional<std::pair<double, double>> rb = nonzero_range(b), ra = nonzero_range(a),
+                                                  rx = nonzero_range(x);
+  if (!rb || !ra || !rx || rb->second == 0.0 || rx->second == 0.0) return std::nullopt;
+  // The filter's values below 2^-960 in magnitude (a margin above the
+  // subnormals, for sums and feedback).
+  constexpr int kLowest = -960;
+  const double coefficient_low = ra->second == 0.0 ? rb->first : std::min(rb->first, ra->first);
+  const double coefficient_high = std::max(rb->second, ra->second);
+  if (std::ilogb(coefficient_low) + std::ilogb(rx->first) >= kLowest) return std::nullopt;
+  const Lift lift{std::max(0, -std::ilogb(coefficient_high)), std::max(0, -std::ilogb(rx->second))};
+  if (lift.coefficients == 0 && lift.samples == 0) return std::nullopt;
+  return lift;
+}
+
+}  // namespace
+
+namespace filters {
+
+PyValue scaled_floats(const std::vector<PyValue>& list, int e) {
+  std::vector<double> v;
+  v.reserve(list.size());
+  for (const PyValue& item : list) v.push_back(std::ldexp(item.as_float(), e));
+  return qv::list_from_floats(v);
+}
+
+PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const PyValue& x) {
+  QV_TRY(PyValue a0, qv::py_getitem(a, I(0)));
+  if (is_zero(a0)) return PyError::value("a[0] must not be 0");
+  if (std::optional<Lift> lift = underflow_lift(items(b), items(a), items(x))) {
+    const PyValue lifted_a = scaled_floats(items(a), lift->coefficients);
+    QV_TRY(PyValue y, direct_form(scaled_floats(items(b), lift->coefficients), lifted_a, items(lifted_a)[0],
+                                  scaled_floats(items(x), lift->samples)));
+    return scaled_floats(items(y), -lift->samples);
+  }
+  return direct_form(b, a, a0, x);
 }
 
 }  // namespace filters

@@ -77,7 +77,16 @@ PyResult<PyValue> proc_dc_gain(ProcArgs args) {
   QV_TRY(PyValue num, qv::py_fsum(b));
   QV_TRY(PyValue gain, qv::py_truediv(num, den));
   PyValue gain_db;
-  if (!is_zero(gain)) {
+  if (below_normal(gain) && !is_zero(num)) {
+    // A quotient among the subnormals (or below them) has lost its digits:
+    // the level is the difference of the levels of the sums.
+    QV_TRY(PyValue num_magnitude, qv::py_abs(num));
+    QV_TRY(PyValue num_db, amplitude_db(std::move(num_magnitude)));
+    QV_TRY(PyValue den_magnitude, qv::py_abs(den));
+    QV_TRY(PyValue den_db, amplitude_db(std::move(den_magnitude)));
+    QV_TRY(PyValue db, qv::py_sub(num_db, den_db));
+    gain_db = std::move(db);
+  } else if (!is_zero(gain)) {
     QV_TRY(PyValue magnitude, qv::py_abs(gain));
     QV_TRY(PyValue db, amplitude_db(std::move(magnitude)));
     gain_db = std::move(db);

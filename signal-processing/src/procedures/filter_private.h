@@ -34,6 +34,10 @@ inline const std::vector<PyValue>& items(const PyValue& list) { return list.seq(
 // "a[0] must not be 0" first of all.
 PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const PyValue& x);
 
+// A new List of the items of a list of Floats each scaled by 2^e: exact
+// unless one falls among the subnormals or beyond the doubles.
+PyValue scaled_floats(const std::vector<PyValue>& list, int e);
+
 // Coefficients of the product of (1 - r x) over the roots, ascending powers,
 // as Complex values; no roots give [1+0j].
 PyResult<PyValue> poly_from_roots(const PyValue& roots);

@@ -1,5 +1,7 @@
 // Responses on the unit circle: magnitude and phase at one frequency, and the
 // group delay, from the numerator and denominator evaluated at e^{jw}.
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,33 @@ PyResult<PyValue> abs_sum(const PyValue& c) {
   return PyValue::from_float(qv::fsum_doubles(mags));
 }
 
+// Coefficients whose largest magnitude lies below 2^-960 make products with
+// e^{-jwk} among the subnormals, which keep few digits or none: such a list
+// is lifted by a power of two to a largest magnitude of about 1, which
+// scales its sum on the unit circle exactly. The exponent of that power, or
+// 0 when the list is left as it is.
+int coefficient_lift(const PyValue& c) {
+  double high = 0.0;
+  for (const PyValue& v : items(c)) high = std::fmax(high, std::fabs(v.as_float()));
+  return high != 0.0 && std::ilogb(high) < -960 ? -std::ilogb(high) : 0;
+}
+
+PyValue lifted(const PyValue& c, int e) { return e == 0 ? c : scaled_floats(items(c), e); }
+
+// A non-zero Complex z as w 2^e with the larger part of w in [1, 2).
+std::pair<PyValue, int> normalised(const PyValue& z) {
+  const int e = std::ilogb(std::fmax(std::fabs(z.re()), std::fabs(z.im())));
+  return {C(std::ldexp(z.re(), -e), std::ldexp(z.im(), -e)), e};
+}
+
+// 20 log10(2): the level of a factor of two in dB.
+constexpr double kDbPerOctave = 6.020599913279624;
+
+// Whether both parts of a Complex lie below the normal doubles.
+bool parts_below_normal(const PyValue& z) {
+  return std::fmax(std::fabs(z.re()), std::fabs(z.im())) < std::numeric_limits<double>::min();
+}
+
 struct Opening {
   PyValue b, a, fs, w;
 };
@@ -116,15 +145,44 @@ PyResult<Opening> opening(std::array<PyValue, 4>& in) {
 PyResult<PyValue> proc_frequency_response(ProcArgs args) {
   QV_TRY(auto in, take_args<4>(args, "frequency_response"));
   QV_TRY(Opening o, opening(in));
-  QV_TRY(CircleValues num, poly_on_unit_circle(o.b, o.w, false));
-  QV_TRY(PyValue b_scale, abs_sum(o.b));
+  const int b_lift = coefficient_lift(o.b);
+  const int a_lift = coefficient_lift(o.a);
+  const PyValue b = lifted(o.b, b_lift);
+  const PyValue a = lifted(o.a, a_lift);
+  QV_TRY(CircleValues num, poly_on_unit_circle(b, o.w, false));
+  QV_TRY(PyValue b_scale, abs_sum(b));
   QV_TRY(PyValue big_b, chop_complex(num.sum, b_scale));
-  QV_TRY(CircleValues den, poly_on_unit_circle(o.a, o.w, false));
-  QV_TRY(PyValue a_scale, abs_sum(o.a));
+  QV_TRY(CircleValues den, poly_on_unit_circle(a, o.w, false));
+  QV_TRY(PyValue a_scale, abs_sum(a));
   QV_TRY(PyValue big_a, chop_complex(den.sum, a_scale));
   if (is_zero(big_a))
     return PyError::value("the denominator vanishes at this frequency (a pole on the unit circle)");
-  QV_TRY(PyValue h, qv::py_truediv(big_b, big_a));
+  // Lists lifted by different powers, or a quotient among the subnormals or
+  // below them: the quotient of the two sums each brought to about 1,
+  // h = w 2^e, gives the magnitude, its level as 20 log10|w| + 20 e log10(2),
+  // and the phase.
+  const bool b_vanishes = is_zero(big_b);
+  const bool lifted_apart = b_lift != a_lift && !b_vanishes;
+  PyValue h;
+  if (!lifted_apart) {
+    QV_TRY(PyValue quotient, qv::py_truediv(big_b, big_a));
+    h = std::move(quotient);
+  }
+  if (lifted_apart || (!b_vanishes && h.is(qv::PyKind::Complex) && parts_below_normal(h))) {
+    auto [nb, eb] = normalised(big_b);
+    auto [na, ea] = normalised(big_a);
+    const int e = eb - ea - b_lift + a_lift;
+    QV_TRY(PyValue w, qv::py_truediv(nb, na));
+    QV_TRY(PyValue w_magnitude, qv::py_abs(w));
+    QV_TRY(PyValue w_db, amplitude_db(w_magnitude));
+    QV_TRY(PyValue shift_db, qv::py_mul(F(kDbPerOctave), I(e)));
+    QV_TRY(PyValue magnitude_db, qv::py_add(w_db, shift_db));
+    QV_TRY(PyValue im, qv::py_imag(w));
+    QV_TRY(PyValue re, qv::py_real(w));
+    QV_TRY(PyValue phase, qv::math_atan2(im, re));
+    return qv::dict_from_pairs({out("magnitude", F(std::ldexp(w_magnitude.as_float(), e))),
+                                out("magnitude_db", std::move(magnitude_db)), out("phase", std::move(phase))});
+  }
   if (is_zero(h)) {
     QV_TRY(PyValue inf, const_inf());
     QV_TRY(PyValue neg_inf, qv::py_unary_neg(inf));

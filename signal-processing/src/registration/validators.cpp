@@ -6,6 +6,7 @@
 #include "registration/validators.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +234,10 @@ PyResult<PyValue> amplitude_db(PyValue ratio) {
 PyResult<PyValue> power_db(PyValue ratio) {
   QV_TRY(PyValue r, qv::math_call("log10", ratio));
   return qv::py_mul(PyValue::from_float(10.0), r);
+}
+
+bool below_normal(const PyValue& value) {
+  return value.is(PyKind::Float) && std::fabs(value.as_float()) < std::numeric_limits<double>::min();
 }
 
 }  // namespace sp

@@ -35,5 +35,9 @@ PyResult<PyValue> require_number_list_to_read(PyValue value, std::string_view la
 // 20 log10(ratio) and 10 log10(ratio); the logarithm's errors pass through.
 PyResult<PyValue> amplitude_db(PyValue ratio);
 PyResult<PyValue> power_db(PyValue ratio);
+// Whether a value is a Float whose magnitude lies below the normal doubles
+// (0 or a subnormal): a product or quotient that came out there may have
+// lost digits, or all of them.
+bool below_normal(const PyValue& value);
 
 }  // namespace sp

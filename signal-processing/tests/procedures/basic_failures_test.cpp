@@ -140,7 +140,6 @@ TEST(ProceduresBasicFailures, EveryMessageVerbatimAndTheFirstBadInputWins) {
       {"db_to_amplitude_ratio", {F(6200)}, "Overflow"},
       {"dbm_to_watts", {F(3100)}, "Overflow"},
       {"dbm_power_sum", {LF({10, 3100})}, "Overflow"},
-      {"dbm_power_sum", {LF({-4000, -4000})}, V("math domain error")},
       {"shannon_capacity", {F(1000), F(3100)}, "Overflow"},
       {"shannon_min_snr", {F(1e-300), F(1e300)}, V("math domain error")},
       {"snr_from_powers", {F(1e-300), F(1e300)}, V("math domain error")},
