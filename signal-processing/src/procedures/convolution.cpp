@@ -11,6 +11,7 @@
 #include "procedures/exact_sum.h"
 #include "procedures/plain_vectors.h"
 #include "procedures/transform_helpers.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/compare.h"
@@ -73,11 +74,34 @@ PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const
   return qv::dict_from_pairs({out("y", plain::float_list(y))});
 }
 
+// Products whose magnitudes all lie below this lose digits below the
+// doubles (or vanish): the correlation is then summed from scaled samples.
+constexpr int64_t kTinyProductExponent = -900;
+
+// Scales x and y up exactly, each by the power of two that brings its
+// largest magnitude into [1, 2), when every product of the two lies below
+// 2^-900; the sum of the two exponents, or 0 when nothing is scaled.
+int64_t scale_tiny_products(std::vector<double>& x, std::vector<double>& y) {
+  const int64_t sx = tiny_shift(x, HUGE_VAL), sy = tiny_shift(y, HUGE_VAL);
+  if (sx == 0 || sy == 0 || -(sx + sy) >= kTinyProductExponent) return 0;
+  for (double& v : x) v = std::ldexp(v, static_cast<int>(sx));
+  for (double& v : y) v = std::ldexp(v, static_cast<int>(sy));
+  return sx + sy;
+}
+
+// The correlation of scaled samples brought back, each value rounded once:
+// one step per value.
+PyResult<std::vector<double>> unscaled_correlation(std::vector<double> r, int64_t shift) {
+  QV_CHECK(plain::charge(r.size()));
+  for (double& v : r) v = std::ldexp(v, static_cast<int>(-shift));
+  return r;
+}
+
 // Cross-correlation on doubles: 1 step for the first lag, 3 per lag for
 // its range and 2 per product; then the largest magnitude (one step per
 // comparison) and the first peak.
 PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const std::vector<double>& y,
-                                          std::vector<PyValue> lag_values) {
+                                          std::vector<PyValue> lag_values, int64_t shift) {
   const int64_t nx = static_cast<int64_t>(x.size()), ny = static_cast<int64_t>(y.size());
   const size_t count = lag_values.size();
   std::vector<double> terms(static_cast<size_t>(std::min(nx, ny)));
@@ -100,6 +124,10 @@ PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const st
   QV_CHECK(plain::charge(peak.steps));
   if (!peak.index) return PyError::overflow();  // values that overflowed
   const size_t idx = static_cast<size_t>(*peak.index);
+  if (shift != 0) {
+    QV_TRY(std::vector<double> unscaled, unscaled_correlation(std::move(r), shift));
+    r = std::move(unscaled);
+  }
   PyValue peak_lag = lag_values[idx];
   return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)), out("peak_value", F(r[idx])),
                               out("r", plain::float_list(r)),
@@ -199,10 +227,16 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
   QV_TRY(int64_t start, qv::value_to_i64(first_lag));
   QV_TRY(int64_t stop, qv::value_to_i64(nx));
   std::vector<PyValue> lag_values = int_range_list(start, stop, 1);
-  if (plain::enabled()) {
-    std::optional<std::vector<double>> xs = plain::floats_of(x);
-    std::optional<std::vector<double>> ys = plain::floats_of(y);
-    if (xs && ys && !xs->empty() && !ys->empty()) return plain_cross_correlation(*xs, *ys, std::move(lag_values));
+  int64_t shift = 0;
+  std::optional<std::vector<double>> xs = plain::floats_of(x);
+  std::optional<std::vector<double>> ys = plain::floats_of(y);
+  if (xs && ys && !xs->empty() && !ys->empty()) {
+    shift = scale_tiny_products(*xs, *ys);
+    if (shift != 0) {
+      x = plain::float_list(*xs);
+      y = plain::float_list(*ys);
+    }
+    if (plain::enabled()) return plain_cross_correlation(*xs, *ys, std::move(lag_values), shift);
   }
   PyValue lags = qv::list_from_vec(lag_values);
   // r[lag] = sum over n of x[n + lag] y[n]: x is shifted against the
@@ -238,6 +272,13 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
   QV_TRY(PyValue scale, max_of(qv::list_from_vec(std::move(magnitudes))));
   PyValue r_list = qv::list_from_vec(std::move(r));
   QV_TRY(PyValue idx, first_peak_index(r_list, scale));
+  if (shift != 0) {
+    std::optional<std::vector<double>> scaled = plain::floats_of(r_list);
+    if (scaled) {
+      QV_TRY(std::vector<double> unscaled, unscaled_correlation(std::move(*scaled), shift));
+      r_list = plain::float_list(unscaled);
+    }
+  }
   QV_TRY(PyValue peak_lag, qv::py_getitem(lags, idx));
   QV_TRY(PyValue peak_value, qv::py_getitem(r_list, idx));
   return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)),
