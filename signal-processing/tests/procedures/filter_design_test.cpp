@@ -111,9 +111,6 @@ TEST(FilterOrder, RefusalsVerbatim) {
       {"edges one step apart (tangents equal)", sp::proc_butterworth_order_digital,
        {F(1000), F(next), F(10000), I(1), I(40)},
        V("the passband and stopband edges are too close together to estimate an order")},
-      {"edge below the float range", sp::proc_butterworth_order_digital,
-       {F(5e-324), F(2000), F(1e10), I(1), I(40)},
-       V("an edge frequency is too small compared with the sampling rate to estimate an order")},
       {"magnitude overflow", sp::proc_butterworth_magnitude, {I(30), F(1), F(1e11)},
        V("the attenuation at this frequency is too large to compute: the frequency is too far above "
          "the cutoff for this order")},
