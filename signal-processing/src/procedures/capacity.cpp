@@ -42,6 +42,20 @@ PyResult<PyValue> low_snr_capacity(const PyValue& b, const PyValue& q, const PyV
   return result_dict(out("C", F(wide_to_double(c))), out("efficiency", F(wide_to_double(bits))));
 }
 
+// The least SNR for an efficiency r = C / B below the normal doubles: 2^r - 1
+// is r ln 2 there (to within r^2), taken with r on a wide exponent range;
+// Eb/N0 = SNR / r is ln 2 itself.
+PyResult<PyValue> tiny_efficiency_min_snr(const PyValue& c, const PyValue& b) {
+  QV_TRY(PyValue ln2, qv::math_call("log", I(2)));
+  QV_TRY(WideReal r, wide_div(wide_real(c.as_float()), wide_real(b.as_float())));
+  QV_TRY(WideReal snr, wide_mul(r, wide_real(ln2.as_float())));
+  QV_TRY(double log_snr, wide_log10(snr));
+  QV_TRY(PyValue snr_db, qv::py_mul(F(10.0), F(log_snr)));
+  QV_TRY(PyValue ebn0_db, power_db(ln2));
+  return result_dict(out("snr_db", std::move(snr_db)), out("snr", F(wide_to_double(snr))),
+                     out("ebn0_min_db", std::move(ebn0_db)));
+}
+
 }  // namespace
 
 PyResult<PyValue> proc_shannon_capacity(ProcArgs args) {
@@ -54,6 +68,9 @@ PyResult<PyValue> proc_shannon_capacity(ProcArgs args) {
   QV_TRY(PyValue one_plus, qv::py_add(I(1), snr));
   QV_TRY(PyValue bits, qv::math_call("log2", one_plus));
   QV_TRY(PyValue c, qv::py_mul(b, bits));
+  // A capacity below the normal doubles (a bandwidth of 1e-320 Hz) has lost
+  // digits that C / B would not get back.
+  if (below_normal(c.as_float())) return result_dict(out("C", std::move(c)), out("efficiency", std::move(bits)));
   QV_TRY(PyValue efficiency, qv::py_truediv(c, b));
   return result_dict(out("C", std::move(c)), out("efficiency", std::move(efficiency)));
 }
@@ -65,6 +82,7 @@ PyResult<PyValue> proc_shannon_min_snr(ProcArgs args) {
   QV_TRY(PyValue r, qv::py_truediv(c, b));
   QV_TRY(bool too_high, qv::py_lt(I(kMaxEfficiency), r));
   if (too_high) return PyError::value("the spectral efficiency C/B must be at most 200 bit/s/Hz");
+  if (below_normal(r.as_float())) return tiny_efficiency_min_snr(c, b);
   // 2^r - 1 through expm1, so that a small r keeps its precision.
   QV_TRY(PyValue ln2, qv::math_call("log", I(2)));
   QV_TRY(PyValue exponent, qv::py_mul(r, ln2));

@@ -79,16 +79,15 @@ PyResult<PyValue> proc_radar_received_power(ProcArgs args) {
   QV_TRY(PyValue pr, qv::py_truediv(k, r4));
   if (below_normal(k.as_float()) || below_normal(r4.as_float()) || below_normal(pr.as_float())) {
     // The echo from the numerator and R^4 on a wide exponent range: its
-    // decibels from that value, the watts rounded once. An echo below the
-    // doubles keeps its zero, whose logarithm refuses the inputs as beyond
-    // the range.
+    // decibels from that value, the watts rounded once (to zero for an echo
+    // below the doubles, whose level in dBm is still an ordinary number).
     QV_TRY(WideReal k_wide, wide_radar_numerator(in));
     const WideReal r_wide = wide_real(r.as_float());
     QV_TRY(WideReal r2, wide_mul(r_wide, r_wide));
     QV_TRY(WideReal r4_wide, wide_mul(r2, r2));
     QV_TRY(WideReal pr_wide, wide_div(k_wide, r4_wide));
     const double watts = wide_to_double(pr_wide);
-    if (watts != 0.0 && std::isfinite(watts)) {
+    if (std::isfinite(watts)) {
       QV_TRY(WideReal mw, wide_div(pr_wide, wide_real(0.001)));
       QV_TRY(double log_mw, wide_log10(mw));
       QV_TRY(PyValue dbm, qv::py_mul(F(10.0), F(log_mw)));

@@ -307,6 +307,9 @@ TEST(VectorPathsConvolution, ConvolutionAndCorrelationMatchGeneralPath) {
   expect_same_paths({"cross_correlation tiny", sp::proc_cross_correlation, {LF(tiny_x), LF(tiny_y)}});
   expect_same_paths({"cross_correlation tiny and zero", sp::proc_cross_correlation,
                      {LF(tiny_x), LF({0.0, 1e-300, 0.0})}});
+  expect_same_paths({"linear_convolution tiny", sp::proc_linear_convolution, {LF(tiny_x), LF(tiny_y)}});
+  tiny_y.resize(tiny_x.size(), 2e-161);
+  expect_same_paths({"circular_convolution tiny", sp::proc_circular_convolution, {LF(tiny_x), LF(tiny_y)}});
   expect_same_paths({"circular_convolution lengths differ", sp::proc_circular_convolution, {LF({1, 2}), ones}});
 }
 

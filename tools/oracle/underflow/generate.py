@@ -91,8 +91,14 @@ emit_case("radar_received_power", "the numerator underflows, the echo does not",
 emit_case("radar_received_power", "a subnormal echo",
           [("Pt", 1e-18), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e76)],
           radar_received_power(1e-18, 40, 3e9, 1, 1e76))
-emit_case("radar_received_power", "an echo below the doubles",
-          [("Pt", 1e-300), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e7)], refused=True)
+emit_case("radar_received_power", "an echo below the doubles, its level within",
+          [("Pt", 1e-300), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e7)],
+          radar_received_power(1e-300, 40, 3e9, 1, 1e7))
+emit_case("radar_received_power", "R^4 below the normal doubles",
+          [("Pt", 1e-18), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e-80)],
+          radar_received_power(1e-18, 40, 3e9, 1, 1e-80))
+emit_case("radar_received_power", "an echo beyond the doubles",
+          [("Pt", 1e-18), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e-85)], refused=True)
 
 
 # ---- total harmonic distortion ----
@@ -185,6 +191,22 @@ for b, snr_db in ((1e300, -3000), (1e300, -4000), (1.0, -100), (3000.0, -70), (1
               shannon_capacity(b, snr_db))
 
 
+for b, snr_db in ((1e-320, 10), (5e-324, 30)):
+    emit_case("shannon_capacity", "a capacity below the normal doubles", [("B", b), ("snr_db", snr_db)],
+              shannon_capacity(b, snr_db))
+
+
+def shannon_min_snr(c, b):
+    r = m(c) / m(b)
+    snr = mp.expm1(r * mp.log(2))
+    return [("snr_db", 10 * mp.log10(snr)), ("snr", snr), ("ebn0_min_db", 10 * mp.log10(snr / r))]
+
+
+for c, b in ((1e-300, 1e10), (5e-324, 1e10), (1e-200, 1e200), (1e-160, 3e-10), (1e-300, 1e300)):
+    emit_case("shannon_min_snr", "an efficiency below the normal doubles", [("C", c), ("B", b)],
+              shannon_min_snr(c, b))
+
+
 # ---- periodogram ----
 
 def dft(xs):
@@ -236,6 +258,29 @@ for x, y, what in (([0, 1e-170, 3e-170, 1e-170], [1e-170, 3e-170, 1e-170], "ever
                    ([1e-153, 1.00001e-153], [1e-152], "peaks near 1e-305 a millionth apart"),
                    ([2e-160, -1e-160, 4e-160, 1e-160], [1e-150, 3e-150], "subnormal products")):
     emit_case("cross_correlation", what, [("x", x), ("y", y)], cross_correlation(x, y))
+
+
+emit_case("cross_correlation", "one list of ordinary size, products below the doubles",
+          [("x", [1.5, -0.5, 1.0]), ("y", [1e-310, 3e-310])],
+          cross_correlation([1.5, -0.5, 1.0], [1e-310, 3e-310]))
+
+
+def convolution(x, h, circular):
+    xs, hs = [m(v) for v in x], [m(v) for v in h]
+    if circular:
+        n = len(xs)
+        return [("y", [mp.fsum(xs[k] * hs[(i - k) % n] for k in range(n)) for i in range(n)])]
+    return [("y", [mp.fsum(xs[k] * hs[i - k] for k in range(len(xs)) if 0 <= i - k < len(hs))
+                   for i in range(len(xs) + len(hs) - 1)])]
+
+
+ones = [1e-162] * 1000
+emit_case("linear_convolution", "a thousand products each below the smallest subnormal", [("x", ones), ("h", ones)],
+          convolution(ones, ones, False) + [("length", 1999)])
+emit_case("linear_convolution", "subnormal products", [("x", [3e-160, -1e-160, 2e-160]), ("h", [1e-150, 7e-151])],
+          convolution([3e-160, -1e-160, 2e-160], [1e-150, 7e-151], False) + [("length", 4)])
+emit_case("circular_convolution", "subnormal products", [("x", [3e-160, -1e-160, 2e-160]), ("h", [1e-150, 7e-151, 0.0])],
+          convolution([3e-160, -1e-160, 2e-160], [1e-150, 7e-151, 0.0], True))
 
 
 def dft_spectrum_peak(x):
