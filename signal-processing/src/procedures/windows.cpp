@@ -1,5 +1,6 @@
 // Windows and spectral estimation: cosine-sum window samples, main-lobe
 // widths and the one-sided periodogram, with the per-thread window constants.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -120,26 +121,29 @@ struct DensityFix {
 PyResult<std::optional<DensityFix>> fix_lost_densities(std::span<const plain::Cplx> bins, double fs, size_t n,
                                                        int64_t shift, std::span<const double> psd) {
   const size_t count = psd.size();
-  std::vector<double> magnitudes(count);
-  bool lost = shift != 0;
-  for (size_t k = 0; k < count; ++k) {
-    magnitudes[k] = qv::complex_abs(std::fabs(bins[k].re), std::fabs(bins[k].im));
-    if (magnitudes[k] != 0.0 && (magnitudes[k] < kSquareFloor || below_normal(psd[k]))) lost = true;
-  }
-  if (!lost) return std::optional<DensityFix>();
+  // A bin whose larger part is below 2^-511 has a square below the normal
+  // doubles (or at most twice the smallest normal, which the wide path
+  // keeps as well).
+  auto lost = [&](size_t k) {
+    const double part = std::max(std::fabs(bins[k].re), std::fabs(bins[k].im));
+    return shift != 0 || (part != 0.0 && (part < kSquareFloor || below_normal(psd[k])));
+  };
+  size_t first_lost = 0;
+  while (first_lost < count && !lost(first_lost)) ++first_lost;
+  if (first_lost == count) return std::optional<DensityFix>();
   QV_TRY(WideReal divisor, wide_mul(wide_real(fs), wide_real(static_cast<double>(n))));
   std::vector<WideReal> wide(count);
   WideReal largest;
   DensityFix fix{std::vector<double>(psd.begin(), psd.end()), 0};
   for (size_t k = 0; k < count; ++k) {
-    const WideReal magnitude = wide_scaled(wide_real(magnitudes[k]), -shift);
-    QV_TRY(WideReal power, wide_mul(magnitude, magnitude));
+    const double magnitude = qv::complex_abs(std::fabs(bins[k].re), std::fabs(bins[k].im));
+    const WideReal m = wide_scaled(wide_real(magnitude), -shift);
+    QV_TRY(WideReal power, wide_mul(m, m));
     QV_TRY(WideReal p, wide_div(power, divisor));
     if (k != 0 && !(n % 2 == 0 && k == n / 2)) p = wide_scaled(p, 1);
     wide[k] = p;
     if (wide_less(largest, p)) largest = p;
-    if (shift != 0 || (magnitudes[k] != 0.0 && (magnitudes[k] < kSquareFloor || below_normal(psd[k]))))
-      fix.psd[k] = wide_to_double(p);
+    if (lost(k)) fix.psd[k] = wide_to_double(p);
   }
   std::vector<double> relative(count, 0.0);
   if (largest.m != 0.0) {
@@ -356,10 +360,15 @@ PyResult<PyValue> proc_periodogram(ProcArgs args) {
   std::optional<DensityFix> fix;
   if (fs.is(qv::PyKind::Float)) {
     std::optional<std::vector<plain::Cplx>> bin_values = plain::complexes_of(bins);
-    std::optional<std::vector<double>> densities = plain::floats_of(qv::list_from_vec(psd));
-    if (bin_values && densities) {
-      QV_TRY(std::optional<DensityFix> f, fix_lost_densities(*bin_values, fs.as_float(), samples.size(), shift,
-                                                             *densities));
+    std::vector<double> densities(psd.size());
+    bool all_floats = true;
+    for (size_t k = 0; k < psd.size(); ++k) {
+      all_floats = all_floats && psd[k].is(qv::PyKind::Float);
+      densities[k] = all_floats ? psd[k].as_float() : 0.0;
+    }
+    if (bin_values && all_floats) {
+      QV_TRY(std::optional<DensityFix> f,
+             fix_lost_densities(*bin_values, fs.as_float(), samples.size(), shift, densities));
       fix = std::move(f);
     }
   }
