@@ -79,7 +79,7 @@ def radar_received_power(pt, g_db, f, sigma, r):
 
 
 for f in (1e308, 1e200, 3e9):
-    emit_case("radar_max_range", "lambda^2 underflows for f = %r" % f,
+    emit_case("radar_max_range", "lambda^2 underflows for f = %r" % f if f > 1e100 else "the worked example",
               [("Pt", 1e6), ("G_db", 40), ("f", f), ("sigma", 1), ("Pmin", 1e-13)],
               radar_max_range(1e6, 40, f, 1, 1e-13))
 emit_case("radar_max_range", "a tiny gain and power", [("Pt", 1e-300), ("G_db", -3000), ("f", 3e9),
@@ -185,7 +185,7 @@ def shannon_capacity(b, snr_db):
     return [("C", m(b) * bits), ("efficiency", bits)]
 
 
-for b, snr_db in ((1e300, -3000), (1e300, -4000), (1.0, -100), (3000.0, -70), (1e308, -3100.5),
+for b, snr_db in ((1e300, -3000), (1e300, -4000), (1.0, -100), (3000.0, -90), (1e308, -3100.5),
                   (2e6, -200)):
     emit_case("shannon_capacity", "1 + snr loses snr", [("B", b), ("snr_db", snr_db)],
               shannon_capacity(b, snr_db))
@@ -202,9 +202,11 @@ def shannon_min_snr(c, b):
     return [("snr_db", 10 * mp.log10(snr)), ("snr", snr), ("ebn0_min_db", 10 * mp.log10(snr / r))]
 
 
-for c, b in ((1e-300, 1e10), (5e-324, 1e10), (1e-200, 1e200), (1e-160, 3e-10), (1e-300, 1e300)):
+for c, b in ((1e-310, 1e10), (5e-324, 1e10), (1e-200, 1e200), (1e-300, 1e300)):
     emit_case("shannon_min_snr", "an efficiency below the normal doubles", [("C", c), ("B", b)],
               shannon_min_snr(c, b))
+emit_case("shannon_min_snr", "a tiny efficiency within the normal doubles", [("C", 1e-160), ("B", 3e-10)],
+          shannon_min_snr(1e-160, 3e-10))
 
 
 # ---- periodogram ----
@@ -261,8 +263,8 @@ for x, y, what in (([0, 1e-170, 3e-170, 1e-170], [1e-170, 3e-170, 1e-170], "ever
 
 
 emit_case("cross_correlation", "one list of ordinary size, products below the doubles",
-          [("x", [1.5, -0.5, 1.0]), ("y", [1e-310, 3e-310])],
-          cross_correlation([1.5, -0.5, 1.0], [1e-310, 3e-310]))
+          [("x", [0.2, -0.5, 1.5]), ("y", [3e-315, 1e-315])],
+          cross_correlation([0.2, -0.5, 1.5], [3e-315, 1e-315]))
 
 
 def convolution(x, h, circular):
@@ -277,10 +279,11 @@ def convolution(x, h, circular):
 ones = [1e-162] * 1000
 emit_case("linear_convolution", "a thousand products each below the smallest subnormal", [("x", ones), ("h", ones)],
           convolution(ones, ones, False) + [("length", 1999)])
-emit_case("linear_convolution", "subnormal products", [("x", [3e-160, -1e-160, 2e-160]), ("h", [1e-150, 7e-151])],
-          convolution([3e-160, -1e-160, 2e-160], [1e-150, 7e-151], False) + [("length", 4)])
-emit_case("circular_convolution", "subnormal products", [("x", [3e-160, -1e-160, 2e-160]), ("h", [1e-150, 7e-151, 0.0])],
-          convolution([3e-160, -1e-160, 2e-160], [1e-150, 7e-151, 0.0], True))
+tiny_x, tiny_h = [3e-165, -1e-165, 2e-165], [1e-155, 7e-156]
+emit_case("linear_convolution", "subnormal products", [("x", tiny_x), ("h", tiny_h)],
+          convolution(tiny_x, tiny_h, False) + [("length", 4)])
+emit_case("circular_convolution", "subnormal products", [("x", tiny_x), ("h", tiny_h + [0.0])],
+          convolution(tiny_x, tiny_h + [0.0], True))
 
 
 def dft_spectrum_peak(x):
@@ -320,8 +323,8 @@ def fir_window_design(n, fc, fs, window):
     return [("h", [round_sig12(v / total) for v in h])]
 
 
-for n, fc, fs, window in ((5, 1e-320, 8000.0, "hamming"), (6, 1e-310, 8000.0, "blackman"),
-                          (5, 1e-300, 1e10, "hann"), (4, 1e-320, 1e300, "rectangular")):
+for n, fc, fs, window in ((5, 1e-320, 8000.0, "hamming"), (6, 1e-318, 8000.0, "blackman"),
+                          (5, 1e-300, 1e20, "hann"), (4, 1e-320, 1e300, "rectangular")):
     emit_case("fir_window_design", "a cutoff below the doubles' reach",
               [("N", n), ("fc", fc), ("fs", fs), ("window", window)], fir_window_design(n, fc, fs, window))
 
