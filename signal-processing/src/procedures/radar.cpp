@@ -76,8 +76,15 @@ PyResult<PyValue> proc_radar_received_power(ProcArgs args) {
                                             std::move(a[3])));
   QV_TRY(PyValue k, radar_numerator(in));
   QV_TRY(PyValue r4, qv::py_pow(r, I(4)));
-  QV_TRY(PyValue pr, qv::py_truediv(k, r4));
-  if (below_normal(k.as_float()) || below_normal(r4.as_float()) || below_normal(pr.as_float())) {
+  // R^4 may have vanished below the doubles (R under 1.5e-81 m): no division.
+  bool lost = below_normal(k.as_float()) || below_normal(r4.as_float());
+  PyValue pr;
+  if (!lost) {
+    QV_TRY(PyValue quotient, qv::py_truediv(k, r4));
+    lost = below_normal(quotient.as_float());
+    pr = std::move(quotient);
+  }
+  if (lost) {
     // The echo from the numerator and R^4 on a wide exponent range: its
     // decibels from that value, the watts rounded once (to zero for an echo
     // below the doubles, whose level in dBm is still an ordinary number).

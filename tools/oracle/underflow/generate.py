@@ -97,6 +97,9 @@ emit_case("radar_received_power", "an echo below the doubles, its level within",
 emit_case("radar_received_power", "R^4 below the normal doubles",
           [("Pt", 1e-18), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e-80)],
           radar_received_power(1e-18, 40, 3e9, 1, 1e-80))
+emit_case("radar_received_power", "R^4 and the numerator below the doubles",
+          [("Pt", 1e-300), ("G_db", 40), ("f", 1e200), ("sigma", 1), ("R", 1e-85)],
+          radar_received_power(1e-300, 40, 1e200, 1, 1e-85))
 emit_case("radar_received_power", "an echo beyond the doubles",
           [("Pt", 1e-18), ("G_db", 40), ("f", 3e9), ("sigma", 1), ("R", 1e-85)], refused=True)
 
