@@ -51,6 +51,16 @@ PyResult<OrderSpec> check_order_spec(PyValue fp_in, PyValue fstop_in, PyValue rp
   return OrderSpec{std::move(fp), std::move(fstop), std::move(rp), std::move(as)};
 }
 
+// Below this, 10^(x/10) - 1 has lost more than 20 bits to the leading 1.
+constexpr double kSmallExcess = 0x1p-20;
+
+// 10^tenth - 1 as expm1(tenth ln(10)).
+PyResult<PyValue> excess_over_one(const PyValue& tenth) {
+  QV_TRY(PyValue ln10, qv::math_call("log", I(10)));
+  QV_TRY(PyValue exponent, qv::py_mul(tenth, ln10));
+  return qv::math_call("expm1", exponent);
+}
+
 // q = (10^(As/10) - 1) / (10^(Rp/10) - 1).
 PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue as_tenth, qv::py_mul(F(0.1), as));
@@ -62,7 +72,17 @@ PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue b_pow, qv::py_pow(I(10), rp_tenth));
   QV_TRY(PyValue num, qv::py_sub(a_pow, F(1.0)));
   QV_TRY(PyValue den, qv::py_sub(b_pow, F(1.0)));
-  // 10^(Rp/10) rounds to 1.0 for Rp below about 1e-15 dB.
+  // 10^(x/10) - 1 keeps few of the digits of an attenuation below about
+  // 4e-6 dB (none below 1e-16 dB): expm1(x ln(10) / 10) keeps them all.
+  if (num.as_float() < kSmallExcess) {
+    QV_TRY(PyValue excess, excess_over_one(as_tenth));
+    num = std::move(excess);
+  }
+  if (den.as_float() < kSmallExcess) {
+    QV_TRY(PyValue excess, excess_over_one(rp_tenth));
+    den = std::move(excess);
+  }
+  // Only an Rp whose tenth underflows to 0 is left without an excess.
   if (is_zero(den)) return PyError::value(kPassbandTooSmall);
   return qv::py_truediv(num, den);
 }

@@ -104,7 +104,7 @@ TEST(FilterOrder, RefusalsVerbatim) {
       // Inputs the formulas cannot compute: a sentence, not an internal error.
       {"As beyond the float range", sp::proc_butterworth_order_analog, {F(1000), F(2000), I(1), I(4000)},
        V("the minimum stopband attenuation (dB) is too large to estimate an order")},
-      {"Rp below 1e-15 dB", sp::proc_chebyshev1_order_analog, {F(1000), F(2000), F(1e-17), I(40)},
+      {"Rp whose tenth underflows", sp::proc_chebyshev1_order_analog, {F(1000), F(2000), F(5e-324), I(40)},
        V("the maximum passband attenuation (dB) is too small to estimate an order")},
       {"order beyond the float range", sp::proc_butterworth_order_analog,
        {F(1000), F(2000), F(1e-15), I(3000)}, V("the required order is too large to compute")},

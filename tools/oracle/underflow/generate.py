@@ -141,7 +141,7 @@ for x, what in (([1e-170, 2e-170], "squares below the doubles"),
 # ---- filter orders ----
 
 def attenuation_quotient(rp, as_):
-    return (mp.power(10, m(as_) / 10) - 1) / (mp.power(10, m(rp) / 10) - 1)
+    return mp.expm1(m(as_) / 10 * LN10) / mp.expm1(m(rp) / 10 * LN10)
 
 
 def butterworth_order(ratio, rp, as_):
@@ -165,6 +165,17 @@ for fp, fstop in ((1e-300, 1e10), (0.01, 1e307), (1e307, 0.01), (5e-324, 1.0)):
                   [("order", butterworth_order(ratio, rp, as_)), ("type", kind)])
         emit_case("chebyshev1_order_analog", "an edge ratio beyond the doubles", inputs,
                   [("order", chebyshev1_order(ratio, rp, as_)), ("type", kind)])
+
+
+# 10^(Rp/10) - 1 for a tiny Rp keeps few digits (none below 1e-16 dB).
+for fp, fstop, rp, as_ in ((1000, 8555.2, 1e-14, 40), (1000, 2000, 1e-17, 40), (1000, 2000, 1e-170, 40),
+                           (1000, 1500, 1e-7, 2e-7), (1000, 3000, 3e-6, 40)):
+    inputs = [("fp", fp), ("fstop", fstop), ("Rp", rp), ("As", as_)]
+    ratio = analog_ratio(fp, fstop)
+    emit_case("butterworth_order_analog", "10^(Rp/10) - 1 loses Rp", inputs,
+              [("order", butterworth_order(ratio, rp, as_)), ("type", "lowpass")])
+    emit_case("chebyshev1_order_analog", "10^(Rp/10) - 1 loses Rp", inputs,
+              [("order", chebyshev1_order(ratio, rp, as_)), ("type", "lowpass")])
 
 
 def digital_ratio(fp, fstop, fs):
