@@ -11,6 +11,7 @@
 #include "procedures/exact_sum.h"
 #include "procedures/plain_vectors.h"
 #include "procedures/transform_helpers.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/compare.h"
@@ -28,9 +29,62 @@ namespace {
 
 constexpr int64_t kMaxLength = 20000;
 
+// Products whose magnitudes all lie below this lose digits below the
+// doubles (or vanish): convolutions and correlations are then summed from
+// scaled samples.
+constexpr int64_t kTinyProductExponent = -900;
+
+// Scales x and y up exactly, each by the power of two that brings its
+// largest magnitude into [1, 2), when every product of the two lies below
+// 2^-900; the sum of the two exponents, or 0 when nothing is scaled.
+int64_t scale_tiny_products(std::vector<double>& x, std::vector<double>& y) {
+  double x_largest = 0.0, y_largest = 0.0;
+  for (double v : x) x_largest = std::max(x_largest, std::fabs(v));
+  for (double v : y) y_largest = std::max(y_largest, std::fabs(v));
+  if (x_largest == 0.0 || y_largest == 0.0) return 0;
+  const int64_t sx = -std::ilogb(x_largest), sy = -std::ilogb(y_largest);
+  if (-(sx + sy) >= kTinyProductExponent) return 0;
+  for (double& v : x) v = std::ldexp(v, static_cast<int>(sx));
+  for (double& v : y) v = std::ldexp(v, static_cast<int>(sy));
+  return sx + sy;
+}
+
+// x and h replaced by their scaled copies when every product of the two lies
+// below 2^-900; the shift to undo, or 0.
+int64_t scale_tiny_product_lists(PyValue& x, PyValue& h) {
+  std::optional<std::vector<double>> xs = plain::floats_of(x);
+  std::optional<std::vector<double>> hs = plain::floats_of(h);
+  if (!xs || !hs || xs->empty() || hs->empty()) return 0;
+  const int64_t shift = scale_tiny_products(*xs, *hs);
+  if (shift != 0) {
+    x = plain::float_list(*xs);
+    h = plain::float_list(*hs);
+  }
+  return shift;
+}
+
+// Sums of scaled products brought back, each value rounded once: one step
+// per value.
+PyResult<std::vector<double>> unscaled_sums(std::vector<double> r, int64_t shift) {
+  QV_CHECK(plain::charge(r.size()));
+  for (double& v : r) v = std::ldexp(v, static_cast<int>(-shift));
+  return r;
+}
+
+// A list of sums of scaled products brought back (nothing to do for a shift
+// of 0).
+PyResult<PyValue> unscaled_list(PyValue sums, int64_t shift) {
+  if (shift == 0) return sums;
+  std::optional<std::vector<double>> values = plain::floats_of(sums);
+  if (!values) return sums;
+  QV_TRY(std::vector<double> unscaled, unscaled_sums(std::move(*values), shift));
+  return plain::float_list(unscaled);
+}
+
 // Linear convolution on doubles. The general body takes 3 steps for the
 // length, then per output 5 for its index range and 2 per product.
-PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const std::vector<double>& h) {
+PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const std::vector<double>& h,
+                                           int64_t shift) {
   const size_t nx = x.size(), nh = h.size(), count = nx + nh - 1;
   // Charged output by output, so that a raised cancellation flag is seen
   // during a long convolution; the total is the general body's.
@@ -50,12 +104,17 @@ PyResult<PyValue> plain_linear_convolution(const std::vector<double>& x, const s
     for (size_t i = 0; i < len; ++i) terms[i] = xs[i] * hs[i];
     y[n] = plain::exact_sum(std::span<const double>(terms.data(), len));
   }
+  if (shift != 0) {
+    QV_TRY(std::vector<double> unscaled, unscaled_sums(std::move(y), shift));
+    y = std::move(unscaled);
+  }
   return qv::dict_from_pairs(
       {out("y", plain::float_list(y)), out("length", I(static_cast<int64_t>(count)))});
 }
 
 // Circular convolution of equal lengths on doubles: 2 steps per product.
-PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const std::vector<double>& h) {
+PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const std::vector<double>& h,
+                                             int64_t shift) {
   const size_t n = x.size();
   // h[(i - k) mod n] for k = 0 .. n - 1 reads h backwards from i, wrapping:
   // with hr = h reversed and doubled, the products run forwards.
@@ -70,6 +129,10 @@ PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const
     for (size_t k = 0; k < n; ++k) terms[k] = x[k] * hs[k];
     y[i] = plain::exact_sum(terms);
   }
+  if (shift != 0) {
+    QV_TRY(std::vector<double> unscaled, unscaled_sums(std::move(y), shift));
+    y = std::move(unscaled);
+  }
   return qv::dict_from_pairs({out("y", plain::float_list(y))});
 }
 
@@ -77,7 +140,7 @@ PyResult<PyValue> plain_circular_convolution(const std::vector<double>& x, const
 // its range and 2 per product; then the largest magnitude (one step per
 // comparison) and the first peak.
 PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const std::vector<double>& y,
-                                          std::vector<PyValue> lag_values) {
+                                          std::vector<PyValue> lag_values, int64_t shift) {
   const int64_t nx = static_cast<int64_t>(x.size()), ny = static_cast<int64_t>(y.size());
   const size_t count = lag_values.size();
   std::vector<double> terms(static_cast<size_t>(std::min(nx, ny)));
@@ -100,6 +163,10 @@ PyResult<PyValue> plain_cross_correlation(const std::vector<double>& x, const st
   QV_CHECK(plain::charge(peak.steps));
   if (!peak.index) return PyError::overflow();  // values that overflowed
   const size_t idx = static_cast<size_t>(*peak.index);
+  if (shift != 0) {
+    QV_TRY(std::vector<double> unscaled, unscaled_sums(std::move(r), shift));
+    r = std::move(unscaled);
+  }
   PyValue peak_lag = lag_values[idx];
   return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)), out("peak_value", F(r[idx])),
                               out("r", plain::float_list(r)),
@@ -112,10 +179,11 @@ PyResult<PyValue> proc_linear_convolution(ProcArgs args) {
   QV_TRY(auto a, take_args<2>(args, "linear_convolution"));
   QV_TRY(PyValue x, require_number_list(std::move(a[0]), "x", 1, kMaxLength));
   QV_TRY(PyValue h, require_number_list(std::move(a[1]), "h", 1, kMaxLength));
+  const int64_t shift = scale_tiny_product_lists(x, h);
   if (plain::enabled()) {
     std::optional<std::vector<double>> xs = plain::floats_of(x);
     std::optional<std::vector<double>> hs = plain::floats_of(h);
-    if (xs && hs && !xs->empty() && !hs->empty()) return plain_linear_convolution(*xs, *hs);
+    if (xs && hs && !xs->empty() && !hs->empty()) return plain_linear_convolution(*xs, *hs, shift);
   }
   QV_TRY(PyValue nx, qv::py_len(x));
   QV_TRY(PyValue nh, qv::py_len(h));
@@ -147,8 +215,8 @@ PyResult<PyValue> proc_linear_convolution(ProcArgs args) {
     QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(terms)));
     push_value(y, std::move(sum));
   }
-  return qv::dict_from_pairs(
-      {out("y", qv::list_from_vec(std::move(y))), out("length", std::move(length))});
+  QV_TRY(PyValue y_list, unscaled_list(qv::list_from_vec(std::move(y)), shift));
+  return qv::dict_from_pairs({out("y", std::move(y_list)), out("length", std::move(length))});
 }
 
 PyResult<PyValue> proc_circular_convolution(ProcArgs args) {
@@ -159,10 +227,11 @@ PyResult<PyValue> proc_circular_convolution(ProcArgs args) {
   QV_TRY(PyValue nh, qv::py_len(h));
   if (!qv::value_eq(nx, nh))
     return PyError::value("circular convolution needs two sequences of the same length N");
+  const int64_t shift = scale_tiny_product_lists(x, h);
   if (plain::enabled()) {
     std::optional<std::vector<double>> xs = plain::floats_of(x);
     std::optional<std::vector<double>> hs = plain::floats_of(h);
-    if (xs && hs && !xs->empty() && xs->size() == hs->size()) return plain_circular_convolution(*xs, *hs);
+    if (xs && hs && !xs->empty() && xs->size() == hs->size()) return plain_circular_convolution(*xs, *hs, shift);
   }
   QV_TRY(PyValue n_len, qv::py_len(x));
   QV_TRY(int64_t count, qv::value_to_i64(n_len));
@@ -185,7 +254,8 @@ PyResult<PyValue> proc_circular_convolution(ProcArgs args) {
     QV_TRY(PyValue sum, qv::py_fsum(qv::list_from_vec(terms)));
     push_value(y, std::move(sum));
   }
-  return qv::dict_from_pairs({out("y", qv::list_from_vec(std::move(y)))});
+  QV_TRY(PyValue y_list, unscaled_list(qv::list_from_vec(std::move(y)), shift));
+  return qv::dict_from_pairs({out("y", std::move(y_list))});
 }
 
 PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
@@ -199,10 +269,11 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
   QV_TRY(int64_t start, qv::value_to_i64(first_lag));
   QV_TRY(int64_t stop, qv::value_to_i64(nx));
   std::vector<PyValue> lag_values = int_range_list(start, stop, 1);
+  const int64_t shift = scale_tiny_product_lists(x, y);
   if (plain::enabled()) {
     std::optional<std::vector<double>> xs = plain::floats_of(x);
     std::optional<std::vector<double>> ys = plain::floats_of(y);
-    if (xs && ys && !xs->empty() && !ys->empty()) return plain_cross_correlation(*xs, *ys, std::move(lag_values));
+    if (xs && ys && !xs->empty() && !ys->empty()) return plain_cross_correlation(*xs, *ys, std::move(lag_values), shift);
   }
   PyValue lags = qv::list_from_vec(lag_values);
   // r[lag] = sum over n of x[n + lag] y[n]: x is shifted against the
@@ -238,6 +309,8 @@ PyResult<PyValue> proc_cross_correlation(ProcArgs args) {
   QV_TRY(PyValue scale, max_of(qv::list_from_vec(std::move(magnitudes))));
   PyValue r_list = qv::list_from_vec(std::move(r));
   QV_TRY(PyValue idx, first_peak_index(r_list, scale));
+  QV_TRY(PyValue unscaled, unscaled_list(std::move(r_list), shift));
+  r_list = std::move(unscaled);
   QV_TRY(PyValue peak_lag, qv::py_getitem(lags, idx));
   QV_TRY(PyValue peak_value, qv::py_getitem(r_list, idx));
   return qv::dict_from_pairs({out("peak_lag", std::move(peak_lag)),

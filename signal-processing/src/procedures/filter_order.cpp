@@ -7,9 +7,11 @@
 // that names the cause instead of ending as an internal error.
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "procedures/filter_private.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
@@ -29,8 +31,6 @@ constexpr const char* kPassbandTooSmall =
 constexpr const char* kEdgesTooClose =
     "the passband and stopband edges are too close together to estimate an order";
 constexpr const char* kOrderTooLarge = "the required order is too large to compute";
-constexpr const char* kEdgeTooLow =
-    "an edge frequency is too small compared with the sampling rate to estimate an order";
 constexpr const char* kAttenuationOutOfRange =
     "the attenuation at this frequency is too large to compute: the frequency is too far above "
     "the cutoff for this order";
@@ -51,6 +51,16 @@ PyResult<OrderSpec> check_order_spec(PyValue fp_in, PyValue fstop_in, PyValue rp
   return OrderSpec{std::move(fp), std::move(fstop), std::move(rp), std::move(as)};
 }
 
+// Below this, 10^(x/10) - 1 has lost more than 20 bits to the leading 1.
+constexpr double kSmallExcess = 0x1p-20;
+
+// 10^tenth - 1 as expm1(tenth ln(10)).
+PyResult<PyValue> excess_over_one(const PyValue& tenth) {
+  QV_TRY(PyValue ln10, qv::math_call("log", I(10)));
+  QV_TRY(PyValue exponent, qv::py_mul(tenth, ln10));
+  return qv::math_call("expm1", exponent);
+}
+
 // q = (10^(As/10) - 1) / (10^(Rp/10) - 1).
 PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue as_tenth, qv::py_mul(F(0.1), as));
@@ -62,7 +72,17 @@ PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue b_pow, qv::py_pow(I(10), rp_tenth));
   QV_TRY(PyValue num, qv::py_sub(a_pow, F(1.0)));
   QV_TRY(PyValue den, qv::py_sub(b_pow, F(1.0)));
-  // 10^(Rp/10) rounds to 1.0 for Rp below about 1e-15 dB.
+  // 10^(x/10) - 1 keeps few of the digits of an attenuation below about
+  // 4e-6 dB (none below 1e-16 dB): expm1(x ln(10) / 10) keeps them all.
+  if (num.as_float() < kSmallExcess) {
+    QV_TRY(PyValue excess, excess_over_one(as_tenth));
+    num = std::move(excess);
+  }
+  if (den.as_float() < kSmallExcess) {
+    QV_TRY(PyValue excess, excess_over_one(rp_tenth));
+    den = std::move(excess);
+  }
+  // Only an Rp whose tenth underflows to 0 is left without an excess.
   if (is_zero(den)) return PyError::value(kPassbandTooSmall);
   return qv::py_truediv(num, den);
 }
@@ -75,10 +95,22 @@ PyResult<PyValue> ceil_order(const PyValue& n) {
   return qv::py_int(up);
 }
 
-PyResult<PyValue> butterworth_order(const PyValue& ratio, const PyValue& rp, const PyValue& as) {
+// The edge ratio (at least 1), and its base-10 logarithm where the ratio
+// itself lies beyond the doubles (an edge of 1e-300 Hz against one of
+// 1e10 Hz): the order is then 1, and the formulas take the logarithm.
+struct EdgeRatio {
+  PyValue value;
+  std::optional<double> log10_beyond;
+};
+
+PyResult<PyValue> butterworth_order(const EdgeRatio& ratio, const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue q, attenuation_quotient(rp, as));
   QV_TRY(PyValue log_q, qv::math_call("log10", q));
-  QV_TRY(PyValue log_ratio, qv::math_call("log10", ratio));
+  PyValue log_ratio = F(ratio.log10_beyond.value_or(0.0));
+  if (!ratio.log10_beyond) {
+    QV_TRY(PyValue l, qv::math_call("log10", ratio.value));
+    log_ratio = std::move(l);
+  }
   QV_TRY(PyValue den, qv::py_mul(I(2), log_ratio));
   QV_TRY(bool flat, qv::py_le(den, I(0)));
   if (flat) return PyError::value(kEdgesTooClose);
@@ -86,21 +118,47 @@ PyResult<PyValue> butterworth_order(const PyValue& ratio, const PyValue& rp, con
   return ceil_order(n);
 }
 
-PyResult<PyValue> chebyshev1_order(const PyValue& ratio, const PyValue& rp, const PyValue& as) {
+PyResult<PyValue> chebyshev1_order(const EdgeRatio& ratio, const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue q, attenuation_quotient(rp, as));
   QV_TRY(PyValue root, qv::math_call("sqrt", q));
   QV_TRY(PyValue num, qv::math_call("acosh", root));
-  // The edge ratio is at least 1; equal to 1 only when the edges are one
-  // rounding step apart, where acosh gives 0.
-  QV_TRY(bool flat, qv::py_le(ratio, F(1.0)));
-  if (flat) return PyError::value(kEdgesTooClose);
-  QV_TRY(PyValue den, qv::math_call("acosh", ratio));
+  PyValue den;
+  if (ratio.log10_beyond) {
+    // acosh(x) = ln(2 x) to within 1/x^2 for x beyond the doubles.
+    QV_TRY(PyValue ln10, qv::math_call("log", I(10)));
+    QV_TRY(PyValue ln2, qv::math_call("log", I(2)));
+    QV_TRY(PyValue ln_ratio, qv::py_mul(F(*ratio.log10_beyond), ln10));
+    QV_TRY(PyValue ln_twice, qv::py_add(ln_ratio, ln2));
+    den = std::move(ln_twice);
+  } else {
+    // The edge ratio is at least 1; equal to 1 only when the edges are one
+    // rounding step apart, where acosh gives 0.
+    QV_TRY(bool flat, qv::py_le(ratio.value, F(1.0)));
+    if (flat) return PyError::value(kEdgesTooClose);
+    QV_TRY(PyValue acosh_ratio, qv::math_call("acosh", ratio.value));
+    den = std::move(acosh_ratio);
+  }
   if (is_zero(den)) return PyError::value(kEdgesTooClose);
   QV_TRY(PyValue n, qv::py_truediv(num, den));
   return ceil_order(n);
 }
 
-using OrderFormula = PyResult<PyValue> (*)(const PyValue&, const PyValue&, const PyValue&);
+// The ratio upper / lower of two edges: the quotient, and where it
+// overflowed or an edge lost digits below the doubles (a tangent of zero
+// included), its logarithm from the edges on a wide exponent range.
+PyResult<EdgeRatio> edge_ratio(const PyValue& upper, const PyValue& lower, WideReal wide_upper,
+                               WideReal wide_lower) {
+  if (!is_zero(lower)) {
+    QV_TRY(PyValue ratio, qv::py_truediv(upper, lower));
+    if (std::isfinite(ratio.as_float()) && full_precision(upper.as_float()) && full_precision(lower.as_float()))
+      return EdgeRatio{std::move(ratio), std::nullopt};
+  }
+  QV_TRY(WideReal wide, wide_div(wide_upper, wide_lower));
+  QV_TRY(double log_ratio, wide_log10(wide));
+  return EdgeRatio{F(wide_to_double(wide)), log_ratio};
+}
+
+using OrderFormula = PyResult<PyValue> (*)(const EdgeRatio&, const PyValue&, const PyValue&);
 
 PyValue order_result(PyValue order, bool low) {
   return qv::dict_from_pairs(
@@ -112,7 +170,9 @@ PyResult<PyValue> analog_order(ProcArgs args, const char* key, OrderFormula form
   QV_TRY(OrderSpec s, check_order_spec(std::move(in[0]), std::move(in[1]), std::move(in[2]),
                                        std::move(in[3])));
   QV_TRY(bool low, qv::py_lt(s.fp, s.fstop));
-  QV_TRY(PyValue ratio, low ? qv::py_truediv(s.fstop, s.fp) : qv::py_truediv(s.fp, s.fstop));
+  const PyValue& upper = low ? s.fstop : s.fp;
+  const PyValue& lower = low ? s.fp : s.fstop;
+  QV_TRY(EdgeRatio ratio, edge_ratio(upper, lower, wide_real(upper.as_float()), wide_real(lower.as_float())));
   QV_TRY(PyValue order, formula(ratio, s.rp, s.as));
   return order_result(std::move(order), low);
 }
@@ -122,6 +182,14 @@ PyResult<PyValue> prewarp(const PyValue& f, const PyValue& fs) {
   QV_TRY(PyValue pf, qv::py_mul(F(transform::kPi), f));
   QV_TRY(PyValue x, qv::py_truediv(pf, fs));
   return qv::math_call("tan", x);
+}
+
+// The same on a wide exponent range where the tangent fell below the
+// doubles: pi f / fs itself, whose tangent it is to within its square.
+PyResult<WideReal> wide_prewarp(const PyValue& f, const PyValue& fs, const PyValue& tangent) {
+  if (full_precision(tangent.as_float()) && tangent.as_float() != 0.0) return wide_real(tangent.as_float());
+  QV_TRY(WideReal pf, wide_mul(wide_real(transform::kPi), wide_real(f.as_float())));
+  return wide_div(pf, wide_real(fs.as_float()));
 }
 
 }  // namespace
@@ -146,9 +214,13 @@ PyResult<PyValue> proc_butterworth_order_digital(ProcArgs args) {
   QV_TRY(PyValue wp, prewarp(s.fp, fs));
   QV_TRY(PyValue ws, prewarp(s.fstop, fs));
   QV_TRY(bool low, qv::py_lt(s.fp, s.fstop));
-  // An edge so far below fs that pi f / fs underflows has a zero tangent.
-  if (is_zero(low ? wp : ws)) return PyError::value(kEdgeTooLow);
-  QV_TRY(PyValue ratio, low ? qv::py_truediv(ws, wp) : qv::py_truediv(wp, ws));
+  // An edge so far below fs that pi f / fs underflows has a tangent below
+  // the doubles: the ratio is then taken on a wide exponent range.
+  const PyValue& upper = low ? ws : wp;
+  const PyValue& lower = low ? wp : ws;
+  QV_TRY(WideReal wide_upper, wide_prewarp(low ? s.fstop : s.fp, fs, upper));
+  QV_TRY(WideReal wide_lower, wide_prewarp(low ? s.fp : s.fstop, fs, lower));
+  QV_TRY(EdgeRatio ratio, edge_ratio(upper, lower, wide_upper, wide_lower));
   QV_TRY(PyValue order, butterworth_order(ratio, s.rp, s.as));
   return order_result(std::move(order), low);
 }

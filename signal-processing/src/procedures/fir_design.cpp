@@ -15,6 +15,10 @@ namespace sp {
 
 using namespace filters;
 
+namespace {
+constexpr double kTinyCutoff = 0x1p-900;
+}  // namespace
+
 PyResult<PyValue> proc_fir_window_design(ProcArgs args) {
   QV_TRY(auto in, take_args<4>(args, "fir_window_design"));
   QV_TRY(PyValue n, require_whole(std::move(in[0]), "number of taps", 1, 10001));
@@ -35,6 +39,10 @@ PyResult<PyValue> proc_fir_window_design(ProcArgs args) {
   }
   QV_TRY(PyValue two_fc, qv::py_mul(I(2), fc));
   QV_TRY(PyValue c, qv::py_truediv(two_fc, fs));
+  // Far below fs (2 fc / fs under 2^-900) every sinc is exactly 1 and c only
+  // scales the taps, which are then scaled to unit gain: c, which may have
+  // lost its digits below the doubles or vanished, is left out.
+  const PyValue gain = c.as_float() < kTinyCutoff ? F(1.0) : c;
   QV_TRY(PyValue n_less, qv::py_sub(n, I(1)));
   QV_TRY(PyValue m, qv::py_truediv(n_less, I(2)));
   QV_TRY(int64_t taps, qv::value_to_i64(n));
@@ -51,7 +59,7 @@ PyResult<PyValue> proc_fir_window_design(ProcArgs args) {
       QV_TRY(PyValue ratio, qv::py_truediv(sine, divisor));
       sinc = std::move(ratio);
     }
-    QV_TRY(PyValue cs, qv::py_mul(c, sinc));
+    QV_TRY(PyValue cs, qv::py_mul(gain, sinc));
     QV_TRY(PyValue wn, qv::py_getitem(w, I(i)));
     QV_TRY(PyValue tap, qv::py_mul(cs, wn));
     push_value(h, std::move(tap));

@@ -1,6 +1,8 @@
 // Fourier series and transforms: harmonics of standard waveforms, the
 // spectra of a rectangular and of a one-sided exponential pulse, total
 // harmonic distortion, and the analytic envelope of a sampled signal.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "procedures/basic_common.h"
 #include "procedures/comm_private.h"
 #include "procedures/transform_helpers.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
@@ -176,6 +179,25 @@ PyResult<PyValue> proc_thd(ProcArgs args) {
   QV_TRY(PyValue fundamental, qv::py_getitem(v, I(0)));
   QV_TRY(PyValue thd, qv::py_truediv(root, fundamental));
   QV_TRY(PyValue percent, qv::py_mul(I(100), thd));
+  // Harmonics whose squares fall below the doubles, or a ratio that does:
+  // the norm taken scaled, the ratio and its decibels on a wide exponent
+  // range. Harmonics that are all zero keep the ordinary path.
+  std::vector<double> amplitudes(hs.size());
+  double largest = 0.0;
+  for (size_t i = 0; i < hs.size(); ++i) {
+    amplitudes[i] = hs[i].as_float();
+    largest = std::max(largest, std::fabs(amplitudes[i]));
+  }
+  if (largest != 0.0 && (largest < kSquareFloor || below_normal(thd.as_float()))) {
+    QV_TRY(WideReal sum, wide_sum_of_squares(amplitudes));
+    QV_TRY(WideReal norm, wide_root(sum, 2));
+    QV_TRY(WideReal ratio, wide_div(norm, wide_real(fundamental.as_float())));
+    QV_TRY(WideReal hundredfold, wide_mul(ratio, wide_real(100.0)));
+    QV_TRY(double log_ratio, wide_log10(ratio));
+    QV_TRY(PyValue wide_db, qv::py_mul(F(20.0), F(log_ratio)));
+    return result_dict(out("thd", F(wide_to_double(ratio))), out("percent", F(wide_to_double(hundredfold))),
+                       out("db", std::move(wide_db)));
+  }
   PyValue db;
   QV_TRY(bool positive, qv::py_lt(I(0), thd));
   if (positive) {

@@ -103,16 +103,22 @@ double first_max(std::span<const double> values) {
   return values[best];
 }
 
+bool reaches_tiny_peak(double peak, double value, double scale) {
+  if (scale == 0.0) return peak <= value;
+  const int k = -std::ilogb(scale);
+  return std::ldexp(peak, k) - 1e-09 * std::ldexp(scale, k) <= std::ldexp(value, k);
+}
+
 PeakSearch first_peak(std::span<const double> values, double scale) {
   PeakSearch r;
   if (values.empty()) return r;
   const double peak = first_max(values);
   r.steps = values.size() - 1;
-  const double floor_scale = scale < 1e-300 ? 1e-300 : scale;
-  const double threshold = peak - 1e-09 * floor_scale;
+  const bool tiny = scale < kTinyPeakScale;
+  const double threshold = peak - 1e-09 * scale;
   for (size_t i = 0; i < values.size(); ++i) {
     r.steps += 4;
-    if (threshold <= values[i]) {
+    if (tiny ? reaches_tiny_peak(peak, values[i], scale) : threshold <= values[i]) {
       r.index = static_cast<int64_t>(i);
       return r;
     }

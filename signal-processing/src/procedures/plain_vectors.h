@@ -75,6 +75,15 @@ inline double chop_part(double part, double tol) {
 }
 inline constexpr uint64_t kChopSteps = 5;
 
+// Below this scale first_peak_index compares the values scaled up by a
+// power of two, so that its tolerance 1e-9 * scale stays relative to them.
+inline constexpr double kTinyPeakScale = 1e-300;
+
+// Whether value reaches peak - 1e-9 * scale for 0 <= scale < 1e-300: the
+// three scaled by the power of two that brings scale into [1, 2) (exactly),
+// the tolerance zero for a zero scale.
+bool reaches_tiny_peak(double peak, double value, double scale);
+
 // first_peak_index over doubles: the index, and the steps the general
 // helper takes to find it (h - 1 comparisons for the maximum, four per
 // element visited). Nothing for the index when no element qualifies (the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "procedures/basic_common.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
@@ -105,6 +106,18 @@ PyResult<PyValue> proc_signal_statistics(ProcArgs args) {
     magnitudes.push_back(std::move(m));
   }
   QV_TRY(PyValue peak, max_of(qv::list_from_vec(std::move(magnitudes))));
+  if (below_normal(energy.as_float()) && peak.as_float() != 0.0 && peak.as_float() < kSquareFloor) {
+    // Squares below the doubles: the energy summed scaled, the RMS value
+    // from it on a wide exponent range, each output rounded once.
+    std::vector<double> samples(items.size());
+    for (size_t i = 0; i < items.size(); ++i) samples[i] = items[i].as_float();
+    QV_TRY(WideReal wide_energy, wide_sum_of_squares(samples));
+    QV_TRY(WideReal wide_power, wide_div(wide_energy, wide_real(static_cast<double>(items.size()))));
+    QV_TRY(WideReal wide_rms, wide_root(wide_power, 2));
+    energy = F(wide_to_double(wide_energy));
+    power = F(wide_to_double(wide_power));
+    rms = F(wide_to_double(wide_rms));
+  }
   return result_dict(out("mean", std::move(mean)), out("rms", std::move(rms)),
                      out("energy", std::move(energy)), out("power", std::move(power)),
                      out("peak", std::move(peak)));

@@ -202,9 +202,18 @@ PyResult<PyValue> first_peak_index(const PyValue& values, const PyValue& scale) 
   QV_TRY(PyValue peak, max_of(values));
   QV_TRY(PyValue pairs, qv::py_enumerate(values));
   QV_TRY(std::vector<PyValue> walk, qv::value_iter(pairs));
+  // Below 1e-300 the tolerance is taken relative to values scaled up, in the
+  // four steps the comparison takes otherwise.
+  const bool tiny = scale.is(qv::PyKind::Float) && peak.is(qv::PyKind::Float) &&
+                    scale.as_float() < plain::kTinyPeakScale;
   for (const PyValue& pair : walk) {
     QV_TRY(PyValue index, qv::py_getitem(pair, I(0)));
     QV_TRY(PyValue value, qv::py_getitem(pair, I(1)));
+    if (tiny && value.is(qv::PyKind::Float)) {
+      QV_CHECK(plain::charge(4));
+      if (plain::reaches_tiny_peak(peak.as_float(), value.as_float(), scale.as_float())) return index;
+      continue;
+    }
     QV_TRY(PyValue floor_scale, max2(scale, F(1e-300)));
     QV_TRY(PyValue tol, qv::py_mul(F(1e-09), floor_scale));
     QV_TRY(PyValue threshold, qv::py_sub(peak, tol));

@@ -40,9 +40,10 @@ qv::PyResult<qv::PyValue> twiddle(const qv::PyValue& k, const qv::PyValue& n,
 // when 1e-11 * scale is not finite.
 qv::PyResult<qv::PyValue> chop_complex(const qv::PyValue& z, const qv::PyValue& scale);
 
-// The Int index of the first value at least max(values) - 1e-9 *
-// max(scale, 1e-300); Overflow when none qualifies (a NaN threshold, from
-// values or a scale that overflowed).
+// The Int index of the first value at least max(values) - 1e-9 * scale
+// (below a scale of 1e-300 compared with the values scaled up by a power of
+// two, so that the tolerance stays relative to them); Overflow when none
+// qualifies (a NaN threshold, from values or a scale that overflowed).
 qv::PyResult<qv::PyValue> first_peak_index(const qv::PyValue& values, const qv::PyValue& scale);
 
 // Appends value to a list under construction; the storage at least doubles

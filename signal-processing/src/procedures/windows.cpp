@@ -1,5 +1,6 @@
 // Windows and spectral estimation: cosine-sum window samples, main-lobe
 // widths and the one-sided periodogram, with the per-thread window constants.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include "procedures/plain_transforms.h"
 #include "procedures/plain_vectors.h"
 #include "procedures/transform_helpers.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
@@ -100,8 +102,64 @@ PyResult<PyValue> plain_window(const std::vector<double>& a, int64_t count, int6
   return qv::dict_from_pairs({out("w", plain::float_list(w)), out("coherent_gain", F(gain))});
 }
 
+// Samples below this are scaled up by a power of two before the transform,
+// so that its products keep their digits.
+constexpr double kTinySample = 0x1p-900;
+
+// The densities where the ordinary formula lost them below the doubles:
+// bins whose squared magnitude or density fell below the normal doubles (a
+// zero from a divisor fs N that overflowed included), or every bin when the
+// samples were scaled up by 2^shift. Those densities are taken on a wide
+// exponent range and rounded once; the others keep their values. The peak is
+// then found among the wide densities relative to the largest, with the
+// relative tolerance of first_peak_index.
+struct DensityFix {
+  std::vector<double> psd;
+  int64_t index = 0;
+};
+
+PyResult<std::optional<DensityFix>> fix_lost_densities(std::span<const plain::Cplx> bins, double fs, size_t n,
+                                                       int64_t shift, std::span<const double> psd) {
+  const size_t count = psd.size();
+  // A bin whose larger part is below 2^-511 has a square below the normal
+  // doubles (or at most twice the smallest normal, which the wide path
+  // keeps as well).
+  auto lost = [&](size_t k) {
+    const double part = std::max(std::fabs(bins[k].re), std::fabs(bins[k].im));
+    return shift != 0 || (part != 0.0 && (part < kSquareFloor || below_normal(psd[k])));
+  };
+  size_t first_lost = 0;
+  while (first_lost < count && !lost(first_lost)) ++first_lost;
+  if (first_lost == count) return std::optional<DensityFix>();
+  QV_TRY(WideReal divisor, wide_mul(wide_real(fs), wide_real(static_cast<double>(n))));
+  std::vector<WideReal> wide(count);
+  WideReal largest;
+  DensityFix fix{std::vector<double>(psd.begin(), psd.end()), 0};
+  for (size_t k = 0; k < count; ++k) {
+    const double magnitude = qv::complex_abs(std::fabs(bins[k].re), std::fabs(bins[k].im));
+    const WideReal m = wide_scaled(wide_real(magnitude), -shift);
+    QV_TRY(WideReal power, wide_mul(m, m));
+    QV_TRY(WideReal p, wide_div(power, divisor));
+    if (k != 0 && !(n % 2 == 0 && k == n / 2)) p = wide_scaled(p, 1);
+    wide[k] = p;
+    if (wide_less(largest, p)) largest = p;
+    if (lost(k)) fix.psd[k] = wide_to_double(p);
+  }
+  std::vector<double> relative(count, 0.0);
+  if (largest.m != 0.0) {
+    for (size_t k = 0; k < count; ++k) {
+      QV_TRY(WideReal r, wide_div(wide[k], largest));
+      relative[k] = wide_to_double(r);
+    }
+  }
+  const plain::PeakSearch search = plain::first_peak(relative, 1.0);
+  QV_CHECK(plain::charge(search.steps));
+  fix.index = search.index.value_or(0);
+  return std::optional<DensityFix>(std::move(fix));
+}
+
 // The periodogram of validated samples and sampling rate, on doubles.
-PyResult<PyValue> plain_periodogram(const std::vector<double>& xs, double fs) {
+PyResult<PyValue> plain_periodogram(const std::vector<double>& xs, double fs, int64_t shift) {
   const size_t n = xs.size();
   const double nd = static_cast<double>(n);
   const double total = plain::exact_sum(xs);
@@ -143,13 +201,21 @@ PyResult<PyValue> plain_periodogram(const std::vector<double>& xs, double fs) {
     psd[k] = p;
   }
   QV_CHECK(plain::charge(steps));
-  const double peak = plain::first_max(psd);
-  QV_CHECK(plain::charge(count - 1));
-  const plain::PeakSearch search = plain::first_peak(psd, peak);
-  QV_CHECK(plain::charge(search.steps));
-  if (!search.index) return PyError::overflow();  // values that overflowed
+  QV_TRY(std::optional<DensityFix> fix, fix_lost_densities(bins, fs, n, shift, psd));
+  int64_t index = 0;
+  if (fix) {
+    psd = std::move(fix->psd);
+    index = fix->index;
+  } else {
+    const double peak = plain::first_max(psd);
+    QV_CHECK(plain::charge(count - 1));
+    const plain::PeakSearch search = plain::first_peak(psd, peak);
+    QV_CHECK(plain::charge(search.steps));
+    if (!search.index) return PyError::overflow();  // values that overflowed
+    index = *search.index;
+  }
   QV_CHECK(plain::charge(2));
-  const double peak_frequency = (static_cast<double>(*search.index) * fs) / nd;
+  const double peak_frequency = (static_cast<double>(index) * fs) / nd;
   QV_CHECK(plain::charge(2 * count));
   std::vector<double> freqs(count);
   for (size_t k = 0; k < count; ++k) freqs[k] = (static_cast<double>(k) * fs) / nd;
@@ -247,8 +313,16 @@ PyResult<PyValue> proc_periodogram(ProcArgs args) {
   QV_TRY(auto a, take_args<2>(args, "periodogram"));
   QV_TRY(PyValue x, require_number_list(std::move(a[0]), "signal x", 2, 65536));
   QV_TRY(PyValue fs, require_positive(std::move(a[1]), "sampling rate"));
-  if (plain::enabled() && fs.is(qv::PyKind::Float)) {
-    if (std::optional<std::vector<double>> xs = plain::floats_of(x)) return plain_periodogram(*xs, fs.as_float());
+  // Samples so small that the transform's products would lose digits are
+  // scaled up exactly; the densities are scaled back on a wide range.
+  int64_t shift = 0;
+  if (std::optional<std::vector<double>> xs = plain::floats_of(x)) {
+    shift = tiny_shift(*xs, kTinySample);
+    if (shift != 0) {
+      for (double& v : *xs) v = std::ldexp(v, static_cast<int>(shift));
+      x = plain::float_list(*xs);
+    }
+    if (plain::enabled() && fs.is(qv::PyKind::Float)) return plain_periodogram(*xs, fs.as_float(), shift);
   }
   QV_TRY(PyValue n, qv::py_len(x));
   QV_TRY(PyValue total, qv::py_fsum(x));
@@ -283,9 +357,31 @@ PyResult<PyValue> proc_periodogram(ProcArgs args) {
     }
     push_value(psd, std::move(p));
   }
+  std::optional<DensityFix> fix;
+  if (fs.is(qv::PyKind::Float)) {
+    std::optional<std::vector<plain::Cplx>> bin_values = plain::complexes_of(bins);
+    std::vector<double> densities(psd.size());
+    bool all_floats = true;
+    for (size_t k = 0; k < psd.size(); ++k) {
+      all_floats = all_floats && psd[k].is(qv::PyKind::Float);
+      densities[k] = all_floats ? psd[k].as_float() : 0.0;
+    }
+    if (bin_values && all_floats) {
+      QV_TRY(std::optional<DensityFix> f,
+             fix_lost_densities(*bin_values, fs.as_float(), samples.size(), shift, densities));
+      fix = std::move(f);
+    }
+  }
   PyValue psd_list = qv::list_from_vec(std::move(psd));
-  QV_TRY(PyValue peak, max_of(psd_list));
-  QV_TRY(PyValue idx, first_peak_index(psd_list, peak));
+  PyValue idx = I(0);
+  if (fix) {
+    psd_list = plain::float_list(fix->psd);
+    idx = I(fix->index);
+  } else {
+    QV_TRY(PyValue peak, max_of(psd_list));
+    QV_TRY(PyValue found, first_peak_index(psd_list, peak));
+    idx = std::move(found);
+  }
   QV_TRY(PyValue idx_fs, qv::py_mul(idx, fs));
   QV_TRY(PyValue peak_frequency, qv::py_truediv(idx_fs, n));
   std::vector<PyValue> freqs;

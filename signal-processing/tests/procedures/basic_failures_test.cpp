@@ -141,7 +141,6 @@ TEST(ProceduresBasicFailures, EveryMessageVerbatimAndTheFirstBadInputWins) {
       {"dbm_to_watts", {F(3100)}, "Overflow"},
       {"dbm_power_sum", {LF({10, 3100})}, "Overflow"},
       {"shannon_capacity", {F(1000), F(3100)}, "Overflow"},
-      {"shannon_min_snr", {F(1e-300), F(1e300)}, V("math domain error")},
       {"snr_from_powers", {F(1e-300), F(1e300)}, V("math domain error")},
       {"free_space_path_loss", {F(1e153), F(1e10)}, "Overflow"},
       {"friis_received_power", {F(1), F(3200), F(5), F(2.4e9), F(1000)}, "Overflow"},
@@ -149,7 +148,6 @@ TEST(ProceduresBasicFailures, EveryMessageVerbatimAndTheFirstBadInputWins) {
       {"noise_figure_cascade", {LF({1, 1, 1}), LF({-1700, -1700, 0})}, "ZeroDivision"},
       {"radar_received_power", {F(1e6), F(3100), F(3e9), F(1), F(1e5)}, "Overflow"},
       {"radar_received_power", {F(1e6), F(40), F(3e9), F(1), F(2e77)}, "Overflow"},
-      {"radar_received_power", {F(1e-300), F(40), F(3e9), F(1), F(1e7)}, V("math domain error")},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " expecting " + c.failure);

@@ -104,16 +104,13 @@ TEST(FilterOrder, RefusalsVerbatim) {
       // Inputs the formulas cannot compute: a sentence, not an internal error.
       {"As beyond the float range", sp::proc_butterworth_order_analog, {F(1000), F(2000), I(1), I(4000)},
        V("the minimum stopband attenuation (dB) is too large to estimate an order")},
-      {"Rp below 1e-15 dB", sp::proc_chebyshev1_order_analog, {F(1000), F(2000), F(1e-17), I(40)},
+      {"Rp whose tenth underflows", sp::proc_chebyshev1_order_analog, {F(1000), F(2000), F(5e-324), I(40)},
        V("the maximum passband attenuation (dB) is too small to estimate an order")},
       {"order beyond the float range", sp::proc_butterworth_order_analog,
        {F(1000), F(2000), F(1e-15), I(3000)}, V("the required order is too large to compute")},
       {"edges one step apart (tangents equal)", sp::proc_butterworth_order_digital,
        {F(1000), F(next), F(10000), I(1), I(40)},
        V("the passband and stopband edges are too close together to estimate an order")},
-      {"edge below the float range", sp::proc_butterworth_order_digital,
-       {F(5e-324), F(2000), F(1e10), I(1), I(40)},
-       V("an edge frequency is too small compared with the sampling rate to estimate an order")},
       {"magnitude overflow", sp::proc_butterworth_magnitude, {I(30), F(1), F(1e11)},
        V("the attenuation at this frequency is too large to compute: the frequency is too far above "
          "the cutoff for this order")},

@@ -200,6 +200,10 @@ TEST(VectorPathsTransforms, DftSpectrumMatchesGeneralPath) {
                      {LF({1.0, 1e-20, -3.3, 7e-30, 0.1, 2e15, 1e-300, -2e15, 5e-324, 0.3, 1e-17})}});
   // A bin (1.5e308, 1.5e308): finite parts, magnitude beyond the range.
   expect_same_paths({"dft_spectrum magnitude overflow", sp::proc_dft_spectrum, {LF({1.5e308, 0.0, 0.0, 1.5e308})}});
+  // Magnitudes below 1e-300, where the peak's tolerance is taken scaled.
+  std::vector<double> tiny = signal(10, 8);
+  for (double& v : tiny) v *= 1e-303;
+  expect_same_paths({"dft_spectrum tiny", sp::proc_dft_spectrum, {LF(tiny)}});
 }
 
 TEST(VectorPathsTransforms, DftBinMatchesGeneralPath) {
@@ -237,6 +241,17 @@ TEST(VectorPathsTransforms, PeriodogramMatchesGeneralPath) {
   expect_same_paths({"periodogram power overflow", sp::proc_periodogram, {LF({1e200, -1e200}), F(10.0)}});
   expect_same_paths({"periodogram huge", sp::proc_periodogram, {LF(huge_signal(9)), F(1.0)}});
   expect_same_paths({"periodogram tiny rate", sp::proc_periodogram, {LF(signal(6, 1)), F(5e-324)}});
+  // Densities below the doubles, from squares that underflow, from a divisor
+  // fs N that overflows, and from samples scaled up before the transform.
+  std::vector<double> tiny = signal(12, 3), subnormal = signal(9, 4);
+  for (double& v : tiny) v *= 1e-170;
+  for (double& v : subnormal) v *= 1e-315;
+  for (double fs : {8.0, 1e-300}) {
+    expect_same_paths({"periodogram tiny samples fs=" + std::to_string(fs), sp::proc_periodogram, {LF(tiny), F(fs)}});
+    expect_same_paths({"periodogram subnormal samples fs=" + std::to_string(fs), sp::proc_periodogram,
+                       {LF(subnormal), F(fs)}});
+  }
+  expect_same_paths({"periodogram divisor overflow", sp::proc_periodogram, {LF(signal(8, 5)), F(4e307)}});
 }
 
 TEST(VectorPathsTransforms, AnalyticEnvelopeMatchesGeneralPath) {
@@ -285,6 +300,16 @@ TEST(VectorPathsConvolution, ConvolutionAndCorrelationMatchGeneralPath) {
   expect_same_paths({"linear_convolution huge", sp::proc_linear_convolution, {huge, huge}});
   expect_same_paths({"circular_convolution huge", sp::proc_circular_convolution, {huge, huge}});
   expect_same_paths({"cross_correlation huge", sp::proc_cross_correlation, {huge, huge}});
+  // Products below the doubles: the correlation from scaled samples.
+  std::vector<double> tiny_x = signal(30, 6), tiny_y = signal(17, 7);
+  for (double& v : tiny_x) v *= 1e-170;
+  for (double& v : tiny_y) v *= 3e-160;
+  expect_same_paths({"cross_correlation tiny", sp::proc_cross_correlation, {LF(tiny_x), LF(tiny_y)}});
+  expect_same_paths({"cross_correlation tiny and zero", sp::proc_cross_correlation,
+                     {LF(tiny_x), LF({0.0, 1e-300, 0.0})}});
+  expect_same_paths({"linear_convolution tiny", sp::proc_linear_convolution, {LF(tiny_x), LF(tiny_y)}});
+  tiny_y.resize(tiny_x.size(), 2e-161);
+  expect_same_paths({"circular_convolution tiny", sp::proc_circular_convolution, {LF(tiny_x), LF(tiny_y)}});
   expect_same_paths({"circular_convolution lengths differ", sp::proc_circular_convolution, {LF({1, 2}), ones}});
 }
 
