@@ -26,14 +26,9 @@ namespace {
 
 constexpr const char* kStopbandTooLarge =
     "the minimum stopband attenuation (dB) is too large to estimate an order";
-constexpr const char* kPassbandTooSmall =
-    "the maximum passband attenuation (dB) is too small to estimate an order";
 constexpr const char* kEdgesTooClose =
     "the passband and stopband edges are too close together to estimate an order";
 constexpr const char* kOrderTooLarge = "the required order is too large to compute";
-constexpr const char* kAttenuationOutOfRange =
-    "the attenuation at this frequency is too large to compute: the frequency is too far above "
-    "the cutoff for this order";
 
 struct OrderSpec {
   PyValue fp, fstop, rp, as;
@@ -61,8 +56,21 @@ PyResult<PyValue> excess_over_one(const PyValue& tenth) {
   return qv::math_call("expm1", exponent);
 }
 
-// q = (10^(As/10) - 1) / (10^(Rp/10) - 1).
-PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
+// The quotient q = (10^(As/10) - 1) / (10^(Rp/10) - 1), and its base-10
+// logarithm where q lies beyond the doubles or lost digits on the way (an
+// Rp below the normal doubles has an excess below them too).
+struct AttenuationQuotient {
+  PyValue value;
+  std::optional<double> log10_beyond;
+};
+
+// 10^(x/10) - 1 of an x whose excess fell below the normal doubles: x ln(10)
+// / 10 on a wide exponent range, which it equals to within its square.
+PyResult<WideReal> wide_excess(const PyValue& x) {
+  return wide_mul(wide_real(x.as_float()), wide_real(0.1 * std::log(10.0)));
+}
+
+PyResult<AttenuationQuotient> attenuation_quotient(const PyValue& rp, const PyValue& as) {
   QV_TRY(PyValue as_tenth, qv::py_mul(F(0.1), as));
   PyResult<PyValue> big_a = qv::py_pow(I(10), as_tenth);
   if (!big_a.ok() && big_a.error().kind == qv::PyErrorKind::Overflow)
@@ -82,9 +90,25 @@ PyResult<PyValue> attenuation_quotient(const PyValue& rp, const PyValue& as) {
     QV_TRY(PyValue excess, excess_over_one(rp_tenth));
     den = std::move(excess);
   }
-  // Only an Rp whose tenth underflows to 0 is left without an excess.
-  if (is_zero(den)) return PyError::value(kPassbandTooSmall);
-  return qv::py_truediv(num, den);
+  if (full_precision(num.as_float()) && full_precision(den.as_float()) && !is_zero(den)) {
+    QV_TRY(PyValue q, qv::py_truediv(num, den));
+    if (std::isfinite(q.as_float())) return AttenuationQuotient{std::move(q), std::nullopt};
+  }
+  // An excess below the normal doubles, or a quotient beyond them: q from
+  // the excesses on a wide exponent range.
+  WideReal wide_num = wide_real(num.as_float());
+  if (!full_precision(num.as_float()) || is_zero(num)) {
+    QV_TRY(WideReal w, wide_excess(as));
+    wide_num = w;
+  }
+  WideReal wide_den = wide_real(den.as_float());
+  if (!full_precision(den.as_float()) || is_zero(den)) {
+    QV_TRY(WideReal w, wide_excess(rp));
+    wide_den = w;
+  }
+  QV_TRY(WideReal wide_q, wide_div(wide_num, wide_den));
+  QV_TRY(double log_q, wide_log10(wide_q));
+  return AttenuationQuotient{F(wide_to_double(wide_q)), log_q};
 }
 
 // int(math.ceil(n)), refusing an order that is not finite.
@@ -104,8 +128,12 @@ struct EdgeRatio {
 };
 
 PyResult<PyValue> butterworth_order(const EdgeRatio& ratio, const PyValue& rp, const PyValue& as) {
-  QV_TRY(PyValue q, attenuation_quotient(rp, as));
-  QV_TRY(PyValue log_q, qv::math_call("log10", q));
+  QV_TRY(AttenuationQuotient q, attenuation_quotient(rp, as));
+  PyValue log_q = F(q.log10_beyond.value_or(0.0));
+  if (!q.log10_beyond) {
+    QV_TRY(PyValue l, qv::math_call("log10", q.value));
+    log_q = std::move(l);
+  }
   PyValue log_ratio = F(ratio.log10_beyond.value_or(0.0));
   if (!ratio.log10_beyond) {
     QV_TRY(PyValue l, qv::math_call("log10", ratio.value));
@@ -119,14 +147,23 @@ PyResult<PyValue> butterworth_order(const EdgeRatio& ratio, const PyValue& rp, c
 }
 
 PyResult<PyValue> chebyshev1_order(const EdgeRatio& ratio, const PyValue& rp, const PyValue& as) {
-  QV_TRY(PyValue q, attenuation_quotient(rp, as));
-  QV_TRY(PyValue root, qv::math_call("sqrt", q));
-  QV_TRY(PyValue num, qv::math_call("acosh", root));
+  QV_TRY(AttenuationQuotient q, attenuation_quotient(rp, as));
+  QV_TRY(PyValue ln10, qv::math_call("log", I(10)));
+  QV_TRY(PyValue ln2, qv::math_call("log", I(2)));
+  PyValue num;
+  if (q.log10_beyond) {
+    // acosh(sqrt(q)) = ln(2 sqrt(q)) to within 1/q for q beyond the doubles.
+    QV_TRY(PyValue half_log, qv::py_mul(F(0.5 * *q.log10_beyond), ln10));
+    QV_TRY(PyValue ln_twice_root, qv::py_add(half_log, ln2));
+    num = std::move(ln_twice_root);
+  } else {
+    QV_TRY(PyValue root, qv::math_call("sqrt", q.value));
+    QV_TRY(PyValue acosh_root, qv::math_call("acosh", root));
+    num = std::move(acosh_root);
+  }
   PyValue den;
   if (ratio.log10_beyond) {
     // acosh(x) = ln(2 x) to within 1/x^2 for x beyond the doubles.
-    QV_TRY(PyValue ln10, qv::math_call("log", I(10)));
-    QV_TRY(PyValue ln2, qv::math_call("log", I(2)));
     QV_TRY(PyValue ln_ratio, qv::py_mul(F(*ratio.log10_beyond), ln10));
     QV_TRY(PyValue ln_twice, qv::py_add(ln_ratio, ln2));
     den = std::move(ln_twice);
@@ -233,12 +270,25 @@ PyResult<PyValue> proc_butterworth_magnitude(ProcArgs args) {
   QV_TRY(PyValue ratio, qv::py_truediv(f, fc));
   QV_TRY(PyValue twice, qv::py_mul(I(2), n));
   PyResult<PyValue> r_pow = qv::py_pow(ratio, twice);
-  if (!r_pow.ok() && r_pow.error().kind == qv::PyErrorKind::Overflow)
-    return PyError::value(kAttenuationOutOfRange);
-  QV_TRY(PyValue r, std::move(r_pow));
-  // f / fc itself may overflow to infinity; the magnitude is then out of
-  // range in the same way.
-  if (!std::isfinite(r.as_float())) return PyError::value(kAttenuationOutOfRange);
+  if (!r_pow.ok() && r_pow.error().kind != qv::PyErrorKind::Overflow) return r_pow.error();
+  // (f / fc)^(2N) beyond the doubles (f / fc itself may be): the magnitude
+  // is 1 / sqrt(r) and the attenuation 10 log10(r), the 1 beside r being
+  // far below r's last digit, with r on a wide exponent range.
+  if (!r_pow.ok() || !std::isfinite(r_pow.value().as_float())) {
+    QV_TRY(WideReal wide_ratio, wide_div(wide_real(f.as_float()), wide_real(fc.as_float())));
+    WideReal wide_r = wide_real(1.0);
+    for (int64_t k = 0, count = 2 * n.as_int(); k < count; ++k) {
+      QV_TRY(WideReal next, wide_mul(wide_r, wide_ratio));
+      wide_r = next;
+    }
+    QV_TRY(WideReal root, wide_root(wide_r, 2));
+    QV_TRY(WideReal magnitude, wide_div(wide_real(1.0), root));
+    QV_TRY(double log_r, wide_log10(wide_r));
+    QV_TRY(PyValue attenuation, qv::py_mul(I(10), F(log_r)));
+    return qv::dict_from_pairs({out("magnitude", F(wide_to_double(magnitude))),
+                                out("attenuation_db", std::move(attenuation))});
+  }
+  PyValue r = std::move(r_pow).value();
   QV_TRY(PyValue one_r, qv::py_add(I(1), r));
   QV_TRY(PyValue root, qv::math_call("sqrt", one_r));
   QV_TRY(PyValue magnitude, qv::py_truediv(I(1), root));

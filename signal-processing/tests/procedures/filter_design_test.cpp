@@ -104,21 +104,54 @@ TEST(FilterOrder, RefusalsVerbatim) {
       // Inputs the formulas cannot compute: a sentence, not an internal error.
       {"As beyond the float range", sp::proc_butterworth_order_analog, {F(1000), F(2000), I(1), I(4000)},
        V("the minimum stopband attenuation (dB) is too large to estimate an order")},
-      {"Rp whose tenth underflows", sp::proc_chebyshev1_order_analog, {F(1000), F(2000), F(5e-324), I(40)},
-       V("the maximum passband attenuation (dB) is too small to estimate an order")},
-      {"order beyond the float range", sp::proc_butterworth_order_analog,
-       {F(1000), F(2000), F(1e-15), I(3000)}, V("the required order is too large to compute")},
       {"edges one step apart (tangents equal)", sp::proc_butterworth_order_digital,
        {F(1000), F(next), F(10000), I(1), I(40)},
        V("the passband and stopband edges are too close together to estimate an order")},
-      {"magnitude overflow", sp::proc_butterworth_magnitude, {I(30), F(1), F(1e11)},
-       V("the attenuation at this frequency is too large to compute: the frequency is too far above "
-         "the cutoff for this order")},
-      {"magnitude ratio overflow", sp::proc_butterworth_magnitude, {I(1), F(1e-300), F(1e300)},
-       V("the attenuation at this frequency is too large to compute: the frequency is too far above "
-         "the cutoff for this order")},
   };
   for (const Refusal& c : cases) EXPECT_EQ(failure(call(c.body, c.args)), c.failure) << c.what;
+}
+
+// Quotients and powers beyond the doubles, and passband attenuations whose
+// excess falls below them, are taken through their logarithms: the order
+// and the attenuation are ordinary numbers (orders and levels from mpmath
+// at 800 digits).
+TEST(FilterOrder, QuotientsBeyondTheDoublesGiveTheirOrders) {
+  const std::vector<OrderCase> cases = {
+      // n = 524.26
+      {"q beyond the doubles", sp::proc_butterworth_order_analog, {F(1000), F(2000), F(1e-15), I(3000)},
+       525, "lowpass"},
+      // n = 287.22 and 544.70: 10^(Rp/10) - 1 is below the doubles.
+      {"Rp whose tenth underflows", sp::proc_chebyshev1_order_analog, {F(1000), F(2000), F(5e-324), I(40)},
+       288, "lowpass"},
+      {"Rp whose tenth underflows", sp::proc_butterworth_order_analog, {F(1000), F(2000), F(5e-324), I(40)},
+       545, "lowpass"},
+  };
+  for (const OrderCase& c : cases) {
+    PyResult<PyValue> r = call(c.body, c.args);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
+    const PyValue order = get(r.value(), "order");
+    ASSERT_TRUE(order.is(PyKind::Int)) << c.what;
+    EXPECT_EQ(order.as_int(), c.order) << c.what;
+  }
+}
+
+TEST(FilterMagnitude, AttenuationBeyondTheDoubles) {
+  struct Case {
+    std::vector<PyValue> args;
+    double magnitude, attenuation;
+  };
+  const std::vector<Case> cases = {
+      // 1e-330 is below the smallest subnormal.
+      {{I(30), F(1), F(1e11)}, 0.0, 6600.0},
+      {{I(1), F(1), F(1e160)}, 1e-160, 3200.0},
+      {{I(1), F(1e-300), F(1e300)}, 0.0, 12000.0},
+  };
+  for (const Case& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_butterworth_magnitude, c.args);
+    ASSERT_TRUE(r.ok()) << failure(r);
+    EXPECT_EQ(get(r.value(), "magnitude").as_float(), c.magnitude);
+    EXPECT_NEAR(get(r.value(), "attenuation_db").as_float(), c.attenuation, 1e-9 * c.attenuation);
+  }
 }
 
 TEST(FilterOrder, EdgesOneStepApartStillGiveAnOrderWhenTheRatioExceedsOne) {
