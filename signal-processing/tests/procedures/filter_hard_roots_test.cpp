@@ -2,7 +2,8 @@
 // clustered roots on and near the unit circle, roots at zero) and the
 // stability verdicts, against SymPy and mpmath (fixture made by
 // tools/oracle/poles_roots/generate.py): every answered root lies within its
-// error bound of a true root, and no pole on the circle is called stable.
+// error bound of a true root, no pole on the circle is called stable and none
+// inside called unstable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "procedures/filter_private.h"
 #include "procedures/filter_support.h"
 #include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 #include "support/oracle_cases.h"
 
@@ -44,7 +46,7 @@ std::vector<cd> reference_roots(const OracleCase& c) {
 
 TEST(FilterHardRoots, EveryAnsweredRootIsARootWithinItsError) {
   const auto& cases = oracle("hard");
-  ASSERT_GE(cases.size(), 26u);
+  ASSERT_GE(cases.size(), 31u);
   for (const OracleCase& c : cases) {
     const PyValue coefficients = Floats(c.list("c"));
     PyResult<sp::filters::BoundedRoots> r =
@@ -110,7 +112,7 @@ TEST(FilterHardRoots, StableOnlyWhenEveryPoleIsStrictlyInside) {
 
 TEST(FilterHardRoots, SecondOrderPolesAtTheExtremesAndOnTheCircle) {
   const auto& cases = oracle("second");
-  ASSERT_GE(cases.size(), 17u);
+  ASSERT_GE(cases.size(), 23u);
   for (const OracleCase& c : cases) {
     PyResult<PyValue> r = call(sp::proc_second_order_poles, {F(c.at("a1")), F(c.at("a2"))});
     ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
@@ -126,6 +128,10 @@ TEST(FilterHardRoots, SecondOrderPolesAtTheExtremesAndOnTheCircle) {
     }
     EXPECT_EQ(get(r.value(), "p1").is(PyKind::Float), want[0].imag() == 0.0) << where(c);
     EXPECT_EQ(get(r.value(), "stability").str(), c.at("inside") == 1.0 ? "stable" : "unstable") << where(c);
+    // poles_zeros on the same denominator gives the same verdict.
+    PyResult<PyValue> both = call(sp::proc_poles_zeros, {Floats({1.0}), Floats({1.0, c.at("a1"), c.at("a2")})});
+    ASSERT_TRUE(both.ok()) << where(c) << ": " << failure(both);
+    EXPECT_EQ(get(both.value(), "stability").str(), get(r.value(), "stability").str()) << where(c);
   }
 }
 
@@ -208,6 +214,45 @@ TEST(FilterHardRoots, ExtremeInputsAnswerWithAnOutcomeAndASentence) {
       EXPECT_FALSE(a.message.empty());
       EXPECT_LT(a.message.size(), 300u) << a.message;
     }
+  }
+}
+
+TEST(FilterHardRoots, BothBodiesLetTheExactTestDecideAtRadiusOne) {
+  // poles_zeros and second_order_poles on the same denominator, as the user
+  // types it: where the rounded radius is 1.0 the poles may lie on the
+  // circle or just inside it, and the verdict follows where they lie.
+  const qv::Model& model = sp::registered_model();
+  const struct {
+    const char* a;
+    double a1, a2;
+    bool rounds_to_one;  // the largest radius poles_zeros gives is 1.0
+    const char* verdict;
+  } cases[] = {
+      {"1, \u22121.2, 0.9999999999999999", -1.2, 0.9999999999999999, false, "stable"},
+      {"1, -1, 0.9999999999999999", -1.0, 0.9999999999999999, true, "stable"},
+      {"1, 1.6, 0.9999999999999999", 1.6, 0.9999999999999999, true, "stable"},
+      {"1, 0.5, 0.9999999999999999", 0.5, 0.9999999999999999, true, "stable"},
+      {"1, -0.3, 0.9999999999999999", -0.3, 0.9999999999999999, true, "stable"},
+      {"1, -1.2, 1", -1.2, 1.0, true, "unstable"},
+      {"1, -1, 1", -1.0, 1.0, true, "unstable"},
+      {"1, -2, 1", -2.0, 1.0, true, "unstable"},
+      {"1, 0, 1.0000000000000002", 0.0, 1.0000000000000002, false, "unstable"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<qv::GivenInput> filter = {{"b", qv::InputValue::text("1")}, {"a", qv::InputValue::text(c.a)}};
+    const std::vector<qv::GivenInput> second = {{"a1", qv::InputValue::number(c.a1)},
+                                                {"a2", qv::InputValue::number(c.a2)}};
+    const qv::Answer pz = qv::solve(model, "poles_zeros", filter);
+    const qv::Answer so = qv::solve(model, "second_order_poles", second);
+    for (const qv::Answer* ans : {&pz, &so}) {
+      ASSERT_EQ(ans->outcome, qv::Outcome::Solved) << c.a << ": " << ans->message;
+      std::string verdict;
+      for (const qv::ValueEntry& v : ans->values)
+        if (v.symbol == "stability") verdict = qv::json_write(v.value);
+      EXPECT_EQ(verdict, "\"" + std::string(c.verdict) + "\"") << c.a << (ans == &pz ? " poles_zeros" : " second_order_poles");
+    }
+    ASSERT_TRUE(pz.value);
+    EXPECT_EQ(*pz.value == 1.0, c.rounds_to_one) << c.a << " radius " << *pz.value;
   }
 }
 
