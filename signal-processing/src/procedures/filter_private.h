@@ -57,9 +57,12 @@ PyResult<PyValue> round_sig12(const PyValue& x);
 // stands for is as tight as rounding allows (about eps^(1/m) for a root of
 // multiplicity m). When the iteration stops short of that, or its arithmetic
 // leaves the double range, the roots are found again on a wide exponent
-// range (closed form, or Aberth's iteration from the Newton polygon). A root
-// whose modulus is beyond the doubles is a Value error naming it, and so is
-// (never seen) a search that does not settle.
+// range (closed form, or Aberth's iteration from the Newton polygon); those
+// replace only the iteration's points that are not roots that closely, or
+// that lie farther from their roots than the new ones (judged by the exact
+// values of the polynomial there). A root whose modulus is beyond the
+// doubles is a Value error naming it, and so is (never seen) a search that
+// does not settle.
 PyResult<PyValue> polynomial_roots(const PyValue& coefficients);
 
 // How messages name the roots and their polynomial: "pole" and

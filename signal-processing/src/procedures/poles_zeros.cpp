@@ -34,7 +34,15 @@ std::pair<PyValue, PyValue> pad_to_equal_length(const PyValue& b, const PyValue&
   return {qv::list_from_vec(std::move(bp)), qv::list_from_vec(std::move(ap))};
 }
 
-PyValue stability(bool stable) { return qv::value_from_str(stable ? "stable" : "unstable"); }
+// "stable" when every root of the denominator lies strictly inside the unit
+// circle. A radius above 1 settles it; at or below 1 the exact test decides,
+// since a radius rounds to 1 for poles just inside the circle as well as on
+// it, and below 1 for a multiple pole on it (found only to about eps^(1/m)).
+PyResult<PyValue> stability(const PyValue& radius, const std::vector<double>& denominator) {
+  QV_TRY(bool outside, qv::py_lt(I(1), radius));
+  QV_TRY(bool inside, roots_inside_unit_circle(denominator));
+  return qv::value_from_str(!outside && inside ? "stable" : "unstable");
+}
 
 std::vector<double> floats_of(const PyValue& list) {
   std::vector<double> xs;
@@ -114,13 +122,10 @@ PyResult<PyValue> proc_poles_zeros(ProcArgs args) {
     QV_TRY(PyValue largest, max_of(qv::list_from_vec(std::move(mags))));
     radius = std::move(largest);
   }
-  // The computed radius can round below 1 for a pole on the circle (a
-  // multiple one is found only to about eps^(1/m)): the exact test decides.
-  QV_TRY(bool below_one, qv::py_lt(radius, I(1)));
-  QV_TRY(bool inside, roots_inside_unit_circle(floats_of(ap)));
+  QV_TRY(PyValue verdict, stability(radius, floats_of(ap)));
   return qv::dict_from_pairs({out("max_pole_radius", std::move(radius)),
                               out("zeros", std::move(zeros)), out("poles", std::move(poles)),
-                              out("stability", stability(below_one && inside))});
+                              out("stability", std::move(verdict))});
 }
 
 PyResult<PyValue> proc_second_order_poles(ProcArgs args) {
@@ -170,12 +175,9 @@ PyResult<PyValue> proc_second_order_poles(ProcArgs args) {
   QV_TRY(PyValue m1, qv::py_abs(p1));
   QV_TRY(PyValue m2, qv::py_abs(p2));
   QV_TRY(PyValue radius, max_of(qv::list_from_vec({m1, m2})));
-  // A pair on the circle (a2 = 1) can give a radius that rounds below 1:
-  // the exact test decides.
-  QV_TRY(bool below_one, qv::py_lt(radius, I(1)));
-  QV_TRY(bool inside, roots_inside_unit_circle({1.0, a1.as_float(), a2.as_float()}));
+  QV_TRY(PyValue verdict, stability(radius, {1.0, a1.as_float(), a2.as_float()}));
   return qv::dict_from_pairs({out("radius", std::move(radius)), out("p1", std::move(p1)),
-                              out("p2", std::move(p2)), out("stability", stability(below_one && inside))});
+                              out("p2", std::move(p2)), out("stability", std::move(verdict))});
 }
 
 }  // namespace sp

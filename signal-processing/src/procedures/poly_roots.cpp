@@ -4,10 +4,12 @@
 // result depends on the input alone, followed by a few Newton steps.
 //
 // Every answer is checked before it is given (Gerschgorin disks about the
-// approximations); when the iteration stopped short of the roots, or its
-// arithmetic left the double range, they are found again on a wide exponent
-// range. The exact Schur-Cohn test decides whether all roots lie inside the
-// unit circle.
+// approximations, and Pellet's test about a cluster's mean); when the
+// iteration stopped short of some roots, or its arithmetic left the double
+// range, they are found again on a wide exponent range, and only the points
+// that are not roots as closely as their multiplicity allows give way. The
+// exact Schur-Cohn test decides whether all roots lie inside the unit
+// circle.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -392,12 +394,216 @@ PolyAt evaluate(const std::vector<Wide>& a, const Wide& z) {
 // room to spare (and the rounding of decimal inputs within it).
 double allowance(size_t n) { return 8.0 * static_cast<double>(n + 2) * kUnit; }
 
-struct Checked {
-  bool ok = false;
-  std::vector<Wide> error;  // per approximation
+// What the checks found of a list of approximations: the groups of
+// overlapping disks (each named by its first member), whether each group
+// holds as many roots as it has members, as closely as their multiplicity
+// allows, and then the error of each member.
+struct Certified {
+  bool disks_all = false;        // every group passed the disk test alone
+  std::vector<size_t> group_of;  // per approximation
+  std::vector<bool> group_ok;    // per group name
+  std::vector<Wide> error;       // per approximation, where its group is ok
+
+  bool all_ok() const {
+    for (size_t g : group_of)
+      if (!group_ok[g]) return false;
+    return true;
+  }
+  std::vector<size_t> members(size_t g) const {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < group_of.size(); ++i)
+      if (group_of[i] == g) out.push_back(i);
+    return out;
+  }
 };
 
-// Encloses the roots and decides whether the approximations z are roots.
+// The Taylor coefficients of p about c, lowest power first
+// (p(c + w) = sum q[k] w^k), by repeated synthetic division, and for each a
+// bound e[k] on how far the coefficients of any polynomial within the
+// allowance lie from the computed ones: the change of the coefficients and
+// the rounding of the divisions, each within the allowance times the same
+// sums over the moduli.
+void taylor_at(const std::vector<Wide>& a, const Wide& c, double tol, std::vector<Wide>& q, std::vector<Wide>& e) {
+  const size_t n = a.size() - 1;
+  std::vector<Wide> b = a;
+  std::vector<Wide> s(n + 1);
+  for (size_t k = 0; k <= n; ++k) s[k] = modulus(a[k]);
+  const Wide mc = modulus(c);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 1; j <= n - i; ++j) {
+      b[j] = plus(b[j], times(c, b[j - 1]));
+      s[j] = plus(s[j], times(mc, s[j - 1]));
+    }
+  q.assign(n + 1, Wide{});
+  e.assign(n + 1, Wide{});
+  for (size_t k = 0; k <= n; ++k) {
+    q[k] = b[n - k];
+    e[k] = times(s[n - k], real_wide(2.0 * tol * kSlack));
+  }
+}
+
+// Pellet's test: when |q[m]| r^m > sum over k != m of |q[k]| r^k, the
+// polynomial sum q[k] w^k has exactly m roots in |w| < r (Rouche's theorem
+// against its term of degree m). The least radius, to a 2^-12 part of
+// log2 r, that passes for every set of coefficients within e of q; none when
+// no radius does. On t = log2 r each low term bounds the passing radii from
+// below and each high term from above, and the sum of the other terms over
+// r^m is convex in t, so its least value is found by a golden-section search
+// and the least passing radius by bisection below it.
+std::optional<Wide> pellet_radius(const std::vector<Wide>& q, const std::vector<Wide>& e, size_t m) {
+  const size_t n = q.size() - 1;
+  const Wide top = modulus(q[m]);
+  if (!below(e[m], top)) return std::nullopt;
+  const Wide lead = minus(top, e[m]);
+  std::vector<Wide> other(n + 1);
+  for (size_t k = 0; k <= n; ++k)
+    if (k != m) other[k] = plus(modulus(q[k]), e[k]);
+  // A term alone reaches |q[m]| - e[m] at t = (log2 lead - log2 other) / (k - m).
+  const double log_lead = log2_modulus(lead);
+  double lo = -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k <= n; ++k) {
+    if (k == m || is_nil(other[k])) continue;
+    const double t = (log_lead - log2_modulus(other[k])) / (static_cast<double>(k) - static_cast<double>(m));
+    if (k < m) lo = std::max(lo, t);
+    else hi = std::min(hi, t);
+  }
+  if (!std::isfinite(lo) || !(lo < hi)) return std::nullopt;
+  // Each of the m low terms is at most lead / 4m two plus log2 m above lo.
+  if (!std::isfinite(hi)) hi = lo + std::log2(static_cast<double>(m)) + 3.0;
+  const auto rest_at = [&](double t) {
+    const Wide r = from_log2(t);
+    const Wide inv = from_log2(-t);
+    Wide sum;
+    for (size_t k = 0; k <= n; ++k) {
+      if (k == m || is_nil(other[k])) continue;
+      Wide term = other[k];
+      for (size_t j = 0; j < (k < m ? m - k : k - m); ++j) term = times(term, k < m ? inv : r);
+      sum = plus(sum, term);
+    }
+    return sum;
+  };
+  const Wide margin = real_wide(1.0 + 0x1p-28);  // covers the rounding of the sum
+  const auto passes = [&](double t) { return below(times(rest_at(t), margin), lead); };
+  // Golden-section search for the least value of the convex sum on [lo, hi].
+  const double g = 0.6180339887498949;
+  double a = lo;
+  double b = hi;
+  double x1 = b - g * (b - a);
+  double x2 = a + g * (b - a);
+  Wide f1 = rest_at(x1);
+  Wide f2 = rest_at(x2);
+  for (int step = 0; step < 200 && b - a > 0x1p-12; ++step) {
+    if (below(f1, f2)) {
+      b = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = b - g * (b - a);
+      f1 = rest_at(x1);
+    } else {
+      a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = a + g * (b - a);
+      f2 = rest_at(x2);
+    }
+  }
+  double pass = below(f1, f2) ? x1 : x2;
+  if (!passes(pass)) return std::nullopt;
+  // Bisection between lo, where a low term alone reaches the lead, and pass.
+  double fail = lo;
+  for (int step = 0; step < 200 && pass - fail > 0x1p-12; ++step) {
+    const double mid = fail + (pass - fail) / 2.0;
+    if (passes(mid)) pass = mid;
+    else fail = mid;
+  }
+  return from_log2(pass);
+}
+
+// A complex number (re + i im) 2^e with integer parts, held exactly: the
+// value of the polynomial at an approximation, exactly, from the given
+// coefficients (themselves exact binary numbers).
+struct Exact {
+  qv::BigInt re;
+  qv::BigInt im;
+  int64_t e = 0;
+};
+
+Exact exact_of(const qv::Complex& x) {
+  // Each part as a 53-bit integer times a power of two, then both on the
+  // lower power.
+  int e_re = 0;
+  int e_im = 0;
+  const double f_re = std::frexp(x.re, &e_re);
+  const double f_im = std::frexp(x.im, &e_im);
+  Exact out{qv::bigint_from_i64(static_cast<int64_t>(std::ldexp(f_re, 53))),
+            qv::bigint_from_i64(static_cast<int64_t>(std::ldexp(f_im, 53))), 0};
+  const int64_t lo_re = e_re - 53;
+  const int64_t lo_im = e_im - 53;
+  if (x.im == 0.0 || (x.re != 0.0 && lo_re <= lo_im)) {
+    if (x.im != 0.0) mpz_mul_2exp(out.im.get_mpz_t(), out.im.get_mpz_t(), static_cast<mp_bitcnt_t>(lo_im - lo_re));
+    out.e = lo_re;
+  } else {
+    if (x.re != 0.0) mpz_mul_2exp(out.re.get_mpz_t(), out.re.get_mpz_t(), static_cast<mp_bitcnt_t>(lo_re - lo_im));
+    out.e = lo_im;
+  }
+  return out;
+}
+
+Exact exact_times(const Exact& x, const Exact& y) {
+  return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re, x.e + y.e};
+}
+
+Exact exact_plus(Exact x, Exact y) {
+  if (x.e > y.e) std::swap(x, y);
+  const auto shift = static_cast<mp_bitcnt_t>(y.e - x.e);
+  mpz_mul_2exp(y.re.get_mpz_t(), y.re.get_mpz_t(), shift);
+  mpz_mul_2exp(y.im.get_mpz_t(), y.im.get_mpz_t(), shift);
+  return {x.re + y.re, x.im + y.im, x.e};
+}
+
+// An integer times 2^e on the wide range (its leading 62 bits).
+Wide wide_of(const qv::BigInt& v, int64_t e, bool imaginary) {
+  if (v == 0) return {};
+  const size_t bits = mpz_sizeinbase(v.get_mpz_t(), 2);
+  const size_t drop = bits > 62 ? bits - 62 : 0;
+  qv::BigInt top;
+  mpz_tdiv_q_2exp(top.get_mpz_t(), v.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
+  const double d = static_cast<double>(top.get_si());
+  return make_wide(imaginary ? 0.0 : d, imaginary ? d : 0.0, e + static_cast<int64_t>(drop));
+}
+
+// |p(z)| for the given coefficients (highest power first), to a rounding.
+Wide exact_modulus_at(const std::vector<qv::Complex>& p, const Wide& z) {
+  const qv::Complex zd = to_doubles(z);
+  const Exact at = exact_of(zd);
+  Exact v = exact_of(p[0]);
+  for (size_t k = 1; k < p.size(); ++k) v = exact_plus(exact_times(v, at), exact_of(p[k]));
+  return modulus(plus(wide_of(v.re, v.e, false), wide_of(v.im, v.e, true)));
+}
+
+// How far a group of m points lies from the group's m roots: |p(z)| is
+// |p[0]| times the product of the distances from z to all roots, and the
+// others stand in for the roots outside the group, so for each member
+// |p(z)| / (|p[0]| prod |z - other|) is the product of its distances to
+// the group's roots. The largest of these over the members (none when a
+// member meets another point); p(z) is exact, where its value computed in
+// doubles would be rounding alone near a multiple root.
+PyResult<std::optional<Wide>> distance_to_roots(const std::vector<qv::Complex>& p, const std::vector<Wide>& members,
+                                                const std::vector<Wide>& others) {
+  QV_CHECK(qv::work_steps(static_cast<uint64_t>(members.size() * p.size() * p.size())));
+  const Wide lead = modulus(make_wide(p[0].re, p[0].im, 0));
+  Wide worst;
+  for (const Wide& x : members) {
+    Wide rest = lead;
+    for (const Wide& o : others) rest = times(rest, modulus(minus(x, o)));
+    if (is_nil(rest)) return std::optional<Wide>{};
+    worst = larger(worst, over(exact_modulus_at(p, x), rest));
+  }
+  return std::optional<Wide>{worst};
+}
+
+// Encloses the roots and decides which approximations z are roots.
 //
 // With distinct centres c[i] and Weierstrass corrections
 // W[i] = p(c[i]) / prod (c[i] - c[j]), p is the characteristic polynomial of
@@ -407,17 +613,32 @@ struct Checked {
 // allowance times the size, which covers every polynomial within the
 // allowance of the given one. Equal approximations are spread on a circle of
 // the radius a cluster of their number has at this rounding, to make the
-// centres distinct. The approximations are accepted when each is a root of
-// a polynomial within a few allowances of the given one (a small backward
-// error) and each group of m disks is no wider than a few times
-// (allowance * size / |rest of the product|)^(1/m), the spread rounding
-// alone gives to m roots there: two approximations of one simple root, say,
-// make disks as wide as the distance to the root they miss. The error of
-// z[i] is the farthest point of its group.
-PyResult<Checked> check_roots(const std::vector<Wide>& a, const std::vector<Wide>& z) {
+// centres distinct.
+//
+// A group passes the disk test when each member is a root of a polynomial
+// within a few allowances of the given one (a small backward error) and its
+// m disks are no wider than a few times
+// (allowance * size / |rest of the product|)^(1/m), the reach rounding alone
+// gives to m roots there: two approximations of one simple root, say, make
+// disks as wide as the distance to the root they miss. The error of z[i] is
+// then the farthest point of its group.
+//
+// The disks of m close approximations of an m-fold root grow as their
+// distances shrink, so the better such a cluster the likelier it fails that
+// test. A group that fails it still passes when Pellet's test about the mean
+// of its members encloses m roots in a disk that meets no disk of another
+// group (so they are the group's m roots) and the members with that disk
+// lie within the same reach; the error of z[i] is then its distance from the
+// mean plus the disk's radius.
+PyResult<Certified> certify_roots(const std::vector<Wide>& a, const std::vector<Wide>& z) {
   const size_t n = z.size();
   QV_CHECK(qv::work_steps(static_cast<uint64_t>(4 * n * (n + 1))));
   const double tol = allowance(n);
+  Certified out;
+  out.group_of.resize(n);
+  for (size_t i = 0; i < n; ++i) out.group_of[i] = i;
+  out.group_ok.assign(n, false);
+  out.error.assign(n, Wide{});
   std::vector<Wide> c = z;
   std::vector<bool> placed(n, false);
   for (size_t i = 0; i < n; ++i) {
@@ -437,20 +658,20 @@ PyResult<Checked> check_roots(const std::vector<Wide>& a, const std::vector<Wide
     }
   }
   std::vector<Wide> radius(n);
+  std::vector<bool> small_residual(n, true);
   for (size_t i = 0; i < n; ++i) {
     Wide prod = real_wide(1.0);
     for (size_t j = 0; j < n; ++j)
       if (j != i) prod = times(prod, minus(c[i], c[j]));
-    if (is_nil(prod)) return Checked{};
+    if (is_nil(prod)) return out;
     const PolyAt at = evaluate(a, c[i]);
     // A backward error of more than a few allowances: not a root.
-    if (below(times(at.size, real_wide(15.0 * tol)), modulus(at.value))) return Checked{};
+    if (below(times(at.size, real_wide(15.0 * tol)), modulus(at.value))) small_residual[i] = false;
     const Wide bound = plus(modulus(at.value), times(at.size, real_wide(tol)));
     radius[i] = times(over(bound, modulus(prod)), real_wide(static_cast<double>(n) * kSlack));
   }
   // Groups of overlapping disks.
-  std::vector<size_t> group_of(n);
-  for (size_t i = 0; i < n; ++i) group_of[i] = i;
+  std::vector<size_t>& group_of = out.group_of;
   for (bool merged = true; merged;) {
     merged = false;
     for (size_t i = 0; i < n; ++i)
@@ -464,10 +685,9 @@ PyResult<Checked> check_roots(const std::vector<Wide>& a, const std::vector<Wide
         merged = true;
       }
   }
+  bool disks_all = true;
   for (size_t g = 0; g < n; ++g) {
-    std::vector<size_t> members;
-    for (size_t i = 0; i < n; ++i)
-      if (group_of[i] == g) members.push_back(i);
+    const std::vector<size_t> members = out.members(g);
     if (members.empty()) continue;
     const size_t m = members.size();
     Wide centre;
@@ -476,21 +696,52 @@ PyResult<Checked> check_roots(const std::vector<Wide>& a, const std::vector<Wide
     Wide rest = real_wide(1.0);
     for (size_t j = 0; j < n; ++j)
       if (group_of[j] != g) rest = times(rest, minus(centre, c[j]));
-    if (is_nil(rest)) return Checked{};
+    if (is_nil(rest)) {
+      disks_all = false;
+      continue;
+    }
     const Wide size = evaluate(a, centre).size;
     const Wide reach =
         kth_root(over(times(size, real_wide(2.0 * static_cast<double>(n) * tol)), modulus(rest)), m);
+    const Wide limit = times(reach, real_wide(8.0 * static_cast<double>(m)));
     Wide width;
-    for (size_t i : members) width = larger(width, plus(modulus(minus(c[i], centre)), radius[i]));
-    if (below(times(reach, real_wide(8.0 * static_cast<double>(m))), width)) return Checked{};
+    bool residuals = true;
+    for (size_t i : members) {
+      width = larger(width, plus(modulus(minus(c[i], centre)), radius[i]));
+      residuals = residuals && small_residual[i];
+    }
+    const bool disks = residuals && !below(limit, width);
+    disks_all = disks_all && disks;
+    if (disks) {
+      for (size_t i : members) {
+        Wide far;
+        for (size_t j : members) far = larger(far, plus(modulus(minus(z[i], c[j])), radius[j]));
+        out.error[i] = times(far, real_wide(kSlack));
+      }
+    }
+    out.group_ok[g] = disks;
+    if (disks) continue;
+    // Pellet's test about the mean of the members: about a hundred sums of
+    // n terms in its searches.
+    QV_CHECK(qv::work_steps(static_cast<uint64_t>(100 * (n + 1) * (n + 1))));
+    Wide mean;
+    for (size_t i : members) mean = plus(mean, z[i]);
+    mean = over(mean, real_wide(static_cast<double>(m)));
+    std::vector<Wide> q;
+    std::vector<Wide> e;
+    taylor_at(a, mean, tol, q, e);
+    const std::optional<Wide> r = pellet_radius(q, e, m);
+    bool pellet = r.has_value();
+    for (size_t j = 0; j < n && pellet; ++j)
+      if (group_of[j] != g && !below(plus(*r, radius[j]), modulus(minus(mean, c[j])))) pellet = false;
+    Wide spread;
+    for (size_t i : members) spread = larger(spread, modulus(minus(z[i], mean)));
+    if (pellet && !below(limit, plus(spread, *r))) {
+      for (size_t i : members) out.error[i] = times(plus(modulus(minus(z[i], mean)), *r), real_wide(kSlack));
+      out.group_ok[g] = true;
+    }
   }
-  Checked out{true, std::vector<Wide>(n)};
-  for (size_t i = 0; i < n; ++i) {
-    Wide far;
-    for (size_t j = 0; j < n; ++j)
-      if (group_of[j] == group_of[i]) far = larger(far, plus(modulus(minus(z[i], c[j])), radius[j]));
-    out.error[i] = times(far, real_wide(kSlack));
-  }
+  out.disks_all = disks_all;
   return out;
 }
 
@@ -631,21 +882,23 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
 
   // The monic coefficients on the wide range, for the checks and the second
   // search: exact up to one rounding of each quotient.
+  std::vector<qv::Complex> exact;
+  exact.reserve(p.size());
+  for (const PyValue& x : p) exact.push_back(*qv::value_to_complex(x));
   std::vector<Wide> monic;
   monic.reserve(p.size());
-  const std::optional<qv::Complex> lead_c = qv::value_to_complex(p[0]);
-  const Wide head = make_wide(lead_c->re, lead_c->im, 0);
-  for (const PyValue& x : p) {
-    const std::optional<qv::Complex> xc = qv::value_to_complex(x);
-    monic.push_back(over(make_wide(xc->re, xc->im, 0), head));
-  }
+  const Wide head = make_wide(exact[0].re, exact[0].im, 0);
+  for (const qv::Complex& x : exact) monic.push_back(over(make_wide(x.re, x.im, 0), head));
   monic[0] = real_wide(1.0);
   const Wide largest_double = real_wide(std::numeric_limits<double>::max());
 
+  // The first search (closed forms, or the iteration): its points are given
+  // as they are when every group passes the disk test.
   PyResult<std::vector<PyValue>> first = prescribed_roots(p);
   if (!first.ok() && !range_failure(first.error())) return std::move(first).take_error();
+  std::vector<Wide> first_z;
+  std::optional<Certified> first_checked;
   if (first.ok()) {
-    std::vector<Wide> z;
     bool finite = true;
     for (const PyValue& r : first.value()) {
       const std::optional<qv::Complex> rc = qv::value_to_complex(r);
@@ -653,18 +906,19 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
         finite = false;
         break;
       }
-      z.push_back(make_wide(rc->re, rc->im, 0));
-      if (below(largest_double, modulus(z.back()))) finite = false;
+      first_z.push_back(make_wide(rc->re, rc->im, 0));
+      if (below(largest_double, modulus(first_z.back()))) finite = false;
     }
     if (finite) {
-      QV_TRY(Checked checked, check_roots(monic, z));
-      if (checked.ok) {
+      QV_TRY(Certified checked, certify_roots(monic, first_z));
+      if (checked.disks_all) {
         for (size_t i = 0; i < n; ++i) {
           roots.push_back(first.value()[i]);
           error.push_back(to_doubles(checked.error[i]).re);
         }
         return BoundedRoots{qv::list_from_vec(std::move(roots)), std::move(error)};
       }
+      first_checked = std::move(checked);
     }
   }
 
@@ -676,13 +930,92 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
     QV_TRY(std::vector<Wide> found, aberth_roots(monic));
     z = std::move(found);
   }
-  QV_TRY(Checked checked, check_roots(monic, z));
-  if (!checked.ok)
-    return PyError::value("the " + naming.root + "s of " + naming.owner +
-                          " could not be found to floating-point accuracy");
+  QV_TRY(Certified checked, certify_roots(monic, z));
   Wide beyond;
   for (const Wide& w : z)
     if (below(largest_double, modulus(w))) beyond = larger(beyond, modulus(w));
+
+  // The first search's points are kept group by group: a group of m that
+  // passed its test stays in place of the m points of the second search
+  // nearest to its mean, unless those passed theirs and lie closer to the
+  // group's roots (measured with the exact values of p). The first search's
+  // points that do not stay give way to the rest of the second search's, and
+  // the mixed list is checked as a whole.
+  if (first_checked && is_nil(beyond)) {
+    const Certified& kept = *first_checked;
+    std::vector<Wide> second(n);
+    for (size_t i = 0; i < n; ++i) {
+      const qv::Complex r = to_doubles(z[i]);
+      second[i] = make_wide(r.re, r.im, 0);
+    }
+    std::vector<bool> keep(n, false);
+    std::vector<bool> taken(n, false);
+    for (size_t g = 0; g < n; ++g) {
+      const std::vector<size_t> from = kept.members(g);
+      if (from.empty() || !kept.group_ok[g]) continue;
+      std::vector<Wide> mine;
+      Wide centre;
+      for (size_t i : from) {
+        mine.push_back(first_z[i]);
+        centre = plus(centre, first_z[i]);
+      }
+      centre = over(centre, real_wide(static_cast<double>(from.size())));
+      std::vector<size_t> to;
+      while (to.size() < from.size()) {
+        std::optional<size_t> nearest;
+        for (size_t i = 0; i < n; ++i) {
+          if (taken[i] || std::find(to.begin(), to.end(), i) != to.end()) continue;
+          if (!nearest || below(modulus(minus(second[i], centre)), modulus(minus(second[*nearest], centre))))
+            nearest = i;
+        }
+        if (!nearest) break;
+        to.push_back(*nearest);
+      }
+      if (to.size() != from.size()) continue;
+      std::vector<Wide> theirs;
+      bool theirs_ok = true;
+      for (size_t i : to) {
+        theirs.push_back(second[i]);
+        theirs_ok = theirs_ok && checked.group_ok[checked.group_of[i]];
+      }
+      std::vector<Wide> others;
+      for (size_t i = 0; i < n; ++i)
+        if (std::find(to.begin(), to.end(), i) == to.end()) others.push_back(second[i]);
+      QV_TRY(std::optional<Wide> far_mine, distance_to_roots(exact, mine, others));
+      QV_TRY(std::optional<Wide> far_theirs, distance_to_roots(exact, theirs, others));
+      if (theirs_ok && far_theirs && (!far_mine || below(*far_theirs, *far_mine))) continue;
+      for (size_t i : from) keep[i] = true;
+      for (size_t i : to) taken[i] = true;
+    }
+    if (std::find(keep.begin(), keep.end(), true) != keep.end()) {
+      std::vector<Wide> mixed(n);
+      std::vector<PyValue> mixed_values(n);
+      size_t next = 0;
+      for (size_t i = 0; i < n; ++i) {
+        if (keep[i]) {
+          mixed[i] = first_z[i];
+          mixed_values[i] = first.value()[i];
+          continue;
+        }
+        while (taken[next]) ++next;
+        mixed[i] = second[next];
+        const qv::Complex r = to_doubles(second[next++]);
+        mixed_values[i] = C(r.re, r.im);
+      }
+      QV_TRY(Certified mixed_checked, certify_roots(monic, mixed));
+      if (mixed_checked.all_ok()) {
+        for (size_t i = 0; i < n; ++i) {
+          roots.push_back(mixed_values[i]);
+          error.push_back(to_doubles(mixed_checked.error[i]).re);
+        }
+        return BoundedRoots{qv::list_from_vec(std::move(roots)), std::move(error)};
+      }
+    }
+  }
+
+  if (!checked.all_ok())
+    return PyError::value("the " + naming.root + "s of " + naming.owner +
+                          " could not be found to floating-point accuracy");
   if (!is_nil(beyond))
     return PyError::value(naming.owner + " has a " + naming.root + " of magnitude about " + about(beyond) +
                           ", beyond the range of floating-point numbers (up to about 1.8e+308)");

@@ -1,12 +1,15 @@
 // Roots of hard polynomials (widely spread coefficients, multiple and
 // clustered roots on and near the unit circle, roots at zero) and the
-// stability verdicts, against SymPy and mpmath (fixture made by
-// tools/oracle/poles_roots/generate.py): every answered root lies within its
-// error bound of a true root, and no pole on the circle is called stable.
+// stability verdicts, against SymPy and mpmath (fixtures made by
+// tools/oracle/poles_roots/generate.py and clusters.py): every answered root
+// lies within its error bound of a true root, multiple roots are answered at
+// least as accurately as the iteration alone finds them, no pole on the
+// circle is called stable and none inside called unstable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <complex>
 #include <limits>
 #include <string>
@@ -15,6 +18,7 @@
 #include "procedures/filter_private.h"
 #include "procedures/filter_support.h"
 #include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 #include "support/oracle_cases.h"
 
@@ -36,27 +40,82 @@ const std::vector<OracleCase>& oracle(const std::string& kind) {
 
 std::string where(const OracleCase& c) { return c.words.at(1) + " (fixture line " + std::to_string(c.line) + ")"; }
 
-std::vector<cd> reference_roots(const OracleCase& c) {
+std::vector<cd> reference_roots(const OracleCase& c, const char* re = "re", const char* im = "im") {
   std::vector<cd> roots;
-  for (size_t i = 0; i < c.list("re").size(); ++i) roots.emplace_back(c.list("re")[i], c.list("im")[i]);
+  for (size_t i = 0; i < c.list(re).size(); ++i) roots.emplace_back(c.list(re)[i], c.list(im)[i]);
   return roots;
+}
+
+// The roots answered for a fixture case with their errors, beside the true
+// ones; false (with the failure recorded) when there is nothing to compare.
+struct Answered {
+  std::vector<cd> got;
+  std::vector<double> error;
+  std::vector<cd> want;
+};
+
+bool answer_for(const OracleCase& c, Answered& out) {
+  PyResult<sp::filters::BoundedRoots> r =
+      sp::filters::polynomial_roots_bounded(Floats(c.list("c")), sp::filters::RootNaming{"root", "p"});
+  if (!r.ok()) {
+    ADD_FAILURE() << where(c) << ": " << r.error().message;
+    return false;
+  }
+  out = {complexes(r.value().roots), r.value().error, reference_roots(c)};
+  EXPECT_EQ(out.got.size(), out.want.size()) << where(c);
+  EXPECT_EQ(out.error.size(), out.got.size()) << where(c);
+  return out.got.size() == out.want.size() && out.error.size() == out.got.size();
+}
+
+const std::vector<OracleCase>& cluster_cases() {
+  static const std::vector<OracleCase> all =
+      load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/poles_roots/clusters.txt");
+  return all;
+}
+
+const OracleCase& cluster_case(const std::string& name) {
+  for (const OracleCase& c : cluster_cases())
+    if (c.words.at(1) == name) return c;
+  ADD_FAILURE() << "no cluster case " << name;
+  return cluster_cases().at(0);
+}
+
+// got[pairing[i]] is paired with want[i]; the pairing makes the largest
+// distance least (all pairings are tried: at most 5 roots here).
+struct Pairing {
+  std::vector<size_t> of;
+  double error = 0.0;
+};
+
+Pairing best_pairing(const std::vector<cd>& got, const std::vector<cd>& want) {
+  std::vector<size_t> perm(got.size());
+  std::iota(perm.begin(), perm.end(), size_t{0});
+  Pairing best{perm, std::numeric_limits<double>::infinity()};
+  do {
+    double e = 0.0;
+    for (size_t i = 0; i < want.size(); ++i) e = std::max(e, std::abs(got[perm[i]] - want[i]));
+    if (e < best.error) best = {perm, e};
+  } while (std::next_permutation(perm.begin(), perm.end()));
+  return best;
+}
+
+// The reference roots are themselves rounded to doubles, and the error is
+// measured in doubles.
+double rounding_slack(const std::vector<cd>& want, double bound) {
+  double top = 0.0;
+  for (const cd& w : want) top = std::max(top, std::abs(w));
+  return 0x1p-50 * top + 1e-9 * bound;
 }
 
 TEST(FilterHardRoots, EveryAnsweredRootIsARootWithinItsError) {
   const auto& cases = oracle("hard");
-  ASSERT_GE(cases.size(), 26u);
+  ASSERT_GE(cases.size(), 31u);
   for (const OracleCase& c : cases) {
-    const PyValue coefficients = Floats(c.list("c"));
-    PyResult<sp::filters::BoundedRoots> r =
-        sp::filters::polynomial_roots_bounded(coefficients, sp::filters::RootNaming{"root", "p"});
-    ASSERT_TRUE(r.ok()) << where(c) << ": " << r.error().message;
-    const std::vector<cd> got = complexes(r.value().roots);
-    const std::vector<double>& error = r.value().error;
-    const std::vector<cd> want = reference_roots(c);
-    ASSERT_EQ(got.size(), want.size()) << where(c);
-    ASSERT_EQ(error.size(), got.size()) << where(c);
+    Answered answered;
+    ASSERT_TRUE(answer_for(c, answered));
+    const auto& [got, error, want] = answered;
     // The plain entry gives the same roots.
-    PyResult<PyValue> plain = sp::filters::polynomial_roots(coefficients);
+    PyResult<PyValue> plain = sp::filters::polynomial_roots(Floats(c.list("c")));
     ASSERT_TRUE(plain.ok()) << where(c);
     EXPECT_EQ(complexes(plain.value()), got) << where(c);
     // Match each true root (with its multiplicity) to the nearest unused
@@ -110,7 +169,7 @@ TEST(FilterHardRoots, StableOnlyWhenEveryPoleIsStrictlyInside) {
 
 TEST(FilterHardRoots, SecondOrderPolesAtTheExtremesAndOnTheCircle) {
   const auto& cases = oracle("second");
-  ASSERT_GE(cases.size(), 17u);
+  ASSERT_GE(cases.size(), 23u);
   for (const OracleCase& c : cases) {
     PyResult<PyValue> r = call(sp::proc_second_order_poles, {F(c.at("a1")), F(c.at("a2"))});
     ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
@@ -126,6 +185,10 @@ TEST(FilterHardRoots, SecondOrderPolesAtTheExtremesAndOnTheCircle) {
     }
     EXPECT_EQ(get(r.value(), "p1").is(PyKind::Float), want[0].imag() == 0.0) << where(c);
     EXPECT_EQ(get(r.value(), "stability").str(), c.at("inside") == 1.0 ? "stable" : "unstable") << where(c);
+    // poles_zeros on the same denominator gives the same verdict.
+    PyResult<PyValue> both = call(sp::proc_poles_zeros, {Floats({1.0}), Floats({1.0, c.at("a1"), c.at("a2")})});
+    ASSERT_TRUE(both.ok()) << where(c) << ": " << failure(both);
+    EXPECT_EQ(get(both.value(), "stability").str(), get(r.value(), "stability").str()) << where(c);
   }
 }
 
@@ -208,6 +271,112 @@ TEST(FilterHardRoots, ExtremeInputsAnswerWithAnOutcomeAndASentence) {
       EXPECT_FALSE(a.message.empty());
       EXPECT_LT(a.message.size(), 300u) << a.message;
     }
+  }
+}
+
+TEST(FilterHardRoots, MultipleRootsAtLeastAsAccurateAsTheIterationAlone) {
+  // Multiple and clustered roots: never farther from the true roots than the
+  // iteration's own points, and where those stopped short of what the
+  // multiplicity allows, within twice the spread rounding gives the roots.
+  const auto& cases = cluster_cases();
+  ASSERT_GE(cases.size(), 35u);
+  for (const OracleCase& c : cases) {
+    Answered answered;
+    ASSERT_TRUE(answer_for(c, answered));
+    const auto& [got, error, want] = answered;
+    const Pairing pairing = best_pairing(got, want);
+    const double bound = c.at("bound");
+    EXPECT_LE(pairing.error, bound + rounding_slack(want, bound))
+        << where(c) << ": error " << pairing.error << ", the iteration alone " << c.at("iterated");
+    // The errors hold for the given polynomial and for one within a few
+    // roundings of it: its coefficients nudged to spread the cluster most.
+    const std::vector<cd> nudged = reference_roots(c, "nre", "nim");
+    for (const std::vector<cd>* roots : {&want, &nudged}) {
+      const Pairing paired = best_pairing(got, *roots);
+      for (size_t i = 0; i < roots->size(); ++i) {
+        const size_t j = paired.of[i];
+        EXPECT_LE(std::abs(got[j] - (*roots)[i]), error[j] + rounding_slack(*roots, 0.0))
+            << where(c) << (roots == &want ? "" : " nudged") << ": " << got[j] << " for " << (*roots)[i]
+            << ", error " << error[j];
+      }
+    }
+  }
+}
+
+TEST(FilterHardRoots, ButterworthZerosAndPolesThroughTheBodies) {
+  const struct {
+    int order;
+    double fc;
+    const char* btype;
+    const char* zeros;
+    const char* poles;
+  } designs[] = {
+      {3, 1000, "lowpass", "butterworth3-lowpass-zeros", "butterworth3-lowpass-poles"},
+      {4, 1000, "lowpass", "butterworth4-lowpass-zeros", "butterworth4-lowpass-poles"},
+      {3, 1000, "highpass", "butterworth3-highpass-zeros", "butterworth3-lowpass-poles"},
+      {4, 500, "highpass", "butterworth4-highpass-zeros", "butterworth4-highpass-poles"},
+  };
+  for (const auto& d : designs) {
+    const std::string what = std::string(d.btype) + " order " + std::to_string(d.order);
+    PyResult<PyValue> design =
+        call(sp::proc_butterworth_design, {I(d.order), F(d.fc), F(8000), S(d.btype)});
+    ASSERT_TRUE(design.ok()) << what << ": " << failure(design);
+    const OracleCase& zc = cluster_case(d.zeros);
+    const OracleCase& pc = cluster_case(d.poles);
+    const std::vector<double> b = doubles(get(design.value(), "b"));
+    const std::vector<double> a = doubles(get(design.value(), "a"));
+    ASSERT_EQ(b, zc.list("c")) << what;
+    ASSERT_EQ(a, pc.list("c")) << what;
+    PyResult<PyValue> r = call(sp::proc_poles_zeros, {Floats(b), Floats(a)});
+    ASSERT_TRUE(r.ok()) << what << ": " << failure(r);
+    for (const auto& [key, oc] : {std::pair<const char*, const OracleCase*>{"zeros", &zc}, {"poles", &pc}}) {
+      const std::vector<cd> got = complexes(get(r.value(), key));
+      const std::vector<cd> want = reference_roots(*oc);
+      ASSERT_EQ(got.size(), want.size()) << what << " " << key;
+      const double bound = oc->at("bound");
+      EXPECT_LE(best_pairing(got, want).error, bound + rounding_slack(want, bound))
+          << what << " " << key << ", the iteration alone " << oc->at("iterated");
+    }
+    EXPECT_EQ(get(r.value(), "stability").str(), "stable") << what;
+  }
+}
+
+TEST(FilterHardRoots, BothBodiesLetTheExactTestDecideAtRadiusOne) {
+  // poles_zeros and second_order_poles on the same denominator, as the user
+  // types it: where the rounded radius is 1.0 the poles may lie on the
+  // circle or just inside it, and the verdict follows where they lie.
+  const qv::Model& model = sp::registered_model();
+  const struct {
+    const char* a;
+    double a1, a2;
+    bool rounds_to_one;  // the largest radius poles_zeros gives is 1.0
+    const char* verdict;
+  } cases[] = {
+      {"1, \u22121.2, 0.9999999999999999", -1.2, 0.9999999999999999, false, "stable"},
+      {"1, -1, 0.9999999999999999", -1.0, 0.9999999999999999, true, "stable"},
+      {"1, 1.6, 0.9999999999999999", 1.6, 0.9999999999999999, true, "stable"},
+      {"1, 0.5, 0.9999999999999999", 0.5, 0.9999999999999999, true, "stable"},
+      {"1, -0.3, 0.9999999999999999", -0.3, 0.9999999999999999, true, "stable"},
+      {"1, -1.2, 1", -1.2, 1.0, true, "unstable"},
+      {"1, -1, 1", -1.0, 1.0, true, "unstable"},
+      {"1, -2, 1", -2.0, 1.0, true, "unstable"},
+      {"1, 0, 1.0000000000000002", 0.0, 1.0000000000000002, false, "unstable"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<qv::GivenInput> filter = {{"b", qv::InputValue::text("1")}, {"a", qv::InputValue::text(c.a)}};
+    const std::vector<qv::GivenInput> second = {{"a1", qv::InputValue::number(c.a1)},
+                                                {"a2", qv::InputValue::number(c.a2)}};
+    const qv::Answer pz = qv::solve(model, "poles_zeros", filter);
+    const qv::Answer so = qv::solve(model, "second_order_poles", second);
+    for (const qv::Answer* ans : {&pz, &so}) {
+      ASSERT_EQ(ans->outcome, qv::Outcome::Solved) << c.a << ": " << ans->message;
+      std::string verdict;
+      for (const qv::ValueEntry& v : ans->values)
+        if (v.symbol == "stability") verdict = qv::json_write(v.value);
+      EXPECT_EQ(verdict, "\"" + std::string(c.verdict) + "\"") << c.a << (ans == &pz ? " poles_zeros" : " second_order_poles");
+    }
+    ASSERT_TRUE(pz.value);
+    EXPECT_EQ(*pz.value == 1.0, c.rounds_to_one) << c.a << " radius " << *pz.value;
   }
 }
 
