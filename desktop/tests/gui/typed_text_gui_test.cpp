@@ -1,15 +1,17 @@
 // What the user types or pastes, in the real window under Xvfb: a pasted
-// NUL keeps what follows it, a question too long to read says why, and a
-// long question is quoted by its beginning, so that the page under the
-// card stays in view. Real X input (xdotool) pastes and presses Enter, the
-// clipboard is filled with xclip (every byte, a NUL too), what is on screen
-// is read back from the frame's glyphs, and screenshots go into the build
-// tree (gui-output/typed_*.png), light and dark, at the start size and the
+// NUL keeps what follows it (and the program's own copy pastes back at
+// once), a question too long to read says why, and a long question is
+// quoted by its beginning, so that the page under the card stays in view.
+// Real X input (xdotool) pastes and presses Enter, the clipboard is filled
+// with xclip (every byte, a NUL too), what is on screen is read back from
+// the frame's glyphs, and screenshots go into the build tree
+// (gui-output/typed_*.png), light and dark, at the start size and the
 // smallest. Runs itself under Xvfb when there is no display.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -97,6 +99,27 @@ TEST_F(TypedText, ANulPastedKeepsWhatFollowsIt) {
     screenshot(look.name("nul_question"));
     TearDown();
   }
+}
+
+// What the program copied itself (its Copy button, Ctrl+C in a field) is
+// served by the program: pasted back at once, without a wait on the X
+// server for an answer from this very window.
+TEST_F(TypedText, TheProgramsOwnCopyPastesBack) {
+  if (!with_a_display()) return;
+  ASSERT_NO_FATAL_FAILURE(open(kLooks[0], "alias_frequency"));
+  ASSERT_TRUE(page()->result->solved);
+  const std::string copied = desktop::copy_text(page()->result->rows[0]);
+  const auto copy = screen().centre_of_button("Copy", "takes them all");
+  ASSERT_TRUE(copy.has_value());
+  click(*copy);
+  const auto mark = screen().bounds_of("ZENTHO");
+  ASSERT_TRUE(mark.has_value());
+  click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+  ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  xdo("key --clearmodifiers ctrl+v");
+  EXPECT_TRUE(frames_until([&] { return app_->question_text == copied; }, 100)) << app_->question_text;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // Questions longer than the reader takes: the card says why, in the
