@@ -12,6 +12,7 @@
 #include <GLFW/glfw3.h>
 #undef GLFW_INCLUDE_NONE
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
