@@ -25,17 +25,6 @@ constexpr std::string_view kSeparator = " \u00B7 ";
 
 }  // namespace
 
-std::string group_digits(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 AboutText about_text(const Catalog& catalog) {
   AboutText t;
   t.title = app_title_for(catalog);

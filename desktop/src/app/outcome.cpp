@@ -45,12 +45,15 @@ void answer_row(const AnswerRow& row, GuiContext& gui, const Palette& palette) {
     copy_h = ImGui::GetFontSize();
   }
 
-  // The value: symbol, " = ", the display text and the unit as one text.
+  // The value: symbol, " = ", the display text and the unit as one text;
+  // a long list is followed by the count of the values it leaves out.
+  const DisplayCut value = cut_display(row.display_text);
   WrapRow text(std::max(avail - 60.0f, 1.0f));
   text.text(row.symbol, run_style(kMonospace, 17.0f, palette.accent));
   text.text(" = ", run_style(kMonospace, 17.0f, palette.muted));
-  text.text(cut_display_text(row.display_text), run_style(kBoldFamily, 19.0f, text_colour));
+  text.text(value.value, run_style(kBoldFamily, 19.0f, text_colour));
   if (!row.unit.empty()) text.text(" " + row.unit, run_style(kProportional, 16.0f, text_colour));
+  if (!value.note.empty()) text.text(" " + value.note, run_style(kProportional, 16.0f, palette.muted));
   text.end();
   hover_text(row.exact_text);
   const ImVec2 after_text = ImGui::GetCursorScreenPos();

@@ -10,15 +10,12 @@
 #include "desktop/math/formula_tree.h"
 #include "desktop/math/formula_view.h"
 #include "page_widgets.h"
-#include "qv_engine/num/parse_float.h"
 
 namespace desktop {
 
 using namespace page_ui;
 
 namespace {
-
-std::string trimmed(std::string_view text) { return std::string(qv::trim_white_space(text)); }
 
 RunStyle body(Rgba colour, bool oblique = false) { return run_style(TextStyle::Body, colour, oblique); }
 RunStyle bold_body(Rgba colour) {
@@ -35,7 +32,7 @@ void not_read_card(DesktopApp& app, GuiContext& gui, const Palette& palette) {
     const NotReadResult& nr = *app.not_read;
     Framed card(card_style(palette));
     wrapped_text("Not read", bold_body(default_text_colour()));
-    wrapped_text("Your question: " + trimmed(app.question_text), body(palette.muted, true));
+    wrapped_text("Your question: " + quoted_question(app.question_text), body(palette.muted, true));
     wrapped_text(nr.message, body(palette.bad));
     if (!nr.alternatives.empty()) {
       WrapRow row;
@@ -123,7 +120,7 @@ std::optional<CapabilityRef> reading_summary(const DesktopApp& app, const Capabi
       head.text("(your choice)", body(palette.muted));
     }
     head.end();
-    wrapped_text("Your question: " + trimmed(app.question_text), body(palette.muted, true));
+    wrapped_text("Your question: " + quoted_question(app.question_text), body(palette.muted, true));
     if (own && !reading.answered && !reading.message.empty()) wrapped_text(reading.message, body(palette.bad));
     if (own && !reading.inputs.empty()) {
       std::string items;

@@ -1,12 +1,15 @@
 // The texts and numbers of the capability page that need no drawing: the
 // column, column counts, editor and figure sizes, the elapsed time, the cut
-// of long values, the copy text, outcome headings and Reset.
+// of long values and of the quoted question, the copy text, outcome
+// headings and Reset.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "desktop/app/page.h"
 #include "desktop/app/utf8.h"
+#include "desktop/compute/long_text.h"
+#include "qv_engine/num/parse_float.h"
 
 namespace desktop {
 
@@ -16,6 +19,8 @@ constexpr float kMaxPageWidth = 1180.0f;
 constexpr float kUnitRoom = 96.0f;
 constexpr float kMinValueWidth = 60.0f;
 constexpr size_t kDisplayCut = 1500;
+constexpr size_t kQuestionQuote = 300;
+constexpr size_t kQuestionWordRoom = 60;  // bytes a quote may give up to end on a whole word
 
 struct HeadingEntry {
   std::string_view code;
@@ -76,14 +81,28 @@ std::string elapsed_text(double elapsed_ms) {
   return std::string(buf, r.ptr) + " ms";
 }
 
+DisplayCut cut_display(std::string_view text) {
+  LongTextCut cut = cut_long_text(text, kDisplayCut);
+  DisplayCut out{std::move(cut.shown), {}};
+  if (cut.list_cut && cut.hidden_values > 0) out.note = "(" + more_values_text(cut.hidden_values) + "; Copy takes them all)";
+  return out;
+}
+
 std::string cut_display_text(std::string_view text) {
-  size_t i = 0, count = 0;
-  while (i < text.size() && count < kDisplayCut) {
-    utf8_next(text, i);
-    ++count;
-  }
-  if (i >= text.size()) return std::string(text);
-  return std::string(text.substr(0, i)) + " \u2026";
+  DisplayCut cut = cut_display(text);
+  if (cut.note.empty()) return std::move(cut.value);
+  return cut.value + " " + cut.note;
+}
+
+std::string quoted_question(std::string_view question) {
+  const std::string_view t = qv::trim_white_space(question);
+  size_t i = 0;
+  for (size_t count = 0; i < t.size() && count < kQuestionQuote; ++count) utf8_next(t, i);
+  if (i >= t.size()) return std::string(t);
+  // After the last whole word, when one ends in the last characters kept.
+  const size_t blank = t.find_last_of(" \t", i);
+  if (blank != std::string_view::npos && blank + kQuestionWordRoom >= i) i = blank;
+  return std::string(qv::trim_white_space(t.substr(0, i))) + "\u2026";
 }
 
 std::string copy_text(const AnswerRow& row) {

@@ -49,6 +49,31 @@ void draw_run(ImDrawList* dl, const RunStyle& style, ImVec2 pos, std::string_vie
   }
 }
 
+// A list written without blanks ("[0.5,0.25]") with a blank after each
+// comma outside quoted texts, so that a wrapped text breaks between values
+// and never inside one.
+std::string blank_after_commas(std::string_view list) {
+  if (list.empty() || list.front() != '[') return std::string(list);
+  std::string out;
+  out.reserve(list.size() + list.size() / 8);
+  bool quoted = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const char c = list[i];
+    out += c;
+    if (quoted) {
+      if (c == '\\' && i + 1 < list.size())
+        out += list[++i];
+      else if (c == '"')
+        quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',' && i + 1 < list.size() && list[i + 1] != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
 bool ends_in_blank(std::string_view s) { return !s.empty() && (s.back() == ' ' || s.back() == '\n'); }
 
 // The width of a word without the blanks after it.
@@ -465,13 +490,17 @@ void add_space(float height) {
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
-  // A tooltip grows with its text, past the screen, and its text is drawn
-  // as one run: a long text is cut as a displayed value is.
-  const std::string shown = cut_display_text(text);
+  // A tooltip grows with its text, past the screen: a long text is cut as
+  // a displayed value is, a list after a whole value with the count of
+  // those left out. A list's values are set apart and its lines break at
+  // blanks only (the toolkit's own wrapping also breaks after a point,
+  // which would show 0.0411 as "0." and "0411").
+  const DisplayCut cut = cut_display(text);
+  const std::string shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 36.0f);
-  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
-  ImGui::PopTextWrapPos();
+  WrapRow row(ImGui::GetFontSize() * 36.0f);
+  row.text(shown, RunStyle{FontPick{ImGui::GetFont(), ImGui::GetFontSize()}, default_text_colour()});
+  row.end();
   ImGui::EndTooltip();
 }
 

@@ -163,8 +163,8 @@ float in_column(float width, const std::function<void()>& draw);
 // Vertical space of exactly `height` below the last item.
 void add_space(float height);
 
-// A hover text for the last item (wrapped when long, cut after 1500
-// characters as a displayed value is), shown only while it is hovered.
+// A hover text for the last item (wrapped when long, cut as a displayed
+// value is: cut_display_text), shown only while it is hovered.
 void hover_text(std::string_view text);
 
 // The text in Unicode upper case (full case mapping); the text itself when

@@ -27,6 +27,7 @@
 #include "desktop/compute/spawn_thread.h"
 #include "desktop/data/embedded.h"
 #include "desktop/entry.h"
+#include "clipboard_bytes.h"
 
 namespace desktop {
 
@@ -140,6 +141,7 @@ struct WindowShell::State {
   std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
   KeyEventQueue keys;
   PasteJoiner paste;
+  std::unique_ptr<ClipboardBytes> clipboard;
   bool input_seen = true;
   bool backends_ready = false;
   bool device_objects_ready = false;
@@ -313,7 +315,10 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   ImGui_ImplGlfw_InitForOpenGL(window, false);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   state->backends_ready = true;
-  state->paste.install(io);
+  state->clipboard = std::make_unique<ClipboardBytes>(window);
+  ClipboardBytes* clipboard = state->clipboard.get();
+  state->paste.install(
+      io, [clipboard] { return clipboard->read(); }, [clipboard] { clipboard->own_text_set(); });
 
   glfwSetKeyCallback(window, on_key);
   glfwSetCharCallback(window, on_char);
@@ -381,9 +386,10 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
     return texture;
   };
   GLFWwindow* clip_window = window;
-  gui.set_clipboard = [clip_window](std::string_view text) {
+  gui.set_clipboard = [clip_window, clipboard](std::string_view text) {
     const std::string copy(text);
     glfwSetClipboardString(clip_window, copy.c_str());
+    clipboard->own_text_set();
   };
   return shell;
 }

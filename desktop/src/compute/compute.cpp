@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "desktop/compute/long_text.h"
 #include "desktop/data/catalog.h"
 #include "qv_engine/engine/explain/explain.h"
 #include "qv_engine/engine/solve/given.h"
@@ -154,27 +155,36 @@ std::string exact_text(const qv::Json& value) {
 // make a paragraph of megabytes, laid out again in every frame.
 constexpr size_t kExplainedCut = 1500;
 
-// The first `n` characters of the text and " …", or none when it has no
-// more than n characters.
-std::optional<std::string> cut_after(std::string_view text, size_t n) {
-  size_t i = 0;
-  for (size_t count = 0; i < text.size() && count < n; ++count) {
-    UChar32 cp;
-    i += qv::utf8::next(text, i, cp);
-  }
-  if (i >= text.size()) return std::nullopt;
-  return std::string(text.substr(0, i)) + " \u2026";
+// The number of values of a list, those of its nested lists counted one by
+// one; 1 for any other value.
+uint64_t value_count(const qv::Json& value) {
+  if (!value.is_array()) return 1;
+  uint64_t n = 0;
+  for (const qv::Json& item : value.items()) n += value_count(item);
+  return n;
 }
 
-// The value as the explanation is filled with it: a list or text longer
-// than kExplainedCut characters as its cut text, any other value as it is.
+// A cut text with the count of the values it leaves out, when it ends
+// after a whole value.
+std::string with_hidden_count(const LongTextCut& cut, uint64_t hidden) {
+  if (!cut.list_cut || hidden == 0) return cut.shown;
+  return cut.shown + " (" + more_values_text(hidden) + ")";
+}
+
+// The value as the explanation is filled with it: a list, or a text, longer
+// than kExplainedCut characters cut after a whole value with the count of
+// those left out (a text typed into a list field is a list without
+// brackets), any other value as it is.
 qv::Json explained_value(const qv::Json& value) {
   if (value.is_string()) {
-    if (std::optional<std::string> cut = cut_after(value.as_string(), kExplainedCut)) return qv::Json::string(*cut);
-    return value;
+    const std::string& s = value.as_string();
+    const LongTextCut cut = cut_long_text(s, kExplainedCut, s.empty() || s.front() != '[');
+    if (!cut.cut) return value;
+    return qv::Json::string(with_hidden_count(cut, cut.hidden_values));
   }
   if (!value.is_array()) return value;
-  // Only as many items are written as the cut text needs.
+  // Only as many items are written as the cut text needs; the values left
+  // out are counted in the list itself.
   std::string text = "[";
   for (const qv::Json& item : value.items()) {
     std::optional<std::string> s = qv::format_answer_value(item);
@@ -182,7 +192,8 @@ qv::Json explained_value(const qv::Json& value) {
     if (text.size() > 1) text += ", ";
     text += *s;
     if (text.size() <= kExplainedCut) continue;  // no more characters than bytes
-    if (std::optional<std::string> cut = cut_after(text, kExplainedCut)) return qv::Json::string(*cut);
+    const LongTextCut cut = cut_long_text(text, kExplainedCut);
+    if (cut.cut) return qv::Json::string(with_hidden_count(cut, value_count(value) - cut.kept_values));
   }
   return value;
 }

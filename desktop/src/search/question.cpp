@@ -115,13 +115,16 @@ QuestionReading::Read read_form(const qv::Json& ask, const std::string& capabili
 QuestionReading::NotRead not_read_form(const qv::Json& ask, const std::function<std::vector<SearchHit>()>& closest) {
   QuestionReading::NotRead r;
   r.alternatives = alternative_rows(ask);
-  // Only an ambiguity's own message is passed on; the messages of the other
-  // outcomes (too long, out of scope, unrecognised) are replaced.
-  const std::string message = text_member(ask, "message");
-  const bool ambiguous = text_member(ask, "outcome") == "AMBIGUOUS" && !message.empty();
+  // An ambiguity's own message is passed on, and so is the message of a
+  // question that cannot be read at all (longer than the reader takes),
+  // which other words would not help; the messages of the other outcomes
+  // (out of scope, unrecognised) are replaced.
+  const std::string outcome = text_member(ask, "outcome");
+  const std::string message =
+      outcome == "AMBIGUOUS" || outcome == "INVALID_INPUT" ? text_member(ask, "message") : std::string();
   if (r.alternatives.empty()) r.alternatives = closest();
   if (r.alternatives.size() > kMaxAlternatives) r.alternatives.resize(kMaxAlternatives);
-  r.message = ambiguous ? message : std::string(kUnreadQuestionMessage);
+  r.message = !message.empty() ? message : std::string(kUnreadQuestionMessage);
   return r;
 }
 

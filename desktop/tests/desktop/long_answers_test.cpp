@@ -74,9 +74,10 @@ class LongPage : public ::testing::Test {
     fake_->next_frame();
     app_update(*app_, fake_->gui);
     const int dropped = fake_->windowless().dropped_drawings();
-    DrawnText t = DrawnText::of(fake_->windowless().render());
+    const ImDrawData* data = fake_->windowless().render();
     EXPECT_EQ(fake_->windowless().dropped_drawings(), dropped) << "a drawing was too large for the toolkit";
-    return t;
+    EXPECT_EQ(desktop_test::wrapped_indices_drawn(data), 0u);
+    return DrawnText::of(data);
   }
   // Puts the text on the clipboard and presses Ctrl+V, frame by frame as
   // the window feeds keys.
@@ -133,18 +134,35 @@ TEST_F(LongPage, PagesAtTheInputLimitsScrollHoverAndCopyWithinTheIndexRange) {
                                   [&](const AnswerRow& r) { return r.symbol == c.long_symbol; });
     ASSERT_NE(row, page.result->rows.end());
     EXPECT_EQ(count_of(row->exact_text, ",") + 1, c.items);
-    // The explanation quotes long lists cut, as the answer row shows them.
+    // The explanation quotes long lists cut, as the answer row shows them:
+    // after a whole value, with the count of those left out.
     if (page.result->explanation) {
-      EXPECT_LT(page.result->explanation->size(), 12000u);
-      EXPECT_NE(page.result->explanation->find(" \u2026"), std::string::npos);
+      const std::string& e = *page.result->explanation;
+      EXPECT_LT(e.size(), 12000u);
+      const DisplayCut cut = cut_display(row->display_text);
+      const std::string count = cut.note.substr(0, cut.note.find(';')) + ")";
+      EXPECT_NE(e.find(cut.value + " " + count), std::string::npos) << e.substr(e.size() > 400 ? e.size() - 400 : 0);
     }
     app_->scroll_to_top = true;
     DrawnText t = frame();
     t = frame();
 
-    // The value hovered: its hover text is cut as the value is.
-    const auto at = t.bounds_of(std::string(c.long_symbol) + "=[");
+    // The value as drawn, scrolled into view whole: whole values, then the
+    // count of the others in the muted colour.
+    const std::string drawn_symbol = std::string(c.long_symbol) + "=[";
+    auto page_text = [] { return DrawnText({window_named("##central-page")->DrawList}); };
+    for (int notch = 0; notch < 60 && !(page_text().shows(drawn_symbol) && page_text().shows("Copy takes them all"));
+         ++notch)
+      t = frame(ImVec2(1294.0f, 520.0f), -1.0f);  // the wheel over the page's scroll bar
+    const DrawnText value_text = page_text();
+    const auto at = t.bounds_of(drawn_symbol);
     ASSERT_TRUE(at.has_value()) << "the long value is drawn";
+    const std::string from_value =
+        value_text.text().substr(value_text.text().find(drawn_symbol) + drawn_symbol.size() - 1);
+    EXPECT_TRUE(desktop_test::shows_whole_values_and_count(from_value, row->display_text, "; Copy takes them all"));
+    EXPECT_EQ(value_text.colour_of("more values; Copy takes them all"), kLightPalette.muted.to_imgui());
+
+    // The value hovered: its hover text is cut as the value is.
     const ImVec2 on_value(at->max.x + 40.0f, (at->min.y + at->max.y) / 2.0f);
     frame(on_value);
     frame(on_value);
@@ -152,11 +170,12 @@ TEST_F(LongPage, PagesAtTheInputLimitsScrollHoverAndCopyWithinTheIndexRange) {
     ASSERT_NE(tip, nullptr) << "the hover text shows";
     const DrawnText tip_text({tip->DrawList});
     EXPECT_EQ(tip_text.text().substr(0, 1), "[") << tip_text.text().substr(0, 40);
-    EXPECT_EQ(tip_text.text().substr(tip_text.text().size() - 3), "\u2026");
+    EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip_text.text(), row->exact_text, "; Copy takes them all"));
     EXPECT_LT(tip_text.glyphs().size(), 1600u);
+    EXPECT_TRUE(desktop_test::lines_break_between_values(tip_text));
 
     // Copy, at the right end of the row's first line, takes every digit.
-    const auto copy = t.centre_of("Copy");
+    const auto copy = t.centre_of_button("Copy", "takes them all");
     ASSERT_TRUE(copy.has_value());
     fake_->recorded->clipboard.clear();
     click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
@@ -211,15 +230,85 @@ TEST(LongAnswersGuard, ADrawingPastTheIndexRangeIsLeftOutInsteadOfStopping) {
   EXPECT_TRUE(t.shows("still drawing"));
 }
 
+// What is left on the screen once a drawing is left out: the renderer
+// draws no index that wrapped around (stray triangles), and the rest of
+// the frame, in the same window and in others, is drawn as it would be.
+TEST(LongAnswersGuard, WhatStaysDrawnIsWholeWhereverTheDrawingTooLargeComes) {
+  const std::string digits = sine_samples(6000, ", ");  // some 50,000 glyphs
+  struct Case {
+    const char* label;
+    bool in_tooltip;  // else in a window of its own
+    bool text_after;  // more is drawn after it in the same window
+  };
+  const Case cases[] = {
+      {"the last drawing of a hover text", true, false},
+      {"a hover text that goes on after it", true, true},
+      {"a window that goes on after it", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WindowlessGui gui;
+    ImDrawData* data = nullptr;
+    for (int i = 0; i < 3; ++i) {  // a new window shows from its second frame
+      gui.next_frame();
+      ImGui::SetNextWindowPos(ImVec2(20.0f, 20.0f));
+      ImGui::Begin("page before");
+      ImGui::TextUnformatted("drawn before it");
+      ImGui::End();
+      if (c.in_tooltip) {
+        ImGui::BeginTooltip();
+      } else {
+        ImGui::SetNextWindowPos(ImVec2(300.0f, 100.0f));
+        ImGui::SetNextWindowSize(ImVec2(700.0f, 600.0f));
+        ImGui::Begin("long");
+      }
+      ImGui::TextUnformatted("above it");
+      ImGui::PushTextWrapPos(600.0f);
+      ImGui::TextUnformatted(digits.data(), digits.data() + digits.size());
+      ImGui::PopTextWrapPos();
+      if (c.text_after) {  // drawn after it, on screen: at the window's top
+        ImGui::SetCursorPos(ImVec2(200.0f, 40.0f));
+        ImGui::TextUnformatted("drawn later");
+      }
+      if (c.in_tooltip)
+        ImGui::EndTooltip();
+      else
+        ImGui::End();
+      ImGui::SetNextWindowPos(ImVec2(20.0f, 700.0f));
+      ImGui::Begin("page after");
+      ImGui::TextUnformatted("drawn after it");
+      ImGui::End();
+      data = gui.render();
+    }
+    EXPECT_GE(gui.dropped_drawings(), 1);
+    EXPECT_EQ(desktop_test::wrapped_indices_drawn(data), 0u) << "stray triangles of wrapped indices";
+    const DrawnText drawn = DrawnText::of_triangles(data);
+    EXPECT_TRUE(drawn.shows("drawn before it"));
+    EXPECT_TRUE(drawn.shows("drawn after it"));
+    EXPECT_TRUE(drawn.shows("above it"));
+    if (c.text_after) {
+      EXPECT_TRUE(drawn.shows("drawn later"));
+    }
+    EXPECT_FALSE(drawn.shows(digits.substr(0, 40))) << "the drawing too large is left out";
+    EXPECT_LT(drawn.glyphs().size(), 200u);
+  }
+}
+
 // ---------------------------------------------------------------- pasting
 
-TEST(PastedText, LineBreaksAndTabsBecomeSeparators) {
+TEST(PastedText, LineBreaksTabsAndOtherControlCharactersBecomeSeparators) {
+  using namespace std::string_literals;
   struct Case {
-    const char* pasted;
+    std::string pasted;
     const char* as_list;    // joined for a list field
     const char* as_number;  // joined for any other field
   };
   const Case cases[] = {
+      {"5000\0" "999"s, "5000, 999", "5000 999"},         // a NUL ends nothing
+      {"1\0" "2\0\0" "3\0"s, "1, 2, 3", "1 2 3"},
+      {"\0" "7"s, "7", "7"},
+      {"50\x01" "00\x1f" "1\x7f" "2"s, "50, 00, 1, 2", "50 00 1 2"},  // nor do the other controls join values
+      {"1 \0 2"s, "1, 2", "1 2"},
       {"1\n2\n3\n4", "1, 2, 3, 4", "1 2 3 4"},
       {"5000\n6000", "5000, 6000", "5000 6000"},
       {"5000\r\n6000\r\n", "5000, 6000", "5000 6000"},  // CR LF is one break; none at the end
@@ -242,6 +331,50 @@ TEST(PastedText, LineBreaksAndTabsBecomeSeparators) {
   for (const Case& c : cases) {
     EXPECT_EQ(join_pasted_lines(c.pasted, ", "), c.as_list) << c.pasted;
     EXPECT_EQ(join_pasted_lines(c.pasted, " "), c.as_number) << c.pasted;
+  }
+}
+
+// A NUL in the clipboard's text, as the window reads it with every byte:
+// Ctrl+V in a number field, a list field and the ask box keeps what comes
+// after it, apart, instead of the text ending there (the platform's reader
+// gives only what comes before it).
+TEST_F(LongPage, CtrlVKeepsWhatComesAfterANul) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* key;
+    const char* symbol;  // none: the ask box
+    std::string bytes;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"alias_frequency", "f", "5000\0" "999"s, "5000 999"},
+      {"dft_spectrum", "x", "1\0" "2\0" "3\0"s, "1, 2, 3"},
+      {"alias_frequency", nullptr, "A 7 kHz tone is sampled at 10 kHz.\0What is the alias frequency?"s,
+       "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ImGui::ClearActiveID();
+    open_capability(*app_, fake_->gui, kModelId, c.key, false);
+    ASSERT_NE(app_->page(), nullptr);
+    std::string* value = &app_->question_text;
+    for (FormInput& in : app_->page()->form.inputs)
+      if (c.symbol != nullptr && in.symbol == c.symbol) value = &in.value_text;
+    value->clear();
+    if (c.symbol != nullptr) {
+      app_->pending_focus = c.symbol;
+      frame();
+      frame();
+    } else {
+      const auto ask = frame().centre_of("Ask in words");
+      ASSERT_TRUE(ask.has_value());
+      click(*ask);
+    }
+    ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field took the focus";
+    fake_->windowless().offer_clipboard_bytes(c.bytes);
+    paste(c.bytes.c_str());  // the platform's own text ends at the NUL
+    fake_->windowless().offer_clipboard_bytes(std::nullopt);
+    EXPECT_EQ(*value, c.value);
   }
 }
 

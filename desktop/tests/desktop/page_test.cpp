@@ -74,6 +74,26 @@ TEST(PageTexts, DisplayTextIsCutAt1500Characters) {
   EXPECT_EQ(desktop::cut_display_text(broken), std::string(1499, '1') + "\xff" + " \u2026");
 }
 
+TEST(PageTexts, TheQuestionIsQuotedUpTo300Characters) {
+  std::string accents;  // two bytes a letter
+  for (int i = 0; i < 301; ++i) accents += "\u00e9";
+  const struct {
+    std::string question;
+    std::string quoted;
+  } cases[] = {
+      {"  \u00a0what is the alias \t", "what is the alias"},
+      {std::string(300, 'q'), std::string(300, 'q')},
+      {std::string(301, 'q'), std::string(300, 'q') + "\u2026"},
+      {" " + std::string(300, 'q') + "\n", std::string(300, 'q')},  // blanks around do not count
+      {std::string(299, 'q') + " rest", std::string(299, 'q') + "\u2026"},
+      {std::string(250, 'q') + " word " + std::string(100, 'z'), std::string(250, 'q') + " word\u2026"},
+      {std::string(200, 'q') + " " + std::string(200, 'z'), std::string(200, 'q') + " " + std::string(99, 'z') + "\u2026"},
+      {accents, accents.substr(0, 600) + "\u2026"},  // whole letters, never half of one
+      {std::string(92000, '7'), std::string(300, '7') + "\u2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(desktop::quoted_question(c.question), c.quoted) << c.question.substr(0, 40);
+}
+
 TEST(PageTexts, CopyTextIsTheExactValueWithItsUnit) {
   AnswerRow with_unit{"f_alias", "apparent frequency", "3000", "3000.0", "Hz"};
   EXPECT_EQ(desktop::copy_text(with_unit), "3000.0 Hz");
@@ -715,6 +735,37 @@ TEST_F(PagePage, NotReadCardStaysOnEveryViewUntilALinkIsTaken) {
   EXPECT_EQ(app_->page()->key, "sine_rms");
   EXPECT_EQ(app_->generation, before + 1) << "computed at once";
   EXPECT_FALSE(shown().shows("Not read"));
+}
+
+// A question of 92 KB is quoted by its first 300 characters in both cards,
+// which stay a few lines high.
+TEST_F(PagePage, CardsQuoteALongQuestionByItsBeginning) {
+  std::string question;
+  while (question.size() < 92000) question += "What is the alias of 7 kHz at 10 kHz, " + std::to_string(question.size()) + "? ";
+  app_->question_text = question;
+  const std::string quoted = "Your question: " + desktop::quoted_question(question);
+  ASSERT_LE(quoted.size(), 15u + 300u + 3u);
+
+  app_->not_read = desktop::NotReadResult{"The question is longer than 2000 characters.", {}};
+  DrawnText t = shown();
+  EXPECT_TRUE(t.shows("Not read"));
+  EXPECT_TRUE(t.shows(quoted));
+  EXPECT_FALSE(t.shows(question.substr(0, 320)));
+  EXPECT_TRUE(t.shows("The question is longer than 2000 characters."));
+  EXPECT_TRUE(t.shows("Signal Processing")) << "the model overview below the card, on screen";
+
+  app_->not_read.reset();
+  open_computed("alias_frequency");
+  desktop::QuestionReading::Read reading;
+  reading.hit = desktop::make_search_hit(desktop::kModelId, "alias_frequency", "", "", 1.0f);
+  reading.answered = true;
+  app_->reading = reading;
+  app_->reading_target = desktop::CapabilityRef{std::string(desktop::kModelId), "alias_frequency"};
+  t = shown();
+  EXPECT_TRUE(t.shows("Read as: Alias (apparent) frequency after sampling"));
+  EXPECT_TRUE(t.shows(quoted));
+  EXPECT_FALSE(t.shows(question.substr(0, 320)));
+  EXPECT_TRUE(t.shows("Compute")) << "the form below the card, on screen";
 }
 
 TEST_F(PagePage, OverviewLinksOpenTheirPagesAndAnUnknownModelShowsNothing) {

@@ -170,6 +170,12 @@ TEST(ServicesQuestion, NotReadForm) {
                            {"capability":"e"},{"capability":"f"},{"capability":"g"}]})",
        "No model reads this question. Try other words, use a worked example's wording, or search on the left.",
        {"a", "b", "c", "d", "e", "f"}, 0},
+      {"a question too long to read: the engine's message says why",
+       R"({"outcome":"INVALID_INPUT","message":"The question is longer than 2000 characters."})",
+       "The question is longer than 2000 characters.", {"s1", "s2", "s3", "s4", "s5", "s6"}, 1},
+      {"too long, without a message", R"({"outcome":"INVALID_INPUT","message":""})",
+       "No model reads this question. Try other words, use a worked example's wording, or search on the left.",
+       {"s1", "s2", "s3", "s4", "s5", "s6"}, 1},
       {"no capability, no alternatives", R"({"outcome":"UNRECOGNIZED_FORMAT","message":"m"})",
        "No model reads this question. Try other words, use a worked example's wording, or search on the left.",
        {"s1", "s2", "s3", "s4", "s5", "s6"}, 1},
@@ -186,6 +192,40 @@ TEST(ServicesQuestion, NotReadForm) {
     EXPECT_EQ(r->message, c.message);
     EXPECT_EQ(keys_of(r->alternatives), c.keys);
     EXPECT_EQ(searches, c.searches);
+  }
+}
+
+// Questions longer than the reader takes are answered with the engine's
+// reason, not with advice to try other words.
+TEST(ServicesQuestion, QuestionsTooLongToReadSayWhy) {
+  std::string words;  // 400 words in 1,600 characters
+  for (int i = 0; i < 400; ++i) words += "Hz, ";
+  std::string pasted;  // some 92 KB pasted into the ask box
+  while (pasted.size() < 92000) pasted += "The sampled sine 0.5, 0.25, 0.125 at 48 kHz. ";
+  const struct {
+    const char* label;
+    std::string question;
+    const char* message;
+  } cases[] = {
+      {"2,000 characters are read", std::string(1998, 'x') + " a", nullptr},
+      {"2,001 characters", std::string(1999, 'x') + " a", "The question is longer than 2000 characters."},
+      {"400 words", words, "The question is too long to read."},
+      {"92 KB", pasted, "The question is longer than 2000 characters."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QuestionReading reading = answer_question(c.question);
+    if (c.message == nullptr) {
+      if (reading.not_read() != nullptr) {
+        EXPECT_EQ(reading.not_read()->message,
+                  "No model reads this question. Try other words, use a worked example's wording, or search on the "
+                  "left.");
+      }
+      continue;
+    }
+    ASSERT_NE(reading.not_read(), nullptr);
+    EXPECT_EQ(reading.not_read()->message, c.message);
+    EXPECT_LE(reading.not_read()->alternatives.size(), 6u);
   }
 }
 

@@ -13,11 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "desktop/app/app_state.h"
@@ -36,7 +36,6 @@ using desktop_test::sine_samples;
 using desktop_test::window_named;
 using gui_test::command_output;
 using gui_test::output_dir;
-namespace fs = std::filesystem;
 
 // These tests send X input and use the clipboard.
 bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
@@ -51,34 +50,49 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     WindowDriver::TearDown();
   }
 
-  // Where the text is drawn, the page scrolled down with the wheel (over
-  // its scroll bar) until the text shows with room below it.
-  std::optional<DrawnText::Box> scroll_to(std::string_view text) {
-    auto box = screen().bounds_of(text);
-    for (int notch = 0; notch < 40 && (!box || box->max.y + 40.0f > ImGui::GetIO().DisplaySize.y); ++notch) {
-      point_at(ImVec2(ImGui::GetIO().DisplaySize.x - 26.0f, ImGui::GetIO().DisplaySize.y * 0.6f));
-      xdo("click 5");
+  // The central page's glyphs, without the hover texts above it.
+  DrawnText page_screen() {
+    const ImGuiWindow* central = window_named("##central-page");
+    return central != nullptr ? DrawnText({central->DrawList}) : DrawnText(std::vector<const ImDrawList*>{});
+  }
+  // A cut list on the page whose note ends with `note_end`, scrolled with
+  // the wheel until the note stands in the lower half of the window; then
+  // what is drawn of the list up to its note: from `start` ("w = [") when
+  // that is on screen too, else the last lines above the note. Checked
+  // against the whole list (and the note's colour, when it is the muted
+  // one), and the window's picture is taken.
+  void expect_cut_list_on_page(std::string_view start, const std::string& list, std::string_view rest,
+                               std::string_view note_end, bool muted_note, const std::string& shot) {
+    const float h = ImGui::GetIO().DisplaySize.y;
+    std::optional<std::string> shown;
+    for (int notch = 0; notch < 300 && !shown; ++notch) {
+      const DrawnText t = page_screen();
+      const std::string& s = t.text();
+      const size_t note = s.find(DrawnText::squeeze(note_end));
+      const auto box = note != std::string::npos ? t.bounds_of(note_end) : std::nullopt;
+      if (box && box->max.y < h - 16.0f && box->min.y > h * 0.4f) {
+        const size_t ellipsis = s.rfind("\u2026", note);
+        const std::string from_start = DrawnText::squeeze(start);
+        const size_t begin = start.empty() ? std::string::npos : s.rfind(from_start, ellipsis);
+        if (begin != std::string::npos) {
+          shown = s.substr(begin + from_start.size() - 1);  // from the list's "["
+        } else {
+          const size_t back = ellipsis > 240 ? s.find(',', ellipsis - 240) + 1 : 0;  // from a value's start
+          shown = s.substr(back);
+        }
+        if (muted_note) {
+          EXPECT_EQ(t.colour_of(note_end), desktop::palette_for(app_->dark).muted.to_imgui());
+        }
+        break;
+      }
+      const bool above = box && box->min.y <= h * 0.4f;
+      point_at(ImVec2(ImGui::GetIO().DisplaySize.x - 26.0f, h * 0.6f));
+      xdo(above ? "click 4" : "click 5");
       frames(2);
-      box = screen().bounds_of(text);
     }
-    return box;
-  }
-  // The text field below the label of an input (its symbol and meaning)
-  // takes the focus, with its text selected.
-  void focus_field_below(std::string_view label) {
-    const auto box = scroll_to(label);
-    ASSERT_TRUE(box.has_value()) << "not on screen: " << label;
-    click(ImVec2(box->min.x + 40.0f, box->max.y + 16.0f));
-    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; })) << "the field took the focus";
-    xdo("key --clearmodifiers ctrl+a");
-    frames(2);
-  }
-  // The text on the X clipboard, owned by xclip (which serves it until
-  // another program takes the clipboard).
-  void put_on_clipboard(const std::string& text) {
-    const fs::path file = gui_test::own_output_file("clipboard_in");
-    std::ofstream(file, std::ios::binary) << text;
-    ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str()), 0);
+    ASSERT_TRUE(shown.has_value()) << "the cut list's note shows: " << note_end;
+    EXPECT_TRUE(desktop_test::shows_whole_values_and_count(*shown, list, rest)) << shown->substr(0, 200);
+    screenshot(shot);
   }
 
   // The long value of output `symbol` on the open page, hovered, copied
@@ -103,7 +117,8 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     ASSERT_TRUE(at.has_value()) << "the value is drawn";
     t = screen();
 
-    // The hover text, cut as the value is.
+    // The hover text, cut as the value is: after a whole value of the
+    // exact list, with the count of the others.
     point_at(ImVec2(at->max.x + 60.0f, (at->min.y + at->max.y) / 2.0f));
     ASSERT_TRUE(frames_until([] { return window_named("##Tooltip") != nullptr; })) << "the hover text shows";
     const ImGuiWindow* tip_window = window_named("##Tooltip");
@@ -111,18 +126,29 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     EXPECT_EQ(tip.text().substr(0, 1), "[");
     EXPECT_LT(tip.glyphs().size(), 1600u);
     EXPECT_LT(tip_window->ContentSize.y, 600.0f) << "some 1500 characters, not all";
-    if (tip_window->Pos.y + tip_window->Size.y <= ImGui::GetIO().DisplaySize.y) {
-      EXPECT_EQ(tip.text().substr(tip.text().size() - 3), "\u2026");
+    // Read whole when the hover text is on the screen whole (at the smallest
+    // size it runs past the window's edge, where nothing is drawn).
+    if (tip_window->Pos.y + tip_window->Size.y <= ImGui::GetIO().DisplaySize.y &&
+        tip_window->Pos.x + tip_window->Size.x <= ImGui::GetIO().DisplaySize.x) {
+      EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip.text(), row->exact_text, "; Copy takes them all"));
+      EXPECT_TRUE(desktop_test::lines_break_between_values(tip));
     }
     screenshot(shot + "_hover");
 
     // Copy: every digit, as another program reads it.
-    const auto copy = t.centre_of("Copy");
+    const auto copy = t.centre_of_button("Copy", "takes them all");
     ASSERT_TRUE(copy.has_value());
     click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
     const std::string copied = clipboard();
     EXPECT_TRUE(copied == desktop::copy_text(*row))
         << copied.size() << " characters copied of " << desktop::copy_text(*row).size();
+    point_at(ImVec2(5.0f, ImGui::GetIO().DisplaySize.y - 5.0f));  // no hover text over what follows
+
+    // The row's end and the explanation: whole values, then the count of
+    // the others.
+    expect_cut_list_on_page(symbol + " = [", row->display_text, "; Copy takes them all",
+                            "more values; Copy takes them all)", true, shot + "_row_end");
+    expect_cut_list_on_page("", row->display_text, "", "more values)", false, shot + "_meaning");
 
     // Top to end, one notch of the wheel a step, the pointer moving over
     // the page's values between the notches.
@@ -144,26 +170,29 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     EXPECT_EQ(screen().text().find("\ufffd"), std::string::npos);
   }
 
+  // Enter in the focused field, and frames until the computation it
+  // started is done.
+  void compute_with_enter() {
+    const uint64_t before = app_->generation;
+    xdo("key Return");
+    ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+    ASSERT_TRUE(wait_computed());
+  }
+  static std::string shot_name(const std::string& what, const char* theme, int width, int height) {
+    return "long_" + what + "_" + theme + "_" + std::to_string(width) + "x" + std::to_string(height);
+  }
+
   // A window of n samples typed into the form, in one theme, at the start
   // size and (when `small_too`) at the smallest.
   void window_of(int n, const char* theme, bool small_too) {
     for (const auto& [width, height] : {std::pair{1320, 860}, std::pair{760, 520}}) {
       if (width != 1320 && !small_too) break;
-      const std::string shot = "long_window" + std::to_string(n) + "_" + theme + "_" + std::to_string(width) + "x" +
-                               std::to_string(height);
+      const std::string shot = shot_name("window" + std::to_string(n), theme, width, height);
       SCOPED_TRACE(shot);
-      desktop::StartOptions options;
-      options.open = "signal_processing/window_coefficients";
-      options.theme = theme;
-      ASSERT_NO_FATAL_FAILURE(open_app(options));
-      if (width != 1320) resize(width, height);
-      ASSERT_TRUE(wait_computed());
+      ASSERT_NO_FATAL_FAILURE(open_at(theme, width, height, "window_coefficients"));
       ASSERT_NO_FATAL_FAILURE(focus_field_below("N window length"));
       xdo("type --delay 1 '" + std::to_string(n) + "'");
-      const uint64_t before = app_->generation;
-      xdo("key Return");
-      ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
-      ASSERT_TRUE(wait_computed());
+      ASSERT_NO_FATAL_FAILURE(compute_with_enter());
       ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("w", static_cast<size_t>(n), shot));
       TearDown();
     }
@@ -190,49 +219,46 @@ TEST_F(LongAnswersWindow, WindowOf5000SamplesScrollsHoversAndCopies) {
 }
 
 // 65,536 samples pasted as a column (one number a line), the largest DFT
-// the form takes.
+// the form takes: dark at the start size, light at the smallest.
 TEST_F(LongAnswersWindow, DftOf65536PastedSamplesScrollsHoversAndCopies) {
   if (!with_a_display()) return;
-  desktop::StartOptions options;
-  options.open = "signal_processing/dft_spectrum";
-  options.theme = "dark";
-  ASSERT_NO_FATAL_FAILURE(open_app(options));
-  ASSERT_TRUE(wait_computed());
-  put_on_clipboard(sine_samples(65536, "\n") + "\n");
-  ASSERT_NO_FATAL_FAILURE(focus_field_below("x samples x[0..N-1]"));
-  xdo("key --clearmodifiers ctrl+v");
-  ASSERT_TRUE(frames_until([&] { return count_of(page()->form.inputs[0].value_text, ", ") == 65535; }))
-      << "the column became one list of 65,536 numbers";
-  EXPECT_TRUE(page()->form.inputs[0].value_text == sine_samples(65536, ", "));
-  const uint64_t before = app_->generation;
-  xdo("key Return");
-  ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
-  ASSERT_TRUE(wait_computed());
-  ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("magnitude", 65536, "long_dft65536_dark_1320x860"));
+  for (const auto& [theme, width, height] : {std::tuple{"dark", 1320, 860}, std::tuple{"light", 760, 520}}) {
+    const std::string shot = shot_name("dft65536", theme, width, height);
+    SCOPED_TRACE(shot);
+    ASSERT_NO_FATAL_FAILURE(open_at(theme, width, height, "dft_spectrum"));
+    put_on_clipboard(sine_samples(65536, "\n") + "\n");
+    ASSERT_NO_FATAL_FAILURE(focus_field_below("x samples x[0..N-1]"));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return count_of(page()->form.inputs[0].value_text, ", ") == 65535; }))
+        << "the column became one list of 65,536 numbers";
+    EXPECT_TRUE(page()->form.inputs[0].value_text == sine_samples(65536, ", "));
+    ASSERT_NO_FATAL_FAILURE(compute_with_enter());
+    ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("magnitude", 65536, shot));
+    TearDown();
+  }
 }
 
 // A 1,000 by 1,000 convolution: x pasted as a column with CR LF line ends,
-// h as a spreadsheet row (tab between the numbers).
+// h as a spreadsheet row (tab between the numbers); light at the start
+// size, dark at the smallest.
 TEST_F(LongAnswersWindow, ConvolutionOf1000By1000PastedFromColumnAndRow) {
   if (!with_a_display()) return;
-  desktop::StartOptions options;
-  options.open = "signal_processing/linear_convolution";
-  options.theme = "light";
-  ASSERT_NO_FATAL_FAILURE(open_app(options));
-  ASSERT_TRUE(wait_computed());
-  put_on_clipboard(sine_samples(1000, "\r\n"));
-  ASSERT_NO_FATAL_FAILURE(focus_field_below("x first sequence x[n]"));
-  xdo("key --clearmodifiers ctrl+v");
-  ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == sine_samples(1000, ", "); }));
-  put_on_clipboard(sine_samples(1000, "\t"));
-  ASSERT_NO_FATAL_FAILURE(focus_field_below("h second sequence h[n]"));
-  xdo("key --clearmodifiers ctrl+v");
-  ASSERT_TRUE(frames_until([&] { return page()->form.inputs[1].value_text == sine_samples(1000, ", "); }));
-  const uint64_t before = app_->generation;
-  xdo("key Return");
-  ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
-  ASSERT_TRUE(wait_computed());
-  ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("y", 1999, "long_convolution1000_light_1320x860"));
+  for (const auto& [theme, width, height] : {std::tuple{"light", 1320, 860}, std::tuple{"dark", 760, 520}}) {
+    const std::string shot = shot_name("convolution1000", theme, width, height);
+    SCOPED_TRACE(shot);
+    ASSERT_NO_FATAL_FAILURE(open_at(theme, width, height, "linear_convolution"));
+    put_on_clipboard(sine_samples(1000, "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(focus_field_below("x first sequence x[n]"));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == sine_samples(1000, ", "); }));
+    put_on_clipboard(sine_samples(1000, "\t"));
+    ASSERT_NO_FATAL_FAILURE(focus_field_below("h second sequence h[n]"));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return page()->form.inputs[1].value_text == sine_samples(1000, ", "); }));
+    ASSERT_NO_FATAL_FAILURE(compute_with_enter());
+    ASSERT_NO_FATAL_FAILURE(hover_copy_and_scroll("y", 1999, shot));
+    TearDown();
+  }
 }
 
 // --------------------------------------------------------- pasted columns
@@ -318,6 +344,63 @@ TEST_F(LongAnswersWindow, OtherScriptsInTheAskBoxSearchBoxAndFields) {
       EXPECT_EQ(t.text().find("\ufffd"), std::string::npos);
       screenshot(std::string("long_scripts_") + theme + "_" + std::to_string(w) + "x" + std::to_string(h));
     }
+    TearDown();
+  }
+}
+
+// ------------------------------------------------- a drawing left out
+
+// What stays on the screen when a drawing too large for 16-bit indices is
+// left out: a window whose text of some 50,000 glyphs is followed by more
+// drawing shows, pixel for pixel, what it shows without that text, over a
+// capability page, in both themes: no stray triangles of wrapped indices,
+// nothing else lost.
+class GuardWindow : public gui_test::WindowDriver {
+ protected:
+  // Frames of the application with a window of its own on top.
+  void draw(bool with_long_text) {
+    for (int i = 0; i < 4; ++i) {
+      glfwPollEvents();
+      shell_->frame([&] {
+        desktop::app_update(*app_, shell_->gui());
+        ImGui::SetNextWindowPos(ImVec2(420.0f, 140.0f));
+        ImGui::SetNextWindowSize(ImVec2(560.0f, 420.0f));
+        ImGui::Begin("over the page", nullptr,
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoMove);
+        ImGui::TextUnformatted("above it");
+        if (with_long_text) {
+          ImGui::PushTextWrapPos(540.0f);
+          ImGui::TextUnformatted(digits_.data(), digits_.data() + digits_.size());
+          ImGui::PopTextWrapPos();
+        }
+        ImGui::SetCursorPos(ImVec2(40.0f, 200.0f));
+        ImGui::TextUnformatted("drawn later, in the same window");
+        ImGui::End();
+      });
+    }
+  }
+  const std::string digits_ = sine_samples(6000, ", ");
+};
+
+TEST_F(GuardWindow, ADrawingLeftOutLeavesTheRestOfTheScreenAsItWas) {
+  if (!with_a_display()) return;
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    ASSERT_NO_FATAL_FAILURE(open_at(theme, 1320, 860, "alias_frequency"));
+    point_at(ImVec2(5.0f, ImGui::GetIO().DisplaySize.y - 5.0f));
+    draw(false);
+    const gui_test::Picture without = gui_test::load_picture(save_window_picture(std::string("long_guard_without_") + theme));
+    EXPECT_EQ(shell_->dropped_drawings(), 0);
+    draw(true);
+    const gui_test::Picture with = gui_test::load_picture(save_window_picture(std::string("long_guard_with_") + theme));
+    EXPECT_GT(shell_->dropped_drawings(), 0) << "the text was too large to index";
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height);
+    ASSERT_GT(with.width, 0);
+    int differing = 0;
+    for (int y = 0; y < with.height; ++y)
+      for (int x = 0; x < with.width; ++x) differing += with.at(x, y) != without.at(x, y);
+    EXPECT_EQ(differing, 0) << "pixels drawn differently with the drawing left out";
     TearDown();
   }
 }

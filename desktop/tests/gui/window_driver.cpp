@@ -112,6 +112,13 @@ void close_window(const std::string& id) {
   XCloseDisplay(d);
 }
 
+void WindowDriver::put_on_clipboard(const std::string& text) {
+  const auto file = own_output_file("clipboard_in");
+  std::ofstream(file, std::ios::binary) << text;
+  const std::string cmd = "xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
 std::string WindowDriver::clipboard() {
   const auto file = own_output_file("clipboard");
   std::filesystem::remove(file);

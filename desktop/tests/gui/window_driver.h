@@ -12,6 +12,7 @@
 #include <GLFW/glfw3.h>
 #undef GLFW_INCLUDE_NONE
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -146,6 +147,19 @@ class WindowDriver : public ::testing::Test {
     xdo("windowfocus --sync " + window_id_);
     frames(3);
   }
+  // The application opened in a theme ("light" or "dark") at a window
+  // size, on the page of a capability of the model with its worked example
+  // computed, or on the home view when `key` is empty.
+  void open_at(const char* theme, int width, int height, const std::string& key = "") {
+    desktop::StartOptions options;
+    if (!key.empty()) options.open = "signal_processing/" + key;
+    options.theme = theme;
+    ASSERT_NO_FATAL_FAILURE(open_app(options));
+    if (width != 1320 || height != 860) resize(width, height);
+    if (!key.empty()) {
+      ASSERT_TRUE(wait_computed());
+    }
+  }
   void TearDown() override {
     if (app_) desktop::shut_down_app(*app_);
     app_.reset();
@@ -210,6 +224,31 @@ class WindowDriver : public ::testing::Test {
   // What the clipboard holds, read with xclip (through a file of the test's
   // own) while frames keep the window answering the request.
   std::string clipboard();
+  // The text (every byte of it) on the X clipboard, owned by xclip (which
+  // serves it until another program takes the clipboard).
+  void put_on_clipboard(const std::string& text);
+  // Where the text is drawn, the page scrolled down with the wheel (over
+  // its scroll bar) until the text shows with room below it.
+  std::optional<desktop_test::DrawnText::Box> scroll_to(std::string_view text) {
+    auto box = screen().bounds_of(text);
+    for (int notch = 0; notch < 40 && (!box || box->max.y + 40.0f > ImGui::GetIO().DisplaySize.y); ++notch) {
+      point_at(ImVec2(ImGui::GetIO().DisplaySize.x - 26.0f, ImGui::GetIO().DisplaySize.y * 0.6f));
+      xdo("click 5");
+      frames(2);
+      box = screen().bounds_of(text);
+    }
+    return box;
+  }
+  // The text field below the label of an input (its symbol and meaning)
+  // takes the focus, with its text selected.
+  void focus_field_below(std::string_view label) {
+    const auto box = scroll_to(label);
+    ASSERT_TRUE(box.has_value()) << "not on screen: " << label;
+    click(ImVec2(box->min.x + 40.0f, box->max.y + 16.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; })) << "the field took the focus";
+    xdo("key --clearmodifiers ctrl+a");
+    frames(2);
+  }
   // Three frames, then the window's picture in gui-output/<name>.png.
   std::filesystem::path screenshot(const std::string& name) {
     frames(3);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,35 @@ class DrawnText {
     return DrawnText(lists);
   }
 
+  // The glyphs the renderer draws of a rendered frame: those of its
+  // vertices that a triangle of the index buffer reaches, three different
+  // corners (a drawing left out has all its indices on one vertex).
+  static DrawnText of_triangles(const ImDrawData* data) {
+    std::vector<std::unique_ptr<ImDrawList>> reached;
+    std::vector<const ImDrawList*> lists;
+    for (int n = 0; data != nullptr && n < data->CmdListsCount; ++n) {
+      const ImDrawList* dl = data->CmdLists[n];
+      std::vector<bool> drawn(static_cast<size_t>(dl->VtxBuffer.Size), false);
+      for (const ImDrawCmd& cmd : dl->CmdBuffer) {
+        if (cmd.UserCallback != nullptr) continue;
+        for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
+          const unsigned at = cmd.IdxOffset + t;
+          const unsigned a = dl->IdxBuffer[at], b = dl->IdxBuffer[at + 1], c = dl->IdxBuffer[at + 2];
+          if (a == b || b == c || a == c) continue;
+          for (unsigned v : {a, b, c})
+            if (v + cmd.VtxOffset < drawn.size()) drawn[v + cmd.VtxOffset] = true;
+        }
+      }
+      auto copy = std::make_unique<ImDrawList>(nullptr);
+      copy->VtxBuffer = dl->VtxBuffer;
+      for (int v = 0; v < copy->VtxBuffer.Size; ++v)
+        if (!drawn[static_cast<size_t>(v)]) copy->VtxBuffer[v].uv = ImVec2(-1.0f, -1.0f);
+      lists.push_back(copy.get());
+      reached.push_back(std::move(copy));
+    }
+    return DrawnText(lists);
+  }
+
   // Every drawn character in order (no blanks).
   const std::string& text() const { return text_; }
   const std::vector<DrawnGlyph>& glyphs() const { return glyphs_; }
@@ -59,13 +89,14 @@ class DrawnText {
   // Whether the text (its blanks removed) was drawn as one run.
   bool shows(std::string_view text) const { return text_.find(squeeze(text)) != std::string::npos; }
 
-  // The box around the first drawn run of the text (blanks removed).
+  // The box around the first drawn run of the text (blanks removed), from
+  // the byte `from` of text() on.
   struct Box {
     ImVec2 min, max;
   };
-  std::optional<Box> bounds_of(std::string_view text) const {
+  std::optional<Box> bounds_of(std::string_view text, size_t from = 0) const {
     const std::string want = squeeze(text);
-    const size_t at = text_.find(want);
+    const size_t at = text_.find(want, from);
     if (want.empty() || at == std::string::npos) return std::nullopt;
     // Byte offset to glyph index.
     size_t bytes = 0, first = 0;
@@ -80,8 +111,8 @@ class DrawnText {
     return b;
   }
   // The centre of that box.
-  std::optional<ImVec2> centre_of(std::string_view text) const {
-    const auto b = bounds_of(text);
+  std::optional<ImVec2> centre_of(std::string_view text, size_t from = 0) const {
+    const auto b = bounds_of(text, from);
     if (!b) return std::nullopt;
     return ImVec2((b->min.x + b->max.x) / 2.0f, (b->min.y + b->max.y) / 2.0f);
   }
@@ -94,6 +125,16 @@ class DrawnText {
     size_t bytes = 0, first = 0;
     while (first < glyphs_.size() && bytes < at) bytes += utf8_size(glyphs_[first++].ch);
     return glyphs_[first].colour;
+  }
+
+  // The centre of the button labelled `label`: the first run of the label
+  // that is not the beginning of a longer text in the same words (the Copy
+  // button, not "Copy takes them all").
+  std::optional<ImVec2> centre_of_button(std::string_view label, std::string_view not_followed_by) const {
+    const std::string want = squeeze(label), longer = want + squeeze(not_followed_by);
+    for (size_t at = text_.find(want); at != std::string::npos; at = text_.find(want, at + 1))
+      if (text_.compare(at, longer.size(), longer) != 0) return centre_of(label, at);
+    return std::nullopt;
   }
 
   static std::string squeeze(std::string_view text) {

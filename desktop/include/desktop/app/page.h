@@ -34,7 +34,20 @@ void section_heading(Rgba colour, std::string_view text);
 
 // Texts and numbers of the page.
 std::string elapsed_text(double elapsed_ms);                // "0.40 ms", "12.3 ms", "1234 ms"
-std::string cut_display_text(std::string_view text);        // first 1500 characters, " …" when cut
+// A value of at most 1500 characters as it is. A longer list is cut after
+// its last whole value within 1500 characters, with a note of the values
+// left out: "[0, 0.5, …" and "(1,852 more values; Copy takes them all)".
+// Any other long text is its first 1500 characters and " …", without note.
+struct DisplayCut {
+  std::string value;
+  std::string note;  // empty unless values were left out
+};
+DisplayCut cut_display(std::string_view text);
+std::string cut_display_text(std::string_view text);        // the cut value, then " " and its note if any
+// The question as the reading and not-read cards quote it: trimmed, and
+// when longer than 300 characters its first 300 and "…", ending after the
+// last whole word when one ends among the last of them.
+std::string quoted_question(std::string_view question);
 std::string copy_text(const AnswerRow& row);                // exact text, then " {unit}" when there is one
 int overview_columns(float available_width);                // floor(A / 360) in 1..3
 int form_columns(float available_width);                    // floor(A / 330) in 1..3

@@ -10,6 +10,7 @@
 
 #include "desktop/app/app_state.h"
 #include "desktop/app/theme.h"
+#include "desktop/compute/long_text.h"
 #include "desktop/data/catalog.h"
 
 struct ImGuiContext;
@@ -73,8 +74,6 @@ struct AboutText {
 };
 AboutText about_text(const Catalog& catalog);
 
-// The decimal text of n with a comma between groups of three digits.
-std::string group_digits(uint64_t n);
 
 // ------------------------------------------------------------------ texts
 

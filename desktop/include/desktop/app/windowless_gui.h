@@ -4,6 +4,9 @@
 // measured and drawn into draw lists. Used by the self-test and the tests.
 #include <imgui.h>
 
+#include <optional>
+#include <string>
+
 #include "desktop/app/paste.h"
 
 namespace desktop {
@@ -26,6 +29,10 @@ class WindowlessGui {
   // How many windows' drawings were left out as too large to index, over
   // every frame rendered so far (draw_guard.h).
   int dropped_drawings() const { return dropped_; }
+  // The clipboard's text with every byte, as the window reads it from the
+  // X server for a paste (NULs included); none: the context's own
+  // clipboard text, as a C string.
+  void offer_clipboard_bytes(std::optional<std::string> bytes) { clipboard_bytes_ = std::move(bytes); }
 
  private:
   ImGuiContext* ctx_ = nullptr;
@@ -33,6 +40,7 @@ class WindowlessGui {
   bool in_frame_ = false;
   int dropped_ = 0;
   PasteJoiner paste_;
+  std::optional<std::string> clipboard_bytes_;
 };
 
 }  // namespace desktop

@@ -1,0 +1,216 @@
+// What the user types or pastes, in the real window under Xvfb: a pasted
+// NUL keeps what follows it (and the program's own copy pastes back at
+// once), a question too long to read says why, and a long question is
+// quoted by its beginning, so that the page under the card stays in view.
+// Real X input (xdotool) pastes and presses Enter, the clipboard is filled
+// with xclip (every byte, a NUL too), what is on screen is read back from
+// the frame's glyphs, and screenshots go into the build tree
+// (gui-output/typed_*.png), light and dark, at the start size and the
+// smallest. Runs itself under Xvfb when there is no display.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "desktop/app/app_state.h"
+#include "desktop/app/page.h"
+#include "gui/window_driver.h"
+#include "support/drawn_text.h"
+
+namespace typed_text_gui_test {
+namespace {
+
+using desktop_test::DrawnText;
+using namespace std::string_literals;
+
+// These tests send X input and use the clipboard.
+bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
+
+struct Look {
+  const char* theme;
+  int width, height;
+  std::string name(const std::string& what) const {
+    return "typed_" + what + "_" + theme + "_" + std::to_string(width) + "x" + std::to_string(height);
+  }
+};
+// Each test is looked at in both themes and at both sizes.
+constexpr Look kLooks[] = {{"light", 1320, 860}, {"dark", 760, 520}, {"dark", 1320, 860}, {"light", 760, 520}};
+
+class TypedText : public gui_test::WindowDriver {
+ protected:
+  void open(const Look& look, const std::string& key = "") { open_at(look.theme, look.width, look.height, key); }
+  // The ask box takes the clipboard's text; gives whether it holds `want`.
+  bool paste_into_ask_box(const std::string& text, const std::string& want) {
+    put_on_clipboard(text);
+    const auto mark = screen().bounds_of("ZENTHO");  // the ask box follows the wordmark
+    if (!mark) return false;
+    click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+    if (!frames_until([] { return ImGui::GetActiveID() != 0; })) return false;
+    xdo("key --clearmodifiers ctrl+a");
+    frames(2);
+    xdo("key --clearmodifiers ctrl+v");
+    return frames_until([&] { return app_->question_text == want; }, 500);
+  }
+  // Enter in the ask box; frames until the question was read.
+  void submit_with_enter() {
+    xdo("key Return");
+    frames_until([&] { return app_->not_read.has_value() || app_->reading.has_value(); }, 500);
+    frames(4);
+  }
+};
+
+// "5000␀999" pasted into a number field is 5000 and 999, which the engine
+// refuses, not 5000; a question pasted with a NUL inside is read whole.
+TEST_F(TypedText, ANulPastedKeepsWhatFollowsIt) {
+  if (!with_a_display()) return;
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.name("nul"));
+    ASSERT_NO_FATAL_FAILURE(open(look, "alias_frequency"));
+    put_on_clipboard("5000\0" "999"s);
+    ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+    xdo("key --clearmodifiers ctrl+v");
+    ASSERT_TRUE(frames_until([&] { return page()->form.inputs[0].value_text == "5000 999"; }, 500))
+        << page()->form.inputs[0].value_text;
+    const uint64_t before = app_->generation;
+    xdo("key Return");
+    ASSERT_TRUE(frames_until([&] { return app_->generation != before; }));
+    ASSERT_TRUE(wait_computed());
+    EXPECT_FALSE(page()->result->solved) << "5000 999 is not read as 5000";
+    ASSERT_TRUE(scroll_to("An input cannot be used").has_value());
+    EXPECT_TRUE(screen().shows("5000 999"));
+    screenshot(look.name("nul_number"));
+
+    // The question, pasted with a NUL between its sentences.
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box("A 7 kHz tone is sampled at 10 kHz.\0What is the alias frequency?"s,
+                                   "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?"))
+        << app_->question_text;
+    submit_with_enter();
+    ASSERT_TRUE(app_->reading.has_value()) << "the question was read";
+    ASSERT_TRUE(wait_computed());
+    const DrawnText t = screen();
+    EXPECT_TRUE(t.shows("Your question: A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?"));
+    EXPECT_TRUE(t.shows("Read from the question: f = 7 kHz, fs = 10 kHz."));
+    screenshot(look.name("nul_question"));
+    TearDown();
+  }
+}
+
+// What the program copied itself (its Copy button, Ctrl+C in a field) is
+// served by the program: pasted back at once, without a wait on the X
+// server for an answer from this very window.
+TEST_F(TypedText, TheProgramsOwnCopyPastesBack) {
+  if (!with_a_display()) return;
+  ASSERT_NO_FATAL_FAILURE(open(kLooks[0], "alias_frequency"));
+  ASSERT_TRUE(page()->result->solved);
+  const std::string copied = desktop::copy_text(page()->result->rows[0]);
+  const auto copy = screen().centre_of_button("Copy", "takes them all");
+  ASSERT_TRUE(copy.has_value());
+  click(*copy);
+  const auto mark = screen().bounds_of("ZENTHO");
+  ASSERT_TRUE(mark.has_value());
+  click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+  ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  xdo("key --clearmodifiers ctrl+v");
+  EXPECT_TRUE(frames_until([&] { return app_->question_text == copied; }, 100)) << app_->question_text;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Questions longer than the reader takes: the card says why, in the
+// engine's words, and quotes the question by its first 300 characters.
+TEST_F(TypedText, QuestionsTooLongToReadSayWhy) {
+  if (!with_a_display()) return;
+  std::string long_question = "A 7 kHz tone is sampled at 10 kHz. What is the alias frequency?";
+  while (long_question.size() < 2001) long_question += " Note that the tone comes from a test generator.";
+  long_question.resize(2001);
+  std::string many_words;  // 400 words in some 1,600 characters
+  for (int i = 0; i < 400; ++i) many_words += "Hz, ";
+  many_words.pop_back();
+  const std::tuple<const char*, std::string, const char*> cases[] = {
+      {"longer", long_question, "The question is longer than 2000 characters."},
+      {"words", many_words, "The question is too long to read."},
+  };
+  for (const Look& look : kLooks) {
+    for (const auto& [what, question, message] : cases) {
+      SCOPED_TRACE(look.name(what));
+      ASSERT_NO_FATAL_FAILURE(open(look));
+      ASSERT_TRUE(paste_into_ask_box(question, question));
+      submit_with_enter();
+      ASSERT_TRUE(app_->not_read.has_value());
+      EXPECT_EQ(app_->not_read->message, message);
+      const DrawnText t = screen();
+      EXPECT_TRUE(t.shows("Not read"));
+      EXPECT_TRUE(t.shows(message));
+      EXPECT_FALSE(t.shows("No model reads this question"));
+      EXPECT_TRUE(t.shows("Your question: " + desktop::quoted_question(question)));
+      EXPECT_EQ(desktop::quoted_question(question).substr(desktop::quoted_question(question).size() - 3), "\u2026");
+      EXPECT_FALSE(t.shows(question.substr(0, 320)));
+      screenshot(look.name(std::string("too_long_") + what));
+      TearDown();
+    }
+  }
+}
+
+// A question of 92 KB pasted into the ask box: the not-read card quotes
+// its beginning and the page stays in view under it, on the home view and
+// on a capability page; a long question that is read is quoted so too.
+TEST_F(TypedText, A92KBQuestionIsQuotedByItsBeginning) {
+  if (!with_a_display()) return;
+  std::string pasted;
+  while (pasted.size() < 92 * 1024)
+    pasted += "Sample " + std::to_string(pasted.size()) + " of the tone sampled at 10 kHz reads 0.25 V. ";
+  std::string read_question = "What is the total harmonic distortion of a signal with harmonic amplitudes [10";
+  for (int i = 0; i < 80; ++i) read_question += ", 0.0" + std::to_string(10 + i);
+  read_question += "]?";  // 640 characters
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.name("92kb"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    ASSERT_TRUE(paste_into_ask_box(pasted, pasted)) << app_->question_text.size() << " bytes in the ask box";
+    const auto ask = screen().centre_of("Ask");
+    ASSERT_TRUE(ask.has_value());
+    click(*ask);
+    ASSERT_TRUE(frames_until([&] { return app_->not_read.has_value(); }, 500));
+    frames(4);
+    DrawnText t = screen();
+    EXPECT_TRUE(t.shows("The question is longer than 2000 characters."));
+    EXPECT_TRUE(t.shows("Your question: " + desktop::quoted_question(pasted)));
+    EXPECT_FALSE(t.shows(pasted.substr(0, 320)));
+    screenshot(look.name("92kb_home"));
+    // The model's overview under the card, a few notches of the wheel away
+    // at most (the whole question would fill some 2,000 lines).
+    EXPECT_TRUE(scroll_to("capabilities in").has_value()) << "the model's overview under the card";
+
+    // Another page: the card stays above it, as high as before.
+    desktop::open_capability(*app_, shell_->gui(), desktop::kModelId, "alias_frequency", true);
+    ASSERT_TRUE(wait_computed());
+    t = screen();
+    EXPECT_TRUE(t.shows("Not read"));
+    screenshot(look.name("92kb_page"));
+    EXPECT_TRUE(scroll_to("Fill in the inputs").has_value()) << "the form under the card";
+
+    // A question of 640 characters that is read: the reading card quotes
+    // its first 300.
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box(read_question, read_question));
+    submit_with_enter();
+    ASSERT_TRUE(app_->reading.has_value());
+    ASSERT_TRUE(wait_computed());
+    EXPECT_TRUE(page()->result->solved) << page()->result->message;
+    t = screen();
+    EXPECT_TRUE(t.shows("Read as:"));
+    EXPECT_TRUE(t.shows("Your question: " + desktop::quoted_question(read_question)));
+    EXPECT_FALSE(t.shows(read_question.substr(0, 320)));
+    screenshot(look.name("long_read"));
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace typed_text_gui_test
