@@ -81,8 +81,10 @@ std::string elapsed_text(double elapsed_ms) {
   return std::string(buf, r.ptr) + " ms";
 }
 
-DisplayCut cut_display(std::string_view text) {
-  LongTextCut cut = cut_long_text(text, kDisplayCut);
+DisplayCut cut_display(std::string_view text) { return cut_display(text, kDisplayCut); }
+
+DisplayCut cut_display(std::string_view text, size_t max_chars) {
+  LongTextCut cut = cut_long_text(text, std::min(max_chars, kDisplayCut));
   DisplayCut out{std::move(cut.shown), {}};
   if (cut.list_cut && cut.hidden_values > 0) out.note = "(" + more_values_text(cut.hidden_values) + "; Copy takes them all)";
   return out;

@@ -488,6 +488,34 @@ void add_space(float height) {
   w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, w->DC.CursorPos.y);
 }
 
+namespace {
+
+// The size of a text laid out as a WrapRow of `width` lays it out: lines
+// broken at blanks only, each a font size high.
+ImVec2 blank_wrapped_size(std::string_view text, float width) {
+  const float blank = ImGui::CalcTextSize(" ").x;
+  float line = 0.0f, widest = 0.0f;
+  int lines = 1;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const float w = ImGui::CalcTextSize(text.data() + at, text.data() + end).x;
+    if (line > 0.0f && line + blank + w > width) {
+      ++lines;
+      line = w;
+    } else {
+      line += (line > 0.0f ? blank : 0.0f) + w;
+    }
+    widest = std::max(widest, line);
+    at = end + 1;
+  }
+  // A row of more than one line takes the whole width.
+  return ImVec2(lines > 1 ? width : std::min(widest, width), static_cast<float>(lines) * ImGui::GetFontSize());
+}
+
+}  // namespace
+
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
   // A tooltip grows with its text, past the screen: a long text is cut as
@@ -495,10 +523,37 @@ void hover_text(std::string_view text) {
   // those left out. A list's values are set apart and its lines break at
   // blanks only (the toolkit's own wrapping also breaks after a point,
   // which would show 0.0411 as "0." and "0411").
-  const DisplayCut cut = cut_display(text);
-  const std::string shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
+  // The toolkit keeps a tooltip clear of the pointer and falls back to
+  // letting it run past the window's edge when it fits on no side of it: a
+  // long text is cut further, to what the room above or below the pointer
+  // shows whole, and placed there.
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  const ImVec2 mouse = ImGui::GetMousePos();
+  const ImVec2 pad = ImGui::GetStyle().WindowPadding;
+  const float em = ImGui::GetFontSize();
+  const float clear = em * 1.5f;  // between the pointer and the text
+  const float width = std::max(std::min(em * 36.0f, screen.x - 4.0f * pad.x), em * 8.0f);
+  const float below = screen.y - pad.y - (mouse.y + clear) - 2.0f * pad.y;
+  const float above = mouse.y - clear - pad.y - 2.0f * pad.y;
+  // Too little room on either side: the text may cover the pointer.
+  float room = std::max(below, above);
+  if (room < em * 6.0f) room = std::max(screen.y - 4.0f * pad.y, em * 4.0f);
+  DisplayCut cut = cut_display(text);
+  std::string shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
+  ImVec2 size = blank_wrapped_size(shown, width);
+  for (int tries = 0; tries < 4 && size.y > room; ++tries) {
+    const float kept = static_cast<float>(utf8_length(cut.value)) * room / size.y * 0.95f;
+    cut = cut_display(text, static_cast<size_t>(std::max(kept, 16.0f)));
+    shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
+    size = blank_wrapped_size(shown, width);
+  }
+  const ImVec2 outer(size.x + 2.0f * pad.x, size.y + 2.0f * pad.y);
+  float y = mouse.y + clear;
+  if (outer.y > screen.y - pad.y - y) y = outer.y <= mouse.y - clear - pad.y ? mouse.y - clear - outer.y : screen.y - pad.y - outer.y;
+  const float x = std::clamp(mouse.x + clear * 0.5f, pad.x, std::max(screen.x - pad.x - outer.x, pad.x));
+  ImGui::SetNextWindowPos(ImVec2(x, std::max(y, pad.y)));
   ImGui::BeginTooltip();
-  WrapRow row(ImGui::GetFontSize() * 36.0f);
+  WrapRow row(width);
   row.text(shown, RunStyle{FontPick{ImGui::GetFont(), ImGui::GetFontSize()}, default_text_colour()});
   row.end();
   ImGui::EndTooltip();

@@ -126,13 +126,18 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     EXPECT_EQ(tip.text().substr(0, 1), "[");
     EXPECT_LT(tip.glyphs().size(), 1600u);
     EXPECT_LT(tip_window->ContentSize.y, 600.0f) << "some 1500 characters, not all";
-    // Read whole when the hover text is on the screen whole (at the smallest
-    // size it runs past the window's edge, where nothing is drawn).
-    if (tip_window->Pos.y + tip_window->Size.y <= ImGui::GetIO().DisplaySize.y &&
-        tip_window->Pos.x + tip_window->Size.x <= ImGui::GetIO().DisplaySize.x) {
-      EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip.text(), row->exact_text, "; Copy takes them all"));
-      EXPECT_TRUE(desktop_test::lines_break_between_values(tip));
-    }
+    // On the screen whole at every size, its end and count readable: at the
+    // start size as many values as 1500 characters hold, in a small window
+    // fewer.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    EXPECT_TRUE(tip_window->Pos.x >= 0.0f && tip_window->Pos.y >= 0.0f &&
+                tip_window->Pos.x + tip_window->Size.x <= display.x &&
+                tip_window->Pos.y + tip_window->Size.y <= display.y)
+        << "the hover text at " << tip_window->Pos.x << ", " << tip_window->Pos.y << " of size "
+        << tip_window->Size.x << " x " << tip_window->Size.y << " leaves the window";
+    EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip.text(), row->exact_text, "; Copy takes them all",
+                                                           display.y >= 860.0f));
+    EXPECT_TRUE(desktop_test::lines_break_between_values(tip));
     screenshot(shot + "_hover");
 
     // Copy: every digit, as another program reads it.

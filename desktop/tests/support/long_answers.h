@@ -44,8 +44,11 @@ inline size_t count_of(std::string_view text, std::string_view part) {
 // kept part ends at a separator of the list, so with a whole value; it is
 // the longest such beginning of the list of at most 1500 characters; and N
 // is the number of values after it, with its thousands grouped.
+// With `longest`, the values kept are the longest beginning of the list
+// within 1500 characters; without, any beginning within them (a hover text
+// cut further to fit a small window).
 inline ::testing::AssertionResult shows_whole_values_and_count(std::string_view shown, std::string_view list,
-                                                               std::string_view rest) {
+                                                               std::string_view rest, bool longest = true) {
   auto squeeze = [](std::string_view t) {
     std::string out;
     for (char c : t)
@@ -66,7 +69,7 @@ inline ::testing::AssertionResult shows_whole_values_and_count(std::string_view 
   size_t end = 0;
   for (size_t k = 0; k < values; ++k) end = list.find(',', k == 0 ? 0 : end + 1);
   const size_t next = list.find(',', end + 1);
-  if (end > 1500 || (next != std::string_view::npos && next <= 1500))
+  if (end > 1500 || (longest && next != std::string_view::npos && next <= 1500))
     return ::testing::AssertionFailure() << "not the longest beginning within 1500 characters: it ends at " << end
                                          << ", the next value at " << next;
   const uint64_t hidden = count_of(list, ",") + 1 - values;

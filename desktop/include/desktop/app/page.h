@@ -43,6 +43,8 @@ struct DisplayCut {
   std::string note;  // empty unless values were left out
 };
 DisplayCut cut_display(std::string_view text);
+// The same within at most `max_chars` characters (a hover text in a small window).
+DisplayCut cut_display(std::string_view text, size_t max_chars);
 std::string cut_display_text(std::string_view text);        // the cut value, then " " and its note if any
 // The question as the reading and not-read cards quote it: trimmed, and
 // when longer than 300 characters its first 300 and "…", ending after the
