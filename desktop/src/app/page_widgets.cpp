@@ -523,21 +523,18 @@ void hover_text(std::string_view text) {
   // those left out. A list's values are set apart and its lines break at
   // blanks only (the toolkit's own wrapping also breaks after a point,
   // which would show 0.0411 as "0." and "0411").
-  // The toolkit keeps a tooltip clear of the pointer and falls back to
-  // letting it run past the window's edge when it fits on no side of it: a
-  // long text is cut further, to what the room above or below the pointer
-  // shows whole, and placed there.
+  // The toolkit would place the text clear of the pointer, or past the
+  // window's edge when it fits on no side of it. Here a text taller than
+  // the window is cut further, to what the window shows whole, and placed
+  // below or above the pointer where it fits, else over it, always within
+  // the window.
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   const ImVec2 mouse = ImGui::GetMousePos();
   const ImVec2 pad = ImGui::GetStyle().WindowPadding;
   const float em = ImGui::GetFontSize();
   const float clear = em * 1.5f;  // between the pointer and the text
   const float width = std::max(std::min(em * 36.0f, screen.x - 4.0f * pad.x), em * 8.0f);
-  const float below = screen.y - pad.y - (mouse.y + clear) - 2.0f * pad.y;
-  const float above = mouse.y - clear - pad.y - 2.0f * pad.y;
-  // Too little room on either side: the text may cover the pointer.
-  float room = std::max(below, above);
-  if (room < em * 6.0f) room = std::max(screen.y - 4.0f * pad.y, em * 4.0f);
+  const float room = std::max(screen.y - 4.0f * pad.y, em * 4.0f);
   DisplayCut cut = cut_display(text);
   std::string shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
   ImVec2 size = blank_wrapped_size(shown, width);
@@ -549,7 +546,10 @@ void hover_text(std::string_view text) {
   }
   const ImVec2 outer(size.x + 2.0f * pad.x, size.y + 2.0f * pad.y);
   float y = mouse.y + clear;
-  if (outer.y > screen.y - pad.y - y) y = outer.y <= mouse.y - clear - pad.y ? mouse.y - clear - outer.y : screen.y - pad.y - outer.y;
+  if (y + outer.y > screen.y - pad.y) {
+    y = mouse.y - clear - outer.y;
+    if (y < pad.y) y = std::clamp(mouse.y - outer.y / 2.0f, pad.y, std::max(screen.y - pad.y - outer.y, pad.y));
+  }
   const float x = std::clamp(mouse.x + clear * 0.5f, pad.x, std::max(screen.x - pad.x - outer.x, pad.x));
   ImGui::SetNextWindowPos(ImVec2(x, std::max(y, pad.y)));
   ImGui::BeginTooltip();
