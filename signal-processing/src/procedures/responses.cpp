@@ -1,11 +1,11 @@
 // Responses on the unit circle: magnitude and phase at one frequency, and the
 // group delay, from the numerator and denominator evaluated at e^{jw}.
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "procedures/filter_private.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
 #include "qv_engine/runtime/arith.h"
@@ -89,9 +89,10 @@ PyResult<PyValue> abs_sum(const PyValue& c) {
 // scales its sum on the unit circle exactly. The exponent of that power, or
 // 0 when the list is left as it is.
 int coefficient_lift(const PyValue& c) {
-  double high = 0.0;
-  for (const PyValue& v : items(c)) high = std::fmax(high, std::fabs(v.as_float()));
-  return high != 0.0 && std::ilogb(high) < -960 ? -std::ilogb(high) : 0;
+  std::vector<double> values;
+  values.reserve(items(c).size());
+  for (const PyValue& v : items(c)) values.push_back(v.as_float());
+  return static_cast<int>(tiny_shift(values, 0x1p-960));
 }
 
 PyValue lifted(const PyValue& c, int e) { return e == 0 ? c : scaled_floats(items(c), e); }
@@ -106,9 +107,7 @@ std::pair<PyValue, int> normalised(const PyValue& z) {
 constexpr double kDbPerOctave = 6.020599913279624;
 
 // Whether both parts of a Complex lie below the normal doubles.
-bool parts_below_normal(const PyValue& z) {
-  return std::fmax(std::fabs(z.re()), std::fabs(z.im())) < std::numeric_limits<double>::min();
-}
+bool parts_below_normal(const PyValue& z) { return below_normal(z.re()) && below_normal(z.im()); }
 
 struct Opening {
   PyValue b, a, fs, w;

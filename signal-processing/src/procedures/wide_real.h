@@ -8,7 +8,6 @@
 // round m as a double does; a value becomes a double again only at the end,
 // rounded once. Every operation takes one work step, so that these paths
 // count against the work budget as the runtime's operators do.
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -54,10 +53,6 @@ qv::PyResult<WideReal> wide_sum_of_squares(std::span<const double> xs);
 
 // Magnitudes below this have squares below the normal doubles.
 inline constexpr double kSquareFloor = 0x1p-511;
-
-// Whether x fell below the normal doubles: zero, or a subnormal that lost
-// digits.
-inline bool below_normal(double x) { return std::fabs(x) < DBL_MIN; }
 
 // Whether x is a normal double or zero: a finite value that kept all its
 // digits (a subnormal lost some).

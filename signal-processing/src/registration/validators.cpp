@@ -237,7 +237,7 @@ PyResult<PyValue> power_db(PyValue ratio) {
 }
 
 bool below_normal(const PyValue& value) {
-  return value.is(PyKind::Float) && std::fabs(value.as_float()) < std::numeric_limits<double>::min();
+  return value.is(PyKind::Float) && below_normal(value.as_float());
 }
 
 }  // namespace sp

@@ -2,7 +2,9 @@
 // Shared input validators and decibel routines of the procedure bodies.
 // A rejection is a Value error whose message is the label followed by a
 // fixed phrase ("sampling rate must be a positive finite number").
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -35,9 +37,10 @@ PyResult<PyValue> require_number_list_to_read(PyValue value, std::string_view la
 // 20 log10(ratio) and 10 log10(ratio); the logarithm's errors pass through.
 PyResult<PyValue> amplitude_db(PyValue ratio);
 PyResult<PyValue> power_db(PyValue ratio);
-// Whether a value is a Float whose magnitude lies below the normal doubles
-// (0 or a subnormal): a product or quotient that came out there may have
-// lost digits, or all of them.
+// Whether a double, or a value that is a Float, lies below the normal
+// doubles (0 or a subnormal): a product or quotient that came out there may
+// have lost digits, or all of them.
+inline bool below_normal(double x) { return std::fabs(x) < std::numeric_limits<double>::min(); }
 bool below_normal(const PyValue& value);
 
 }  // namespace sp
