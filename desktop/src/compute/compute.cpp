@@ -38,11 +38,13 @@ const std::string* string_member(const qv::Json& object, std::string_view name) 
 }
 
 // One output as the answer carries it, before mapping. The value lives in
-// the answer (or the answer object) the row was taken from.
+// the answer (or the answer object) the row was taken from. `listed` marks
+// a row of the answer's list of outputs, rather than its single value.
 struct RawRow {
   std::string symbol;
   const qv::Json* value = nullptr;
   std::string unit;
+  bool listed = false;
 };
 
 const qv::Json kNullValue;
@@ -56,6 +58,7 @@ std::vector<RawRow> raw_rows(const qv::Json& answer, const CapabilityForm& form)
     for (const qv::Json& item : values->items()) {
       RawRow row;
       row.value = &kNullValue;
+      row.listed = true;
       if (item.is_array()) {
         const std::vector<qv::Json>& e = item.items();
         if (!e.empty() && e[0].is_string()) row.symbol = e[0].as_string();
@@ -85,7 +88,7 @@ std::vector<RawRow> raw_rows(const qv::Answer& answer, const CapabilityForm& for
   std::vector<RawRow> rows;
   if (!answer.values.empty()) {
     rows.reserve(answer.values.size());
-    for (const qv::ValueEntry& v : answer.values) rows.push_back({v.symbol, &v.value, v.unit});
+    for (const qv::ValueEntry& v : answer.values) rows.push_back({v.symbol, &v.value, v.unit, true});
     return rows;
   }
   // The answer object writes a value that is not finite as null.
@@ -110,12 +113,24 @@ struct SolvedParts {
   std::vector<std::string> assumptions;
 };
 
-std::string row_label(const std::string& symbol, const CapabilityForm& form, const CapData* cap) {
+// The meaning a row is labelled with. A row of the list of outputs is an
+// output, so the capability's description of that output comes first: an
+// output may share its symbol with an input (a cascade's overall noise
+// figure and the stages' noise figures) and must not be described as the
+// input. The single value (a formula's target) keeps the form's meaning of
+// its symbol first.
+std::string row_label(const RawRow& row, const CapabilityForm& form, const CapData* cap) {
+  auto output_meaning = [&]() -> const std::string* {
+    if (cap != nullptr)
+      for (const Output& out : cap->outputs)
+        if (out.symbol == row.symbol) return &out.meaning;
+    return nullptr;
+  };
+  if (row.listed)
+    if (const std::string* m = output_meaning()) return *m;
   for (const FormInput& in : form.inputs)
-    if (in.symbol == symbol) return in.meaning;
-  if (cap != nullptr)
-    for (const Output& out : cap->outputs)
-      if (out.symbol == symbol) return out.meaning;
+    if (in.symbol == row.symbol) return in.meaning;
+  if (const std::string* m = output_meaning()) return *m;
   return std::string();
 }
 
@@ -290,7 +305,7 @@ namespace {
 void fill_solved(ComputeResult& r, const SolvedParts& parts, const CapabilityForm& form, const CapData* cap,
                  const Explain* explain, const qv::Json& explanation_inputs) {
   for (const RawRow& row : parts.rows)
-    r.rows.push_back({row.symbol, row_label(row.symbol, form, cap), display_text(*row.value), exact_text(*row.value),
+    r.rows.push_back({row.symbol, row_label(row, form, cap), display_text(*row.value), exact_text(*row.value),
                       row.unit == "1" || row.value->is_null() ? std::string() : row.unit});
 
   r.heading = parts.equation.empty() || parts.equation == parts.name ? parts.name

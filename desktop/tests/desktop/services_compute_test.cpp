@@ -230,10 +230,12 @@ TEST(ServicesCompute, MemoBelongsToItsThread) {
 CapabilityForm mapping_form() {
   CapabilityForm form;
   form.key = "k";
-  FormInput in;
-  in.symbol = "x";
-  in.meaning = "the input x";
-  form.inputs.push_back(in);
+  for (const char* symbol : {"x", "u"}) {
+    FormInput in;
+    in.symbol = symbol;
+    in.meaning = std::string("the input ") + symbol;
+    form.inputs.push_back(in);
+  }
   return form;
 }
 
@@ -242,7 +244,7 @@ TEST(ServicesCompute, AnswerRows) {
   CapabilityForm aimed = mapping_form();
   aimed.target = "z";
   CapData cap;
-  cap.outputs = {{"y", "the output y", "m"}, {"x", "shadowed by the form", ""}};
+  cap.outputs = {{"y", "the output y", "m"}, {"x", "the output x", ""}};
 
   struct Case {
     const char* label;
@@ -251,9 +253,14 @@ TEST(ServicesCompute, AnswerRows) {
     std::vector<AnswerRow> rows;
   };
   const Case cases[] = {
-      {"values, labels from the form then the outputs",
-       R"({"outcome":"SOLVED","values":[["y",2.5,"m"],["x",1,"1"],["w","text",""]]})", &plain,
-       {{"y", "the output y", "2.5", "2.5", "m"}, {"x", "the input x", "1", "1", ""}, {"w", "", "text", "text", ""}}},
+      // An output that shares its symbol with an input is described as the
+      // output; a symbol no output describes takes the form's meaning.
+      {"values, labels from the outputs then the form",
+       R"({"outcome":"SOLVED","values":[["y",2.5,"m"],["x",1,"1"],["u",2,""],["w","text",""]]})", &plain,
+       {{"y", "the output y", "2.5", "2.5", "m"},
+        {"x", "the output x", "1", "1", ""},
+        {"u", "the input u", "2", "2", ""},
+        {"w", "", "text", "text", ""}}},
       {"value kinds",
        R"({"outcome":"SOLVED","values":[["a",null,""],["b",true,""],["c",[1,2.5],""],["d",{"re":1,"im":-2},""],)"
        R"(["e",0.1234567891,""],["f",[[1],{"k":null}],""]]})",
@@ -282,6 +289,8 @@ TEST(ServicesCompute, AnswerRows) {
        {{"q", "", "5", "5.0", "s"}}},
       {"else by the form's target", R"({"outcome":"SOLVED","value":5.0,"unit":"1"})", &aimed,
        {{"z", "", "5", "5.0", ""}}},
+      {"a single value is the target: the form's meaning of it first",
+       R"({"outcome":"SOLVED","value":5.0,"unit":"s","target":"x"})", &plain, {{"x", "the input x", "5", "5.0", "s"}}},
       {"else named value", R"({"outcome":"SOLVED","value":-0.0,"unit":null,"target":3})", &plain,
        {{"value", "", "-0", "-0.0", ""}}},
       {"no value", R"({"outcome":"SOLVED","value":null,"values":{}})", &plain, {}},
@@ -436,6 +445,99 @@ TEST(ServicesCompute, ExplanationsWriteInfinitiesAsTheAnswerRowsDo) {
     EXPECT_NE(r.explanation->find(c.explained), std::string::npos) << *r.explanation;
     EXPECT_EQ(r.explanation->find("inf dB"), std::string::npos) << *r.explanation;
   }
+}
+
+// The cascade's outputs nf_db and gain_db share their symbols with its
+// inputs: the answer rows describe the overall results, the explanation
+// quotes the stages' values as the inputs and the totals as the outputs.
+TEST(ServicesCompute, CascadeTotalsAreDescribedAsTotals) {
+  std::optional<CapabilityForm> form = build_form("noise_figure_cascade");
+  ASSERT_TRUE(form.has_value());
+  const CapData* cap = capability_data("signal_processing", "noise_figure_cascade");
+  const Explain* explain = capability_explain("signal_processing", "noise_figure_cascade");
+  if (cap == nullptr || explain == nullptr) GTEST_SKIP() << "no embedded description";
+  // Both the input rows of the form and the output rows carry their own
+  // meanings.
+  for (const FormInput& in : form->inputs) {
+    if (in.symbol == "nf_db") {
+      EXPECT_EQ(in.meaning, "noise figure of each stage in dB, input first");
+    } else {
+      EXPECT_EQ(in.meaning, "available gain of each stage in dB");
+    }
+  }
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {"nf_db", "overall noise figure in dB"},
+      {"F", "overall noise factor"},
+      {"Te", "equivalent input noise temperature"},
+      {"gain_db", "overall gain in dB"}};
+  struct Stages {
+    const char* nf_db;
+    const char* gain_db;
+    const char* rows;         // the values of the rows nf_db and gain_db
+    const char* explanation;  // a part of the explanation
+  };
+  const Stages cases[] = {
+      {"2, 6, 10", "15, 20, 10", "2.25828 45",
+       "noise figures of 2, 6, 10 dB with gains of 15, 20, 10 dB give a total of 2.25828 dB, a noise factor of "
+       "1.68201"},
+      {"3", "12", "3 12", "noise figures of 3 dB with gains of 12 dB give a total of 3 dB"},
+  };
+  for (const Stages& c : cases) {
+    SCOPED_TRACE(c.nf_db);
+    for (FormInput& in : form->inputs) {
+      if (in.symbol == "nf_db") {
+        in.value_text = c.nf_db;
+      } else if (in.symbol == "gain_db") {
+        in.value_text = c.gain_db;
+      }
+    }
+    // The engine's answer mapped directly, and its answer text read back.
+    const ComputeResult direct = run_compute(signal_processing_entry(), *form);
+    const FormRequest request = write_form_request(*form);
+    const ComputeResult read = result_from_answer(answer_request(sp::registered_model(), request.text), *form, cap,
+                                                  explain, request.explanation_inputs);
+    for (const ComputeResult* r : {&direct, &read}) {
+      ASSERT_EQ(r->outcome, "SOLVED") << r->message;
+      ASSERT_EQ(r->rows.size(), expected.size());
+      std::string values;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r->rows[i].symbol, expected[i].first);
+        EXPECT_EQ(r->rows[i].label, expected[i].second);
+        if (r->rows[i].symbol == "nf_db" || r->rows[i].symbol == "gain_db")
+          values += (values.empty() ? "" : " ") + r->rows[i].display_text;
+      }
+      EXPECT_EQ(values, c.rows);
+      ASSERT_TRUE(r->explanation.has_value());
+      EXPECT_NE(r->explanation->find(c.explanation), std::string::npos) << *r->explanation;
+    }
+  }
+}
+
+// Every answer row of every capability's worked example is one of its
+// outputs, labelled with that output's meaning as the model declares it.
+TEST(ServicesCompute, EveryAnswerRowCarriesItsOutputsMeaning) {
+  const qv::Model& model = sp::registered_model();
+  const ModelDescription& d = load_model_description();
+  if (d.caps.empty()) GTEST_SKIP() << "the embedded description has no worked examples yet";
+  size_t capabilities = 0, rows = 0;
+  for (const qv::Procedure& p : model.procedures) {
+    SCOPED_TRACE(p.key);
+    const std::optional<CapabilityForm> form = build_form(p.key);
+    ASSERT_TRUE(form.has_value());
+    const ComputeResult r = run_compute(signal_processing_entry(), *form);
+    ASSERT_EQ(r.outcome, "SOLVED") << r.message;
+    ++capabilities;
+    for (const AnswerRow& row : r.rows) {
+      const qv::OutputSpec* out = nullptr;
+      for (const qv::OutputSpec& o : p.outputs)
+        if (o.symbol == row.symbol) out = &o;
+      ASSERT_NE(out, nullptr) << row.symbol;
+      EXPECT_EQ(row.label, out->meaning) << row.symbol;
+      ++rows;
+    }
+  }
+  EXPECT_EQ(capabilities, 74u);
+  EXPECT_GT(rows, 150u);
 }
 
 TEST(ServicesCompute, EveryEmbeddedWorkedExampleSolvesWithItsExplanation) {
