@@ -171,7 +171,9 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
       // Beside the point on its right, else on its left, else centred in the
       // plot; above the point, or below it near the top. Where that place
       // would cover the band legend, the next of these places that does not,
-      // against the plot's right or left side last.
+      // against the plot's right or left side last. A text too wide to pass
+      // the legend at those heights moves further away from the point, up or
+      // down, the nearest height first.
       struct Place {
         double x;
         std::string_view anchor;
@@ -182,28 +184,35 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
       across.push_back({300, "middle"});
       across.push_back({504 - kTextGap, "end"});
       across.push_back({96 + kTextGap, "start"});
+      const double ascent = kTextAscent * text_style::kNote.size;
+      const double descent = kTextDescent * text_style::kNote.size;
       const double first_y = my < 74 ? my + 22 : my - 10;
       const double other_y = my < 74 ? my - 10 : my + 22;
       double tx = across.front().x;
       std::string_view anchor = across.front().anchor;
       double ty = first_y;
-      bool found = false;
-      for (double yy : {first_y, other_y}) {
+      // The first place across at this baseline that stays in the plot and
+      // clear of the legend, if any.
+      auto place_at = [&](double yy) {
+        if (yy - ascent < surface::kPlotTop || yy + descent > surface::kPlotBottom) return false;
         for (const Place& p : across) {
           const double left = p.anchor == "start" ? p.x : p.anchor == "end" ? p.x - w : p.x - w / 2;
-          const TextBox box{left, left + w, yy - kTextAscent * text_style::kNote.size,
-                            yy + kTextDescent * text_style::kNote.size};
-          if (box.y0 < surface::kPlotTop || box.y1 > surface::kPlotBottom) continue;
+          const TextBox box{left, left + w, yy - ascent, yy + descent};
           if (std::any_of(band_legend.begin(), band_legend.end(),
                           [&](const TextBox& b) { return boxes_meet(widened(box, kTextGap), b); }))
             continue;
           tx = p.x;
           anchor = p.anchor;
           ty = yy;
-          found = true;
-          break;
+          return true;
         }
-        if (found) break;
+        return false;
+      };
+      if (!place_at(first_y) && !place_at(other_y)) {
+        // A unit at a time away from the point, on both sides of it.
+        const double away = first_y < my ? -1 : 1;
+        for (double k = 1; k <= surface::kPlotHeight; ++k)
+          if (place_at(first_y + away * k) || place_at(other_y - away * k)) break;
       }
       body += "<circle class=\"qvp-m\" cx=\"" + svg_f1(mx) + "\" cy=\"" + svg_f1(my) +
               "\" r=\"6\"/><text class=\"qvp-mt\" x=\"" + svg_f1(tx) + "\" y=\"" + svg_f1(ty) +

@@ -304,6 +304,54 @@ TEST(FigureLineChart, MarkerTextStandsClearOfTheBandLegend) {
   EXPECT_NE(body.find("text-anchor=\"end\">" + c.label), std::string::npos) << body;
 }
 
+// A text too wide to pass the band legend at either height beside its point
+// (the plot is 408 wide, the text some 350): it moves away from the point,
+// the nearest height first, and keeps the gap to the legend.
+TEST(FigureLineChart, WideMarkerTextMovesPastTheBandLegend) {
+  struct Case {
+    const char* what;
+    std::vector<BandPoint> bands;
+    double first, y;    // the curve's first value, and the point's
+    bool above_legend;  // the text stands just above the legend's first row
+  };
+  const Case cases[] = {
+      {"two rows, point at the legend's height", {{0, "unstable"}, {1, "stable"}, {2, "stable"}}, 1.8, 0.894,
+       true},
+      {"two rows, point just below the legend's top", {{0, "unstable"}, {1, "stable"}, {2, "stable"}}, 1.8,
+       0.95, true},
+      {"four rows",
+       {{0, "grows without bound"}, {0.5, "oscillates"}, {1, "decays slowly"}, {2, "decays quickly"}},
+       1.8,
+       1.0,
+       true},
+      {"point high: the text stands below it, far from the legend", {{0, "unstable"}, {2, "stable"}}, 0.8,
+       1.6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chart chart;
+    chart.series = {LineSeries{"", {LinePoint::at(0, c.first), LinePoint::at(1, c.y), LinePoint::at(2, c.y)}}};
+    chart.bands = c.bands;
+    chart.marker = LinePoint::at(1, c.y);
+    chart.label = "max_pole_radius = 0.8944 at a[1] = -1.6";
+    const std::string body = draw(chart, 0, 2);
+    for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << p;
+    for (const std::string& p : figure_text::text_gap_problems(body, kTextGap)) ADD_FAILURE() << p;
+    const std::vector<figure_text::DrawnText> texts = texts_of(body);
+    const auto* text = text_named(texts, chart.label);
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->box.y0, 44);
+    EXPECT_LE(text->box.y1, 278);
+    if (!c.above_legend) continue;
+    double legend_top = 278;
+    for (const figure_text::LegendEntry& e : figure_text::legend_entries(body)) legend_top = std::min(legend_top, e.box.y0);
+    // The nearest height: a unit at a time, so at most a unit (and the
+    // tenth the position is written to) further than the gap.
+    EXPECT_LE(text->box.y1, legend_top - kTextGap + 0.05);
+    EXPECT_GE(text->box.y1, legend_top - kTextGap - 1.05);
+  }
+}
+
 }  // namespace
 }  // namespace axes_test
 }  // namespace qv::figures

@@ -2,8 +2,9 @@
 // Test-only: where the texts and bars of a figure's SVG stand, read from the
 // elements' positions and the figure builder's own text width measure, and
 // the rules every figure keeps: each text inside the 520 x 340 picture, no
-// text over another, no bar value label over a bar, and the gap kept between
-// neighbouring x-axis labels and between bar value labels.
+// text over another or over a legend entry, no bar value label over a bar,
+// and the gap kept between neighbouring x-axis labels, between bar value
+// labels, and between a marker's text and a legend inside the plot.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -112,6 +113,43 @@ inline std::vector<Box> bar_boxes(std::string_view svg) {
 
 inline bool meet(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
+// One legend entry: its swatch (<rect ... width="12" height="10"/>) and the
+// label written 16 units to the right of the swatch's left side, with the
+// box that holds both.
+struct LegendEntry {
+  std::string text;
+  Box swatch;
+  Box box;
+};
+
+inline std::vector<LegendEntry> legend_entries(std::string_view svg) {
+  const std::vector<DrawnText> texts = drawn_texts(svg);
+  std::vector<LegendEntry> out;
+  size_t pos = 0;
+  while ((pos = svg.find("<rect ", pos)) != std::string_view::npos) {
+    const std::string_view tag = svg.substr(pos, svg.find('>', pos) - pos);
+    ++pos;
+    if (attribute(tag, "width") != "12" || attribute(tag, "height") != "10") continue;
+    const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
+    LegendEntry e;
+    e.swatch = {x, x + 12, y, y + 10};
+    e.box = e.swatch;
+    for (const DrawnText& t : texts) {
+      if (t.cls != "qvp-lt" || std::fabs(t.box.x0 - (x + 16)) > 0.05 || std::fabs(t.baseline - (y + 9)) > 0.05)
+        continue;
+      e.text = t.text;
+      e.box = {std::min(e.box.x0, t.box.x0), std::max(e.box.x1, t.box.x1), std::min(e.box.y0, t.box.y0),
+               std::max(e.box.y1, t.box.y1)};
+      break;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// The texts of the markers: the marker class, less the note line at the top.
+inline bool is_marker_text(const DrawnText& t) { return t.cls == "qvp-mt" && !(t.baseline == 20); }
+
 // What breaks the text rules, one line each; empty when nothing does.
 inline std::vector<std::string> text_rule_problems(std::string_view svg) {
   std::vector<std::string> out;
@@ -131,6 +169,14 @@ inline std::vector<std::string> text_rule_problems(std::string_view svg) {
     for (const Box& bar : bar_boxes(svg))
       if (meet(t.box, bar)) out.push_back("bar label '" + t.text + "' meets a bar");
   }
+  // No text covers a legend's swatch, and none but an entry's own label
+  // runs into the entry.
+  for (const LegendEntry& e : legend_entries(svg))
+    for (const DrawnText& t : texts) {
+      const bool own = t.cls == "qvp-lt" && t.text == e.text && t.box.x0 >= e.swatch.x1;
+      if (meet(t.box, own ? e.swatch : e.box))
+        out.push_back("'" + t.text + "' (" + t.cls + ") meets the legend entry '" + e.text + "'");
+    }
   return out;
 }
 
@@ -141,9 +187,11 @@ inline double separation(const Box& a, const Box& b) {
 }
 
 // Texts closer than `gap`, one line each: neighbouring labels of the x-axis
-// row (tick and category labels on the baseline 298), and any two bar value
-// labels. Positions are written to a tenth of a unit, so two texts laid out
-// exactly `gap` apart may stand up to a tenth closer; that is allowed.
+// row (tick and category labels on the baseline 298), any two bar value
+// labels, and a marker's text and an entry of a legend drawn inside the plot
+// (the band legend of a sweep). Positions are written to a tenth of a unit,
+// so two texts laid out exactly `gap` apart may stand up to a tenth closer;
+// that is allowed.
 inline std::vector<std::string> text_gap_problems(std::string_view svg, double gap) {
   constexpr double kWritten = 0.1;
   std::vector<std::string> out;
@@ -162,6 +210,17 @@ inline std::vector<std::string> text_gap_problems(std::string_view svg, double g
   for (size_t i = 1; i < row.size(); ++i) report(row[i - 1], row[i], "x-axis labels");
   for (size_t i = 0; i < values.size(); ++i)
     for (size_t j = i + 1; j < values.size(); ++j) report(values[i], values[j], "bar value labels");
+  const std::vector<LegendEntry> legend = legend_entries(svg);
+  for (const DrawnText& t : drawn_texts(svg)) {
+    if (!is_marker_text(t)) continue;
+    for (const LegendEntry& e : legend) {
+      if (e.box.y0 < 44) continue;  // the legend row above the plot
+      const double d = separation(t.box, e.box);
+      if (d < gap - kWritten)
+        out.push_back("marker text '" + t.text + "' and legend entry '" + e.text + "' stand " + std::to_string(d) +
+                      " apart");
+    }
+  }
   return out;
 }
 

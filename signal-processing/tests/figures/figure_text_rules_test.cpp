@@ -1,10 +1,15 @@
-// The text of every worked example's figures: no summary line, tick label,
-// axis label, legend, marker text or bar value label leaves the picture, runs
-// into another text, or (a bar label) covers a bar; no value label is left
-// out for want of room; and the x-axis labels and the bar value labels keep
+// The text of every figure of the worked examples, of the documented
+// questions and of inputs varied from the examples: no summary line, tick
+// label, axis label, legend, marker text or bar value label leaves the
+// picture, runs into another text or a legend entry, or (a bar label) covers
+// a bar; no value label is left out for want of room; and the x-axis labels,
+// the bar value labels and a marker's text beside a legend in the plot keep
 // the gap the layout promises between them.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "../../../qv-engine/tests/support/figure_text.h"
+#include "qv_engine/ask/ask.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/text_width.h"
 #include "signal_processing/registration/registered_model.h"
@@ -19,6 +25,161 @@
 
 namespace figure_text_rules_test {
 namespace {
+
+std::vector<qv::figures::FigureRecord> figures_of(const std::string& key, const std::vector<qv::GivenInput>& inputs) {
+  return qv::figures::figures_for_answer(sp::registered_model(), key, inputs, std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt);
+}
+
+void append(std::vector<qv::figures::FigureRecord>& to, std::vector<qv::figures::FigureRecord> from) {
+  for (qv::figures::FigureRecord& f : from) to.push_back(std::move(f));
+}
+
+qv::GivenInput text_input(std::string name, std::string value) {
+  return {std::move(name), qv::InputValue::text(std::move(value))};
+}
+
+// The figures of every documented question (each capability's questions
+// and question templates, and the model's documented forms) that is
+// answered.
+std::vector<qv::figures::FigureRecord> documented_question_figures() {
+  const qv::Model& m = sp::registered_model();
+  std::vector<std::string> questions;
+  for (const qv::Procedure& p : m.procedures) {
+    questions.insert(questions.end(), p.questions.begin(), p.questions.end());
+    questions.insert(questions.end(), p.templates.begin(), p.templates.end());
+  }
+  for (const qv::Json& form : m.forms)
+    if (const qv::Json* q = form.find("q"); q != nullptr && q->is_string()) questions.push_back(q->as_string());
+  std::vector<qv::figures::FigureRecord> out;
+  for (const std::string& q : questions) {
+    const qv::Json o = qv::ask::ask_question(m, q);
+    const qv::Json* outcome = o.find("outcome");
+    const qv::Json* request = o.find("request");
+    if (outcome == nullptr || !outcome->is_string() || outcome->as_string() != "SOLVED" || request == nullptr)
+      continue;
+    std::vector<qv::GivenInput> inputs;
+    for (const auto& [name, v] : request->find("inputs")->members()) inputs.push_back({name, qv::json_to_input(v)});
+    append(out, figures_of(request->find("key")->as_string(), inputs));
+  }
+  return out;
+}
+
+// A text with each number in it scaled by scale(i, x), the i-th number x: a
+// whole number stays whole (and keeps away from 0). Digits within a word
+// (a unit such as m^2, a name such as a1) are left as they are.
+template <typename Scale>
+std::string scaled_text(std::string_view text, Scale scale) {
+  std::string out;
+  size_t i = 0, count = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    const bool starts = (c >= '0' && c <= '9') || (c == '.' && i + 1 < text.size() && text[i + 1] >= '0' &&
+                                                   text[i + 1] <= '9');
+    const bool in_word = i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' ||
+                                   text[i - 1] == '^' || text[i - 1] == '.');
+    double x = 0;
+    const auto r = starts && !in_word ? std::from_chars(text.data() + i, text.data() + text.size(), x)
+                                      : std::from_chars_result{text.data() + i, std::errc::invalid_argument};
+    const size_t end = static_cast<size_t>(r.ptr - text.data());
+    if (r.ec != std::errc() ||
+        (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_'))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::string_view literal = text.substr(i, end - i);
+    double y = scale(count++, x);
+    char buf[40];
+    if (literal.find_first_of(".eE") == std::string_view::npos) {
+      y = std::round(y);
+      if (y == 0 && x != 0) y = 1;
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(y)).ptr);
+    } else {
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, y, std::chars_format::general, 6).ptr);
+    }
+    i = end;
+  }
+  return out;
+}
+
+template <typename Scale>
+std::vector<qv::GivenInput> scaled_inputs(const std::vector<qv::GivenInput>& inputs, Scale scale) {
+  std::vector<qv::GivenInput> out;
+  size_t count = 0;
+  // Each input numbers its values on from the last input's.
+  auto counted = [&](size_t, double x) { return scale(count++, x); };
+  for (const qv::GivenInput& g : inputs) {
+    if (g.value.is_text()) {
+      out.push_back(text_input(g.name, scaled_text(g.value.as_text(), counted)));
+    } else if (g.value.is_integer()) {
+      const double y = std::round(counted(0, static_cast<double>(g.value.as_integer())));
+      out.push_back({g.name, qv::InputValue::integer(y == 0 && g.value.as_integer() != 0 ? 1
+                                                                                      : static_cast<int64_t>(y))});
+    } else {
+      out.push_back({g.name, qv::InputValue::number(counted(0, g.value.as_number()))});
+    }
+  }
+  return out;
+}
+
+// The figures of inputs varied from every worked example (every number
+// scaled by one factor, or each by its own), and of filters whose poles lie
+// near the unit circle, where the shading of a sweep changes near the
+// user's point and its marker meets the band legend's corner.
+std::vector<qv::figures::FigureRecord> varied_input_figures() {
+  const qv::Model& m = sp::registered_model();
+  std::vector<qv::figures::FigureRecord> out;
+  for (const qv::Procedure& p : m.procedures) {
+    const std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
+    if (!ex) continue;
+    for (double f : {0.1, 0.5, 2.0, 10.0})
+      append(out, figures_of(ex->key, scaled_inputs(ex->inputs, [f](size_t, double x) { return f * x; })));
+    append(out, figures_of(ex->key, scaled_inputs(ex->inputs, [](size_t i, double x) {
+                             return x * (1 + 0.15 * (static_cast<double>(i % 5) - 2));
+                           })));
+  }
+  const char* const kDenominators[] = {"1, -1.6, 0.8",  "1, -1.8, 0.99", "1, 0, 0.98",   "1, -1.9, 0.95",
+                                       "1, 1.6, 0.8",   "1, -0.999",     "1, -1.2, 0.5", "1, -2.5, 2.2, -0.68",
+                                       "1, -1.99, 0.995"};
+  for (const char* a : kDenominators) {
+    for (const char* b : {"1, 0, -1", "1", "1, 1"})
+      append(out, figures_of("poles_zeros", {text_input("b", b), text_input("a", a)}));
+    append(out, figures_of("iir_filter_output", {text_input("b", "1"), text_input("a", a), text_input("x", "1, 0, 0, 0")}));
+    append(out, figures_of("frequency_response", {text_input("b", "1, 1"), text_input("f", "1000 Hz"),
+                                                  text_input("fs", "8000 Hz"), text_input("a", a)}));
+  }
+  const std::pair<double, double> kSecondOrder[] = {{-1.6, 0.8}, {-1.8, 0.99},  {0, 0.98},   {-1.99, 0.999},
+                                                    {1.9, 0.95}, {-2, 1},       {-0.5, 0.999}, {-1.2, 0.5},
+                                                    {1.2, 0.5},  {-1.95, 0.96}};
+  for (const auto& [a1, a2] : kSecondOrder)
+    append(out, figures_of("second_order_poles", {{"a1", qv::InputValue::number(a1)}, {"a2", qv::InputValue::number(a2)}}));
+  return out;
+}
+
+// The figure rules over one set of figures; the count of figures, of
+// marker texts and of those standing in a plot with a band legend.
+struct Checked {
+  size_t figures = 0, markers = 0, markers_by_band_legend = 0;
+};
+
+Checked check_text_rules(const std::vector<qv::figures::FigureRecord>& figures) {
+  Checked c;
+  for (const qv::figures::FigureRecord& f : figures) {
+    ++c.figures;
+    for (const std::string& problem : figure_text::text_rule_problems(f.svg)) ADD_FAILURE() << f.slug << ": " << problem;
+    for (const std::string& problem : figure_text::text_gap_problems(f.svg, qv::figures::kTextGap))
+      ADD_FAILURE() << f.slug << ": " << problem;
+    bool band_legend = false;
+    for (const figure_text::LegendEntry& e : figure_text::legend_entries(f.svg)) band_legend |= e.box.y0 >= 44;
+    for (const figure_text::DrawnText& t : figure_text::drawn_texts(f.svg)) {
+      if (!figure_text::is_marker_text(t)) continue;
+      ++c.markers;
+      c.markers_by_band_legend += band_legend;
+    }
+  }
+  return c;
+}
 
 // The figures of every capability's worked example.
 std::vector<qv::figures::FigureRecord> worked_example_figures() {
@@ -100,6 +261,25 @@ TEST(FigureTextRules, AxisAndBarValueLabelsKeepTheirGap) {
   EXPECT_GT(figures, 140u);
   EXPECT_GT(axis_pairs, 500u);
   EXPECT_GT(value_labels, 100u);
+}
+
+// The figures of the documented questions, as a user asking them sees them.
+TEST(FigureTextRules, DocumentedQuestionFiguresKeepTheirTextApartAndInside) {
+  const Checked c = check_text_rules(documented_question_figures());
+  // Some 730 figures, two dozen of them with a marker in a shaded sweep.
+  EXPECT_GT(c.figures, 500u);
+  EXPECT_GT(c.markers_by_band_legend, 15u);
+}
+
+// The figures of inputs a user might type instead: the examples' numbers
+// scaled, and filters with poles close to the unit circle, whose sweeps
+// shade stable and unstable ranges behind the marker.
+TEST(FigureTextRules, VariedInputFiguresKeepTheirTextApartAndInside) {
+  const Checked c = check_text_rules(varied_input_figures());
+  // Some 890 figures with 690 markers, 80 of them in a shaded sweep.
+  EXPECT_GT(c.figures, 600u);
+  EXPECT_GT(c.markers, 400u);
+  EXPECT_GT(c.markers_by_band_legend, 40u);
 }
 
 }  // namespace
