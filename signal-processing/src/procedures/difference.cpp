@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -298,6 +299,71 @@ std::optional<Lift> underflow_lift(const std::vector<PyValue>& b, const std::vec
   return lift;
 }
 
+// A double as m 2^e with |m| in [1, 2), exactly (0 as 0 2^0).
+struct Split {
+  double m = 0.0;
+  int e = 0;
+};
+Split split(double v) {
+  if (v == 0.0) return {};
+  const int e = std::ilogb(v);
+  return {std::scalbn(v, -e), e};
+}
+
+// The difference equation with every value kept as a double and a power of
+// two of its own, for a lifted run whose outputs left the doubles (a filter
+// whose outputs grow from tiny inputs far beyond them): each product is the
+// product of the two mantissas (the bits of the plain product wherever that
+// one is a normal double) with the sum of their exponents; the terms of an
+// output are brought to one scale, the largest in [1, 2), summed exactly and
+// divided by the mantissa of a[0], the quotient keeping the power of two of
+// the output. Nothing leaves the doubles then but the digits of terms more
+// than 2^1022 below the largest, far below the rounding of the products
+// themselves. Each output is scaled back once: an infinity where it lies
+// beyond the doubles, as in the plain run. Charged as the plain path is.
+PyResult<PyValue> wide_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
+                                         const std::vector<double>& x) {
+  const size_t nb = b.size(), na = a.size(), nx = x.size();
+  std::vector<Split> bs(nb), as(na), xs(nx);
+  for (size_t k = 0; k < nb; ++k) bs[k] = split(b[k]);
+  for (size_t k = 0; k < na; ++k) as[k] = split(-a[k]);
+  for (size_t k = 0; k < nx; ++k) xs[k] = split(x[k]);
+  const Split a0 = split(a[0]);
+  std::vector<Split> ys(nx);  // the outputs: quotient and power of two
+  std::vector<Split> products(nb + na);
+  std::vector<double> terms(nb + na);
+  std::vector<double> y(nx);
+  for (size_t n = 0; n < nx; ++n) {
+    const size_t kb = std::min(nb, n + 1), ka = std::min(na, n + 1);
+    QV_CHECK(plain::charge(2 * nb + kb + 2 * (na - 1) + (ka - 1) + 1));
+    size_t t = 0;
+    int top = std::numeric_limits<int>::min();
+    auto add = [&](Split u, Split v) {
+      const double m = u.m * v.m;
+      if (m == 0.0) return;
+      products[t++] = {m, u.e + v.e};
+      top = std::max(top, std::ilogb(m) + u.e + v.e);
+    };
+    for (size_t k = 0; k < kb; ++k) add(bs[k], xs[n - k]);
+    for (size_t k = 1; k < ka; ++k) add(as[k], ys[n - k]);
+    if (t == 0) {
+      ys[n] = {0.0 / a0.m, 0};
+    } else {
+      for (size_t i = 0; i < t; ++i) terms[i] = std::ldexp(products[i].m, products[i].e - top);
+      ys[n] = {plain::exact_sum_general(std::span<const double>(terms.data(), t)) / a0.m, top - a0.e};
+    }
+    y[n] = std::ldexp(ys[n].m, ys[n].e);
+  }
+  return qv::list_from_floats(y);
+}
+
+// Whether every item of a list of Floats is finite.
+bool all_finite(const PyValue& list) {
+  for (const PyValue& v : items(list))
+    if (!std::isfinite(v.as_float())) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace filters {
@@ -314,9 +380,12 @@ PyResult<PyValue> difference_filter(const PyValue& b, const PyValue& a, const Py
   if (is_zero(a0)) return PyError::value("a[0] must not be 0");
   if (std::optional<Lift> lift = underflow_lift(items(b), items(a), items(x))) {
     const PyValue lifted_a = scaled_floats(items(a), lift->coefficients);
-    QV_TRY(PyValue y, direct_form(scaled_floats(items(b), lift->coefficients), lifted_a, items(lifted_a)[0],
-                                  scaled_floats(items(x), lift->samples)));
-    return scaled_floats(items(y), -lift->samples);
+    const PyValue lifted_b = scaled_floats(items(b), lift->coefficients);
+    QV_TRY(PyValue y, direct_form(lifted_b, lifted_a, items(lifted_a)[0], scaled_floats(items(x), lift->samples)));
+    if (all_finite(y)) return scaled_floats(items(y), -lift->samples);
+    // The lifted outputs left the doubles: every value then takes its own
+    // power of two.
+    return wide_difference_filter(*plain::floats_of(b), *plain::floats_of(a), *plain::floats_of(x));
   }
   return direct_form(b, a, a0, x);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,14 +35,35 @@ std::pair<PyValue, PyValue> pad_to_equal_length(const PyValue& b, const PyValue&
   return {qv::list_from_vec(std::move(bp)), qv::list_from_vec(std::move(ap))};
 }
 
+// Whether a pole whose computed modulus is `modulus` lies outside the unit
+// circle for certain, a true pole lying within `error` of the computed one:
+// the modulus less the error (each taken a few roundings towards the circle)
+// still above 1.
+bool certainly_outside(double modulus, double error) {
+  return modulus * (1.0 - 0x1p-50) - error * (1.0 + 0x1p-50) > 1.0;
+}
+
 // "stable" when every root of the denominator lies strictly inside the unit
-// circle. A radius above 1 settles it; at or below 1 the exact test decides,
-// since a radius rounds to 1 for poles just inside the circle as well as on
-// it, and below 1 for a multiple pole on it (found only to about eps^(1/m)).
-PyResult<PyValue> stability(const PyValue& radius, const std::vector<double>& denominator) {
-  QV_TRY(bool outside, qv::py_lt(I(1), radius));
+// circle. A pole certainly outside it (its computed modulus above 1 by more
+// than its error) settles it; otherwise the exact test decides, since a
+// radius rounds to 1, or a few units of rounding above or below it, for
+// poles just inside the circle as well as on it, and lies below 1 for a
+// multiple pole on it (found only to about eps^(1/m)).
+PyResult<PyValue> stability(bool outside, const std::vector<double>& denominator) {
+  if (outside) return qv::value_from_str("unstable");
   QV_TRY(bool inside, roots_inside_unit_circle(denominator));
-  return qv::value_from_str(!outside && inside ? "stable" : "unstable");
+  return qv::value_from_str(inside ? "stable" : "unstable");
+}
+
+// Whether one of the roots lies outside the unit circle for certain, each
+// root's error bound taken as found.
+bool some_root_outside(const BoundedRoots& found) {
+  const std::vector<PyValue>& roots = items(found.roots);
+  for (size_t i = 0; i < roots.size(); ++i) {
+    const std::optional<qv::Complex> z = qv::value_to_complex(roots[i]);
+    if (z && certainly_outside(qv::complex_abs(z->re, z->im), found.error.at(i))) return true;
+  }
+  return false;
 }
 
 std::vector<double> floats_of(const PyValue& list) {
@@ -79,6 +101,56 @@ PyResult<std::pair<PyValue, PyValue>> scaled_quadratic_poles(double a1, double a
                           " give a pole beyond the range of floating-point numbers (up to about 1.8e+308)");
   const double other = a2 / q;
   return std::pair<PyValue, PyValue>{F(std::min(q, other) + 0.0), F(std::max(q, other) + 0.0)};
+}
+
+// A bound on the distance from each pole the quadratic formula gives (on the
+// coefficients as given, or scaled by z = 2^k w as scaled_quadratic_poles
+// takes them) to a true pole of z^2 + a1 z + a2. With u the unit roundoff,
+// the computed discriminant d lies within
+//   delta = 2u (s1^2 + |d|) + (what scaling lost below the subnormals)
+// of the true one (one rounding of s1^2, one of the difference). Then:
+// - |d| above 2 delta with d < 0: both true poles have modulus sqrt(s2), and
+//   the computed modulus squared, s1^2/4 + |d|/4 up to roundings, lies within
+//   delta/2 + u|d| + 3u R^2 of s2, so R within that over R;
+// - |d| above 2 delta with d > 0: sqrt(d) lies within delta/sqrt(d) plus one
+//   rounding of sqrt(D), so the larger pole q within half of that plus the
+//   roundings of the sum, and the other, s2/q, within the same relative part
+//   of it plus its own rounding;
+// - |d| within 2 delta: both true and computed poles lie within sqrt(|D|)/2
+//   and sqrt(|d|)/2 (plus roundings) of -s1/2, D and d both within 3 delta
+//   of 0: a double or nearly double pole, known only to about sqrt(u).
+// Twice the bound is given, and an absolute allowance for results among the
+// subnormals; infinity when nothing useful is known.
+double quadratic_pole_error(double a1, double a2, bool scaled) {
+  constexpr double u = 0x1p-53;
+  int k = 0;
+  if (scaled) {
+    k = std::ilogb(a2) >> 1;
+    if (a1 != 0.0) k = std::max(k, std::ilogb(a1));
+  }
+  const double s1 = std::ldexp(a1, -k);
+  const double s2 = std::ldexp(a2, -2 * k);
+  const double lost1 = std::ldexp(s1, k) == a1 ? 0.0 : 0x1p-1074;
+  const double lost2 = std::ldexp(s2, 2 * k) == a2 ? 0.0 : 0x1p-1074;
+  const double disc = s1 * s1 - 4.0 * s2;
+  const double size = std::fabs(disc);
+  const double delta = 2.0 * u * (s1 * s1) + 2.0 * u * size + 4.0 * std::fabs(s1) * lost1 + 8.0 * lost2 + 0x1p-1072;
+  const double root = std::sqrt(size);
+  double e;
+  if (size <= 2.0 * delta) {
+    e = 2.0 * std::sqrt(delta) + root + lost1 + 4.0 * u * (std::fabs(s1) + root);
+  } else if (disc < 0.0) {
+    const double r = qv::complex_abs(s1 / 2.0, root / 2.0);
+    e = (delta / 2.0 + u * size + 3.0 * u * r * r) / r;
+  } else {
+    const double q = (std::fabs(s1) + root) / 2.0;
+    const double eq = (lost1 + delta / root + u * root) / 2.0 + 2.0 * u * q;
+    if (!(q > 2.0 * eq)) return INFINITY;
+    const double other = std::fabs(s2) / q;
+    const double eo = lost2 / q + (std::fabs(s2) + lost2) * eq / (q * (q - eq)) + 2.0 * u * other;
+    e = std::max(eq, eo);
+  }
+  return std::ldexp(2.0 * e, k) + 0x1p-1060;
 }
 
 // The coefficients for a message, at most about 80 characters of them.
@@ -122,7 +194,7 @@ PyResult<PyValue> proc_poles_zeros(ProcArgs args) {
     QV_TRY(PyValue largest, max_of(qv::list_from_vec(std::move(mags))));
     radius = std::move(largest);
   }
-  QV_TRY(PyValue verdict, stability(radius, floats_of(ap)));
+  QV_TRY(PyValue verdict, stability(some_root_outside(pole_roots), floats_of(ap)));
   return qv::dict_from_pairs({out("max_pole_radius", std::move(radius)),
                               out("zeros", std::move(zeros)), out("poles", std::move(poles)),
                               out("stability", std::move(verdict))});
@@ -138,7 +210,8 @@ PyResult<PyValue> proc_second_order_poles(ProcArgs args) {
   QV_TRY(PyValue disc, qv::py_sub(sq, four_a2));
   PyValue p1;
   PyValue p2;
-  if (plain_quadratic_holds(a1.as_float(), sq.as_float(), four_a2.as_float(), disc.as_float())) {
+  const bool scaled = !plain_quadratic_holds(a1.as_float(), sq.as_float(), four_a2.as_float(), disc.as_float());
+  if (!scaled) {
     QV_TRY(bool real_pair, qv::py_le(I(0), disc));
     if (real_pair) {
       QV_TRY(PyValue root, qv::math_call("sqrt", disc));
@@ -175,7 +248,9 @@ PyResult<PyValue> proc_second_order_poles(ProcArgs args) {
   QV_TRY(PyValue m1, qv::py_abs(p1));
   QV_TRY(PyValue m2, qv::py_abs(p2));
   QV_TRY(PyValue radius, max_of(qv::list_from_vec({m1, m2})));
-  QV_TRY(PyValue verdict, stability(radius, {1.0, a1.as_float(), a2.as_float()}));
+  const double error = quadratic_pole_error(a1.as_float(), a2.as_float(), scaled);
+  QV_TRY(PyValue verdict,
+         stability(certainly_outside(radius.as_float(), error), {1.0, a1.as_float(), a2.as_float()}));
   return qv::dict_from_pairs({out("radius", std::move(radius)), out("p1", std::move(p1)),
                               out("p2", std::move(p2)), out("stability", std::move(verdict))});
 }
