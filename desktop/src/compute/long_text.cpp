@@ -82,7 +82,7 @@ std::optional<uint64_t> values_in_plain_rest(std::string_view text, size_t from,
   const bool last_item = commas == 0 ? item_open || last > from : text[last - 1] != ',';
   const uint64_t items = commas + (last_item ? 1 : 0);
   // The item that a list just closed is the first of them, and no value.
-  return list_open ? items - 1 : items;
+  return list_open && items > 0 ? items - 1 : items;
 }
 
 }  // namespace
@@ -131,7 +131,8 @@ LongTextCut cut_long_text(std::string_view text, size_t max_chars, bool bare_lis
     if (i > limit_at && !bare_list && !rest_tried) {
       // Past the limit only the values are counted.
       rest_tried = true;
-      if (const std::optional<uint64_t> rest = values_in_plain_rest(text, i, depth, in_item, in_item && !item_is_value)) {
+      const bool list_open = in_item && !item_is_value;
+      if (const std::optional<uint64_t> rest = values_in_plain_rest(text, i, depth, in_item, list_open)) {
         values += *rest;
         break;
       }
