@@ -1,7 +1,7 @@
 // The texts and numbers of the capability page that need no drawing: the
 // column, column counts, editor and figure sizes, the elapsed time, the cut
-// of long values and of the quoted question, the copy text, outcome
-// headings and Reset.
+// of long values and of the quoted question, the place of a hover text, the
+// copy text, outcome headings and Reset.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -87,6 +87,63 @@ DisplayCut cut_display(std::string_view text, size_t max_chars) {
   LongTextCut cut = cut_long_text(text, std::min(max_chars, kDisplayCut));
   DisplayCut out{std::move(cut.shown), {}};
   if (cut.list_cut && cut.hidden_values > 0) out.note = "(" + more_values_text(cut.hidden_values) + "; Copy takes them all)";
+  return out;
+}
+
+HoverPlace place_hover_text(ImVec2 window, ImVec2 pad, float em, ImVec2 pointer, ImVec2 item_min, ImVec2 item_max,
+                            ImVec2 box) {
+  const float top = pad.y, bottom = window.y - pad.y;
+  // The pointer's box, and what it and the item's part in the window cover
+  // from top to bottom.
+  const float pointer_top = pointer.y - 0.5f * em, pointer_bottom = pointer.y + 1.5f * em;
+  float covered_top = pointer_top, covered_bottom = pointer_bottom;
+  const float item_top = std::max(item_min.y, 0.0f), item_bottom = std::min(item_max.y, window.y);
+  if (item_top < item_bottom && item_min.x < item_max.x) {
+    covered_top = std::min(covered_top, item_top);
+    covered_bottom = std::max(covered_bottom, item_bottom);
+  }
+  struct Place {
+    HoverSide side;
+    float y;     // the box's top
+    float room;  // the height from there (or up to there) to the window's padding
+  };
+  // Each between the window's padding and the pointer or the item, which
+  // may lie in the padding.
+  auto below = [&](HoverSide side, float from) {
+    const float y = std::max(from, top);
+    return Place{side, y, bottom - y};
+  };
+  auto above = [&](HoverSide side, float to) {
+    const float y = std::min(to, bottom);
+    return Place{side, y - box.y, y - top};
+  };
+  const Place places[] = {
+      below(HoverSide::BelowBoth, covered_bottom),
+      above(HoverSide::AboveBoth, covered_top),
+      below(HoverSide::BelowPointer, pointer_bottom),
+      above(HoverSide::AbovePointer, pointer_top),
+  };
+  HoverPlace out;
+  out.pos.x = std::clamp(pointer.x + 0.75f * em, pad.x, std::max(window.x - pad.x - box.x, pad.x));
+  // Clear of both where the box fits, or where a cut box of six lines or
+  // more fits; then clear of the pointer alone, the same way.
+  const float least = 6.0f * em + 2.0f * pad.y;
+  for (int pair = 0; pair < 2; ++pair) {
+    const Place& below = places[2 * pair];
+    const Place& above = places[2 * pair + 1];
+    const Place* p = below.room >= box.y ? &below : above.room >= box.y ? &above : nullptr;
+    if (p == nullptr) {
+      p = below.room >= above.room ? &below : &above;
+      if (p->room < least) continue;
+    }
+    out.pos.y = std::max(p->y, top);
+    out.room = p->room;
+    out.side = p->side;
+    return out;
+  }
+  out.pos.y = std::clamp(pointer.y - box.y / 2.0f, top, std::max(bottom - box.y, top));
+  out.room = std::max(bottom - top, 0.0f);
+  out.side = HoverSide::OverPointer;
   return out;
 }
 

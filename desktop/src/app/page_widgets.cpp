@@ -524,34 +524,35 @@ void hover_text(std::string_view text) {
   // blanks only (the toolkit's own wrapping also breaks after a point,
   // which would show 0.0411 as "0." and "0411").
   // The toolkit would place the text clear of the pointer, or past the
-  // window's edge when it fits on no side of it. Here a text taller than
-  // the window is cut further, to what the window shows whole, and placed
-  // below or above the pointer where it fits, else over it, always within
-  // the window.
+  // window's edge when it fits on no side of it. Here it goes clear of the
+  // pointer and the hovered item (the part of it on screen) where it fits
+  // whole, and a text that fits nowhere is cut further, to the room on the
+  // side with the more of it, and placed there (place_hover_text), always
+  // within the window.
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   const ImVec2 mouse = ImGui::GetMousePos();
   const ImVec2 pad = ImGui::GetStyle().WindowPadding;
   const float em = ImGui::GetFontSize();
-  const float clear = em * 1.5f;  // between the pointer and the text
   const float width = std::max(std::min(em * 36.0f, screen.x - 4.0f * pad.x), em * 8.0f);
-  const float room = std::max(screen.y - 4.0f * pad.y, em * 4.0f);
+  const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
+  const ImVec2 item_min = ImMax(ImGui::GetItemRectMin(), clip.Min);
+  const ImVec2 item_max = ImMin(ImGui::GetItemRectMax(), clip.Max);
   DisplayCut cut = cut_display(text);
   std::string shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
   ImVec2 size = blank_wrapped_size(shown, width);
-  for (int tries = 0; tries < 4 && size.y > room; ++tries) {
-    const float kept = static_cast<float>(utf8_length(cut.value)) * room / size.y * 0.95f;
-    cut = cut_display(text, static_cast<size_t>(std::max(kept, 16.0f)));
-    shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
-    size = blank_wrapped_size(shown, width);
+  auto box = [&] { return ImVec2(size.x + 2.0f * pad.x, size.y + 2.0f * pad.y); };
+  HoverPlace place = place_hover_text(screen, pad, em, mouse, item_min, item_max, box());
+  const float room = std::max(place.room - 2.0f * pad.y, em * 4.0f);
+  if (size.y > room) {
+    for (int tries = 0; tries < 4 && size.y > room; ++tries) {
+      const float kept = static_cast<float>(utf8_length(cut.value)) * room / size.y * 0.95f;
+      cut = cut_display(text, static_cast<size_t>(std::max(kept, 16.0f)));
+      shown = blank_after_commas(cut.value) + (cut.note.empty() ? "" : " " + cut.note);
+      size = blank_wrapped_size(shown, width);
+    }
+    place = place_hover_text(screen, pad, em, mouse, item_min, item_max, box());
   }
-  const ImVec2 outer(size.x + 2.0f * pad.x, size.y + 2.0f * pad.y);
-  float y = mouse.y + clear;
-  if (y + outer.y > screen.y - pad.y) {
-    y = mouse.y - clear - outer.y;
-    if (y < pad.y) y = std::clamp(mouse.y - outer.y / 2.0f, pad.y, std::max(screen.y - pad.y - outer.y, pad.y));
-  }
-  const float x = std::clamp(mouse.x + clear * 0.5f, pad.x, std::max(screen.x - pad.x - outer.x, pad.x));
-  ImGui::SetNextWindowPos(ImVec2(x, std::max(y, pad.y)));
+  ImGui::SetNextWindowPos(place.pos);
   ImGui::BeginTooltip();
   WrapRow row(width);
   row.text(shown, RunStyle{FontPick{ImGui::GetFont(), ImGui::GetFontSize()}, default_text_colour()});

@@ -170,13 +170,31 @@ std::string exact_text(const qv::Json& value) {
 // make a paragraph of megabytes, laid out again in every frame.
 constexpr size_t kExplainedCut = 1500;
 
-// The number of values of a list, those of its nested lists counted one by
-// one; 1 for any other value.
-uint64_t value_count(const qv::Json& value) {
-  if (!value.is_array()) return 1;
-  uint64_t n = 0;
-  for (const qv::Json& item : value.items()) n += value_count(item);
-  return n;
+// The values of a list (those of its nested lists counted one by one, any
+// other value as one) and those of them that a text of the list cut after
+// `limit` bytes shows whole: the values whose text, as format_answer_value
+// writes the list, ends before the limit. The text is written onto `out` as
+// far as the limit. A value shown is counted among all of them too, so the
+// values left out, all less those shown, are never fewer than none.
+struct ValueCount {
+  uint64_t all = 0;
+  uint64_t shown = 0;
+};
+void count_values(const qv::Json& value, size_t limit, std::string& out, ValueCount& count) {
+  if (!value.is_array()) {
+    ++count.all;
+    if (out.size() < limit) {
+      if (std::optional<std::string> s = qv::format_answer_value(value)) out += *s;
+      if (out.size() < limit) ++count.shown;
+    }
+    return;
+  }
+  if (out.size() < limit) out += '[';
+  for (const qv::Json& item : value.items()) {
+    if (&item != &value.items().front() && out.size() < limit) out += ", ";
+    count_values(item, limit, out, count);
+  }
+  if (out.size() < limit) out += ']';
 }
 
 // A cut text with the count of the values it leaves out, when it ends
@@ -204,11 +222,16 @@ qv::Json explained_value(const qv::Json& value) {
   for (const qv::Json& item : value.items()) {
     std::optional<std::string> s = qv::format_answer_value(item);
     if (!s) return value;  // a list that cannot be written fills nothing
-    if (text.size() > 1) text += ", ";
+    if (&item != &value.items().front()) text += ", ";
     text += *s;
     if (text.size() <= kExplainedCut) continue;  // no more characters than bytes
     const LongTextCut cut = cut_long_text(text, kExplainedCut);
-    if (cut.cut) return qv::Json::string(with_hidden_count(cut, value_count(value) - cut.kept_values));
+    if (!cut.cut) continue;
+    // The kept part ends with a separator: the values before it are shown.
+    std::string written;
+    ValueCount count;
+    count_values(value, cut.list_cut ? cut.shown.size() - std::string_view("\u2026").size() : 0, written, count);
+    return qv::Json::string(with_hidden_count(cut, count.all - count.shown));
   }
   return value;
 }

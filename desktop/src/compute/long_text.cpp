@@ -46,11 +46,13 @@ size_t skip_braced(std::string_view text, size_t i) {
 // The number of values that end in text[from, end) when the rest of a list
 // holds values alone (no list, object or quoted text begins there) and ends
 // in the `depth` brackets that close the lists open at `from`; none when it
-// is not so. `value_open`: an item that is a value has begun before `from`
-// (it ends at the first separator); `list_open`: the item before `from` is
-// a list that has just closed. A page shows such a list every frame, so the
-// separators are counted sixteen bytes at a time.
-std::optional<uint64_t> values_in_plain_rest(std::string_view text, size_t from, size_t depth, bool list_open) {
+// is not so. `item_open`: an item has begun before `from` (it ends at the
+// first separator, or at the closing brackets when there is none);
+// `list_open`: that item is a list that has just closed, no value. A page
+// shows such a list every frame, so the separators are counted sixteen
+// bytes at a time.
+std::optional<uint64_t> values_in_plain_rest(std::string_view text, size_t from, size_t depth, bool item_open,
+                                             bool list_open) {
   size_t end = text.size();  // the closing brackets, with blanks among them, are the end
   size_t closing = 0;
   while (end > from && (text[end - 1] == ']' || text[end - 1] == ' ')) closing += text[--end] == ']';
@@ -71,9 +73,16 @@ std::optional<uint64_t> values_in_plain_rest(std::string_view text, size_t from,
     if (c == ']' || c == '[' || c == '{' || c == '"') return std::nullopt;
     commas += c == ',';
   }
-  // Each comma ends an item, and the first closing bracket the last one;
-  // the item that a list just closed is no value.
-  return commas + 1 - (list_open ? 1 : 0);
+  // Each comma ends an item, and the first closing bracket the last one
+  // when there is one: something after the last comma, or an item begun
+  // before `from` that no comma ends (the rest of "[1, 2, []]" after its
+  // last "[" holds no item).
+  size_t last = end;
+  while (last > from && text[last - 1] == ' ') --last;
+  const bool last_item = commas == 0 ? item_open || last > from : text[last - 1] != ',';
+  const uint64_t items = commas + (last_item ? 1 : 0);
+  // The item that a list just closed is the first of them, and no value.
+  return list_open && items > 0 ? items - 1 : items;
 }
 
 }  // namespace
@@ -122,7 +131,8 @@ LongTextCut cut_long_text(std::string_view text, size_t max_chars, bool bare_lis
     if (i > limit_at && !bare_list && !rest_tried) {
       // Past the limit only the values are counted.
       rest_tried = true;
-      if (const std::optional<uint64_t> rest = values_in_plain_rest(text, i, depth, in_item && !item_is_value)) {
+      const bool list_open = in_item && !item_is_value;
+      if (const std::optional<uint64_t> rest = values_in_plain_rest(text, i, depth, in_item, list_open)) {
         values += *rest;
         break;
       }
@@ -171,7 +181,8 @@ LongTextCut cut_long_text(std::string_view text, size_t max_chars, bool bare_lis
   out.shown += "\u2026";
   out.list_cut = true;
   out.kept_values = kept;
-  out.hidden_values = values - kept;
+  // `kept` is what `values` was at the cut, and values are only ever added.
+  out.hidden_values = values >= kept ? values - kept : 0;
   return out;
 }
 

@@ -162,7 +162,10 @@ TEST_F(LongPage, PagesAtTheInputLimitsScrollHoverAndCopyWithinTheIndexRange) {
     EXPECT_TRUE(desktop_test::shows_whole_values_and_count(from_value, row->display_text, "; Copy takes them all"));
     EXPECT_EQ(value_text.colour_of("more values; Copy takes them all"), kLightPalette.muted.to_imgui());
 
-    // The value hovered: its hover text is cut as the value is.
+    // The value hovered: its hover text is cut as the value is, after a
+    // whole value with the count of the others, and stands above or below
+    // the value, clear of the pointer (the whole row on screen leaves room
+    // for fewer than 1500 characters: the text is cut further).
     const ImVec2 on_value(at->max.x + 40.0f, (at->min.y + at->max.y) / 2.0f);
     frame(on_value);
     frame(on_value);
@@ -170,7 +173,11 @@ TEST_F(LongPage, PagesAtTheInputLimitsScrollHoverAndCopyWithinTheIndexRange) {
     ASSERT_NE(tip, nullptr) << "the hover text shows";
     const DrawnText tip_text({tip->DrawList});
     EXPECT_EQ(tip_text.text().substr(0, 1), "[") << tip_text.text().substr(0, 40);
-    EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip_text.text(), row->exact_text, "; Copy takes them all"));
+    EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip_text.text(), row->exact_text, "; Copy takes them all",
+                                                           false));
+    const auto note = value_text.bounds_of("Copy takes them all");
+    ASSERT_TRUE(note.has_value());
+    EXPECT_TRUE(desktop_test::hover_text_clear(tip, on_value, at->min.y, note->max.y, ImGui::GetIO().DisplaySize));
     EXPECT_LT(tip_text.glyphs().size(), 1600u);
     EXPECT_TRUE(desktop_test::lines_break_between_values(tip_text));
 

@@ -3,6 +3,7 @@
 // window-less GUI (focus, Enter, Compute while busy, Copy).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -199,6 +200,134 @@ TEST(PageLayout, FigureImageSize) {
   const auto nan_room = desktop::figure_image_size(100, 100, std::numeric_limits<float>::quiet_NaN());
   ASSERT_TRUE(nan_room.has_value());
   EXPECT_EQ(nan_room->x, 0.0f);
+}
+
+// Where hover texts go, over a table of window sizes, pointers, hovered
+// items and text sizes: always within the window; clear of the pointer's
+// box and of the hovered item where the text fits above or below both (below
+// first), or where six lines of it do, cut to the side with the more room;
+// else clear of the pointer's box alone; only where neither side of the
+// pointer holds six lines over the pointer, centred on it as far as the
+// window allows. A text that is cut is placed again at its new height, as
+// the page does.
+TEST(PageLayout, HoverTextsStayClearOfThePointerAndTheHoveredItem) {
+  struct Span {
+    float top, bottom;
+  };
+  auto overlap = [](Span a, Span b) { return a.top < b.bottom && b.top < a.bottom; };
+  const ImVec2 pad(8.0f, 8.0f);
+  const ImVec2 windows[] = {{1320.0f, 860.0f}, {760.0f, 520.0f}, {500.0f, 300.0f}, {300.0f, 160.0f}};
+  const float ems[] = {14.5f, 16.9f};
+  const ImVec2 boxes[] = {{80.0f, 30.0f},   {400.0f, 120.0f}, {620.0f, 330.0f},
+                          {620.0f, 490.0f}, {620.0f, 900.0f}, {2000.0f, 60.0f}};
+  const float across[] = {0.0f, 0.3f, 0.97f, 1.0f};
+  const float down[] = {0.0f, 0.02f, 0.2f, 0.5f, 0.8f, 0.98f, 1.0f};
+  struct Item {
+    const char* label;
+    float left, top, right, bottom;  // from the pointer; all 0: no item
+  };
+  const Item items[] = {
+      {"no item", 0.0f, 0.0f, 0.0f, 0.0f},
+      {"a button about the pointer", -40.0f, -10.0f, 40.0f, 10.0f},
+      {"a row from the pointer's line down", -300.0f, -12.0f, 500.0f, 400.0f},
+      {"a row up to the pointer's line", -300.0f, -400.0f, 500.0f, 12.0f},
+      {"an item taller than the window", -300.0f, -2000.0f, 500.0f, 2000.0f},
+  };
+  int clear_of_both = 0, clear_of_pointer = 0, over_pointer = 0, cut = 0;
+  for (const ImVec2 window : windows) {
+    for (const float em : ems) {
+      const float least = 6.0f * em + 2.0f * pad.y;  // six lines
+      for (const ImVec2 box : boxes) {
+        for (const float fx : across) {
+          for (const float fy : down) {
+            for (const Item& item : items) {
+              const ImVec2 pointer(window.x * fx, window.y * fy);
+              const ImVec2 item_min(pointer.x + item.left, pointer.y + item.top);
+              const ImVec2 item_max(pointer.x + item.right, pointer.y + item.bottom);
+              SCOPED_TRACE(::testing::Message() << "window " << window.x << " x " << window.y << ", em " << em
+                                                << ", box " << box.x << " x " << box.y << ", pointer " << pointer.x
+                                                << ", " << pointer.y << ", " << item.label);
+              // What the text must keep clear of, and the room about it.
+              const Span arrow{pointer.y - 0.5f * em, pointer.y + 1.5f * em};
+              const bool has_item = item.bottom > item.top;
+              const Span hovered{std::max(item_min.y, 0.0f), std::min(item_max.y, window.y)};
+              const Span both{has_item ? std::min(arrow.top, hovered.top) : arrow.top,
+                              has_item ? std::max(arrow.bottom, hovered.bottom) : arrow.bottom};
+              // (between the window's padding and what is kept clear of,
+              // which may lie in the padding)
+              const float top = pad.y, bottom = window.y - pad.y;
+              const float below_both = bottom - std::max(both.bottom, top);
+              const float above_both = std::min(both.top, bottom) - top;
+              const float below_arrow = bottom - std::max(arrow.bottom, top);
+              const float above_arrow = std::min(arrow.top, bottom) - top;
+
+              const desktop::HoverPlace first =
+                  desktop::place_hover_text(window, pad, em, pointer, item_min, item_max, box);
+              // The page cuts a text taller than the room to it and places it
+              // again.
+              const bool whole = first.room >= box.y;
+              const ImVec2 shown = whole ? box : ImVec2(box.x, first.room);
+              const desktop::HoverPlace place =
+                  whole ? first : desktop::place_hover_text(window, pad, em, pointer, item_min, item_max, shown);
+              const Span text{place.pos.y, place.pos.y + shown.y};
+              cut += !whole;
+
+              // Within the window, at its padding.
+              if (box.x <= window.x - 2.0f * pad.x) {
+                EXPECT_GE(place.pos.x, pad.x);
+                EXPECT_LE(place.pos.x + box.x, window.x - pad.x + 0.01f);
+              } else {
+                EXPECT_EQ(place.pos.x, pad.x);
+              }
+              EXPECT_GE(place.room, shown.y);
+              EXPECT_GE(text.top, pad.y - 0.01f);
+              EXPECT_LE(text.bottom, window.y - pad.y + 0.01f);
+
+              if (std::max(below_both, above_both) >= std::min(box.y, least)) {
+                ++clear_of_both;
+                EXPECT_FALSE(overlap(text, arrow)) << "over the pointer at " << text.top << ".." << text.bottom;
+                if (has_item) {
+                  EXPECT_FALSE(overlap(text, hovered)) << "over the item at " << text.top << ".." << text.bottom;
+                }
+                // Whole where it fits, below first; else cut to the larger room.
+                if (below_both >= box.y) {
+                  EXPECT_TRUE(whole);
+                  EXPECT_EQ(place.side, desktop::HoverSide::BelowBoth);
+                } else if (above_both >= box.y) {
+                  EXPECT_TRUE(whole);
+                  EXPECT_EQ(place.side, desktop::HoverSide::AboveBoth);
+                } else {
+                  EXPECT_FALSE(whole);
+                  EXPECT_EQ(first.room, std::max(below_both, above_both));
+                }
+              } else if (std::max(below_arrow, above_arrow) >= std::min(box.y, least)) {
+                ++clear_of_pointer;
+                EXPECT_FALSE(overlap(text, arrow)) << "over the pointer at " << text.top << ".." << text.bottom;
+                EXPECT_TRUE(place.side == desktop::HoverSide::BelowPointer ||
+                            place.side == desktop::HoverSide::AbovePointer);
+                if (below_arrow < box.y && above_arrow < box.y) {
+                  EXPECT_EQ(first.room, std::max(below_arrow, above_arrow));
+                }
+              } else {
+                // The last resort: over the pointer, centred on it as far as
+                // the window allows, the window's height its room.
+                ++over_pointer;
+                EXPECT_EQ(place.side, desktop::HoverSide::OverPointer);
+                EXPECT_EQ(first.room, window.y - 2.0f * pad.y);
+                EXPECT_FLOAT_EQ(text.top, std::clamp(pointer.y - shown.y / 2.0f, pad.y,
+                                                     std::max(window.y - pad.y - shown.y, pad.y)));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // Every rule was met.
+  EXPECT_GT(clear_of_both, 100);
+  EXPECT_GT(clear_of_pointer, 100);
+  EXPECT_GT(over_pointer, 10);
+  EXPECT_GT(cut, 100);
 }
 
 FormInput input(std::string symbol, std::string example_value, std::string example_unit, std::string si_unit) {

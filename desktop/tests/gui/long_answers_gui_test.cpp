@@ -2,7 +2,8 @@
 // window under Xvfb: real X input (xdotool) types, pastes, turns the wheel,
 // hovers and clicks; the clipboard is filled and read back with xclip;
 // what is on screen is read back from the frame's glyphs, and screenshots
-// go into the build tree (gui-output/long_*.png). One test starts the
+// go into the build tree (gui-output/long_*.png; long_*_hover.png shows a
+// hover text placed above the pointer and the value it holds). One test starts the
 // program itself and follows the steps that once stopped it. Runs itself
 // under Xvfb when there is no display.
 #include <gtest/gtest.h>
@@ -138,6 +139,14 @@ class LongAnswersWindow : public gui_test::WindowDriver {
     EXPECT_TRUE(desktop_test::shows_whole_values_and_count(tip.text(), row->exact_text, "; Copy takes them all",
                                                            display.y >= 860.0f));
     EXPECT_TRUE(desktop_test::lines_break_between_values(tip));
+    // The value's first line, with the pointer on it, stands near the
+    // bottom of the window; the rest of the row runs on below it. The hover
+    // text does not fit below: it stands above the pointer and the row,
+    // covering neither.
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    EXPECT_GT(pointer.y, display.y * 0.6f) << "the pointer near the bottom";
+    EXPECT_TRUE(desktop_test::hover_text_clear(tip_window, pointer, at->min.y, display.y, display));
+    EXPECT_LE(tip_window->Pos.y + tip_window->Size.y, at->min.y) << "above the value";
     screenshot(shot + "_hover");
 
     // Copy: every digit, as another program reads it.

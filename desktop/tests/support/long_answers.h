@@ -2,12 +2,14 @@
 // What the long-answer tests share, with and without a real window: long
 // inputs of a sampled sine, counting the parts of a long text, the
 // toolkit's windows (pages, hover texts) found by name, the checks of a
-// cut list as it is read from the screen, and the indices a frame draws
+// cut list as it is read from the screen and of a hover text's place, and
+// the indices a frame draws
 // past what 16-bit indices reach.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +82,27 @@ inline ::testing::AssertionResult shows_whole_values_and_count(std::string_view 
   if (after.compare(0, note.size(), note) != 0)
     return ::testing::AssertionFailure() << "the note reads " << after.substr(0, note.size() + 10) << ", not " << note;
   return ::testing::AssertionSuccess() << values << " values shown, " << hidden << " counted";
+}
+
+// A hover text's window lies within the display, clear of the pointer's
+// box (from 16 left of and 8 above the pointer's tip to 24 right of and
+// below it, the box the toolkit's own tooltips keep clear of) and of the
+// hovered item's lines from `item_top` to `item_bottom` (what of them is on
+// the display).
+inline ::testing::AssertionResult hover_text_clear(const ImGuiWindow* tip, ImVec2 pointer, float item_top,
+                                                   float item_bottom, ImVec2 display) {
+  if (tip == nullptr) return ::testing::AssertionFailure() << "no hover text";
+  const ImVec2 min = tip->Pos, max(tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y);
+  ::testing::AssertionResult where = ::testing::AssertionSuccess();
+  where << "the hover text at " << min.x << ", " << min.y << " to " << max.x << ", " << max.y << ", the pointer at "
+        << pointer.x << ", " << pointer.y << ", the item from " << item_top << " to " << item_bottom;
+  if (min.x < 0.0f || min.y < 0.0f || max.x > display.x || max.y > display.y)
+    return ::testing::AssertionFailure() << "leaves the window: " << where.message();
+  if (min.x < pointer.x + 24.0f && pointer.x - 16.0f < max.x && min.y < pointer.y + 24.0f && pointer.y - 8.0f < max.y)
+    return ::testing::AssertionFailure() << "covers the pointer: " << where.message();
+  if (min.y < std::min(item_bottom, display.y) && std::max(item_top, 0.0f) < max.y)
+    return ::testing::AssertionFailure() << "covers the hovered item: " << where.message();
+  return where;
 }
 
 // A cut list drawn on several lines breaks them after a comma, between two

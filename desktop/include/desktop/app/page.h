@@ -79,4 +79,30 @@ EditorWidths editor_widths(float available_width, std::string_view si_unit);
 // the texture has no area (the figure is then shown as not drawn).
 std::optional<ImVec2> figure_image_size(uint32_t texture_width, uint32_t texture_height, float available_width);
 
+// Where a hover text goes. Its box (the text with the tooltip's padding)
+// is `box` large; the window is `window` large and keeps the toolkit's
+// window padding `pad` free at its edges. The pointer's box reaches from
+// half an em above and left of the pointer's tip to 1.5 em below and right
+// of it (the arrow); the hovered item is what of item_min..item_max lies in
+// the window. The box goes below both the pointer's box and the item where
+// it fits whole, else above both. Where it fits on neither side it is cut
+// to the side with the more room, when that room holds six lines: `room`
+// is the height the box may take there, and the caller cuts the text to it
+// and places it again. Without six lines on either side of both, the same
+// holds for the pointer's box alone: below it, above it, or cut to the side
+// with the more room (the text then covers part of an item taller than the
+// room about it, never the pointer). Only when neither side of the pointer
+// holds six lines does the box go over the pointer, centred on it as far
+// as the window allows, within the window, its room the window's height
+// less the padding. Horizontally the box starts 0.75 em right of the
+// pointer, moved left as far as it must to stay in the window.
+enum class HoverSide { BelowBoth, AboveBoth, BelowPointer, AbovePointer, OverPointer };
+struct HoverPlace {
+  ImVec2 pos;  // the box's top left corner
+  float room = 0.0f;
+  HoverSide side = HoverSide::OverPointer;
+};
+HoverPlace place_hover_text(ImVec2 window, ImVec2 pad, float em, ImVec2 pointer, ImVec2 item_min, ImVec2 item_max,
+                            ImVec2 box);
+
 }  // namespace desktop
