@@ -10,6 +10,7 @@
 #include "procedures/basic_common.h"
 #include "procedures/comm_private.h"
 #include "procedures/transform_helpers.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
 #include "qv_engine/runtime/arith.h"
@@ -135,48 +136,9 @@ struct LineImpedance {
   double im;
 };
 
-// A real number m 2^e with |m| in [1, 2), or zero: products, quotients and
-// sums round once as doubles do, and no exponent the line's formulas reach
-// can overflow or underflow before the final result is rounded.
-struct Wide {
-  double m = 0.0;
-  int64_t e = 0;
-};
-
-Wide wide(double x, int64_t e = 0) {
-  if (x == 0.0) return {};
-  const int k = std::ilogb(x);
-  return {std::ldexp(x, -k), e + k};
-}
-
-Wide operator*(const Wide& a, const Wide& b) { return wide(a.m * b.m, a.e + b.e); }
-Wide operator/(const Wide& a, const Wide& b) { return wide(a.m / b.m, a.e - b.e); }
-Wide operator-(const Wide& a) { return {-a.m, a.e}; }
-
-Wide operator+(Wide a, Wide b) {
-  if (b.m == 0.0) return a;
-  if (a.m == 0.0) return b;
-  if (a.e < b.e) std::swap(a, b);
-  // More than 64 binary places below the larger, the smaller cannot change
-  // its rounding; within them the shifted mantissa is exact.
-  if (a.e - b.e > 64) return a;
-  return wide(a.m + std::ldexp(b.m, static_cast<int>(b.e - a.e)), a.e);
-}
-
-Wide operator-(const Wide& a, const Wide& b) { return a + -b; }
-Wide magnitude(const Wide& a) { return {std::fabs(a.m), a.e}; }
-
-// The nearest double: +-infinity beyond the range, subnormals and zero below.
-double to_double(const Wide& a) {
-  if (a.m == 0.0) return 0.0;
-  if (a.e > 2100) return std::copysign(std::numeric_limits<double>::infinity(), a.m);
-  if (a.e < -2100) return std::copysign(0.0, a.m);
-  return std::ldexp(a.m, static_cast<int>(a.e));
-}
-
 struct SinCos {
-  Wide s;
-  Wide c;
+  WideReal s;
+  WideReal c;
 };
 
 // sin(pi w) and cos(pi w) for 0 <= w < 2: w - n/2 about the nearest
@@ -186,16 +148,16 @@ struct SinCos {
 SinCos sin_cos_pi(double w) {
   const double n = std::nearbyint(2.0 * w);
   const double f = w - n / 2.0;
-  Wide s, c;
+  WideReal s, c;
   if (std::fabs(f) < 0x1p-30) {
     // sin x = x and cos x = 1 to the last bit; pi f may lie below the
     // normal doubles.
-    s = wide(kPi) * wide(f);
-    c = wide(1.0);
+    s = wide_signed(kPi) * wide_signed(f);
+    c = wide_signed(1.0);
   } else {
     const double x = kPi * f;
-    s = wide(std::sin(x));
-    c = wide(std::cos(x));
+    s = wide_signed(std::sin(x));
+    c = wide_signed(std::cos(x));
   }
   switch (static_cast<int>(n) % 4) {
     case 0:
@@ -220,15 +182,15 @@ LineImpedance impedance(double r, double x, double z, double length) {
   const double u = std::fmod(length, 0.5);
   const SinCos one = sin_cos_pi(2.0 * u);
   const SinCos two = sin_cos_pi(4.0 * u);
-  const Wide wr = wide(r), wx = wide(x), wz = wide(z);
-  const Wide d1 = wz * one.c - wx * one.s;
-  const Wide d2 = wr * one.s;
-  const Wide g = wz * wz / (d1 * d1 + d2 * d2);
-  const Wide ax = magnitude(wx);
-  const Wide spread = (wz - ax) * (wz + ax) - wr * wr;
-  const Wide half_s2 = two.s * wide(0.5);
-  const Wide xin = g * (wx * two.c + half_s2 * (spread / wz));
-  return {to_double(g * wr), to_double(xin)};
+  const WideReal wr = wide_signed(r), wx = wide_signed(x), wz = wide_signed(z);
+  const WideReal d1 = wz * one.c - wx * one.s;
+  const WideReal d2 = wr * one.s;
+  const WideReal g = wz * wz / (d1 * d1 + d2 * d2);
+  const WideReal ax = wide_abs(wx);
+  const WideReal spread = (wz - ax) * (wz + ax) - wr * wr;
+  const WideReal half_s2 = two.s * wide_signed(0.5);
+  const WideReal xin = g * (wx * two.c + half_s2 * (spread / wz));
+  return {wide_to_double(g * wr), wide_to_double(xin)};
 }
 
 }  // namespace
