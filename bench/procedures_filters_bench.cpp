@@ -3,11 +3,15 @@
 // comparison, SciPy's butter(8, ...) + freqz(b, a, worN=512) on the same
 // machine (tools/oracle/procedures_filters/scipy_timing.py) take 0.18 ms
 // (butter 0.10 ms, freqz 0.06 ms); here the design pair takes about 26 us
-// and the 1024 response calls about 5.7 ms.
+// and the 1024 response calls about 5.7 ms. The poles of denominators of
+// degree 4 are measured where the first search's roots pass their check on
+// the wide exponent range and where they are found again there (a triple
+// pole, coefficients spanning 1e20).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "qv_engine/runtime/containers.h"
@@ -58,5 +62,29 @@ void BM_FrequencyResponse512Points(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrequencyResponse512Points)->Unit(benchmark::kMillisecond);
+
+PyValue float_list(std::vector<double> xs) {
+  std::vector<PyValue> v;
+  for (double x : xs) v.push_back(F(x));
+  return qv::list_from_vec(std::move(v));
+}
+
+void BM_PolesZeros(benchmark::State& state, std::vector<double> a) {
+  for (auto _ : state) {
+    std::array<PyValue, 2> args{float_list({1.0}), float_list(a)};
+    auto r = sp::proc_poles_zeros(std::span<PyValue>(args.data(), args.size()));
+    if (!r.ok()) {
+      state.SkipWithError("the body failed");
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK_CAPTURE(BM_PolesZeros, checked_quartic, std::vector<double>{1, -1.2, 0.8, -0.3, 0.05})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PolesZeros, triple_pole, std::vector<double>{1.0, -2.7, 2.43, -0.729})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PolesZeros, spread_1e20, std::vector<double>{1e-20, 1.0, 2.0, 3.0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

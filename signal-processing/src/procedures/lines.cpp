@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "procedures/basic_common.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
@@ -54,7 +55,19 @@ PyResult<PyValue> proc_quarter_wave_transformer(ProcArgs args) {
     QV_TRY(PyValue vc, qv::py_mul(v, c));
     QV_TRY(PyValue f, require_positive(std::move(a[2]), "frequency"));
     QV_TRY(PyValue four_f, qv::py_mul(I(4), f));
-    QV_TRY(PyValue length, qv::py_truediv(vc, four_f));
+    PyValue length;
+    if (std::isfinite(four_f.as_float()) && product_in_range(vc)) {
+      QV_TRY(PyValue q, qv::py_truediv(vc, four_f));
+      length = std::move(q);
+    } else {
+      // 4 f overflows (f above about 4.5e307 Hz) or v c falls below the
+      // normal doubles (v below about 7e-317): the quotient on a wide
+      // exponent range, rounded once.
+      QV_TRY(WideReal wide_vc, wide_mul(wide_real(v.as_float()), wide_real(c.as_float())));
+      QV_TRY(WideReal wide_four_f, wide_mul(wide_real(4.0), wide_real(f.as_float())));
+      QV_TRY(WideReal q, wide_div(wide_vc, wide_four_f));
+      length = F(wide_to_double(q));
+    }
     QV_CHECK(qv::py_setitem(result, qv::value_from_str("length"), std::move(length)));
   }
   return result;

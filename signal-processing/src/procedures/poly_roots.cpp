@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "procedures/filter_private.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/modules/format/format.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/modules/mpmath/mpmath.h"
@@ -250,10 +251,10 @@ bool range_failure(const PyError& e) {
 
 }  // namespace
 
-// Roots checked and found again on a wide exponent range. A complex number
-// is held as (re + i im) 2^e with max(|re|, |im|) in [1, 2): products and
-// quotients round as doubles do, sums align exactly, and no polynomial of
-// double coefficients can leave the range.
+// Roots checked and found again on a wide exponent range (WideComplex,
+// procedures/wide_real.h): products and quotients round as doubles do, sums
+// align exactly, and no polynomial of double coefficients can leave the
+// range.
 namespace wide_roots {
 namespace {
 
@@ -262,113 +263,7 @@ constexpr double kSlack = 1.0 + 0x1p-30;  // covers the rounding of the bounds t
 constexpr int kMaxAberthSweeps = 500;
 constexpr double kTwoPi = 6.283185307179586;
 
-struct Wide {
-  double re = 0.0;
-  double im = 0.0;
-  int64_t e = 0;
-};
-
-Wide make_wide(double re, double im, int64_t e) {
-  const double m = std::max(std::fabs(re), std::fabs(im));
-  if (m == 0.0) return {};
-  const int k = std::ilogb(m);
-  return {std::ldexp(re, -k), std::ldexp(im, -k), e + k};
-}
-
-Wide real_wide(double x) { return make_wide(x, 0.0, 0); }
-bool is_nil(const Wide& x) { return x.re == 0.0 && x.im == 0.0; }
-bool same(const Wide& x, const Wide& y) { return x.re == y.re && x.im == y.im && x.e == y.e; }
-Wide negated(const Wide& x) { return {-x.re, -x.im, x.e}; }
-
-Wide plus(Wide x, Wide y) {
-  if (is_nil(y)) return x;
-  if (is_nil(x)) return y;
-  if (x.e < y.e) std::swap(x, y);
-  const int64_t d = x.e - y.e;
-  if (d > 1100) return x;  // below 2^-1099 of the larger: nothing a double keeps
-  const int shift = static_cast<int>(-d);
-  return make_wide(x.re + std::ldexp(y.re, shift), x.im + std::ldexp(y.im, shift), x.e);
-}
-
-Wide minus(const Wide& x, const Wide& y) { return plus(x, negated(y)); }
-
-Wide times(const Wide& x, const Wide& y) {
-  if (is_nil(x) || is_nil(y)) return {};
-  return make_wide(x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re, x.e + y.e);
-}
-
-// x / y for y != 0.
-Wide over(const Wide& x, const Wide& y) {
-  if (is_nil(x)) return {};
-  const double den = y.re * y.re + y.im * y.im;
-  return make_wide((x.re * y.re + x.im * y.im) / den, (x.im * y.re - x.re * y.im) / den, x.e - y.e);
-}
-
-Wide modulus(const Wide& x) {
-  if (is_nil(x)) return {};
-  return make_wide(std::hypot(x.re, x.im), 0.0, x.e);
-}
-
-// x < y for two moduli.
-bool below(const Wide& x, const Wide& y) {
-  if (is_nil(y)) return false;
-  if (is_nil(x)) return true;
-  if (x.e != y.e) return x.e < y.e;
-  return x.re < y.re;
-}
-
-Wide larger(const Wide& x, const Wide& y) { return below(x, y) ? y : x; }
-
-double log2_modulus(const Wide& x) { return static_cast<double>(x.e) + std::log2(std::hypot(x.re, x.im)); }
-
-Wide from_log2(double t) {
-  const double whole = std::floor(t);
-  return make_wide(std::exp2(t - whole), 0.0, static_cast<int64_t>(whole));
-}
-
-// The k-th root of a positive modulus.
-Wide kth_root(const Wide& x, size_t k) {
-  if (is_nil(x)) return {};
-  return from_log2(log2_modulus(x) / static_cast<double>(k));
-}
-
-Wide unit_at(double angle) { return make_wide(std::cos(angle), std::sin(angle), 0); }
-
-// The principal square root.
-Wide square_root(const Wide& x) {
-  if (is_nil(x)) return {};
-  double re = x.re;
-  double im = x.im;
-  int64_t e = x.e;
-  if (e % 2 != 0) {
-    re *= 2.0;
-    im *= 2.0;
-    e -= 1;
-  }
-  const double r = std::hypot(re, im);
-  double sr = 0.0;
-  double si = 0.0;
-  if (re >= 0.0) {
-    sr = std::sqrt((r + re) / 2.0);
-    si = im / (2.0 * sr);
-  } else {
-    si = std::copysign(std::sqrt((r - re) / 2.0), im);
-    sr = std::fabs(im) / (2.0 * std::fabs(si));
-  }
-  return make_wide(sr, si, e / 2);
-}
-
-// The nearest doubles; an exponent past the range gives infinities.
-qv::Complex to_doubles(const Wide& x) {
-  if (is_nil(x)) return {0.0, 0.0};
-  if (x.e > 2000) {
-    const double inf = std::numeric_limits<double>::infinity();
-    return {x.re == 0.0 ? x.re : std::copysign(inf, x.re), x.im == 0.0 ? x.im : std::copysign(inf, x.im)};
-  }
-  if (x.e < -2000) return {std::copysign(0.0, x.re), std::copysign(0.0, x.im)};
-  const int e = static_cast<int>(x.e);
-  return {std::ldexp(x.re, e), std::ldexp(x.im, e)};
-}
+using Wide = WideComplex;  // the one complex number of these checks
 
 // p(z), p'(z) and sum |a[k]| |z|^(n-k), the size the rounding of p(z) is
 // measured against, for the monic coefficients a (highest power first).
@@ -382,9 +277,9 @@ PolyAt evaluate(const std::vector<Wide>& a, const Wide& z) {
   PolyAt r{a[0], {}, modulus(a[0])};
   const Wide mz = modulus(z);
   for (size_t k = 1; k < a.size(); ++k) {
-    r.slope = plus(times(r.slope, z), r.value);
-    r.value = plus(times(r.value, z), a[k]);
-    r.size = plus(times(r.size, mz), modulus(a[k]));
+    r.slope = r.slope * z + r.value;
+    r.value = r.value * z + a[k];
+    r.size = r.size * mz + modulus(a[k]);
   }
   return r;
 }
@@ -431,14 +326,14 @@ void taylor_at(const std::vector<Wide>& a, const Wide& c, double tol, std::vecto
   const Wide mc = modulus(c);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 1; j <= n - i; ++j) {
-      b[j] = plus(b[j], times(c, b[j - 1]));
-      s[j] = plus(s[j], times(mc, s[j - 1]));
+      b[j] = b[j] + c * b[j - 1];
+      s[j] = s[j] + mc * s[j - 1];
     }
   q.assign(n + 1, Wide{});
   e.assign(n + 1, Wide{});
   for (size_t k = 0; k <= n; ++k) {
     q[k] = b[n - k];
-    e[k] = times(s[n - k], real_wide(2.0 * tol * kSlack));
+    e[k] = s[n - k] * wide_complex(2.0 * tol * kSlack);
   }
 }
 
@@ -454,16 +349,16 @@ std::optional<Wide> pellet_radius(const std::vector<Wide>& q, const std::vector<
   const size_t n = q.size() - 1;
   const Wide top = modulus(q[m]);
   if (!below(e[m], top)) return std::nullopt;
-  const Wide lead = minus(top, e[m]);
+  const Wide lead = top - e[m];
   std::vector<Wide> other(n + 1);
   for (size_t k = 0; k <= n; ++k)
-    if (k != m) other[k] = plus(modulus(q[k]), e[k]);
+    if (k != m) other[k] = modulus(q[k]) + e[k];
   // A term alone reaches |q[m]| - e[m] at t = (log2 lead - log2 other) / (k - m).
   const double log_lead = log2_modulus(lead);
   double lo = -std::numeric_limits<double>::infinity();
   double hi = std::numeric_limits<double>::infinity();
   for (size_t k = 0; k <= n; ++k) {
-    if (k == m || is_nil(other[k])) continue;
+    if (k == m || is_zero(other[k])) continue;
     const double t = (log_lead - log2_modulus(other[k])) / (static_cast<double>(k) - static_cast<double>(m));
     if (k < m) lo = std::max(lo, t);
     else hi = std::min(hi, t);
@@ -476,15 +371,15 @@ std::optional<Wide> pellet_radius(const std::vector<Wide>& q, const std::vector<
     const Wide inv = from_log2(-t);
     Wide sum;
     for (size_t k = 0; k <= n; ++k) {
-      if (k == m || is_nil(other[k])) continue;
+      if (k == m || is_zero(other[k])) continue;
       Wide term = other[k];
-      for (size_t j = 0; j < (k < m ? m - k : k - m); ++j) term = times(term, k < m ? inv : r);
-      sum = plus(sum, term);
+      for (size_t j = 0; j < (k < m ? m - k : k - m); ++j) term = term * (k < m ? inv : r);
+      sum = sum + term;
     }
     return sum;
   };
-  const Wide margin = real_wide(1.0 + 0x1p-28);  // covers the rounding of the sum
-  const auto passes = [&](double t) { return below(times(rest_at(t), margin), lead); };
+  const Wide margin = wide_complex(1.0 + 0x1p-28);  // covers the rounding of the sum
+  const auto passes = [&](double t) { return below(rest_at(t) * margin, lead); };
   // Golden-section search for the least value of the convex sum on [lo, hi].
   const double g = 0.6180339887498949;
   double a = lo;
@@ -570,7 +465,7 @@ Wide wide_of(const qv::BigInt& v, int64_t e, bool imaginary) {
   qv::BigInt top;
   mpz_tdiv_q_2exp(top.get_mpz_t(), v.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
   const double d = static_cast<double>(top.get_si());
-  return make_wide(imaginary ? 0.0 : d, imaginary ? d : 0.0, e + static_cast<int64_t>(drop));
+  return wide_complex(imaginary ? 0.0 : d, imaginary ? d : 0.0, e + static_cast<int64_t>(drop));
 }
 
 // |p(z)| for the given coefficients (highest power first), to a rounding.
@@ -579,7 +474,7 @@ Wide exact_modulus_at(const std::vector<qv::Complex>& p, const Wide& z) {
   const Exact at = exact_of(zd);
   Exact v = exact_of(p[0]);
   for (size_t k = 1; k < p.size(); ++k) v = exact_plus(exact_times(v, at), exact_of(p[k]));
-  return modulus(plus(wide_of(v.re, v.e, false), wide_of(v.im, v.e, true)));
+  return modulus(wide_of(v.re, v.e, false) + wide_of(v.im, v.e, true));
 }
 
 // How far a group of m points lies from the group's m roots: |p(z)| is
@@ -592,13 +487,13 @@ Wide exact_modulus_at(const std::vector<qv::Complex>& p, const Wide& z) {
 PyResult<std::optional<Wide>> distance_to_roots(const std::vector<qv::Complex>& p, const std::vector<Wide>& members,
                                                 const std::vector<Wide>& others) {
   QV_CHECK(qv::work_steps(static_cast<uint64_t>(members.size() * p.size() * p.size())));
-  const Wide lead = modulus(make_wide(p[0].re, p[0].im, 0));
+  const Wide lead = modulus(wide_complex(p[0].re, p[0].im, 0));
   Wide worst;
   for (const Wide& x : members) {
     Wide rest = lead;
-    for (const Wide& o : others) rest = times(rest, modulus(minus(x, o)));
-    if (is_nil(rest)) return std::optional<Wide>{};
-    worst = larger(worst, over(exact_modulus_at(p, x), rest));
+    for (const Wide& o : others) rest = rest * modulus(x - o);
+    if (is_zero(rest)) return std::optional<Wide>{};
+    worst = larger(worst, exact_modulus_at(p, x) / rest);
   }
   return std::optional<Wide>{worst};
 }
@@ -648,27 +543,27 @@ PyResult<Certified> certify_roots(const std::vector<Wide>& a, const std::vector<
       if (same(z[j], z[i])) group.push_back(j);
     for (size_t j : group) placed[j] = true;
     if (group.size() < 2) continue;
-    Wide rest = real_wide(1.0);
+    Wide rest = wide_complex(1.0);
     for (size_t j = 0; j < n; ++j)
-      if (!same(z[j], z[i])) rest = times(rest, minus(z[i], z[j]));
-    const Wide spread = kth_root(over(times(evaluate(a, z[i]).size, real_wide(tol)), modulus(rest)), group.size());
+      if (!same(z[j], z[i])) rest = rest * (z[i] - z[j]);
+    const Wide spread = kth_root(evaluate(a, z[i]).size * wide_complex(tol) / modulus(rest), group.size());
     for (size_t l = 0; l < group.size(); ++l) {
       const double angle = kTwoPi * static_cast<double>(l) / static_cast<double>(group.size()) + 0.5;
-      c[group[l]] = plus(z[i], times(spread, unit_at(angle)));
+      c[group[l]] = z[i] + spread * unit_at(angle);
     }
   }
   std::vector<Wide> radius(n);
   std::vector<bool> small_residual(n, true);
   for (size_t i = 0; i < n; ++i) {
-    Wide prod = real_wide(1.0);
+    Wide prod = wide_complex(1.0);
     for (size_t j = 0; j < n; ++j)
-      if (j != i) prod = times(prod, minus(c[i], c[j]));
-    if (is_nil(prod)) return out;
+      if (j != i) prod = prod * (c[i] - c[j]);
+    if (is_zero(prod)) return out;
     const PolyAt at = evaluate(a, c[i]);
     // A backward error of more than a few allowances: not a root.
-    if (below(times(at.size, real_wide(15.0 * tol)), modulus(at.value))) small_residual[i] = false;
-    const Wide bound = plus(modulus(at.value), times(at.size, real_wide(tol)));
-    radius[i] = times(over(bound, modulus(prod)), real_wide(static_cast<double>(n) * kSlack));
+    if (below(at.size * wide_complex(15.0 * tol), modulus(at.value))) small_residual[i] = false;
+    const Wide bound = modulus(at.value) + at.size * wide_complex(tol);
+    radius[i] = bound / modulus(prod) * wide_complex(static_cast<double>(n) * kSlack);
   }
   // Groups of overlapping disks.
   std::vector<size_t>& group_of = out.group_of;
@@ -677,7 +572,7 @@ PyResult<Certified> certify_roots(const std::vector<Wide>& a, const std::vector<
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j) {
         if (group_of[i] == group_of[j]) continue;
-        if (below(plus(radius[i], radius[j]), modulus(minus(c[i], c[j])))) continue;
+        if (below(radius[i] + radius[j], modulus(c[i] - c[j]))) continue;
         const size_t from = std::max(group_of[i], group_of[j]);
         const size_t to = std::min(group_of[i], group_of[j]);
         for (size_t& g : group_of)
@@ -691,23 +586,23 @@ PyResult<Certified> certify_roots(const std::vector<Wide>& a, const std::vector<
     if (members.empty()) continue;
     const size_t m = members.size();
     Wide centre;
-    for (size_t i : members) centre = plus(centre, c[i]);
-    centre = over(centre, real_wide(static_cast<double>(m)));
-    Wide rest = real_wide(1.0);
+    for (size_t i : members) centre = centre + c[i];
+    centre = centre / wide_complex(static_cast<double>(m));
+    Wide rest = wide_complex(1.0);
     for (size_t j = 0; j < n; ++j)
-      if (group_of[j] != g) rest = times(rest, minus(centre, c[j]));
-    if (is_nil(rest)) {
+      if (group_of[j] != g) rest = rest * (centre - c[j]);
+    if (is_zero(rest)) {
       disks_all = false;
       continue;
     }
     const Wide size = evaluate(a, centre).size;
     const Wide reach =
-        kth_root(over(times(size, real_wide(2.0 * static_cast<double>(n) * tol)), modulus(rest)), m);
-    const Wide limit = times(reach, real_wide(8.0 * static_cast<double>(m)));
+        kth_root(size * wide_complex(2.0 * static_cast<double>(n) * tol) / modulus(rest), m);
+    const Wide limit = reach * wide_complex(8.0 * static_cast<double>(m));
     Wide width;
     bool residuals = true;
     for (size_t i : members) {
-      width = larger(width, plus(modulus(minus(c[i], centre)), radius[i]));
+      width = larger(width, modulus(c[i] - centre) + radius[i]);
       residuals = residuals && small_residual[i];
     }
     const bool disks = residuals && !below(limit, width);
@@ -715,8 +610,8 @@ PyResult<Certified> certify_roots(const std::vector<Wide>& a, const std::vector<
     if (disks) {
       for (size_t i : members) {
         Wide far;
-        for (size_t j : members) far = larger(far, plus(modulus(minus(z[i], c[j])), radius[j]));
-        out.error[i] = times(far, real_wide(kSlack));
+        for (size_t j : members) far = larger(far, modulus(z[i] - c[j]) + radius[j]);
+        out.error[i] = far * wide_complex(kSlack);
       }
     }
     out.group_ok[g] = disks;
@@ -725,19 +620,19 @@ PyResult<Certified> certify_roots(const std::vector<Wide>& a, const std::vector<
     // n terms in its searches.
     QV_CHECK(qv::work_steps(static_cast<uint64_t>(100 * (n + 1) * (n + 1))));
     Wide mean;
-    for (size_t i : members) mean = plus(mean, z[i]);
-    mean = over(mean, real_wide(static_cast<double>(m)));
+    for (size_t i : members) mean = mean + z[i];
+    mean = mean / wide_complex(static_cast<double>(m));
     std::vector<Wide> q;
     std::vector<Wide> e;
     taylor_at(a, mean, tol, q, e);
     const std::optional<Wide> r = pellet_radius(q, e, m);
     bool pellet = r.has_value();
     for (size_t j = 0; j < n && pellet; ++j)
-      if (group_of[j] != g && !below(plus(*r, radius[j]), modulus(minus(mean, c[j])))) pellet = false;
+      if (group_of[j] != g && !below(*r + radius[j], modulus(mean - c[j]))) pellet = false;
     Wide spread;
-    for (size_t i : members) spread = larger(spread, modulus(minus(z[i], mean)));
-    if (pellet && !below(limit, plus(spread, *r))) {
-      for (size_t i : members) out.error[i] = times(plus(modulus(minus(z[i], mean)), *r), real_wide(kSlack));
+    for (size_t i : members) spread = larger(spread, modulus(z[i] - mean));
+    if (pellet && !below(limit, spread + *r)) {
+      for (size_t i : members) out.error[i] = (modulus(z[i] - mean) + *r) * wide_complex(kSlack);
       out.group_ok[g] = true;
     }
   }
@@ -756,7 +651,7 @@ std::vector<Wide> polygon_starts(const std::vector<Wide>& a) {
   std::vector<size_t> hull;
   for (size_t j = 0; j <= n; ++j) {
     const Wide& cj = a[n - j];
-    if (is_nil(cj)) continue;
+    if (is_zero(cj)) continue;
     height[j] = log2_modulus(cj);
     while (hull.size() >= 2) {
       const size_t o = hull[hull.size() - 2];
@@ -779,7 +674,7 @@ std::vector<Wide> polygon_starts(const std::vector<Wide>& a) {
     for (size_t l = 0; l < count; ++l) {
       const double angle = kTwoPi * static_cast<double>(l) / static_cast<double>(count) +
                            kTwoPi * static_cast<double>(j1) / static_cast<double>(n) + 0.4;
-      z.push_back(times(r, unit_at(angle)));
+      z.push_back(r * unit_at(angle));
     }
   }
   return z;
@@ -787,8 +682,8 @@ std::vector<Wide> polygon_starts(const std::vector<Wide>& a) {
 
 // A point moved off another it coincides with.
 Wide moved_apart(const Wide& z) {
-  if (is_nil(z)) return make_wide(1.0, 1.0, -60);
-  return plus(z, times(z, make_wide(0x1p-20, 0x1p-21, 0)));
+  if (is_zero(z)) return wide_complex(1.0, 1.0, -60);
+  return z + z * wide_complex(0x1p-20, 0x1p-21, 0);
 }
 
 // Aberth's iteration (Gauss-Seidel form) from the Newton polygon's circles;
@@ -797,15 +692,15 @@ PyResult<std::vector<Wide>> aberth_roots(const std::vector<Wide>& a) {
   const size_t n = a.size() - 1;
   std::vector<Wide> z = polygon_starts(a);
   std::vector<bool> settled(n, false);
-  const Wide settle = real_wide(4.0 * static_cast<double>(n + 1) * kUnit);
-  const Wide one = real_wide(1.0);
+  const Wide settle = wide_complex(4.0 * static_cast<double>(n + 1) * kUnit);
+  const Wide one = wide_complex(1.0);
   for (int sweep = 0; sweep < kMaxAberthSweeps; ++sweep) {
     QV_CHECK(qv::work_steps(static_cast<uint64_t>(n * (n + 2))));
     bool moving = false;
     for (size_t i = 0; i < n; ++i) {
       if (settled[i]) continue;
       const PolyAt at = evaluate(a, z[i]);
-      if (!below(times(at.size, settle), modulus(at.value))) {
+      if (!below(at.size * settle, modulus(at.value))) {
         settled[i] = true;
         continue;
       }
@@ -814,12 +709,12 @@ PyResult<std::vector<Wide>> aberth_roots(const std::vector<Wide>& a) {
       bool clash = false;
       for (size_t j = 0; j < n && !clash; ++j) {
         if (j == i) continue;
-        const Wide d = minus(z[i], z[j]);
-        if (is_nil(d)) clash = true;
-        else pull = plus(pull, over(one, d));
+        const Wide d = z[i] - z[j];
+        if (is_zero(d)) clash = true;
+        else pull = pull + one / d;
       }
-      const Wide den = clash ? Wide{} : minus(over(at.slope, at.value), pull);
-      z[i] = is_nil(den) ? moved_apart(z[i]) : minus(z[i], over(one, den));
+      const Wide den = clash ? Wide{} : (at.slope / at.value - pull);
+      z[i] = is_zero(den) ? moved_apart(z[i]) : (z[i] - one / den);
     }
     if (!moving) break;
   }
@@ -828,14 +723,14 @@ PyResult<std::vector<Wide>> aberth_roots(const std::vector<Wide>& a) {
 
 // The closed form of degree 2 (the stable quadratic formula) and of degree 1.
 std::vector<Wide> closed_form_roots(const std::vector<Wide>& a) {
-  if (a.size() == 2) return {negated(a[1])};
-  const Wide d = minus(times(a[1], a[1]), times(real_wide(4.0), a[2]));
+  if (a.size() == 2) return {-a[1]};
+  const Wide d = a[1] * a[1] - wide_complex(4.0) * a[2];
   const Wide s = square_root(d);
   // Re(conj(a1) s) >= 0, read off the mantissas (a common positive scale).
   const bool aligned = 0.0 <= a[1].re * s.re + a[1].im * s.im;
-  const Wide q = times(real_wide(-0.5), plus(a[1], aligned ? s : negated(s)));
-  if (is_nil(q)) return {Wide{}, Wide{}};
-  return {q, over(a[2], q)};
+  const Wide q = wide_complex(-0.5) * (a[1] + (aligned ? s : -s));
+  if (is_zero(q)) return {Wide{}, Wide{}};
+  return {q, a[2] / q};
 }
 
 // "about 2e+323": one significant digit of a modulus.
@@ -887,10 +782,10 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
   for (const PyValue& x : p) exact.push_back(*qv::value_to_complex(x));
   std::vector<Wide> monic;
   monic.reserve(p.size());
-  const Wide head = make_wide(exact[0].re, exact[0].im, 0);
-  for (const qv::Complex& x : exact) monic.push_back(over(make_wide(x.re, x.im, 0), head));
-  monic[0] = real_wide(1.0);
-  const Wide largest_double = real_wide(std::numeric_limits<double>::max());
+  const Wide head = wide_complex(exact[0].re, exact[0].im, 0);
+  for (const qv::Complex& x : exact) monic.push_back(wide_complex(x.re, x.im, 0) / head);
+  monic[0] = wide_complex(1.0);
+  const Wide largest_double = wide_complex(std::numeric_limits<double>::max());
 
   // The first search (closed forms, or the iteration): its points are given
   // as they are when every group passes the disk test.
@@ -906,7 +801,7 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
         finite = false;
         break;
       }
-      first_z.push_back(make_wide(rc->re, rc->im, 0));
+      first_z.push_back(wide_complex(rc->re, rc->im, 0));
       if (below(largest_double, modulus(first_z.back()))) finite = false;
     }
     if (finite) {
@@ -941,12 +836,12 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
   // group's roots (measured with the exact values of p). The first search's
   // points that do not stay give way to the rest of the second search's, and
   // the mixed list is checked as a whole.
-  if (first_checked && is_nil(beyond)) {
+  if (first_checked && is_zero(beyond)) {
     const Certified& kept = *first_checked;
     std::vector<Wide> second(n);
     for (size_t i = 0; i < n; ++i) {
       const qv::Complex r = to_doubles(z[i]);
-      second[i] = make_wide(r.re, r.im, 0);
+      second[i] = wide_complex(r.re, r.im, 0);
     }
     std::vector<bool> keep(n, false);
     std::vector<bool> taken(n, false);
@@ -957,15 +852,15 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
       Wide centre;
       for (size_t i : from) {
         mine.push_back(first_z[i]);
-        centre = plus(centre, first_z[i]);
+        centre = centre + first_z[i];
       }
-      centre = over(centre, real_wide(static_cast<double>(from.size())));
+      centre = centre / wide_complex(static_cast<double>(from.size()));
       std::vector<size_t> to;
       while (to.size() < from.size()) {
         std::optional<size_t> nearest;
         for (size_t i = 0; i < n; ++i) {
           if (taken[i] || std::find(to.begin(), to.end(), i) != to.end()) continue;
-          if (!nearest || below(modulus(minus(second[i], centre)), modulus(minus(second[*nearest], centre))))
+          if (!nearest || below(modulus(second[i] - centre), modulus(second[*nearest] - centre)))
             nearest = i;
         }
         if (!nearest) break;
@@ -1016,7 +911,7 @@ PyResult<BoundedRoots> polynomial_roots_bounded(const PyValue& coefficients, con
   if (!checked.all_ok())
     return PyError::value("the " + naming.root + "s of " + naming.owner +
                           " could not be found to floating-point accuracy");
-  if (!is_nil(beyond))
+  if (!is_zero(beyond))
     return PyError::value(naming.owner + " has a " + naming.root + " of magnitude about " + about(beyond) +
                           ", beyond the range of floating-point numbers (up to about 1.8e+308)");
   for (size_t i = 0; i < n; ++i) {

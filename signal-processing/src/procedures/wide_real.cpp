@@ -1,4 +1,4 @@
-// Non-negative reals on a wide exponent range.
+// Reals on a wide exponent range: the operations that take work steps.
 #include "procedures/wide_real.h"
 
 #include <algorithm>
@@ -21,12 +21,6 @@ constexpr int64_t kAboveDoubles = 1100;
 // a body's inputs can bring back to the doubles.
 constexpr double kPowerExponentBound = 1e6;
 
-WideReal wide_normalised(double m, int64_t e) {
-  if (m == 0.0) return {};
-  const int k = std::ilogb(m);
-  return {std::ldexp(m, -k), e + k};
-}
-
 }  // namespace
 
 WideReal wide_real(double x) { return wide_normalised(std::fabs(x), 0); }
@@ -38,15 +32,13 @@ WideReal wide_scaled(WideReal x, int64_t k) {
 
 qv::PyResult<WideReal> wide_mul(WideReal a, WideReal b) {
   QV_CHECK(qv::work_step());
-  if (a.m == 0.0 || b.m == 0.0) return WideReal{};
-  return wide_normalised(a.m * b.m, a.e + b.e);
+  return a * b;
 }
 
 qv::PyResult<WideReal> wide_div(WideReal a, WideReal b) {
   QV_CHECK(qv::work_step());
   if (b.m == 0.0) return qv::PyError::zero_division();
-  if (a.m == 0.0) return WideReal{};
-  return wide_normalised(a.m / b.m, a.e - b.e);
+  return a / b;
 }
 
 qv::PyResult<WideReal> wide_root(WideReal a, int n) {
@@ -86,8 +78,9 @@ qv::PyResult<double> wide_log10(WideReal a) {
 }
 
 double wide_to_double(WideReal a) {
-  if (a.m == 0.0 || a.e < kBelowDoubles) return 0.0;
-  if (a.e > kAboveDoubles) return HUGE_VAL;
+  if (a.m == 0.0) return 0.0;
+  if (a.e < kBelowDoubles) return std::copysign(0.0, a.m);
+  if (a.e > kAboveDoubles) return std::copysign(HUGE_VAL, a.m);
   return std::ldexp(a.m, static_cast<int>(a.e));
 }
 

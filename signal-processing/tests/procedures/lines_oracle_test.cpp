@@ -9,6 +9,13 @@
 // 1e-11 Z0 may read 0.0 where the fixture says so; a load reflecting nearly
 // all of the wave has no such allowance. A result beyond the largest double
 // must be declined with a reason.
+//
+// A second fixture holds the resonances of such loads (exact eighths and
+// sixteenths of a wave, and the lengths between, where the rounding of the
+// phase decides the answer), the VSWR and both losses of reflections far
+// from Z0, and quarter-wave sections at frequencies up to the largest
+// double, judged the same way; ordinary answers of these capabilities keep
+// the bits they have always had.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -55,8 +62,8 @@ std::pair<std::string, double> named_number(const std::string& word) {
   return {word.substr(0, eq), read_number(word.substr(eq + 1))};
 }
 
-std::vector<LineCase> load_line_cases() {
-  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/lines/lines_cases.txt");
+std::vector<LineCase> load_line_cases(const std::string& name) {
+  std::ifstream in(QV_SOURCE_DIR "/tools/oracle/lines/" + name);
   std::vector<LineCase> cases;
   std::string line;
   while (std::getline(in, line)) {
@@ -91,11 +98,10 @@ bool close_to(double got, double want) {
   return std::fabs(got - want) <= 1e-12 * std::fabs(want) || std::fabs(got - want) <= 0x1p-1074;
 }
 
-TEST(ProceduresLinesOracle, HostileLoadsAgreeWithMpmath) {
-  const std::vector<LineCase> cases = load_line_cases();
-  ASSERT_GT(cases.size(), 300u);
+// Solves every case and judges each output, counting the cases of each
+// capability in seen.
+void check_cases(const std::vector<LineCase>& cases, std::map<std::string, int>& seen) {
   const qv::Model& m = sp::registered_model();
-  std::map<std::string, int> seen;
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<GivenInput> inputs;
@@ -107,7 +113,8 @@ TEST(ProceduresLinesOracle, HostileLoadsAgreeWithMpmath) {
       EXPECT_NE(a.message.find("beyond the range of floating-point numbers"), std::string::npos) << a.message;
       continue;
     }
-    ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
+    EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
+    if (a.outcome != Outcome::Solved) continue;
     for (const auto& [name, want] : c.outputs) {
       const qv::ValueEntry* entry = nullptr;
       for (const qv::ValueEntry& e : a.values)
@@ -119,9 +126,34 @@ TEST(ProceduresLinesOracle, HostileLoadsAgreeWithMpmath) {
       EXPECT_TRUE(close_to(got, want) || cleared) << name << " = " << entry->value.number_text() << ", exact " << want;
     }
   }
+}
+
+TEST(ProceduresLinesOracle, HostileLoadsAgreeWithMpmath) {
+  const std::vector<LineCase> cases = load_line_cases("lines_cases.txt");
+  ASSERT_GT(cases.size(), 300u);
+  std::map<std::string, int> seen;
+  check_cases(cases, seen);
   EXPECT_GT(seen["input_impedance"], 300);
   EXPECT_GE(seen["reflection_coefficient"], 4);
   EXPECT_GE(seen["quarter_wave_transformer"], 10);
+}
+
+// Loads reflecting nearly all of the wave at their resonances and at the
+// zeros of Xin: RL = 1e-12, XL = 50 ohm on a 50 ohm line 1/8 wave long has
+// Rin 5e15 and Xin -50 (not 4.9995e15 and -49.995, the sine and cosine of
+// pi/4 as two different doubles), RL = 1e-300 the same 5e303. Reflections
+// far from Z0 keep the digits of 1 - |Gamma| (RL = 1e-9 on 50 ohm: VSWR
+// 5e10, not 5.00001e10; RL = 75 on 1e18: VSWR 1.3333e16 and mismatch loss
+// 155.23 dB; XL = 1e12 beside 50 ohm: return loss 4.34e-20 dB, not 0), and a
+// quarter-wave section at 1e308 Hz is 7.49e-301 m long, not 0.
+TEST(ProceduresLinesOracle, ResonancesAndFarLoadsAgreeWithMpmath) {
+  const std::vector<LineCase> cases = load_line_cases("resonance_cases.txt");
+  ASSERT_GT(cases.size(), 700u);
+  std::map<std::string, int> seen;
+  check_cases(cases, seen);
+  EXPECT_GT(seen["input_impedance"], 600);
+  EXPECT_GE(seen["reflection_coefficient"], 40);
+  EXPECT_GE(seen["quarter_wave_transformer"], 30);
 }
 
 // Loads that reflect less than nearly all of the wave (down to 1 - |Gamma|^2
@@ -156,6 +188,76 @@ TEST(ProceduresLinesOracle, OrdinaryLoadsKeepTheirBits) {
     for (size_t i = 0; i < 3; ++i) {
       const double got = read_number(std::string(a.values[i].value.number_text()));
       EXPECT_EQ(got, want[i]) << a.values[i].symbol << " = " << a.values[i].value.number_text();
+    }
+  }
+}
+
+// The other capabilities' ordinary answers (and loads that reflect nearly
+// all of the wave on lengths where the load's own formula keeps its digits)
+// keep the bits they have always had: every output, compared as text.
+TEST(ProceduresLinesOracle, OrdinaryAnswersKeepTheirBits) {
+  struct Case {
+    std::string key;
+    std::vector<std::pair<std::string, double>> inputs;
+    std::vector<std::pair<std::string, std::string>> outputs;
+  };
+  const std::vector<Case> cases = {
+      {"reflection_coefficient",
+       {{"RL", 75}, {"XL", 25}, {"Z0", 50}},
+       {{"gamma_mag", "0.2773500981126146"}, {"gamma_angle_deg", "33.690067525979785"},
+        {"gamma_re", "0.23076923076923078"}, {"gamma_im", "0.15384615384615385"}, {"vswr", "1.7675918792439984"},
+        {"return_loss_db", "11.139433523068368"}, {"mismatch_loss_db", "0.34762106259211917"}}},
+      {"reflection_coefficient",
+       {{"RL", 100}, {"Z0", 50}},
+       {{"gamma_mag", "0.3333333333333333"}, {"vswr", "1.9999999999999998"}, {"return_loss_db", "9.54242509439325"},
+        {"mismatch_loss_db", "0.5115252244738131"}}},
+      {"reflection_coefficient",
+       {{"RL", 0.25}, {"Z0", 50}},
+       {{"gamma_mag", "0.9900497512437811"}, {"vswr", "200.0000000000009"}, {"return_loss_db", "0.08685962021564403"},
+        {"mismatch_loss_db", "17.033021278490367"}}},
+      {"reflection_coefficient",
+       {{"RL", 50}, {"XL", 400}, {"Z0", 50}},
+       {{"gamma_mag", "0.9701425001453319"}, {"vswr", "65.98484500494125"}, {"return_loss_db", "0.2632893872234916"},
+        {"mismatch_loss_db", "12.30448921378274"}}},
+      {"quarter_wave_transformer",
+       {{"RL", 100}, {"Z0", 50}, {"f", 1e9}},
+       {{"Zt", "70.71067811865476"}, {"length", "0.0749481145"}}},
+      {"quarter_wave_transformer", {{"RL", 100}, {"Z0", 50}, {"f", 2e9}}, {{"length", "0.03747405725"}}},
+      {"quarter_wave_transformer", {{"RL", 100}, {"Z0", 50}, {"f", 1e9}, {"vf", 0.66}}, {{"length", "0.04946575557"}}},
+      {"quarter_wave_transformer", {{"RL", 100}, {"Z0", 50}, {"f", 4.4e307}}, {{"length", "1.7033662386363637e-300"}}},
+      {"input_impedance",
+       {{"RL", 1e12}, {"Z0", 50}, {"length", 0.1}},
+       {{"Rin", "7.23606797749979e-9"}, {"Xin", "-68.81909602355869"}, {"abs_zin", "68.81909602355869"}}},
+      {"input_impedance",
+       {{"RL", 50}, {"XL", 1e12}, {"Z0", 50}, {"length", 0.2}},
+       {{"Rin", "1.3819660112950075e-19"}, {"Xin", "-16.24598481440924"}}},
+      {"input_impedance",
+       {{"RL", 1e-12}, {"XL", 50}, {"Z0", 50}, {"length", 0.1}},
+       {{"Rin", "2.0431729094530705e-11"}, {"Xin", "315.68757573375217"}}},
+      {"input_impedance",
+       {{"RL", 1e-6}, {"XL", -25}, {"Z0", 50}, {"length", 1000000.3}},
+       {{"Rin", "0.0000360672282026548"}, {"Xin", "331.9790477323757"}, {"abs_zin", "331.97904773237764"}}},
+      {"input_impedance",
+       {{"RL", 100}, {"Z0", 50}, {"length", 0.125}},
+       {{"Rin", "40.0"}, {"Xin", "-29.999999999999993"}, {"abs_zin", "49.99999999999999"}}},
+  };
+  const qv::Model& m = sp::registered_model();
+  for (const Case& c : cases) {
+    std::vector<GivenInput> inputs;
+    std::string trace = c.key;
+    for (const auto& [name, value] : c.inputs) {
+      inputs.push_back({name, InputValue::number(value)});
+      trace += " " + name + "=" + std::to_string(value);
+    }
+    SCOPED_TRACE(trace);
+    const Answer a = qv::solve(m, c.key, inputs);
+    ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
+    for (const auto& [name, want] : c.outputs) {
+      const qv::ValueEntry* entry = nullptr;
+      for (const qv::ValueEntry& e : a.values)
+        if (e.symbol == name) entry = &e;
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->value.number_text(), want) << name;
     }
   }
 }

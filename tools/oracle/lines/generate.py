@@ -26,6 +26,14 @@ quotient multiplied through by cos(2 pi L), so that a quarter-wave line,
 where tan is infinite, needs no limit) on the length reduced exactly modulo
 half a wavelength with rational arithmetic, and sinpi/cospi of that exact
 reduced length.
+
+It also writes resonance_cases.txt in the same form: loads that reflect
+nearly all of the wave on lines whose length meets a resonance of the load
+(d1 = Z0 cos(2 pi L) - XL sin(2 pi L) near 0, where Rin peaks) or a zero of
+Xin, on exact multiples of 1/8 and 1/16 of a wavelength and on lengths
+between; reflections of loads far from Z0 with their VSWR and both losses
+(1 - |Gamma|^2 = 4 RL Z0 / |ZL + Z0|^2 taken exactly); and quarter-wave
+sections at frequencies up to the largest double.
 """
 import os
 from fractions import Fraction
@@ -115,6 +123,92 @@ def impedance_case(rl, z0, length, xl=0.0):
     emit("input_impedance", [("RL", rl), ("Z0", z0), ("length", length), ("XL", xl)], outputs)
 
 
+def reflection_case(rl, z0, xl=0.0, mismatch=True):
+    """mismatch=False leaves out the mismatch loss: of a load within 1e-7 of
+    Z0 it is formed from 1 - |Gamma|^2 rounded, a matter apart from these
+    cases."""
+    zl = mpc(exact(rl), exact(xl))
+    z = exact(z0)
+    m = abs((zl - z) / (zl + z))
+    t = 4 * exact(rl) * z / abs(zl + z) ** 2  # 1 - |Gamma|^2, exactly
+    outputs = [("gamma_mag", m), ("vswr", (1 + m) ** 2 / t), ("return_loss_db", -10 * mpmath.log10(1 - t))]
+    if mismatch:
+        outputs.append(("mismatch_loss_db", -10 * mpmath.log10(t)))
+    emit("reflection_coefficient", [("RL", rl), ("Z0", z0), ("XL", xl)], outputs)
+
+
+SPEED_OF_LIGHT = 299792458.0
+
+
+def quarter_wave_case(rl, z0, f, vf=1.0):
+    length = exact(vf) * exact(SPEED_OF_LIGHT) / (4 * exact(f))
+    emit("quarter_wave_transformer", [("RL", rl), ("Z0", z0), ("f", f), ("vf", vf)],
+         [("Zt", quarter_wave(rl, z0)), ("length", length)])
+
+
+def nearest(x):
+    """The double nearest the mpf x."""
+    return float(x)
+
+
+def resonance_cases():
+    # Exact eighths of a wavelength: the load's reactance equal to +-Z0
+    # (a resonance: Rin = 2 Z0^2 / RL) or -+Z0 (a zero of Xin, of size
+    # RL^2 / Z0), and reactances a few units of rounding from them.
+    eighths = (0.125, 0.375, 0.625, 0.875, 1.125, 2.375, 1000000.125, 1000000.375)
+    for z0 in (50.0, 1e-300, 1e300):
+        for length in eighths:
+            for rl in (1e-3 * z0, 1e-12 * z0, 1e-300 * z0 if z0 >= 1 else 5e-324, 5e-324):
+                for sign in (1, -1):
+                    for xl in (z0, z0 * (1 + 2 ** -52), z0 * (1 - 2 ** -50)):
+                        impedance_case(rl, z0, length, sign * xl)
+    # Between the eighths: the double nearest the resonant reactance
+    # Z0 cot(2 pi L) and the one nearest the zero of Xin, -Z0 tan(2 pi L),
+    # where the rounding of the phase decides the answer.
+    for length in (0.1, 0.2, 0.3, 0.05, 0.07, 0.0625, 0.1875, 0.3125, 1 / 3, 1 / 12, 0.4, 0.49, 1000000.1,
+                   0.123, 0.126):
+        theta = 2 * mpmath.pi * reduced_length(length)
+        for xl in (nearest(50 * mpmath.cot(theta)), nearest(-50 * mpmath.tan(theta))):
+            for rl in (1e-6, 1e-12, 1e-300, 5e-324):
+                impedance_case(rl, 50.0, length, xl)
+    # Exact zeros of Xin at an eighth and at sixteenths of a wave:
+    # RL^2 = Z0^2 - XL^2 at L = 1/8; (Z0 + XL)^2 = 2 XL^2 + RL^2 at 1/16;
+    # (Z0 + XL)^2 + RL^2 = 2 Z0^2 at 3/16 (Pell's equations).
+    impedance_case(1001.0, 501001.0, 0.125, 501000.0)
+    impedance_case(1.0, 169.0, 0.0625, 408.0)
+    impedance_case(1.0, 5741.0, 0.0625, 13860.0)
+    impedance_case(1.0, 5741.0, 0.1875, 2378.0)
+    # A 1e-12 or 1e-300 ohm resistance in series with +-50 ohm on a 50 ohm
+    # line, at the eighths where it resonates and on other lengths.
+    impedance_case(1e-12, 50.0, 0.125, 50.0)
+    impedance_case(1e-300, 50.0, 0.125, 50.0)
+    impedance_case(1e-12, 50.0, 0.375, -50.0)
+    for length in (0.1, 0.25, 0.3, 0.625, 1.125, 1000000.125):
+        impedance_case(1e-12, 50.0, length, 50.0)
+
+    # Reflections of loads far from Z0, both ways, and of large reactances.
+    for rl in (1e-9, 1e-12, 1e-15, 1e-20, 1e-100, 1e-300, 5e-324, 1e9, 1e12, 1e18, 1e100, 1e300,
+               1.7976931348623157e308, 0.195, 0.2, 0.4, 12000.0, 13000.0):
+        reflection_case(rl, 50.0)
+    for z0 in (1e18, 1e-18, 1e100, 1e300, 1.7976931348623157e308):
+        reflection_case(75.0, z0)
+    for xl in (1e12, -1e12, 1e6, 1e100, 1e150, 1e300, -1.7976931348623157e308):
+        reflection_case(50.0, 50.0, xl)
+    # Loads of tiny parts, whose squares fall among the subnormals.
+    for rl, z0, xl in ((1e-9, 50.0, 50.0), (1e-9, 50.0, -1e9), (1.0, 1e-160, 0.0), (1e-160, 3e-160, 1e-160),
+                       (1e-160, 1e-150, 0.0), (2e-170, 1e-170, 5e-171), (1e-300, 1e-300, 1e-300),
+                       (1e-310, 1e-300, 0.0), (5e-324, 1e-300, 1e-300)):
+        reflection_case(rl, z0, xl)
+    reflection_case(1.0000001e-160, 1e-160, 0.0, mismatch=False)
+
+    # Quarter-wave sections at frequencies up to the largest double.
+    for f in (1e308, 1.7976931348623157e308, 4.5e307, 4.4e307, 1e300, 1e9, 2e9):
+        for vf in (1.0, 0.66, 1e-300, 1e-310, 5e-324):
+            quarter_wave_case(100.0, 50.0, f, vf)
+    quarter_wave_case(1e-300, 1e308, 1e308, 0.5)
+    quarter_wave_case(300.0, 75.0, 5e-324, 5e-324)
+
+
 if __name__ == "__main__":
     # Near-open loads on a 50 ohm line.
     for rl in (1e6, 1e9, 1e12, 1e18, 1e30, 1e100, 1e200, 1e300, 1.7976931348623157e308):
@@ -160,6 +254,13 @@ if __name__ == "__main__":
         emit("quarter_wave_transformer", [("RL", rl), ("Z0", z0)], [("Zt", quarter_wave(rl, z0))])
 
     with open(os.path.join(HERE, "lines_cases.txt"), "w") as out:
+        out.write("# capability inputs : outputs (generated by generate.py)\n")
+        for line in lines:
+            out.write(line + "\n")
+
+    lines.clear()
+    resonance_cases()
+    with open(os.path.join(HERE, "resonance_cases.txt"), "w") as out:
         out.write("# capability inputs : outputs (generated by generate.py)\n")
         for line in lines:
             out.write(line + "\n")
