@@ -322,6 +322,9 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   X11PasteSource* clipboard = state->clipboard.get();
   KeyEventQueue* keys = &state->keys;
   state->paste.install(io, clipboard, [keys] {
+    // A V still held from the user's own Ctrl+V (a fast clipboard answers
+    // before it is let go) is let go first, so that this press is one.
+    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Release, GLFW_MOD_CONTROL);
     keys->key(GLFW_KEY_V, KeyEventQueue::Action::Press, GLFW_MOD_CONTROL);
     keys->key(GLFW_KEY_V, KeyEventQueue::Action::Release, GLFW_MOD_CONTROL);
   });

@@ -56,7 +56,10 @@ bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
 // library's buffers.
 constexpr long kRssSlackKb = 12 * 1024;
 constexpr long kPasteRssLimitKb = static_cast<long>(desktop::kPasteMaxChars / 1024) + kRssSlackKb;
-// The longest the window may go without answering.
+// The longest the window may go without answering: while it waits for the
+// clipboard (it never waits in a frame), and in all (the frame that takes
+// 10 MB into a field).
+constexpr double kLongestWaiting = 1.0;
 constexpr double kLongestFreeze = 2.5;
 
 // ------------------------------------------------------------- helpers
@@ -179,10 +182,13 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
   };
   const std::string enter_ask_box =
       "mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1";
+  // Owners given up on go on sending (the trickle without end, to windows
+  // the window no longer reads): nothing of theirs reaches a later paste.
+  std::vector<std::unique_ptr<ClipboardOwner>> given_up;
   for (const Failing& c : failing) {
     SCOPED_TRACE(c.mode);
-    ClipboardOwner owner(c.mode);
-    ASSERT_TRUE(owner.ready());
+    given_up.push_back(std::make_unique<ClipboardOwner>(c.mode));
+    ASSERT_TRUE(given_up.back()->ready());
     // Left (a click on the top bar's empty middle) and entered again: no
     // line from the case before.
     xdotool("mousemove --sync 1120 25 click 1");
@@ -195,7 +201,7 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
         pinger.watch(program.pid(), [] { return failure_pixels() >= 40; }, 5000ms, 600ms);
     std::printf("%s: %d pings, longest wait %.3f s, memory %ld -> %ld KiB\n", c.mode, a.pings, a.longest_wait,
                 rss_before, a.max_rss_kb);
-    EXPECT_LT(a.longest_wait, kLongestFreeze);
+    EXPECT_LT(a.longest_wait, kLongestWaiting);
     EXPECT_EQ(a.unanswered, 0);
     EXPECT_LE(a.max_rss_kb - rss_before, kPasteRssLimitKb);
     EXPECT_GE(failure_pixels(), 40) << "a line under the ask box says why";

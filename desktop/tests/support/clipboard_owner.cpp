@@ -4,7 +4,8 @@
 // runs until it is killed or another program takes the clipboard.
 //
 //   stalled             announces a text in parts (INCR), then sends none
-//   trickle             in parts, one byte every 1.9 s, without end
+//   trickle             in parts, one byte every 1.9 s, without end (and
+//                       without waiting for the requestor to take the last)
 //   endless             in parts of 1 MiB, without end
 //   refuse-then-silent  refuses UTF8_STRING, then ignores every request
 //   other-then-silent   answers UTF8_STRING with bytes of another type
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     // Trickle parts are due on a clock, the others when the requestor has
     // taken the last one.
     for (Transfer& t : transfers)
-      if (!t.waiting_delete && !t.done) send_part(t);
+      if ((!t.waiting_delete || (mode == "trickle" && t.sent > 0)) && !t.done) send_part(t);
     for (auto it = late.begin(); it != late.end();) {
       if (Clock::now() < it->second) {
         ++it;
@@ -161,7 +162,6 @@ int main(int argc, char** argv) {
     }
     XEvent e;
     XNextEvent(d, &e);
-    if (e.type == SelectionClear) return 0;
     if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
       for (Transfer& t : transfers)
         if (t.requestor == e.xproperty.window && t.property == e.xproperty.atom) t.waiting_delete = false;
