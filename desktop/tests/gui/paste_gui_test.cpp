@@ -139,6 +139,7 @@ int failure_pixels() { return Region::grab(110, 38, 700, 40).near(kDarkBad, 24);
 // The ask box's text, copied from it by the keyboard and read with xclip.
 std::string ask_box_text() {
   xdotool("key --clearmodifiers ctrl+a");
+  std::this_thread::sleep_for(200ms);  // a frame of its own: a field takes one shortcut a frame
   xdotool("key --clearmodifiers ctrl+c");
   std::this_thread::sleep_for(300ms);
   const auto file = gui_test::own_output_file("ask_box");
@@ -246,10 +247,12 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
     xdotool("key --clearmodifiers ctrl+a");
     std::this_thread::sleep_for(300ms);
     const Region before = Region::grab(110, 10, 700, 30);
+    const long rss_before = rss_kb(program.pid());
     xdotool("key --clearmodifiers ctrl+v");
     const Answering a = pinger.watch(
         program.pid(), [&] { return Region::grab(110, 10, 700, 30).pixels != before.pixels; }, 10000ms, 1000ms);
-    std::printf("10 MB: %d pings, longest wait %.3f s\n", a.pings, a.longest_wait);
+    std::printf("10 MB: %d pings, longest wait %.3f s, memory %ld -> %ld KiB\n", a.pings, a.longest_wait, rss_before,
+                a.max_rss_kb);
     EXPECT_LT(a.longest_wait, kLongestFreeze);
     EXPECT_EQ(a.unanswered, 0);
     const std::string got = ask_box_text();
