@@ -51,16 +51,28 @@ constexpr int kKeyV = 86;  // GLFW_KEY_V
 
 bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
 
+// Under a sanitizer the program runs several times slower, and memory it
+// frees is held back (AddressSanitizer's quarantine) or shadowed
+// (ThreadSanitizer): the bounds below are that much wider there, still far
+// below what a paste without a deadline or a limit takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlower = 4.0;
+constexpr long kMemoryTimes = 6;
+#else
+constexpr double kSlower = 1.0;
+constexpr long kMemoryTimes = 1;
+#endif
+
 // The memory a failed paste may add to the program: the limit's bytes of
 // one-byte characters, and room for one part in reading and the X
 // library's buffers.
 constexpr long kRssSlackKb = 12 * 1024;
-constexpr long kPasteRssLimitKb = static_cast<long>(desktop::kPasteMaxChars / 1024) + kRssSlackKb;
+constexpr long kPasteRssLimitKb = (static_cast<long>(desktop::kPasteMaxChars / 1024) + kRssSlackKb) * kMemoryTimes;
 // The longest the window may go without answering: while it waits for the
 // clipboard (it never waits in a frame), and in all (the frame that takes
 // 10 MB into a field).
-constexpr double kLongestWaiting = 1.0;
-constexpr double kLongestFreeze = 2.5;
+constexpr double kLongestWaiting = 1.0 * kSlower;
+constexpr double kLongestFreeze = 2.5 * kSlower;
 
 // ------------------------------------------------------------- helpers
 
@@ -325,8 +337,8 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
       ASSERT_TRUE(timed_frames_until([&] { return screen().shows(c.says); }, 6000ms));
       const double took = std::chrono::duration<double>(Clock::now() - start).count();
       std::printf("%s %s: said after %.2f s, longest frame %.3f s\n", theme, c.mode, took, longest_frame_);
-      EXPECT_LT(took, 4.0);
-      EXPECT_LT(longest_frame_, 0.5);
+      EXPECT_LT(took, 4.0 * kSlower);
+      EXPECT_LT(longest_frame_, 0.5 * kSlower);
       EXPECT_EQ(f().value_text, "7000");
       const auto line = screen().bounds_of(c.says);
       const auto field = screen().bounds_of("7000");
@@ -362,7 +374,7 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
         std::this_thread::sleep_for(20ms);
       }
       std::printf("%s 10 MB field, %s: longest frame %.3f s\n", theme, what, longest_frame_);
-      EXPECT_LT(longest_frame_, 1.0) << what;
+      EXPECT_LT(longest_frame_, 1.0 * kSlower) << what;
       if (std::string_view(what) == "End") {
         EXPECT_TRUE(screen().shows("1388887 138888")) << "the text's end, beside the caret";
         screenshot("paste_10mb_field_end_" + look);
