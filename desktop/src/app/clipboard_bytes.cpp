@@ -2,13 +2,18 @@
 // Status, ...) would rename words of the files batched with it.
 #include "clipboard_bytes.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "desktop/compute/spawn_thread.h"
+
 #if defined(ZENTHO_X11_CLIPBOARD)
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-
-#include <chrono>
 
 // GLFW's native access to its X display and windows (glfw3native.h would
 // also want the headers of the X extensions).
@@ -20,123 +25,322 @@ Window glfwGetX11Window(GLFWwindow* window);
 
 namespace desktop {
 
+bool PastedText::surely_too_long(size_t bytes, bool latin1) const {
+  const size_t least_chars = latin1 ? bytes : (bytes + 3) / 4;
+  return least_chars > max_chars_ - chars_;
+}
+
+void PastedText::append(const char* bytes, size_t n) {
+  while (n > 0) {
+    if (blocks_.empty() || blocks_.back().size() == kBlockBytes) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlockBytes);
+    }
+    std::string& block = blocks_.back();
+    const size_t k = std::min(n, kBlockBytes - block.size());
+    block.append(bytes, k);
+    bytes += k;
+    n -= k;
+    bytes_ += k;
+  }
+}
+
+bool PastedText::add(std::string_view part, bool latin1) {
+  const size_t n = latin1 ? part.size() : pasted_char_count(part);
+  if (n > max_chars_ - chars_) return false;
+  chars_ += n;
+  if (!latin1) {
+    append(part.data(), part.size());
+    return true;
+  }
+  for (const char c : part) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      append(&c, 1);
+    } else {
+      const char two[2] = {static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
+      append(two, 2);
+    }
+  }
+  return true;
+}
+
+std::string PastedText::take() {
+  std::string text;
+  if (blocks_.size() == 1) {
+    text = std::move(blocks_.front());
+    text.shrink_to_fit();
+  } else {
+    text.reserve(bytes_);
+    for (std::string& block : blocks_) {
+      text += block;
+      std::string().swap(block);
+    }
+  }
+  blocks_.clear();
+  chars_ = bytes_ = 0;
+  return text;
+}
+
+struct X11PasteSource::Job {
+  std::atomic<bool> cancelled{false};
+  std::function<void()> wake;
+  std::mutex mutex;
+  bool done = false;  // under the mutex
+  PasteRead result;   // under the mutex
+};
+
 #if defined(ZENTHO_X11_CLIPBOARD)
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the clipboard's owner has to answer each request.
-constexpr auto kAnswerTime = std::chrono::seconds(2);
+// The stack of a reading thread (Xlib needs little).
+constexpr size_t kReaderStackBytes = size_t{1} << 20;
+// How often a wait looks at its cancellation.
+constexpr int kPollMs = 50;
+// A property is read in slices of this many 32-bit units (4 MiB).
+constexpr long kSliceUnits = 1L << 20;
 
-struct Wanted {
-  Window window;
-  Atom selection;  // for SelectionNotify
-  Atom property;   // for PropertyNotify
+enum class Step { Text, Refused, TimedOut, TooLong, Cancelled };
+enum class Wait { Got, TimedOut, Cancelled };
+
+Step step_of(Wait w) { return w == Wait::TimedOut ? Step::TimedOut : Step::Cancelled; }
+
+struct Atoms {
+  Atom clipboard, utf8, text, incr;
+  Atom property[3];  // one per format tried, so that a transfer given up cannot write into the next
 };
 
-Bool is_selection_notify(Display*, XEvent* e, XPointer arg) {
-  const auto* w = reinterpret_cast<const Wanted*>(arg);
-  return e->type == SelectionNotify && e->xselection.requestor == w->window &&
-         e->xselection.selection == w->selection;
-}
-
-Bool is_new_value(Display*, XEvent* e, XPointer arg) {
-  const auto* w = reinterpret_cast<const Wanted*>(arg);
-  return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->property &&
-         e->xproperty.state == PropertyNewValue;
-}
-
-// Takes the first event that matches from the queue, waiting for the X
-// connection until the deadline. Other events stay queued for GLFW.
-bool wait_for(Display* d, XEvent& e, Bool (*matches)(Display*, XEvent*, XPointer), const Wanted& wanted,
-              Clock::time_point deadline) {
+// Takes the events of the connection until one matches, the deadline
+// passes or the read is given up; the others are of no use and dropped.
+template <class Match>
+Wait wait_for(Display* d, XEvent& e, Match matches, Clock::time_point deadline, const std::atomic<bool>& cancelled) {
   for (;;) {
-    if (XCheckIfEvent(d, &e, matches, reinterpret_cast<XPointer>(const_cast<Wanted*>(&wanted)))) return true;
+    if (cancelled.load()) return Wait::Cancelled;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
+    if (left <= 0) return Wait::TimedOut;
+    while (XPending(d) > 0) {
+      XNextEvent(d, &e);
+      if (matches(e)) return Wait::Got;
+    }
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left));
+    poll(&fd, 1, static_cast<int>(std::min<long long>(left, kPollMs)));
   }
 }
 
-// The bytes of a window property of 8-bit items, read whole, and its type.
-bool read_property(Display* d, Window w, Atom property, std::string& out, Atom& type) {
-  long offset = 0;  // in 32-bit units
+struct PropertyHead {
+  bool exists = false;
+  Atom type = None;
+  int format = 0;
+  size_t bytes = 0;
+};
+
+// A property's type, format and size, without its value.
+PropertyHead head_of(Display* d, Window w, Atom property) {
+  PropertyHead head;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &head.type, &head.format, &count, &after,
+                         &data) != Success)
+    return head;
+  if (data != nullptr) XFree(data);
+  head.exists = head.type != None;
+  head.bytes = after;
+  return head;
+}
+
+// The value of a property of 8-bit items, added to the text in slices.
+Step read_value(Display* d, Window w, Atom property, bool latin1, PastedText& text) {
+  long offset = 0;
   for (;;) {
-    Atom actual = 0;
+    Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, offset, 1L << 20, False, AnyPropertyType, &actual, &format, &count, &after,
+    if (XGetWindowProperty(d, w, property, offset, kSliceUnits, False, AnyPropertyType, &type, &format, &count, &after,
                            &data) != Success)
-      return false;
-    type = actual;
-    if (data != nullptr && format == 8) out.append(reinterpret_cast<const char*>(data), count);
+      return Step::Refused;
+    const std::string_view part(reinterpret_cast<const char*>(data), data != nullptr ? count : 0);
+    const bool added = format == 8 && text.add(part, latin1);
     if (data != nullptr) XFree(data);
-    if (format != 8 || after == 0) return true;
+    if (format != 8) return Step::Refused;
+    if (!added) return Step::TooLong;
+    if (after == 0) return Step::Text;
     offset += static_cast<long>(count / 4);
   }
 }
 
-}  // namespace
-
-void ClipboardBytes::own_text_set() {
-  Display* d = glfwGetX11Display();
-  if (d == nullptr) return;
-  own_owner_ = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+// Whether a value of this type is text the window can read, and whether it
+// is Latin-1.
+bool readable(Atom type, const Atoms& a, bool& latin1) {
+  latin1 = type == XA_STRING;
+  return type == a.utf8 || type == XA_STRING;
 }
 
-std::optional<std::string> ClipboardBytes::read() {
-  Display* d = glfwGetX11Display();
-  const Window w = window_ != nullptr ? glfwGetX11Window(window_) : 0;
-  if (d == nullptr || w == 0) return std::nullopt;
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  const Atom incr = XInternAtom(d, "INCR", False);
-  const Atom property = XInternAtom(d, "ZENTHO_PASTE", False);
-  const Window owner = XGetSelectionOwner(d, clipboard);
-  if (owner == None || owner == own_owner_) return std::nullopt;
-
-  const Wanted wanted{w, clipboard, property};
+// One conversion of the clipboard to `target`, read whole or in parts.
+Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, Clock::time_point deadline,
+             const std::atomic<bool>& cancelled, PastedText& text) {
   XDeleteProperty(d, w, property);
-  XConvertSelection(d, clipboard, utf8, property, w, CurrentTime);
+  XConvertSelection(d, a.clipboard, target, property, w, CurrentTime);
+  XFlush(d);
   XEvent e;
-  if (!wait_for(d, e, is_selection_notify, wanted, Clock::now() + kAnswerTime)) return std::string();
-  if (e.xselection.property == None) return std::nullopt;
-
-  std::string text;
-  Atom type = 0;
-  if (!read_property(d, w, property, text, type)) return std::nullopt;
-  if (type != incr) {
+  Wait wait = wait_for(
+      d, e,
+      [&](const XEvent& ev) {
+        return ev.type == SelectionNotify && ev.xselection.requestor == w && ev.xselection.selection == a.clipboard &&
+               ev.xselection.target == target;
+      },
+      deadline, cancelled);
+  if (wait != Wait::Got) return step_of(wait);
+  if (e.xselection.property == None) return Step::Refused;
+  PropertyHead head = head_of(d, w, property);
+  if (!head.exists) return Step::Refused;
+  bool latin1 = false;
+  if (head.type != a.incr) {
+    if (!readable(head.type, a, latin1) || head.format != 8) return Step::Refused;
+    if (text.surely_too_long(head.bytes, latin1)) return Step::TooLong;
+    const Step step = read_value(d, w, property, latin1, text);
     XDeleteProperty(d, w, property);
-    return type == utf8 ? std::optional<std::string>(std::move(text)) : std::nullopt;
+    return step;
   }
-  // Sent in parts: each part is a new value of the property, taken by
-  // deleting it; an empty part ends the text. The property's value that
-  // announced the parts is not one of them.
-  while (XCheckIfEvent(d, &e, is_new_value, reinterpret_cast<XPointer>(const_cast<Wanted*>(&wanted)))) {
-  }
-  text.clear();
+  // Sent in parts: deleting the property asks for the next part, a new
+  // value of it is that part, and an empty part ends the text.
   XDeleteProperty(d, w, property);
   XFlush(d);
   for (;;) {
-    if (!wait_for(d, e, is_new_value, wanted, Clock::now() + kAnswerTime)) return std::string();
-    std::string part;
-    if (!read_property(d, w, property, part, type)) return std::nullopt;
+    wait = wait_for(
+        d, e,
+        [&](const XEvent& ev) {
+          return ev.type == PropertyNotify && ev.xproperty.window == w && ev.xproperty.atom == property &&
+                 ev.xproperty.state == PropertyNewValue;
+        },
+        deadline, cancelled);
+    if (wait != Wait::Got) return step_of(wait);
+    head = head_of(d, w, property);
+    if (!head.exists) continue;
+    if (head.bytes == 0) {
+      XDeleteProperty(d, w, property);
+      XFlush(d);
+      return Step::Text;
+    }
+    if (!readable(head.type, a, latin1) || head.format != 8) return Step::Refused;
+    if (text.surely_too_long(head.bytes, latin1)) return Step::TooLong;
+    const Step step = read_value(d, w, property, latin1, text);
+    if (step != Step::Text) return step;
     XDeleteProperty(d, w, property);
     XFlush(d);
-    if (part.empty()) return text;
-    text += part;
   }
+}
+
+// The clipboard's text, read on a connection of its own within the
+// deadline: as UTF8_STRING, else STRING, else TEXT.
+PasteRead read_clipboard(const std::string& display_name, Clock::time_point deadline,
+                         const std::atomic<bool>& cancelled) {
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (d == nullptr) return PasteRead::failed(kPasteNoAnswer);
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, PropertyChangeMask);
+  char names[][16] = {"CLIPBOARD", "UTF8_STRING", "TEXT", "INCR", "ZENTHO_PASTE_0", "ZENTHO_PASTE_1", "ZENTHO_PASTE_2"};
+  char* name_list[7];
+  for (int i = 0; i < 7; ++i) name_list[i] = names[i];
+  Atom got[7] = {};
+  XInternAtoms(d, name_list, 7, False, got);
+  const Atoms a{got[0], got[1], got[2], got[3], {got[4], got[5], got[6]}};
+  const Atom targets[3] = {a.utf8, XA_STRING, a.text};
+  PasteRead result = PasteRead::failed(kPasteNoText);
+  for (int i = 0; i < 3; ++i) {
+    PastedText text;
+    const Step step = convert(d, w, a, targets[i], a.property[i], deadline, cancelled, text);
+    if (step == Step::Refused) continue;
+    if (step == Step::Text)
+      result = PasteRead::of_text(text.take());
+    else if (step == Step::TooLong)
+      result = PasteRead::failed(paste_too_long_text());
+    else
+      result = PasteRead::failed(kPasteNoAnswer);
+    break;
+  }
+  // The window goes with its properties: an owner still sending parts
+  // finds it gone.
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return result;
+}
+
+}  // namespace
+
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake)
+    : window_(window), wake_(std::move(wake)) {}
+
+X11PasteSource::~X11PasteSource() { cancel(); }
+
+void X11PasteSource::own_text_set(std::string_view text) {
+  Display* d = glfwGetX11Display();
+  if (d == nullptr) return;
+  own_owner_ = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  own_text_.assign(text);
+}
+
+PasteRead X11PasteSource::start() {
+  Display* d = glfwGetX11Display();
+  const Window w = window_ != nullptr ? glfwGetX11Window(window_) : 0;
+  if (d == nullptr || w == 0) return PasteRead{};
+  cancel();
+  const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  if (owner == None) return PasteRead::of_text({});
+  // GLFW serves the program's own text; it is the text put there.
+  if (owner == own_owner_) return PasteRead::of_text(own_text_);
+  auto job = std::make_shared<Job>();
+  job->wake = wake_;
+  const Clock::time_point deadline = Clock::now() + kPasteDeadline;
+  const std::string display_name = DisplayString(d);
+  const bool started = spawn_thread(kReaderStackBytes, [job, display_name, deadline] {
+    PasteRead result = read_clipboard(display_name, deadline, job->cancelled);
+    {
+      std::lock_guard<std::mutex> lock(job->mutex);
+      job->result = std::move(result);
+      job->done = true;
+    }
+    if (!job->cancelled.load() && job->wake) job->wake();
+  });
+  // Without a thread the read is made here, within the same deadline.
+  if (!started) return read_clipboard(display_name, deadline, job->cancelled);
+  job_ = std::move(job);
+  return PasteRead::pending();
 }
 
 #else
 
-void ClipboardBytes::own_text_set() {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake)
+    : window_(window), wake_(std::move(wake)) {}
 
-std::optional<std::string> ClipboardBytes::read() { return std::nullopt; }
+X11PasteSource::~X11PasteSource() = default;
+
+void X11PasteSource::own_text_set(std::string_view) {}
+
+PasteRead X11PasteSource::start() { return PasteRead{}; }
 
 #endif
+
+std::optional<PasteRead> X11PasteSource::finished() {
+  const std::shared_ptr<Job> job = job_;
+  if (!job) return std::nullopt;
+  std::optional<PasteRead> result;
+  {
+    std::lock_guard<std::mutex> lock(job->mutex);
+    if (!job->done) return std::nullopt;
+    result = std::move(job->result);
+  }
+  job_.reset();
+  return result;
+}
+
+void X11PasteSource::cancel() {
+  if (!job_) return;
+  job_->cancelled.store(true);
+  job_.reset();
+}
 
 }  // namespace desktop

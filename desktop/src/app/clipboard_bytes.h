@@ -1,32 +1,89 @@
 #pragma once
-// The clipboard's text read from the X server with every byte. GLFW hands
-// a pasted text over as a C string, which ends at the text's first NUL, so
-// "5000␀999" would be pasted as 5000.
-#include <optional>
+// The clipboard's text read from the X server for a paste, with every byte
+// (GLFW hands a pasted text over as a C string, which ends at the text's
+// first NUL, so "5000␀999" would be pasted as 5000) and without waiting for
+// it on the window's thread.
+//
+// The read runs on a thread of its own with its own connection to the X
+// server and its own window to receive the text: GLFW reads its connection
+// only on the window's thread, and takes every event that arrives on it,
+// so the events of a transfer could not be waited for there without
+// stopping the window. A connection of its own also ends the transfer with
+// it: a part its owner sends late, for a read given up, goes to a window
+// that no longer exists, never into a later paste.
+//
+// One deadline (two seconds) bounds the whole read: the request, every part
+// of a text sent in parts, and the formats tried after UTF8_STRING (STRING,
+// then TEXT) when the owner refuses one or answers in another type. The
+// text read is at most kPasteMaxChars characters; a longer one is not read
+// further. The program's own copied text is given at once, as it was put on
+// the clipboard, without asking the X server.
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/app/paste.h"
 
 struct GLFWwindow;
 
 namespace desktop {
 
-class ClipboardBytes {
+// The time a paste waits for the clipboard's owner, in all.
+inline constexpr std::chrono::milliseconds kPasteDeadline{2000};
+
+// The text of a paste as it arrives, in parts: counted and kept while it
+// stays within kPasteMaxChars characters. Text of type STRING is Latin-1,
+// one character a byte, and is kept as UTF-8. The parts are kept in blocks
+// of 1 MiB, so that a text stopped at the limit has taken no more memory
+// than its bytes and one block (a string grown by doubling would have
+// left its earlier buffers with the allocator too).
+class PastedText {
  public:
-  explicit ClipboardBytes(GLFWwindow* window) : window_(window) {}
+  explicit PastedText(size_t max_chars = kPasteMaxChars) : max_chars_(max_chars) {}
+  // Adds a part; false, adding nothing, when the text would pass the limit.
+  bool add(std::string_view part, bool latin1);
+  // Whether a part of `bytes` bytes would surely pass the limit (read
+  // before the part itself: a character is at most four bytes).
+  bool surely_too_long(size_t bytes, bool latin1) const;
+  size_t chars() const { return chars_; }
+  // The whole text (the parts are let go).
+  std::string take();
 
-  // To be called after this program put a text on the clipboard: GLFW
-  // serves it itself, and while it does, reading it through the X server
-  // would wait for this very thread.
-  void own_text_set();
+  static constexpr size_t kBlockBytes = size_t{1} << 20;
 
-  // The text, NULs included; none when GLFW's own reader is to be used (the
-  // text is this program's own, the program does not run on X, or the
-  // clipboard's owner offers no UTF-8 text). A clipboard whose owner does
-  // not answer within two seconds gives the empty text.
-  std::optional<std::string> read();
+ private:
+  void append(const char* bytes, size_t n);
+  size_t max_chars_;
+  size_t chars_ = 0;
+  size_t bytes_ = 0;
+  std::vector<std::string> blocks_;
+};
+
+class X11PasteSource final : public PasteSource {
+ public:
+  // `wake` asks the window for a frame; called from the reading thread when
+  // the read has ended.
+  X11PasteSource(GLFWwindow* window, std::function<void()> wake);
+  ~X11PasteSource() override;
+  X11PasteSource(const X11PasteSource&) = delete;
+  X11PasteSource& operator=(const X11PasteSource&) = delete;
+
+  PasteRead start() override;
+  std::optional<PasteRead> finished() override;
+  void cancel() override;
+  void own_text_set(std::string_view text) override;
+
+  struct Job;
 
  private:
   GLFWwindow* window_ = nullptr;
+  std::function<void()> wake_;
   unsigned long own_owner_ = 0;  // the X window that serves this program's own text
+  std::string own_text_;
+  std::shared_ptr<Job> job_;
 };
 
 }  // namespace desktop

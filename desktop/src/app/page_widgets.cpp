@@ -7,10 +7,10 @@
 #include <cmath>
 #include <memory>
 
-#include <imgui_stdlib.h>
 
 #include "desktop/app/page.h"
 #include "desktop/app/utf8.h"
+#include "text_field.h"
 
 namespace desktop::page_ui {
 
@@ -579,8 +579,7 @@ std::string upper_case(std::string_view text) {
 }
 
 bool input_text(const char* id, std::string& value, const char* hint, ImGuiInputTextFlags flags) {
-  if (hint != nullptr) return ImGui::InputTextWithHint(id, hint, &value, flags);
-  return ImGui::InputText(id, &value, flags);
+  return text_field(id, hint, value, flags);
 }
 
 }  // namespace desktop::page_ui

@@ -4,7 +4,10 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "desktop/compute/long_text.h"
 
 namespace desktop {
 
@@ -75,11 +78,20 @@ ListPasteScope::ListPasteScope() : previous_(t_list_paste) { t_list_paste = true
 
 ListPasteScope::~ListPasteScope() { t_list_paste = previous_; }
 
-void PasteJoiner::install(ImGuiIO& io, std::function<std::optional<std::string>()> whole_text,
-                          std::function<void()> text_set) {
+std::string paste_too_long_text() {
+  return "The clipboard holds more than " + group_digits(kPasteMaxChars) + " characters";
+}
+
+size_t pasted_char_count(std::string_view text) {
+  size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void PasteJoiner::install(ImGuiIO& io, PasteSource* source, std::function<void()> press_paste) {
   if (io.GetClipboardTextFn == &PasteJoiner::get_text) return;
-  whole_text_ = std::move(whole_text);
-  text_set_ = std::move(text_set);
+  source_ = source;
+  press_paste_ = std::move(press_paste);
   get_ = io.GetClipboardTextFn;
   set_ = io.SetClipboardTextFn;
   user_ = io.ClipboardUserData;
@@ -88,30 +100,152 @@ void PasteJoiner::install(ImGuiIO& io, std::function<std::optional<std::string>(
   io.ClipboardUserData = this;
 }
 
+void PasteJoiner::use_source(PasteSource* source, std::function<void()> press_paste) {
+  if (waiting_field_ != 0 && source_ != nullptr) source_->cancel();
+  waiting_field_ = 0;
+  arrived_.reset();
+  source_ = source;
+  press_paste_ = std::move(press_paste);
+}
+
+PasteJoiner* PasteJoiner::of_current_context() {
+  if (ImGui::GetCurrentContext() == nullptr) return nullptr;
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.GetClipboardTextFn == &PasteJoiner::get_text ? static_cast<PasteJoiner*>(io.ClipboardUserData) : nullptr;
+}
+
+namespace {
+
+// The one-line field being edited, 0 when there is none.
+ImGuiID editing_field() {
+  const ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (ctx == nullptr || ctx->ActiveId == 0 || ctx->InputTextState.ID != ctx->ActiveId ||
+      (ctx->InputTextState.Flags & ImGuiInputTextFlags_Multiline) != 0)
+    return 0;
+  return ctx->ActiveId;
+}
+
+}  // namespace
+
+bool PasteJoiner::before_frame() {
+  // What the field was handed is no longer needed.
+  if (joined_.capacity() > 4096) std::string().swap(joined_);
+  const ImGuiID editing = editing_field();
+  if (note_field_ != 0 && note_field_ != editing) {
+    note_field_ = 0;
+    note_.clear();
+  }
+  // An arrived text whose Ctrl+V did not reach its field is dropped.
+  if (arrived_ && (arrived_field_ != editing || ++arrived_frames_ > 4)) arrived_.reset();
+  if (waiting_field_ == 0 || source_ == nullptr) return false;
+  if (waiting_field_ != editing) {
+    source_->cancel();
+    waiting_field_ = 0;
+    return false;
+  }
+  std::optional<PasteRead> done = source_->finished();
+  if (!done) return false;
+  const ImGuiID field = waiting_field_;
+  waiting_field_ = 0;
+  if (done->kind == PasteRead::Kind::Text) {
+    arrived_ = std::move(done->text);
+    arrived_field_ = field;
+    arrived_frames_ = 0;
+    if (press_paste_) press_paste_();
+  } else if (done->kind == PasteRead::Kind::Failed) {
+    note_field_ = field;
+    note_ = std::move(done->text);
+  }
+  return true;
+}
+
+std::optional<std::string_view> PasteJoiner::field_drawn() {
+  const ImGuiContext* ctx = ImGui::GetCurrentContext();
+  const ImGuiID id = ImGui::GetItemID();
+  if (ctx == nullptr || id == 0) return std::nullopt;
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (long_paste_field_ == id) {
+    long_paste_field_ = 0;
+    if (state != nullptr && ctx->ActiveId == id) {
+      // The pasted text from its beginning, rather than its end; this also
+      // spares the toolkit measuring the whole text up to the caret every
+      // frame.
+      const int at = std::clamp(long_paste_start_, 0, state->CurLenW);
+      state->Stb.cursor = state->Stb.select_start = state->Stb.select_end = at;
+      state->Stb.has_preferred_x = 0;
+      state->CursorFollow = true;
+      if (at == 0) state->ScrollX = 0.0f;
+    }
+  }
+  if (note_field_ != id) return std::nullopt;
+  if (ImGui::IsItemEdited() || ctx->ActiveId != id) {
+    note_field_ = 0;
+    note_.clear();
+    return std::nullopt;
+  }
+  return std::string_view(note_);
+}
+
+const char* PasteJoiner::paste(std::string_view text) {
+  joined_ = join_pasted_lines(text, t_list_paste ? std::string_view(", ") : std::string_view(" "));
+  // Where the paste goes: the selection it replaces, or the caret.
+  if (const ImGuiContext* ctx = ImGui::GetCurrentContext();
+      ctx != nullptr && pasted_char_count(joined_) > kLongPasteChars) {
+    const ImGuiInputTextState& state = ctx->InputTextState;
+    long_paste_field_ = ctx->ActiveId;
+    long_paste_start_ =
+        state.HasSelection() ? std::min(state.Stb.select_start, state.Stb.select_end) : state.Stb.cursor;
+  }
+  return joined_.c_str();
+}
+
 const char* PasteJoiner::get_text(void* self) {
   auto* p = static_cast<PasteJoiner*>(self);
-  // Only a one-line field being edited reads the clipboard to paste.
-  const ImGuiContext* ctx = ImGui::GetCurrentContext();
-  const bool pasting = ctx != nullptr && ctx->ActiveId != 0 && ctx->InputTextState.ID == ctx->ActiveId &&
-                       (ctx->InputTextState.Flags & ImGuiInputTextFlags_Multiline) == 0;
-  // The clipboard's text with every byte, NULs included, where it can be
-  // had; the platform's reader ends it at the first NUL.
-  std::optional<std::string> whole;
-  if (pasting && p->whole_text_) whole = p->whole_text_();
-  const char* raw = nullptr;
-  if (!whole) {
-    raw = p->get_ != nullptr ? p->get_(p->user_) : nullptr;
-    if (raw == nullptr || !pasting) return raw;
+  const ImGuiID field = editing_field();
+  if (field == 0) {
+    // Only a one-line field reads the clipboard in this program. Where the
+    // clipboard is read through a source, the platform's reader (which may
+    // wait without end) is not used for anything else.
+    if (p->source_ != nullptr) return "";
+    return p->get_ != nullptr ? p->get_(p->user_) : nullptr;
   }
-  p->joined_ = join_pasted_lines(whole ? std::string_view(*whole) : std::string_view(raw),
-                                 t_list_paste ? std::string_view(", ") : std::string_view(" "));
-  return p->joined_.c_str();
+  p->note_field_ = 0;
+  p->note_.clear();
+  // The text of a read that ended while the field waited: the Ctrl+V that
+  // brings it is the program's own.
+  if (p->arrived_ && p->arrived_field_ == field) {
+    const std::string text = std::move(*p->arrived_);
+    p->arrived_.reset();
+    return p->paste(text);
+  }
+  // Pressed again while the field waits: the read goes on.
+  if (p->waiting_field_ == field) return "";
+  if (p->waiting_field_ != 0 && p->source_ != nullptr) p->source_->cancel();
+  p->waiting_field_ = 0;
+  p->arrived_.reset();
+  PasteRead read = p->source_ != nullptr ? p->source_->start() : PasteRead{};
+  switch (read.kind) {
+    case PasteRead::Kind::Text:
+      return p->paste(read.text);
+    case PasteRead::Kind::Pending:
+      p->waiting_field_ = field;
+      return "";
+    case PasteRead::Kind::Failed:
+      p->note_field_ = field;
+      p->note_ = std::move(read.text);
+      return "";
+    case PasteRead::Kind::Platform:
+      break;
+  }
+  // The platform's reader ends the text at its first NUL.
+  const char* raw = p->get_ != nullptr ? p->get_(p->user_) : nullptr;
+  return raw == nullptr ? nullptr : p->paste(raw);
 }
 
 void PasteJoiner::set_text(void* self, const char* text) {
   auto* p = static_cast<PasteJoiner*>(self);
   if (p->set_ != nullptr) p->set_(p->user_, text);
-  if (p->text_set_) p->text_set_();
+  if (p->source_ != nullptr) p->source_->own_text_set(text != nullptr ? std::string_view(text) : std::string_view());
 }
 
 }  // namespace desktop

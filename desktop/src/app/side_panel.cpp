@@ -2,7 +2,6 @@
 // model's topic tree. Both open capability pages through open_capability.
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -13,6 +12,7 @@
 #include "desktop/app/panels.h"
 #include "desktop/search/search.h"
 #include "panel_widgets.h"
+#include "text_field.h"
 #include "qv_engine/num/parse_float.h"
 
 namespace desktop {
@@ -139,7 +139,7 @@ void search_box(DesktopApp& app, GuiContext& gui, const Palette& palette) {
   }
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
   ImGui::SetNextItemWidth(-FLT_MIN);
-  const bool changed = ImGui::InputTextWithHint("##search", kSearchHint.data(), &app.search_text);
+  const bool changed = text_field("##search", kSearchHint.data(), app.search_text);
   ImGui::PopStyleVar();
   const bool left = ImGui::IsItemDeactivated();
   const bool has_focus = ImGui::IsItemActive() || left;

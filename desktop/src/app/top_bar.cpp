@@ -1,7 +1,6 @@
 // The top bar: the wordmark back to the home view, the ask box where a
 // question starts, and at the right end the theme switch and "About".
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -10,6 +9,7 @@
 #include "desktop/app/panels.h"
 #include "desktop/compute/spawn_thread.h"
 #include "panel_widgets.h"
+#include "text_field.h"
 #include "qv_engine/num/parse_float.h"
 
 namespace desktop {
@@ -121,7 +121,7 @@ void top_bar(Rgba accent, DesktopApp& app, GuiContext& gui) {
   centre_in_row(row_top, row_h, field_h);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
   ImGui::SetNextItemWidth(field_w);
-  ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.question_text);
+  text_field("##ask", kAskHint.data(), app.question_text);
   ImGui::PopStyleVar();
   const bool left_with_enter = ImGui::IsItemDeactivated() && enter_pressed();
 

@@ -141,7 +141,7 @@ struct WindowShell::State {
   std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
   KeyEventQueue keys;
   PasteJoiner paste;
-  std::unique_ptr<ClipboardBytes> clipboard;
+  std::unique_ptr<X11PasteSource> clipboard;
   bool input_seen = true;
   bool backends_ready = false;
   bool device_objects_ready = false;
@@ -315,10 +315,19 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   ImGui_ImplGlfw_InitForOpenGL(window, false);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   state->backends_ready = true;
-  state->clipboard = std::make_unique<ClipboardBytes>(window);
-  ClipboardBytes* clipboard = state->clipboard.get();
-  state->paste.install(
-      io, [clipboard] { return clipboard->read(); }, [clipboard] { clipboard->own_text_set(); });
+  // A paste is read on a thread of its own, which asks for a frame when the
+  // text has come; the frame pastes it with a Ctrl+V of its own.
+  std::shared_ptr<RepaintGate> paste_gate = state->repaint;
+  state->clipboard = std::make_unique<X11PasteSource>(window, [paste_gate] { paste_gate->request(); });
+  X11PasteSource* clipboard = state->clipboard.get();
+  KeyEventQueue* keys = &state->keys;
+  state->paste.install(io, clipboard, [keys] {
+    // A V still held from the user's own Ctrl+V (a fast clipboard answers
+    // before it is let go) is let go first, so that this press is one.
+    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Release, GLFW_MOD_CONTROL);
+    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Press, GLFW_MOD_CONTROL);
+    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Release, GLFW_MOD_CONTROL);
+  });
 
   glfwSetKeyCallback(window, on_key);
   glfwSetCharCallback(window, on_char);
@@ -389,7 +398,7 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   gui.set_clipboard = [clip_window, clipboard](std::string_view text) {
     const std::string copy(text);
     glfwSetClipboardString(clip_window, copy.c_str());
-    clipboard->own_text_set();
+    clipboard->own_text_set(copy.c_str());
   };
   return shell;
 }
@@ -423,6 +432,7 @@ int WindowShell::dropped_drawings() const { return state_->dropped_drawings; }
 void WindowShell::frame(const std::function<void()>& update) {
   State& s = *state_;
   ImGui::SetCurrentContext(s.imgui);
+  if (s.paste.before_frame()) s.input_seen = true;
   s.keys.apply_frame(ImGui::GetIO());
   if (!s.device_objects_ready) {
     s.font_texture = make_device_objects_and_font_texture();
@@ -468,6 +478,11 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
     }
     frame(update);
     if (settle > 0) --settle;
+    // A paste whose text or failure came in the frame settles as input does.
+    if (s.input_seen) {
+      s.input_seen = false;
+      settle = kSettleFrames;
+    }
   }
 }
 

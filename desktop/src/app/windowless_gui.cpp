@@ -17,7 +17,7 @@ WindowlessGui::WindowlessGui(ImVec2 display_size, bool dark) {
   // Draw lists are split by vertex offset as the window's renderer allows,
   // so that they are built here as they are there.
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-  paste_.install(io, [this] { return clipboard_bytes_; });
+  paste_.install(io, &offered_);
   install_math_fonts(ctx_);
   apply_theme(ctx_, dark);
   next_frame();
@@ -34,6 +34,7 @@ WindowlessGui::~WindowlessGui() {
 void WindowlessGui::next_frame() {
   ImGui::SetCurrentContext(ctx_);
   if (in_frame_) ImGui::EndFrame();
+  paste_.before_frame();
   ImGui::NewFrame();
   in_frame_ = true;
 }

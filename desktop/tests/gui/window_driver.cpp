@@ -8,10 +8,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 // Last: its macros (Bool, Complex, None, ...) would rename the project's
 // own words in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -110,6 +112,114 @@ void close_window(const std::string& id) {
   XSendEvent(d, w, False, NoEventMask, &e);
   XFlush(d);
   XCloseDisplay(d);
+}
+
+long rss_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+Pinger::Pinger(unsigned long window) : window_(window) {
+  Display* d = XOpenDisplay(nullptr);
+  display_ = d;
+  if (d == nullptr) return;
+  protocols_ = XInternAtom(d, "WM_PROTOCOLS", False);
+  ping_ = XInternAtom(d, "_NET_WM_PING", False);
+  // GLFW sends its answer to the root window, for a window manager.
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+}
+
+Pinger::~Pinger() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+Answering Pinger::watch(pid_t pid, const std::function<bool()>& done, std::chrono::milliseconds most,
+                        std::chrono::milliseconds after) {
+  using Clock = std::chrono::steady_clock;
+  Answering a;
+  Display* d = static_cast<Display*>(display_);
+  if (d == nullptr) return a;
+  std::map<long, Clock::time_point> sent;
+  auto take_answers = [&] {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != ClientMessage || e.xclient.message_type != protocols_ ||
+          static_cast<unsigned long>(e.xclient.data.l[0]) != ping_)
+        continue;
+      const auto it = sent.find(e.xclient.data.l[1]);
+      if (it == sent.end()) continue;
+      a.longest_wait = std::max(a.longest_wait, std::chrono::duration<double>(Clock::now() - it->second).count());
+      sent.erase(it);
+    }
+  };
+  auto stop = Clock::now() + most;
+  bool finished = false;
+  for (long serial = 1; Clock::now() < stop; ++serial) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = protocols_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping_);
+    e.xclient.data.l[1] = serial;
+    e.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(d, window_, False, NoEventMask, &e);
+    XFlush(d);
+    sent[serial] = Clock::now();
+    ++a.pings;
+    a.max_rss_kb = std::max(a.max_rss_kb, rss_kb(pid));
+    const auto next = Clock::now() + std::chrono::milliseconds(100);
+    while (Clock::now() < next) {
+      take_answers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!finished && done()) {
+      finished = true;
+      stop = Clock::now() + after;
+    }
+  }
+  for (const auto last = Clock::now() + std::chrono::seconds(2); !sent.empty() && Clock::now() < last;) {
+    take_answers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  take_answers();
+  for (const auto& [serial, when] : sent)
+    a.longest_wait = std::max(a.longest_wait, std::chrono::duration<double>(Clock::now() - when).count());
+  a.unanswered = static_cast<int>(sent.size());
+  return a;
+}
+
+Region Region::grab(int x0, int y0, int width, int height) {
+  Region r;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return r;
+  if (XImage* image = XGetImage(d, DefaultRootWindow(d), x0, y0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+    r.width = width;
+    r.height = height;
+    r.pixels.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) r.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return r;
+}
+
+int Region::near(std::array<int, 3> colour, int tolerance) const {
+  int n = 0;
+  for (unsigned long p : pixels) {
+    const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+              b = static_cast<int>(p & 0xFF);
+    if (std::abs(r - colour[0]) <= tolerance && std::abs(g - colour[1]) <= tolerance &&
+        std::abs(b - colour[2]) <= tolerance)
+      ++n;
+  }
+  return n;
 }
 
 void WindowDriver::put_on_clipboard(const std::string& text) {

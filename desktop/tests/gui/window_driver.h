@@ -125,6 +125,49 @@ std::string find_program_window();
 // Asks the window to close, as a window manager's close button does.
 void close_window(const std::string& id);
 
+// How a window answered while it was watched.
+struct Answering {
+  double longest_wait = 0.0;  // seconds from a ping to its answer (or to the end, unanswered)
+  int pings = 0;
+  int unanswered = 0;
+  long max_rss_kb = 0;  // the program's resident memory, at its most
+};
+
+// The resident memory of a process, in KiB (0 when it cannot be read).
+long rss_kb(pid_t pid);
+
+// Pings a window as a window manager does (_NET_WM_PING, which GLFW answers
+// from its event loop), from a connection of its own, and reads the
+// program's memory meanwhile.
+class Pinger {
+ public:
+  explicit Pinger(unsigned long window);
+  ~Pinger();
+  Pinger(const Pinger&) = delete;
+  Pinger& operator=(const Pinger&) = delete;
+
+  // Pings every 100 ms until `done` holds (looked at after every ping) or
+  // `most` has passed, then for `after` more; then waits up to two seconds
+  // for the last answers.
+  Answering watch(pid_t pid, const std::function<bool()>& done, std::chrono::milliseconds most,
+                  std::chrono::milliseconds after);
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+  unsigned long protocols_ = 0, ping_ = 0;
+};
+
+// A region of the screen as the X server holds it (a 24-bit true-colour
+// screen), with colour counts.
+struct Region {
+  int width = 0, height = 0;
+  std::vector<unsigned long> pixels;  // 0xRRGGBB, rows from the top
+  static Region grab(int x0, int y0, int width, int height);
+  // Pixels within `tolerance` of a colour.
+  int near(std::array<int, 3> colour, int tolerance) const;
+};
+
 // The application in a real window of this process, with frames drawn by
 // the test.
 class WindowDriver : public ::testing::Test {

@@ -6,8 +6,17 @@
 // wrapped so that, while a one-line field takes a paste, every line break,
 // tab or other control character becomes a separator: a blank, or ", " in
 // a list field.
+//
+// The window reads the clipboard for a paste without waiting for it: the
+// clipboard's owner is another program, which may answer late, slowly,
+// without end or never. The field's Ctrl+V starts the read and pastes
+// nothing yet; once the text has arrived, a Ctrl+V of the program's own
+// pastes it into the field, if the field is still being edited. A paste
+// that fails leaves the field's text as it was and says why in a line under
+// the field.
 #include <imgui.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,30 +45,113 @@ class ListPasteScope {
   bool previous_ = false;
 };
 
+// The most characters a paste takes. The largest list an input takes has
+// 100,000 values, some 2.6 million characters with every digit of each
+// double; a column of such values with wider numerals (fixed notation, many
+// decimals) stays within 10 million. A clipboard that holds more is not
+// read further.
+inline constexpr size_t kPasteMaxChars = 16'000'000;
+
+// The lines under a field whose paste failed.
+inline constexpr std::string_view kPasteNoAnswer = "The clipboard did not answer in time";
+inline constexpr std::string_view kPasteNoText = "The clipboard holds no text";
+// "The clipboard holds more than 16,000,000 characters".
+std::string paste_too_long_text();
+
+// The number of characters of UTF-8 text: bytes that do not continue a
+// character.
+size_t pasted_char_count(std::string_view text);
+
+// What reading the clipboard for a paste gives.
+struct PasteRead {
+  enum class Kind {
+    Text,      // the clipboard's text, with every byte (a NUL too)
+    Platform,  // left to the platform's reader, which gives a C string
+    Pending,   // the read goes on; PasteSource::finished gives its end
+    Failed,    // nothing to paste; `text` is the line that says why
+  };
+  Kind kind = Kind::Platform;
+  std::string text;
+
+  static PasteRead of_text(std::string text) { return {Kind::Text, std::move(text)}; }
+  static PasteRead failed(std::string_view why) { return {Kind::Failed, std::string(why)}; }
+  static PasteRead pending() { return {Kind::Pending, {}}; }
+};
+
+// Where a window reads the clipboard from for a paste. One read goes on at
+// a time; all calls come from the window's thread.
+class PasteSource {
+ public:
+  virtual ~PasteSource() = default;
+  // Starts reading the clipboard for a paste (a read still going on is
+  // given up first).
+  virtual PasteRead start() = 0;
+  // The end of a pending read (Text or Failed) once it has come; none
+  // while it goes on.
+  virtual std::optional<PasteRead> finished() { return std::nullopt; }
+  // Gives up a pending read; its text, if it comes, is never given.
+  virtual void cancel() {}
+  // The program put `text` on the clipboard itself.
+  virtual void own_text_set(std::string_view) {}
+};
+
 // Wraps a context's clipboard functions (install once the platform has set
 // its own, and keep the object as long as the context). Reads while a
-// one-line field is active are joined; everything else passes through.
-// `whole_text`, when given, reads the clipboard with every byte (a NUL
-// included) for a paste, or gives none to leave it to the platform's reader;
-// `text_set`, when given, is called after a text was put on the clipboard.
+// one-line field is active are pastes: read from `source` (the platform's
+// reader when there is none) and joined. Writes pass through and are told
+// to the source. `press_paste` queues a Ctrl+V press for the next frame: it
+// takes a read that ended while the field waited for it.
 class PasteJoiner {
  public:
   PasteJoiner() = default;
   PasteJoiner(const PasteJoiner&) = delete;
   PasteJoiner& operator=(const PasteJoiner&) = delete;
 
-  void install(ImGuiIO& io, std::function<std::optional<std::string>()> whole_text = {},
-               std::function<void()> text_set = {});
+  void install(ImGuiIO& io, PasteSource* source = nullptr, std::function<void()> press_paste = {});
+  // Reads later pastes from another source (a read going on is given up).
+  void use_source(PasteSource* source, std::function<void()> press_paste = {});
+
+  // Once a frame, on the context, before the frame's input is applied: a
+  // read that ended is pasted (through a Ctrl+V of its own) or its failure
+  // noted for the field, while the field that asked for it is still being
+  // edited; else it is dropped, as is a read still going on for a field the
+  // user has left. Gives whether a read ended (the window then draws a few
+  // frames more, as after input).
+  bool before_frame();
+  // Right after a one-line field was drawn (it is the last item): a long
+  // paste into it leaves the caret at the paste's beginning, so that the
+  // field shows the pasted text from its start; and a failure line of the
+  // field ends when the field is edited or left. Gives the failure line to
+  // show under the field, if any.
+  std::optional<std::string_view> field_drawn();
+
+  // The joiner installed on the current context, if any.
+  static PasteJoiner* of_current_context();
+
+  // A read goes on for a field.
+  bool waiting() const { return waiting_field_ != 0; }
+
+  // A paste of more characters than this leaves the caret at its beginning.
+  static constexpr size_t kLongPasteChars = 1500;
 
  private:
   static const char* get_text(void* self);
   static void set_text(void* self, const char* text);
+  const char* paste(std::string_view text);
 
   const char* (*get_)(void*) = nullptr;
   void (*set_)(void*, const char*) = nullptr;
   void* user_ = nullptr;
-  std::function<std::optional<std::string>()> whole_text_;
-  std::function<void()> text_set_;
+  PasteSource* source_ = nullptr;
+  std::function<void()> press_paste_;
+  ImGuiID waiting_field_ = 0;            // the field a pending read is for
+  std::optional<std::string> arrived_;  // the text of a read that ended, for its field's Ctrl+V
+  ImGuiID arrived_field_ = 0;
+  int arrived_frames_ = 0;               // frames the arrived text has waited for its Ctrl+V
+  ImGuiID note_field_ = 0;               // the field whose paste failed
+  std::string note_;
+  ImGuiID long_paste_field_ = 0;         // a long paste went into this field in this frame
+  int long_paste_start_ = 0;             // where it began (characters)
   std::string joined_;
 };
 

@@ -4,6 +4,7 @@
 // measured and drawn into draw lists. Used by the self-test and the tests.
 #include <imgui.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,15 +33,25 @@ class WindowlessGui {
   // The clipboard's text with every byte, as the window reads it from the
   // X server for a paste (NULs included); none: the context's own
   // clipboard text, as a C string.
-  void offer_clipboard_bytes(std::optional<std::string> bytes) { clipboard_bytes_ = std::move(bytes); }
+  void offer_clipboard_bytes(std::optional<std::string> bytes) { offered_.bytes = std::move(bytes); }
+  // Pastes read from `source` instead (null: back to the offered bytes);
+  // `press_paste` as for PasteJoiner::install.
+  void use_paste_source(PasteSource* source, std::function<void()> press_paste = {}) {
+    paste_.use_source(source != nullptr ? source : &offered_, std::move(press_paste));
+  }
 
  private:
   ImGuiContext* ctx_ = nullptr;
   ImGuiContext* previous_ = nullptr;
   bool in_frame_ = false;
   int dropped_ = 0;
+  // The bytes offered, else the context's own clipboard text.
+  struct OfferedBytes final : PasteSource {
+    std::optional<std::string> bytes;
+    PasteRead start() override { return bytes ? PasteRead::of_text(*bytes) : PasteRead{}; }
+  };
+  OfferedBytes offered_;
   PasteJoiner paste_;
-  std::optional<std::string> clipboard_bytes_;
 };
 
 }  // namespace desktop

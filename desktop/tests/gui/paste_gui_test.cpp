@@ -1,0 +1,422 @@
+// Pasting from clipboard owners that misbehave, in the real window under
+// Xvfb. A small X program of the tests owns the clipboard and stalls,
+// trickles, floods, refuses or answers in another format; the window must
+// keep answering the X server's pings (_NET_WM_PING, as a window manager
+// sends them) throughout and after, its memory must stay within the paste's
+// limit, and the field must keep its text and say under it why nothing was
+// pasted. A text of 10 MB pastes and shows its beginning in the field; the
+// program's own copy in a field pastes back at once. Screenshots go into
+// the build tree (gui-output/paste_*.png). Runs itself under Xvfb when there
+// is no display.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/app/paste.h"
+#include "gui/window_driver.h"
+#include "support/drawn_text.h"
+
+extern char** environ;
+
+namespace paste_gui_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using desktop_test::DrawnText;
+using gui_test::Answering;
+using gui_test::Pinger;
+using gui_test::Region;
+using gui_test::rss_kb;
+
+constexpr int kKeyV = 86;  // GLFW_KEY_V
+
+bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
+
+// Under a sanitizer the program runs several times slower, and memory it
+// frees is held back (AddressSanitizer's quarantine) or shadowed
+// (ThreadSanitizer): the bounds below are that much wider there, still far
+// below what a paste without a deadline or a limit takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlower = 4.0;
+constexpr long kMemoryTimes = 6;
+#else
+constexpr double kSlower = 1.0;
+constexpr long kMemoryTimes = 1;
+#endif
+
+// The memory a failed paste may add to the program: the limit's bytes of
+// one-byte characters, and room for one part in reading and the X
+// library's buffers.
+constexpr long kRssSlackKb = 12 * 1024;
+constexpr long kPasteRssLimitKb = (static_cast<long>(desktop::kPasteMaxChars / 1024) + kRssSlackKb) * kMemoryTimes;
+// The longest the window may go without answering: while it waits for the
+// clipboard (it never waits in a frame), and in all (the frame that takes
+// 10 MB into a field).
+constexpr double kLongestWaiting = 1.0 * kSlower;
+constexpr double kLongestFreeze = 2.5 * kSlower;
+
+// ------------------------------------------------------------- helpers
+
+// The test's clipboard owner (zentho_clipboard_owner), running while this
+// object lives; it owns the clipboard once it is ready.
+class ClipboardOwner {
+ public:
+  explicit ClipboardOwner(const std::string& mode, const std::string& file = "") {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> argv_text = {ZENTHO_CLIPBOARD_OWNER, mode};
+    if (!file.empty()) argv_text.push_back(file);
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, ZENTHO_CLIPBOARD_OWNER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string said;
+    char buf[64];
+    const auto deadline = Clock::now() + 20s;
+    while (pid_ > 0 && said.find("ready\n") == std::string::npos && Clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      const ssize_t got = read(out[0], buf, sizeof buf);
+      if (got <= 0) break;
+      said.append(buf, static_cast<size_t>(got));
+    }
+    close(out[0]);
+    ready_ = said.find("ready\n") != std::string::npos;
+  }
+  ~ClipboardOwner() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// A file of the build tree holding `text`, for an owner to serve.
+std::string text_file(const std::string& name, const std::string& text) {
+  const auto path = gui_test::output_dir() / (name + ".txt");
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+// An ordinary text of `bytes` bytes: the numbers from 0 on, one a line.
+std::string numbers_text(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 16);
+  for (int i = 0; text.size() < bytes; ++i) text += std::to_string(i) + "\n";
+  text.resize(bytes);
+  return text;
+}
+
+void xdotool(const std::string& args) { std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
+
+// --------------------------------------------------- the program itself
+
+// The ask box of the window at its start size, and the strip under it where
+// a failed paste says why (the theme's colour for what went wrong, dark).
+constexpr int kAskX = 400, kAskY = 25;
+const std::array<int, 3> kDarkBad = {0xff, 0x8a, 0x7a};
+int failure_pixels() { return Region::grab(110, 38, 700, 40).near(kDarkBad, 24); }
+
+// The ask box's text, copied from it by the keyboard and read with xclip.
+std::string ask_box_text() {
+  xdotool("key --clearmodifiers ctrl+a");
+  std::this_thread::sleep_for(200ms);  // a frame of its own: a field takes one shortcut a frame
+  xdotool("key --clearmodifiers ctrl+c");
+  std::this_thread::sleep_for(300ms);
+  const auto file = gui_test::own_output_file("ask_box");
+  std::filesystem::remove(file);
+  std::system(("timeout 20 xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null").c_str());
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The program as a user starts it, pasting into its ask box from owners
+// that stall, trickle, flood, refuse and then stay silent, or answer in
+// another format and then stay silent: it answers every ping within the
+// paste's deadline and after, its memory stays within the paste's limit,
+// and the ask box keeps its text with a line under it that says why. Then
+// a text that comes half a second late wakes the window itself, a Latin-1
+// text pastes, and 10 MB of text paste whole without stopping the window.
+TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
+  if (!with_a_display()) return;
+  gui_test::Program program({"--theme", "dark"});
+  const std::string w = gui_test::find_program_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  Pinger pinger(std::stoul(w));
+  std::this_thread::sleep_for(1s);
+  xdotool("windowfocus --sync " + w);
+  const std::string kept = "keep this text";
+  xdotool("mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1");
+  xdotool("type --delay 30 '" + kept + "'");
+  ASSERT_EQ(ask_box_text(), kept);
+
+  struct Failing {
+    const char* mode;
+    std::string says;
+  };
+  const Failing failing[] = {
+      {"stalled", std::string(desktop::kPasteNoAnswer)},
+      {"trickle", std::string(desktop::kPasteNoAnswer)},
+      {"endless", desktop::paste_too_long_text()},
+      {"refuse-then-silent", std::string(desktop::kPasteNoAnswer)},
+      {"other-then-silent", std::string(desktop::kPasteNoAnswer)},
+      {"refuse-all", std::string(desktop::kPasteNoText)},
+  };
+  const std::string enter_ask_box =
+      "mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1";
+  // Owners given up on go on sending (the trickle without end, to windows
+  // the window no longer reads): nothing of theirs reaches a later paste.
+  std::vector<std::unique_ptr<ClipboardOwner>> given_up;
+  for (const Failing& c : failing) {
+    SCOPED_TRACE(c.mode);
+    given_up.push_back(std::make_unique<ClipboardOwner>(c.mode));
+    ASSERT_TRUE(given_up.back()->ready());
+    // Left (a click on the top bar's empty middle) and entered again: no
+    // line from the case before.
+    xdotool("mousemove --sync 1120 25 click 1");
+    xdotool(enter_ask_box);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_LT(failure_pixels(), 10);
+    const long rss_before = rss_kb(program.pid());
+    xdotool("key --clearmodifiers ctrl+v");
+    const Answering a =
+        pinger.watch(program.pid(), [] { return failure_pixels() >= 40; }, 5000ms, 600ms);
+    std::printf("%s: %d pings, longest wait %.3f s, memory %ld -> %ld KiB\n", c.mode, a.pings, a.longest_wait,
+                rss_before, a.max_rss_kb);
+    EXPECT_LT(a.longest_wait, kLongestWaiting);
+    EXPECT_EQ(a.unanswered, 0);
+    EXPECT_LE(a.max_rss_kb - rss_before, kPasteRssLimitKb);
+    EXPECT_GE(failure_pixels(), 40) << "a line under the ask box says why";
+    EXPECT_EQ(ask_box_text(), kept);
+  }
+  std::system(("import -window root -crop 1320x120+0+0 '" +
+               (gui_test::output_dir() / "paste_program_no_text_dark.png").string() + "' 2>/dev/null")
+                  .c_str());
+
+  // An owner that answers after half a second, while nothing else happens:
+  // the window wakes for the text by itself.
+  {
+    ClipboardOwner owner("late", text_file("paste_late", "5000 Hz"));
+    ASSERT_TRUE(owner.ready());
+    xdotool("key --clearmodifiers ctrl+a");
+    std::this_thread::sleep_for(300ms);
+    const Region before = Region::grab(110, 10, 700, 30);
+    xdotool("key --clearmodifiers ctrl+v");
+    bool changed = false;
+    for (const auto end = Clock::now() + 10s; !changed && Clock::now() < end; std::this_thread::sleep_for(50ms))
+      changed = Region::grab(110, 10, 700, 30).pixels != before.pixels;
+    EXPECT_TRUE(changed) << "the pasted text shows without further input";
+    EXPECT_EQ(ask_box_text(), "5000 Hz");
+  }
+  // Latin-1, the only text an owner offers.
+  {
+    ClipboardOwner owner("latin1", text_file("paste_latin1", "caf\xE9 au lait"));
+    ASSERT_TRUE(owner.ready());
+    xdotool("key --clearmodifiers ctrl+a");
+    std::this_thread::sleep_for(300ms);  // a frame of its own: a field takes one shortcut a frame
+    xdotool("key --clearmodifiers ctrl+v");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ask_box_text(), "caf\xC3\xA9 au lait");
+  }
+  // 10 MB of ordinary text, one number a line: pasted whole, its lines
+  // joined, the window answering throughout.
+  {
+    const std::string text = numbers_text(10'000'000);
+    ClipboardOwner owner("text", text_file("paste_10mb", text));
+    ASSERT_TRUE(owner.ready());
+    const std::string joined = desktop::join_pasted_lines(text, " ");
+    xdotool("key --clearmodifiers ctrl+a");
+    std::this_thread::sleep_for(300ms);
+    const Region before = Region::grab(110, 10, 700, 30);
+    const long rss_before = rss_kb(program.pid());
+    xdotool("key --clearmodifiers ctrl+v");
+    const Answering a = pinger.watch(
+        program.pid(), [&] { return Region::grab(110, 10, 700, 30).pixels != before.pixels; }, 10000ms, 1000ms);
+    std::printf("10 MB: %d pings, longest wait %.3f s, memory %ld -> %ld KiB\n", a.pings, a.longest_wait, rss_before,
+                a.max_rss_kb);
+    EXPECT_LT(a.longest_wait, kLongestFreeze);
+    EXPECT_EQ(a.unanswered, 0);
+    const std::string got = ask_box_text();
+    EXPECT_TRUE(got == joined) << got.size() << " bytes in the ask box, " << joined.size() << " pasted";
+  }
+  gui_test::close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
+}
+
+// ------------------------------------------------ the window in-process
+
+class PasteWindow : public gui_test::WindowDriver {
+ protected:
+  // One frame, timed; the longest so far is kept.
+  void timed_frame() {
+    const auto start = Clock::now();
+    frame();
+    longest_frame_ = std::max(longest_frame_, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  // Frames (20 ms apart, each timed) until the condition holds, at most
+  // for `most`; then three more.
+  bool timed_frames_until(const std::function<bool()>& done, std::chrono::milliseconds most) {
+    for (const auto end = Clock::now() + most; Clock::now() < end;) {
+      timed_frame();
+      if (done()) {
+        for (int i = 0; i < 3; ++i) timed_frame();
+        return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  desktop::FormInput& f() { return page()->form.inputs[0]; }
+
+  double longest_frame_ = 0.0;
+};
+
+// At the smallest window size in both themes, a paste into the number
+// field f from an owner that never sends its text, and from one that sends
+// without end, says why under the field and keeps its text; 10 MB of text
+// pasted there show their beginning while the field is edited and after it
+// was left, and the field takes the caret keys, a selection and typing
+// without a frame that stops the window.
+TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
+  if (!with_a_display()) return;
+  const std::string text = numbers_text(10'000'000);
+  const std::string joined = desktop::join_pasted_lines(text, " ");
+  const std::string file = text_file("paste_10mb_field", text);
+  for (const char* theme : {"dark", "light"}) {
+    SCOPED_TRACE(theme);
+    const std::string look = std::string(theme) + "_760x520";
+    ASSERT_NO_FATAL_FAILURE(open_at(theme, 760, 520, "alias_frequency"));
+    const std::string label = "f frequency of the sampled sinusoid";
+    ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
+    const ImGuiID field_id = ImGui::GetActiveID();
+
+    struct Failing {
+      const char* mode;
+      std::string says;
+      const char* shot;
+    };
+    for (const Failing& c : {Failing{"stalled", std::string(desktop::kPasteNoAnswer), "paste_no_answer_"},
+                             Failing{"endless", desktop::paste_too_long_text(), "paste_too_long_"}}) {
+      SCOPED_TRACE(c.mode);
+      ClipboardOwner owner(c.mode);
+      ASSERT_TRUE(owner.ready());
+      longest_frame_ = 0.0;
+      const auto start = Clock::now();
+      xdo("key --clearmodifiers ctrl+v");
+      ASSERT_TRUE(timed_frames_until([&] { return screen().shows(c.says); }, 6000ms));
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("%s %s: said after %.2f s, longest frame %.3f s\n", theme, c.mode, took, longest_frame_);
+      EXPECT_LT(took, 4.0 * kSlower);
+      EXPECT_LT(longest_frame_, 0.5 * kSlower);
+      EXPECT_EQ(f().value_text, "7000");
+      const auto line = screen().bounds_of(c.says);
+      const auto field = screen().bounds_of("7000");
+      ASSERT_TRUE(line && field);
+      EXPECT_GT(line->min.y, field->max.y);
+      EXPECT_LE(line->max.x, ImGui::GetIO().DisplaySize.x) << "within the window";
+      screenshot(c.shot + look);
+    }
+
+    // 10 MB: pasted whole, the caret at its beginning.
+    {
+      ClipboardOwner owner("text", file);
+      ASSERT_TRUE(owner.ready());
+      longest_frame_ = 0.0;
+      xdo("key --clearmodifiers ctrl+v");
+      ASSERT_TRUE(timed_frames_until([&] { return f().value_text.size() == joined.size(); }, 10000ms));
+      std::printf("%s 10 MB: longest frame %.3f s\n", theme, longest_frame_);
+      EXPECT_TRUE(f().value_text == joined);
+      EXPECT_TRUE(screen().shows("0 1 2 3 4 5 6 7 8 9 10 11")) << screen().text().substr(0, 300);
+      EXPECT_FALSE(screen().shows(desktop::kPasteNoAnswer));
+      EXPECT_EQ(shell_->dropped_drawings(), 0);
+      screenshot("paste_10mb_field_" + look);
+    }
+    // The caret keys, a selection of it all and typing: frame by frame.
+    const std::pair<const char*, const char*> steps[] = {
+        {"End", "key End"}, {"Home", "key Home"}, {"select all", "key --clearmodifiers ctrl+a"},
+        {"Right", "key Right"}, {"typing", "type 9"}};
+    for (const auto& [what, keys] : steps) {
+      longest_frame_ = 0.0;
+      xdo(keys);
+      for (int i = 0; i < 15; ++i) {
+        timed_frame();
+        std::this_thread::sleep_for(20ms);
+      }
+      std::printf("%s 10 MB field, %s: longest frame %.3f s\n", theme, what, longest_frame_);
+      EXPECT_LT(longest_frame_, 1.0 * kSlower) << what;
+      if (std::string_view(what) == "End") {
+        EXPECT_TRUE(screen().shows("1388887 138888")) << "the text's end, beside the caret";
+        screenshot("paste_10mb_field_end_" + look);
+      }
+    }
+    EXPECT_EQ(f().value_text.size(), joined.size() + 1) << "the digit typed at the end";
+    // Left: its beginning shows.
+    xdo("key Tab");
+    ASSERT_TRUE(timed_frames_until([&] { return ImGui::GetActiveID() != field_id; }, 5000ms));
+    EXPECT_TRUE(screen().shows("0 1 2 3 4 5 6 7 8 9 10 11")) << screen().text().substr(0, 300);
+    EXPECT_EQ(shell_->dropped_drawings(), 0);
+    screenshot("paste_10mb_field_left_" + look);
+    TearDown();
+  }
+}
+
+// Ctrl+C in a field, then Ctrl+V in the ask box, before any Copy button was
+// used: the program's own text pastes in the frame that takes the key,
+// without asking the X server (which would answer only through this very
+// window, frames later).
+TEST_F(PasteWindow, CtrlCInAFieldThenCtrlVPastesAtOnce) {
+  if (!with_a_display()) return;
+  ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860, "alias_frequency"));
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+  xdo("key --clearmodifiers ctrl+c");
+  frames(5);
+  const auto mark = screen().bounds_of("ZENTHO");
+  ASSERT_TRUE(mark.has_value());
+  click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+  ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+  xdo("key --clearmodifiers ctrl+v");
+  bool pressed = false;
+  for (int i = 0; i < 500 && !pressed; ++i) {
+    frame();
+    pressed = ImGui::GetIO().KeysDown[kKeyV];
+    if (!pressed) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(app_->question_text, "7000") << "pasted in the frame of the key";
+  frames(3);
+  EXPECT_EQ(app_->question_text, "7000");
+}
+
+}  // namespace
+}  // namespace paste_gui_test
