@@ -13,6 +13,7 @@
 #include "procedures/exact_sum.h"
 #include "procedures/filter_private.h"
 #include "procedures/plain_vectors.h"
+#include "procedures/wide_real.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/builtins.h"
 #include "registration/validators.h"
@@ -299,60 +300,59 @@ std::optional<Lift> underflow_lift(const std::vector<PyValue>& b, const std::vec
   return lift;
 }
 
-// A double as m 2^e with |m| in [1, 2), exactly (0 as 0 2^0).
-struct Split {
-  double m = 0.0;
-  int e = 0;
-};
-Split split(double v) {
-  if (v == 0.0) return {};
-  const int e = std::ilogb(v);
-  return {std::scalbn(v, -e), e};
-}
-
-// The difference equation with every value kept as a double and a power of
-// two of its own, for a lifted run whose outputs left the doubles (a filter
-// whose outputs grow from tiny inputs far beyond them): each product is the
-// product of the two mantissas (the bits of the plain product wherever that
-// one is a normal double) with the sum of their exponents; the terms of an
-// output are brought to one scale, the largest in [1, 2), summed exactly and
-// divided by the mantissa of a[0], the quotient keeping the power of two of
-// the output. Nothing leaves the doubles then but the digits of terms more
-// than 2^1022 below the largest, far below the rounding of the products
-// themselves. Each output is scaled back once: an infinity where it lies
-// beyond the doubles, as in the plain run. Charged as the plain path is.
+// The difference equation with every value on the wide exponent range (a
+// double's mantissa and a power of two of its own), for a lifted run whose
+// outputs left the doubles (a filter whose outputs grow from tiny inputs far
+// beyond them): each product is the product of the two mantissas (the bits
+// of the plain product wherever that one is a normal double) with the sum of
+// their exponents; the terms of an output are brought to one scale, the
+// largest in [1, 2), summed exactly, and the sum divided by a[0] on the wide
+// range, so that each output is kept normalised: one whose terms cancel far
+// below their own size (its sum among the subnormals at that scale) keeps
+// its digits in the division and in the products it later enters. Nothing
+// leaves the doubles then but the digits of terms more than 2^1022 below the
+// largest, far below the rounding of the products themselves. Each output is
+// scaled back once: an infinity where it lies beyond the doubles, as in the
+// plain run. Charged as the plain path is.
 PyResult<PyValue> wide_difference_filter(const std::vector<double>& b, const std::vector<double>& a,
                                          const std::vector<double>& x) {
   const size_t nb = b.size(), na = a.size(), nx = x.size();
-  std::vector<Split> bs(nb), as(na), xs(nx);
-  for (size_t k = 0; k < nb; ++k) bs[k] = split(b[k]);
-  for (size_t k = 0; k < na; ++k) as[k] = split(-a[k]);
-  for (size_t k = 0; k < nx; ++k) xs[k] = split(x[k]);
-  const Split a0 = split(a[0]);
-  std::vector<Split> ys(nx);  // the outputs: quotient and power of two
-  std::vector<Split> products(nb + na);
+  std::vector<WideReal> bs(nb), neg_as(na), xs(nx);
+  for (size_t k = 0; k < nb; ++k) bs[k] = wide_signed(b[k]);
+  for (size_t k = 0; k < na; ++k) neg_as[k] = wide_signed(-a[k]);
+  for (size_t k = 0; k < nx; ++k) xs[k] = wide_signed(x[k]);
+  const WideReal a0 = wide_signed(a[0]);
+  std::vector<WideReal> ys(nx);  // the outputs
+  std::vector<WideReal> products(nb + na);
   std::vector<double> terms(nb + na);
   std::vector<double> y(nx);
   for (size_t n = 0; n < nx; ++n) {
     const size_t kb = std::min(nb, n + 1), ka = std::min(na, n + 1);
     QV_CHECK(plain::charge(2 * nb + kb + 2 * (na - 1) + (ka - 1) + 1));
     size_t t = 0;
-    int top = std::numeric_limits<int>::min();
-    auto add = [&](Split u, Split v) {
-      const double m = u.m * v.m;
-      if (m == 0.0) return;
-      products[t++] = {m, u.e + v.e};
-      top = std::max(top, std::ilogb(m) + u.e + v.e);
+    int64_t top = std::numeric_limits<int64_t>::min();
+    auto add = [&](const WideReal& u, const WideReal& v) {
+      if (u.m == 0.0 || v.m == 0.0) return;
+      products[t] = u * v;
+      top = std::max(top, products[t].e);
+      ++t;
     };
     for (size_t k = 0; k < kb; ++k) add(bs[k], xs[n - k]);
-    for (size_t k = 1; k < ka; ++k) add(as[k], ys[n - k]);
-    if (t == 0) {
-      ys[n] = {0.0 / a0.m, 0};
-    } else {
-      for (size_t i = 0; i < t; ++i) terms[i] = std::ldexp(products[i].m, products[i].e - top);
-      ys[n] = {plain::exact_sum_general(std::span<const double>(terms.data(), t)) / a0.m, top - a0.e};
+    for (size_t k = 1; k < ka; ++k) add(neg_as[k], ys[n - k]);
+    double sum = 0.0;
+    if (t != 0) {
+      for (size_t i = 0; i < t; ++i) terms[i] = wide_to_double(wide_scaled(products[i], -top));
+      sum = plain::exact_sum_general(std::span<const double>(terms.data(), t));
     }
-    y[n] = std::ldexp(ys[n].m, ys[n].e);
+    if (sum == 0.0) {
+      // No terms, or terms that cancel exactly: a zero signed as the plain
+      // run signs it.
+      ys[n] = {};
+      y[n] = sum / a0.m;
+    } else {
+      ys[n] = wide_normalised(sum, top) / a0;
+      y[n] = wide_to_double(ys[n]);
+    }
   }
   return qv::list_from_floats(y);
 }

@@ -50,8 +50,32 @@ PyResult<PyValue> return_loss(const PyValue& g) {
   return qv::py_unary_neg(db);
 }
 
-// Mismatch loss -10 log10(1 - g g); -0.0 for a matched load.
+// Below this |Gamma| (g^2 below 2^-14) the mismatch loss is taken through
+// log1p. 1 - g g rounds to a multiple of 2^-53, which puts an error of up to
+// 2^-54 / g^2 of its size into the loss (about 5e-11 at g = 1e-3, every
+// digit by g = 1e-8); at and above 2^-7 that is within 2^-40 (1e-12), and
+// those losses keep the bits they have always had.
+constexpr double kNearMatch = 0x1p-7;
+
+// Mismatch loss -10 log10(1 - g g); -0.0 for a matched load. Of a nearly
+// matched load (0 < g < 2^-7) it is -(10 / ln 10) log1p(-g g), a few units
+// of rounding from the true loss; below 2^-511, where g g would fall among
+// the subnormals and log1p(-g g) is -g g to far more digits than a double
+// keeps, it is (10 / ln 10) g g with the constant taken first, so that the
+// loss is rounded once where it lies below the normal doubles.
 PyResult<PyValue> mismatch_loss(const PyValue& g) {
+  const double gd = g.as_float();
+  if (gd > 0.0 && gd < kNearMatch) {
+    if (gd < kSquareFloor) {
+      QV_TRY(PyValue kg, qv::py_mul(F(kDbPerNeper), g));
+      return qv::py_mul(kg, g);
+    }
+    QV_TRY(PyValue gg, qv::py_mul(g, g));
+    QV_TRY(PyValue minus_gg, qv::py_unary_neg(gg));
+    QV_TRY(PyValue lp, qv::math_call("log1p", minus_gg));
+    QV_TRY(PyValue db, qv::py_mul(F(kDbPerNeper), lp));
+    return qv::py_unary_neg(db);
+  }
   QV_TRY(PyValue gg, qv::py_mul(g, g));
   QV_TRY(PyValue d, qv::py_sub(I(1), gg));
   QV_TRY(PyValue db, power_db(std::move(d)));

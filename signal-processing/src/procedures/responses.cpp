@@ -97,11 +97,12 @@ int coefficient_lift(const PyValue& c) {
 
 PyValue lifted(const PyValue& c, int e) { return e == 0 ? c : scaled_floats(items(c), e); }
 
-// A non-zero Complex z as w 2^e with the larger part of w in [1, 2).
-std::pair<PyValue, int> normalised(const PyValue& z) {
-  const int e = std::ilogb(std::fmax(std::fabs(z.re()), std::fabs(z.im())));
-  return {C(std::ldexp(z.re(), -e), std::ldexp(z.im(), -e)), e};
-}
+// A non-zero Complex z on the wide range: w 2^e with the larger part of w
+// in [1, 2).
+WideComplex normalised(const PyValue& z) { return wide_complex(z.re(), z.im(), 0); }
+
+// The mantissa w of a wide value as a Complex.
+PyValue mantissa(const WideComplex& z) { return C(z.re, z.im); }
 
 // 20 log10(2): the level of a factor of two in dB.
 constexpr double kDbPerOctave = 6.020599913279624;
@@ -168,10 +169,10 @@ PyResult<PyValue> proc_frequency_response(ProcArgs args) {
     h = std::move(quotient);
   }
   if (lifted_apart || (!b_vanishes && h.is(qv::PyKind::Complex) && parts_below_normal(h))) {
-    auto [nb, eb] = normalised(big_b);
-    auto [na, ea] = normalised(big_a);
-    const int e = eb - ea - b_lift + a_lift;
-    QV_TRY(PyValue w, qv::py_truediv(nb, na));
+    const WideComplex nb = normalised(big_b), na = normalised(big_a);
+    // Within a few thousand of 0: the exponents of two doubles and two lifts.
+    const int e = static_cast<int>(nb.e - na.e) - b_lift + a_lift;
+    QV_TRY(PyValue w, qv::py_truediv(mantissa(nb), mantissa(na)));
     QV_TRY(PyValue w_magnitude, qv::py_abs(w));
     QV_TRY(PyValue w_db, amplitude_db(w_magnitude));
     QV_TRY(PyValue shift_db, qv::py_mul(F(kDbPerOctave), I(e)));

@@ -3,8 +3,9 @@
 // intermediates leave the doubles (a squared wavelength under 1e-308, a
 // power 10^(dB/10) of -4000 dB, a square of 1e-170, the input impedance of a
 // line whose load reflects nearly all of the wave, the roots of a polynomial
-// whose coefficients span the doubles) while their answers lie within them,
-// or whose answers are wanted in decibels beyond them.
+// whose coefficients span the doubles, the outputs of a difference filter
+// that grow from tiny inputs past the largest doubles) while their answers
+// lie within them, or whose answers are wanted in decibels beyond them.
 //
 // A real value is m 2^e with |m| in [1, 2), or zero (m = 0); a complex value
 // is (re + i im) 2^e with max(|re|, |im|) in [1, 2), or zero, so that a

@@ -15,7 +15,9 @@
 // phase decides the answer), the VSWR and both losses of reflections far
 // from Z0, and quarter-wave sections at frequencies up to the largest
 // double, judged the same way; ordinary answers of these capabilities keep
-// the bits they have always had.
+// the bits they have always had. A third holds nearly matched loads, tiny
+// reflection magnitudes and VSWRs just above 1, whose mismatch loss lies in
+// the digits that 1 - |Gamma|^2 rounded to the doubles drops.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -156,6 +158,25 @@ TEST(ProceduresLinesOracle, ResonancesAndFarLoadsAgreeWithMpmath) {
   EXPECT_GE(seen["quarter_wave_transformer"], 30);
 }
 
+// Nearly matched loads keep the digits of their mismatch loss, about
+// (10 / ln 10) |Gamma|^2, which 1 - |Gamma|^2 rounded to the doubles loses:
+// gamma = 1e-7 gives 4.3429448190325e-14 dB, not 4.33947e-14, and RL =
+// 50.00001 ohm on 50 ohm likewise; below |Gamma| = 1e-154, where |Gamma|^2
+// leaves the normal doubles, the loss is still right to its last digit or
+// subnormal step, and 0.0 where it lies below them. The same for VSWRs a few
+// units of rounding above 1, loads within 1e-15 of Z0 (of 50 ohm and far
+// from 1 ohm) and tiny reactances; their VSWR, return loss, |Gamma|, parts
+// and angle alike, with ordinary magnitudes beside them.
+TEST(ProceduresLinesOracle, NearlyMatchedLoadsAgreeWithMpmath) {
+  const std::vector<LineCase> cases = load_line_cases("matched_cases.txt");
+  ASSERT_GT(cases.size(), 190u);
+  std::map<std::string, int> seen;
+  check_cases(cases, seen);
+  EXPECT_GE(seen["vswr_from_reflection"], 40);
+  EXPECT_GE(seen["reflection_from_vswr"], 25);
+  EXPECT_GE(seen["reflection_coefficient"], 100);
+}
+
 // Loads that reflect less than nearly all of the wave (down to 1 - |Gamma|^2
 // of about 0.02, just above where the load itself takes over) keep the bits
 // the reflection form has always given them: the worked examples, their
@@ -194,7 +215,9 @@ TEST(ProceduresLinesOracle, OrdinaryLoadsKeepTheirBits) {
 
 // The other capabilities' ordinary answers (and loads that reflect nearly
 // all of the wave on lengths where the load's own formula keeps its digits)
-// keep the bits they have always had: every output, compared as text.
+// keep the bits they have always had: every output, compared as text. Among
+// them reflections of |Gamma| = 2^-7 and above, and of exactly 0 (a mismatch
+// loss of -0.0, written 0.0, and a return loss of infinity).
 TEST(ProceduresLinesOracle, OrdinaryAnswersKeepTheirBits) {
   struct Case {
     std::string key;
@@ -219,6 +242,34 @@ TEST(ProceduresLinesOracle, OrdinaryAnswersKeepTheirBits) {
        {{"RL", 50}, {"XL", 400}, {"Z0", 50}},
        {{"gamma_mag", "0.9701425001453319"}, {"vswr", "65.98484500494125"}, {"return_loss_db", "0.2632893872234916"},
         {"mismatch_loss_db", "12.30448921378274"}}},
+      {"reflection_coefficient",
+       {{"RL", 51}, {"Z0", 50}},
+       {{"gamma_mag", "0.009900990099009901"}, {"vswr", "1.02"}, {"return_loss_db", "40.086427475652854"},
+        {"mismatch_loss_db", "0.0004257580336757035"}}},
+      {"reflection_coefficient",
+       {{"RL", 50}, {"Z0", 50}},
+       {{"gamma_mag", "0.0"}, {"vswr", "1.0"}, {"return_loss_db", "1e999"}, {"mismatch_loss_db", "0.0"}}},
+      {"vswr_from_reflection",
+       {{"gamma", 0.2}},
+       {{"vswr", "1.4999999999999998"}, {"return_loss_db", "13.979400086720375"},
+        {"mismatch_loss_db", "0.17728766960431602"}}},
+      {"vswr_from_reflection",
+       {{"gamma", 0x1p-7}},
+       {{"vswr", "1.015748031496063"}, {"return_loss_db", "42.14419939295737"},
+        {"mismatch_loss_db", "0.00026508040530905043"}}},
+      {"vswr_from_reflection", {{"gamma", 0}}, {{"vswr", "1.0"}, {"return_loss_db", "1e999"}, {"mismatch_loss_db", "0.0"}}},
+      {"reflection_from_vswr",
+       {{"vswr", 2}},
+       {{"gamma", "0.3333333333333333"}, {"return_loss_db", "9.54242509439325"},
+        {"mismatch_loss_db", "0.5115252244738131"}}},
+      {"reflection_from_vswr",
+       {{"vswr", 3}},
+       {{"gamma", "0.5"}, {"return_loss_db", "6.020599913279624"}, {"mismatch_loss_db", "1.2493873660829993"}}},
+      {"reflection_from_vswr",
+       {{"vswr", 1.0158}},
+       {{"gamma", "0.0078380791745213"}, {"return_loss_db", "42.11580707823502"},
+        {"mismatch_loss_db", "0.0002668191180846205"}}},
+      {"reflection_from_vswr", {{"vswr", 1}}, {{"gamma", "0.0"}, {"return_loss_db", "1e999"}, {"mismatch_loss_db", "0.0"}}},
       {"quarter_wave_transformer",
        {{"RL", 100}, {"Z0", 50}, {"f", 1e9}},
        {{"Zt", "70.71067811865476"}, {"length", "0.0749481145"}}},

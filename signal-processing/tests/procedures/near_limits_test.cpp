@@ -7,9 +7,10 @@
 //   in poles_zeros and second_order_poles alike;
 // - difference filters whose outputs grow from tiny inputs towards the
 //   largest doubles (the samples are lifted for the products' sake, which
-//   must not push an output that fits past the doubles), with ordinary
-//   filters as controls that keep their bits, on both the plain and the
-//   general paths;
+//   must not push an output that fits past the doubles, nor an output whose
+//   terms cancel far below their own size lose its digits there), with
+//   ordinary filters as controls that keep their bits, on both the plain
+//   and the general paths;
 // - periodograms of tiny samples, even and odd lengths: every density but
 //   DC's and (for an even length) Nyquist's doubled, on the path that keeps
 //   squares below the doubles and on the one that scales the samples up.

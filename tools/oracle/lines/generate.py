@@ -34,6 +34,12 @@ Xin, on exact multiples of 1/8 and 1/16 of a wavelength and on lengths
 between; reflections of loads far from Z0 with their VSWR and both losses
 (1 - |Gamma|^2 = 4 RL Z0 / |ZL + Z0|^2 taken exactly); and quarter-wave
 sections at frequencies up to the largest double.
+
+And matched_cases.txt: nearly matched loads (a load within 1e-k of Z0, tiny
+reactances), reflection magnitudes from 1e-3 down to the smallest subnormal
+and VSWRs a few units of rounding above 1, with their losses, parts and
+angle from the exact formulas (the mismatch loss -10 log10(1 - |Gamma|^2) of
+the exact |Gamma|), and ordinary loads, magnitudes and VSWRs beside them.
 """
 import os
 from fractions import Fraction
@@ -123,18 +129,39 @@ def impedance_case(rl, z0, length, xl=0.0):
     emit("input_impedance", [("RL", rl), ("Z0", z0), ("length", length), ("XL", xl)], outputs)
 
 
-def reflection_case(rl, z0, xl=0.0, mismatch=True):
-    """mismatch=False leaves out the mismatch loss: of a load within 1e-7 of
-    Z0 it is formed from 1 - |Gamma|^2 rounded, a matter apart from these
-    cases."""
+def reflection_case(rl, z0, xl=0.0, parts=False):
+    """The VSWR and both losses of a load, with |Gamma| (and, with parts,
+    Gamma's parts and angle)."""
     zl = mpc(exact(rl), exact(xl))
     z = exact(z0)
-    m = abs((zl - z) / (zl + z))
+    gamma = (zl - z) / (zl + z)
+    m = abs(gamma)
     t = 4 * exact(rl) * z / abs(zl + z) ** 2  # 1 - |Gamma|^2, exactly
-    outputs = [("gamma_mag", m), ("vswr", (1 + m) ** 2 / t), ("return_loss_db", -10 * mpmath.log10(1 - t))]
-    if mismatch:
-        outputs.append(("mismatch_loss_db", -10 * mpmath.log10(t)))
+    outputs = [("gamma_mag", m)]
+    if parts:
+        outputs += [("gamma_angle_deg", mpmath.degrees(mpmath.atan2(gamma.imag, gamma.real))),
+                    ("gamma_re", gamma.real), ("gamma_im", gamma.imag)]
+    outputs += [("vswr", (1 + m) ** 2 / t), ("return_loss_db", -10 * mpmath.log10(1 - t)),
+                ("mismatch_loss_db", -10 * mpmath.log10(t))]
     emit("reflection_coefficient", [("RL", rl), ("Z0", z0), ("XL", xl)], outputs)
+
+
+def magnitude_case(gamma):
+    """vswr_from_reflection of the reflection magnitude gamma."""
+    g = exact(gamma)
+    emit("vswr_from_reflection", [("gamma", gamma)],
+         [("vswr", (1 + g) / (1 - g)), ("return_loss_db", -20 * mpmath.log10(g)),
+          ("mismatch_loss_db", -10 * mpmath.log10(1 - g * g))])
+
+
+def vswr_case(vswr):
+    """reflection_from_vswr of the VSWR s: |Gamma| = (s - 1) / (s + 1), and
+    1 - |Gamma|^2 = 4 s / (s + 1)^2."""
+    s = exact(vswr)
+    g = (s - 1) / (s + 1)
+    emit("reflection_from_vswr", [("vswr", vswr)],
+         [("gamma", g), ("return_loss_db", -20 * mpmath.log10(g)),
+          ("mismatch_loss_db", -10 * mpmath.log10(4 * s / (s + 1) ** 2))])
 
 
 SPEED_OF_LIGHT = 299792458.0
@@ -199,7 +226,7 @@ def resonance_cases():
                        (1e-160, 1e-150, 0.0), (2e-170, 1e-170, 5e-171), (1e-300, 1e-300, 1e-300),
                        (1e-310, 1e-300, 0.0), (5e-324, 1e-300, 1e-300)):
         reflection_case(rl, z0, xl)
-    reflection_case(1.0000001e-160, 1e-160, 0.0, mismatch=False)
+    reflection_case(1.0000001e-160, 1e-160, 0.0)
 
     # Quarter-wave sections at frequencies up to the largest double.
     for f in (1e308, 1.7976931348623157e308, 4.5e307, 4.4e307, 1e300, 1e9, 2e9):
@@ -207,6 +234,50 @@ def resonance_cases():
             quarter_wave_case(100.0, 50.0, f, vf)
     quarter_wave_case(1e-300, 1e308, 1e308, 0.5)
     quarter_wave_case(300.0, 75.0, 5e-324, 5e-324)
+
+
+def matched_cases():
+    # Nearly matched loads: the mismatch loss, about (10 / ln 10) |Gamma|^2,
+    # is all in the rounding of 1 - |Gamma|^2 unless taken through log1p.
+    # Reflection magnitudes from 1e-3 down to the smallest subnormal (the
+    # loss underflows below about 1e-162), across 2^-511 where |Gamma|^2
+    # leaves the normal doubles and across 2^-7 where the log1p form begins;
+    # and ordinary magnitudes, whose losses keep their bits.
+    gammas = [10.0 ** -k for k in range(3, 21)]
+    gammas += [3e-5, 1.2345e-9, 1e-30, 1e-50, 1e-100, 1e-150, 1e-153, 1e-154, 1e-155, 1e-160, 1e-161, 1e-162,
+               1e-163, 5e-160, 9e-159, 1.7e-157, 6e-157, 2.5e-156, 1e-200, 1e-300, 2.2250738585072014e-308, 1e-310, 5e-324]
+    floor = 2.0 ** -511
+    edge = 2.0 ** -7
+    gammas += [floor, float(mpmath.mpf(floor) * (1 - mpmath.mpf(2) ** -53)), float(mpmath.mpf(floor) * (1 + mpmath.mpf(2) ** -52))]
+    gammas += [edge, float(mpmath.mpf(edge) * (1 - mpmath.mpf(2) ** -53)), float(mpmath.mpf(edge) * (1 + mpmath.mpf(2) ** -52))]
+    gammas += [0.0078, 0.01, 0.05, 0.2, 0.37, 0.5, 0.9]
+    for gamma in gammas:
+        magnitude_case(gamma)
+    # VSWRs a few units of rounding above 1 (s - 1 exact), 1 + 1e-k, and
+    # ordinary ones, across the VSWR 129/127 of |Gamma| = 2^-7.
+    vswrs = [1 + j * 2.0 ** -52 for j in (1, 2, 3, 5, 1000)] + [1 + 2.0 ** -k for k in (40, 30, 20, 10)]
+    vswrs += [float(1 + mpmath.mpf(10) ** -k) for k in range(3, 16)]
+    vswrs += [1.0157, 1.0158, 1.1, 2.0, 3.0, 10.0]
+    for vswr in vswrs:
+        vswr_case(vswr)
+    # Loads within 1e-k of Z0, on lines of 50 ohm and far from 1 ohm (the
+    # parts scaled toward 1 first), tiny reactances beside a matched
+    # resistance (down to where |Gamma| and its loss leave the doubles), and
+    # both together.
+    for z0 in (50.0, 1e-200, 1e200):
+        for k in range(3, 16):
+            for sign in (1, -1):
+                rl = float(exact(z0) * (1 + sign * mpmath.mpf(10) ** -k))
+                reflection_case(rl, z0, 0.0, parts=True)
+    reflection_case(50.00001, 50.0, 0.0, parts=True)
+    for xl in [10.0 ** -k for k in range(3, 16)] + [1e-100, 1e-150, 1e-155, 1e-160, 1e-300]:
+        for sign in (1, -1):
+            reflection_case(50.0, 50.0, sign * xl, parts=True)
+    for rl, xl in ((50.000001, 1e-6), (49.999999, 1e-6), (50.0000000001, -1e-9), (49.9999999999, 3e-10)):
+        reflection_case(rl, 50.0, xl, parts=True)
+    # Ordinary loads, above |Gamma| = 2^-7 as below it only by the load.
+    for rl, z0, xl in ((75.0, 50.0, 25.0), (100.0, 50.0, 0.0), (51.0, 50.0, 0.0), (52.0, 50.0, 0.0), (25.0, 50.0, 0.0)):
+        reflection_case(rl, z0, xl, parts=True)
 
 
 if __name__ == "__main__":
@@ -254,6 +325,13 @@ if __name__ == "__main__":
         emit("quarter_wave_transformer", [("RL", rl), ("Z0", z0)], [("Zt", quarter_wave(rl, z0))])
 
     with open(os.path.join(HERE, "lines_cases.txt"), "w") as out:
+        out.write("# capability inputs : outputs (generated by generate.py)\n")
+        for line in lines:
+            out.write(line + "\n")
+
+    lines.clear()
+    matched_cases()
+    with open(os.path.join(HERE, "matched_cases.txt"), "w") as out:
         out.write("# capability inputs : outputs (generated by generate.py)\n")
         for line in lines:
             out.write(line + "\n")

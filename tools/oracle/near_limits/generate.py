@@ -259,6 +259,14 @@ filter_case("iir_filter_output", "true", "lifted-in-range", [1e-170], [1.0, -0.5
 filter_case("fir_filter_output", "true", "large-tap", [1.5e308, 1e-300], [1.0], [0.75, 1e-30, -0.5, 2e-320])
 filter_case("fir_filter_output", "true", "large-taps", [1e308, -1e308, 1e-310], [1.0],
             [0.9, 0.875, 1e-300, 0.0, -0.5])
+# Taps of 2^510 and 2^-510 whose terms cancel in output 3 to 2^-1072 of the
+# largest (the small pair's difference): where the outputs leave the doubles,
+# that output must keep its digits through the division by a[0] = 3 and the
+# product with the feedback coefficient that carries it up by 5/3 2^100
+# every fifth sample into the doubles.
+filter_case("iir_filter_output", "true", "cancelling-far-below-the-terms",
+            [2.0 ** 510, -2.0 ** 510, 2.0 ** -510, -2.0 ** -510], [3.0, 0.0, 0.0, 0.0, 0.0, -5.0 * 2.0 ** 100],
+            [2.0 ** -600 * (1 - 2.0 ** -53)] + [2.0 ** -600] * 3 + [0.0] * 36)
 # The step response climbs by 9/8 a sample from 1e-300; its last output lies
 # where the lifted coefficient times the previous output passes the doubles.
 N_STEP = 11868
