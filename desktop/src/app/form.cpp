@@ -10,6 +10,7 @@
 #include "desktop/app/paste.h"
 #include "desktop/app/page.h"
 #include "page_widgets.h"
+#include "text_field.h"
 
 namespace desktop {
 
@@ -121,7 +122,11 @@ void choice_list(FormInput& in, const std::vector<std::string>& choices, float w
 }
 
 void input_widget(FormInput& in, const std::optional<std::string>& focus, FormActions& actions) {
-  const EditorWidths w = editor_widths(ImGui::GetContentRegionAvail().x, in.si_unit);
+  const float row_width = ImGui::GetContentRegionAvail().x;
+  const EditorWidths w = editor_widths(row_width, in.si_unit);
+  // A failed paste into either field says why on a line of its own under
+  // the row, so the inputs below move down rather than being covered.
+  std::optional<std::string> failed_paste;
   if (in.type == "boolean") {
     static const std::vector<std::string> kBoolean = {"true", "false"};
     choice_list(in, kBoolean, w.value);
@@ -140,7 +145,7 @@ void input_widget(FormInput& in, const std::optional<std::string>& focus, FormAc
       // A pasted column of numbers becomes a list, not one long number.
       std::optional<ListPasteScope> list;
       if (in.type == "vector") list.emplace();
-      input_text("##value", in.value_text, hint);
+      input_text("##value", in.value_text, hint, failed_paste);
     }
     compute_on_enter(actions);
     ImGui::PopStyleVar();
@@ -150,11 +155,12 @@ void input_widget(FormInput& in, const std::optional<std::string>& focus, FormAc
     FontScope mono(TextStyle::Monospace);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
     ImGui::SetNextItemWidth(w.unit);
-    input_text("##unit", in.unit_text, nullptr);
+    input_text("##unit", in.unit_text, nullptr, failed_paste);
     compute_on_enter(actions);
     ImGui::PopStyleVar();
     hover_text("Unit (any unit of the same kind, e.g. " + in.si_unit + ")");
   }
+  if (failed_paste) paste_failure_line(*failed_paste, row_width);
 }
 
 // A small turning arc, drawn while a computation runs.

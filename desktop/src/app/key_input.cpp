@@ -126,8 +126,10 @@ bool KeyEventQueue::apply_frame(ImGuiIO& io) {
       if (frame_mods.has_value()) break;
     } else if (e.action == Action::Press) {
       // A press made with other modifiers than this frame's belongs to a
-      // frame of its own.
-      if (frame_mods.has_value() && *frame_mods != e.mods) break;
+      // frame of its own, and so does a command (a key pressed with Ctrl,
+      // Alt or Super): a text field takes one command a frame, so Ctrl+A
+      // and Ctrl+C pressed before one frame would only select.
+      if (frame_mods.has_value() && (*frame_mods != e.mods || (e.mods & kCommandMods) != 0)) break;
     }
     if (e.action == Action::Press) {
       // Up and down again in one frame would show as no change at all.

@@ -578,8 +578,9 @@ std::string upper_case(std::string_view text) {
   return out;
 }
 
-bool input_text(const char* id, std::string& value, const char* hint, ImGuiInputTextFlags flags) {
-  return text_field(id, hint, value, flags);
+bool input_text(const char* id, std::string& value, const char* hint, std::optional<std::string>& failed_paste,
+                ImGuiInputTextFlags flags) {
+  return text_field(id, hint, value, failed_paste, flags);
 }
 
 }  // namespace desktop::page_ui

@@ -171,7 +171,9 @@ void hover_text(std::string_view text);
 // it cannot be mapped.
 std::string upper_case(std::string_view text);
 
-// A text field on a string of any length.
-bool input_text(const char* id, std::string& value, const char* hint, ImGuiInputTextFlags flags = 0);
+// A text field on a string of any length; the line of a failed paste into
+// it goes to `failed_paste` (text_field).
+bool input_text(const char* id, std::string& value, const char* hint, std::optional<std::string>& failed_paste,
+                ImGuiInputTextFlags flags = 0);
 
 }  // namespace desktop::page_ui

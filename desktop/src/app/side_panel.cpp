@@ -139,10 +139,14 @@ void search_box(DesktopApp& app, GuiContext& gui, const Palette& palette) {
   }
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
   ImGui::SetNextItemWidth(-FLT_MIN);
-  const bool changed = text_field("##search", kSearchHint.data(), app.search_text);
+  std::optional<std::string> failed_paste;
+  const bool changed = text_field("##search", kSearchHint.data(), app.search_text, failed_paste);
   ImGui::PopStyleVar();
   const bool left = ImGui::IsItemDeactivated();
   const bool has_focus = ImGui::IsItemActive() || left;
+  // A failed paste says why on a line of its own under the box: the
+  // results below move down.
+  if (failed_paste) paste_failure_line(*failed_paste, ImGui::GetContentRegionAvail().x);
   const bool escape = has_focus && key_pressed(kKeyEscape);
   // Escape makes the field give back the text it started with; that is no
   // edit of the user's.

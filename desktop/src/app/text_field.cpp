@@ -4,12 +4,12 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
 #include "desktop/app/paste.h"
 #include "desktop/app/theme.h"
-#include "panel_widgets.h"
 
 namespace desktop {
 
@@ -90,57 +90,40 @@ void draw_long_text(const std::string& value) {
                                       0.0f, &clip);
 }
 
-// The line under a field whose paste failed: in the theme's colour for
-// what went wrong, on a small framed ground, kept inside the window.
-void draw_paste_note(std::string_view note) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  const ImGuiLastItemData field = g.LastItemData;  // the caller reads the field's state after this
-  const Palette& palette = palette_for(theme_is_dark(&g));
-  const FontPick small = text_style_font(TextStyle::Small);
-  const ImVec2 pad(8.0f, 4.0f);
-  ImVec2 size(0.0f, 0.0f);
-  if (small.font != nullptr)
-    size = small.font->CalcTextSizeA(small.draw_size, FLT_MAX, 0.0f, note.data(), note.data() + note.size());
-  size.x += 2.0f * pad.x + 2.0f;
-  size.y += 2.0f * pad.y + 2.0f;
-  const ImVec2 display = g.IO.DisplaySize;
-  const float x = std::max(0.0f, std::min(field.Rect.Min.x, display.x - size.x - 4.0f));
-  float y = field.Rect.Max.y + 3.0f;
-  if (y + size.y > display.y) y = std::max(0.0f, field.Rect.Min.y - 3.0f - size.y);
-  // Placed and sized here, so that it shows in the frame that shows it first.
-  ImGui::SetNextWindowPos(ImVec2(x, y));
-  ImGui::SetNextWindowSize(size);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, pad);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 4.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette.card.to_vec4());
-  ImGui::PushStyleColor(ImGuiCol_Border, palette.bad.to_vec4());
-  ImGui::PushStyleColor(ImGuiCol_Text, palette.bad.to_vec4());
-  ImGui::Begin("##paste_note", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoMove);
-  {
-    panel::ScopedFont font(TextStyle::Small);
-    ImGui::TextUnformatted(note.data(), note.data() + note.size());
-  }
-  ImGui::End();
-  ImGui::PopStyleColor(3);
-  ImGui::PopStyleVar(4);
-  g.LastItemData = field;
-}
-
 }  // namespace
 
-bool text_field(const char* id, const char* hint, std::string& value, ImGuiInputTextFlags flags) {
+bool text_field(const char* id, const char* hint, std::string& value, std::optional<std::string>& failed_paste,
+                ImGuiInputTextFlags flags) {
   const bool changed =
       hint != nullptr ? ImGui::InputTextWithHint(id, hint, &value, flags) : ImGui::InputText(id, &value, flags);
   std::optional<std::string_view> note;
   if (PasteJoiner* paste = PasteJoiner::of_current_context()) note = paste->field_drawn();
   draw_long_text(value);
-  if (note && ImGui::IsItemVisible()) draw_paste_note(*note);
+  if (note) failed_paste = std::string(*note);
   return changed;
+}
+
+void paste_failure_line(std::string_view text, float width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const Palette& palette = palette_for(theme_is_dark(ImGui::GetCurrentContext()));
+  const FontPick small = text_style_font(TextStyle::Small);
+  const ImVec2 pad(kPasteFailurePadX, kPasteFailurePadY);
+  const float border = 1.0f;
+  const float wrap = std::max(width - 2.0f * (pad.x + border), 1.0f);
+  ImVec2 inner(0.0f, 0.0f);
+  if (small.font != nullptr)
+    inner = small.font->CalcTextSizeA(small.draw_size, FLT_MAX, wrap, text.data(), text.data() + text.size());
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImRect box(min, ImVec2(min.x + std::ceil(inner.x) + 2.0f * (pad.x + border),
+                               min.y + std::ceil(inner.y) + 2.0f * (pad.y + border)));
+  ImGui::ItemSize(box);
+  if (!ImGui::ItemAdd(box, 0) || small.font == nullptr) return;
+  ImDrawList* dl = window->DrawList;
+  dl->AddRectFilled(box.Min, box.Max, palette.card.to_imgui(), 4.0f);
+  dl->AddRect(box.Min, box.Max, palette.bad.to_imgui(), 4.0f, 0, border);
+  dl->AddText(small.font, small.draw_size, ImVec2(min.x + pad.x + border, min.y + pad.y + border),
+              palette.bad.to_imgui(), text.data(), text.data() + text.size(), wrap);
 }
 
 }  // namespace desktop

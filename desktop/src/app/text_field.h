@@ -5,18 +5,34 @@
 // long pasted text looked like an empty field; here the part of it the
 // field shows is drawn instead, from the field's scroll position (the
 // beginning while it is not edited). Editing, copying and computing still
-// use the whole text. When a paste into the field failed, a line under it
-// says why until the field is edited or left.
+// use the whole text. When a paste into the field failed, a line says why
+// until the field is edited or left: the field hands it to its caller,
+// which gives it a line of its own in the layout under the field's row, so
+// that what follows moves down while it shows and nothing is covered.
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace desktop {
 
 // The field, with an optional hint shown while it is empty; gives whether
-// its text changed.
-bool text_field(const char* id, const char* hint, std::string& value, ImGuiInputTextFlags flags = 0);
+// its text changed. When a paste into it failed, `failed_paste` receives the
+// line that says why (it is left as it is otherwise, so that the fields of
+// one row can share it), for paste_failure_line.
+bool text_field(const char* id, const char* hint, std::string& value, std::optional<std::string>& failed_paste,
+                ImGuiInputTextFlags flags = 0);
+
+// The line of a failed paste, as an item of the layout at the cursor on a
+// line of its own: in the theme's colour for what went wrong, on a small
+// framed ground, wrapped within `width`.
+void paste_failure_line(std::string_view text, float width);
+
+// The room around the text of that line, inside its border: left and
+// right, top and bottom.
+inline constexpr float kPasteFailurePadX = 8.0f;
+inline constexpr float kPasteFailurePadY = 4.0f;
 
 // The toolkit draws the text of a one-line field when it is shorter than
 // this many bytes.

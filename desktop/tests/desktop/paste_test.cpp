@@ -1,22 +1,26 @@
 // Pastes that wait for the clipboard, on a window-less GUI: the text kept as
 // it arrives within its limit of characters, a read that ends later pasted
 // into the field that asked for it (or dropped when the user left it), a
-// failure said under the field with its text kept, and a text too long for
-// the toolkit to draw shown from its beginning.
+// failure said on a line of its own under the field with its text kept,
+// and a text too long for the toolkit to draw shown from its beginning.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/clipboard_bytes.h"
 #include "desktop/app/key_input.h"
 #include "desktop/app/page.h"
+#include "desktop/app/panels.h"
 #include "desktop/app/paste.h"
 #include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
+#include "support/failure_line.h"
 #include "support/long_answers.h"
 #include "window_support.h"
 
@@ -25,6 +29,10 @@ namespace paste_test {
 namespace {
 
 using desktop_test::DrawnText;
+using desktop_test::edited_field;
+using desktop_test::failure_line_box;
+using desktop_test::glyph_count;
+using desktop_test::glyphs_within;
 using window_test::bare_app;
 using window_test::FakeGui;
 
@@ -125,6 +133,23 @@ class PasteLater : public ::testing::Test {
     for (int i = 1; i < n; ++i) t = frame();
     return t;
   }
+  // One frame with the pointer at `at`, the wheel turned by `wheel` and the
+  // button down when asked; the pointer then leaves the window.
+  DrawnText frame_at(ImVec2 at, float wheel = 0.0f, bool button = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseWheel = wheel;
+    io.MouseDown[0] = button;
+    DrawnText t = frame();
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = false;
+    return t;
+  }
+  void click(ImVec2 at) {
+    frame_at(at);
+    frame_at(at, 0.0f, true);
+    frame_at(at);
+  }
   void press(int key, int mods) {
     keys_.key(key, KeyEventQueue::Action::Press, mods);
     keys_.key(key, KeyEventQueue::Action::Release, mods);
@@ -200,6 +225,105 @@ TEST_F(PasteLater, AFailedPasteSaysWhyUnderTheFieldAndKeepsItsText) {
   ASSERT_TRUE(frames(2).shows(kPasteNoAnswer));
   ImGui::ClearActiveID();
   EXPECT_FALSE(frames(2).shows(kPasteNoAnswer)) << "the field was left";
+}
+
+// A failed paste says why on a line of its own under the field where the
+// user pasted, be it an input of the form, the ask box in the top bar or
+// the search box: what lies below (the next input, the search box, the
+// topic list) moves down while it shows and back when it ends, and the
+// line covers no other text nor the field; at the window's start size and
+// its smallest.
+TEST_F(PasteLater, AFailureLineTakesALineOfItsOwnAndCoversNothing) {
+  enum class Field { Form, Ask, Search };
+  struct Case {
+    const char* what;
+    Field field;
+    ImVec2 display;
+  };
+  const Case cases[] = {
+      {"a number field, 1320x860", Field::Form, ImVec2(1320.0f, 860.0f)},
+      {"a number field, 760x520", Field::Form, ImVec2(760.0f, 520.0f)},
+      {"the ask box, 1320x860", Field::Ask, ImVec2(1320.0f, 860.0f)},
+      {"the ask box, 760x520", Field::Ask, ImVec2(760.0f, 520.0f)},
+      {"the search box, 1320x860", Field::Search, ImVec2(1320.0f, 860.0f)},
+      {"the search box, 760x520", Field::Search, ImVec2(760.0f, 520.0f)},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& why : {std::string(kPasteNoAnswer), paste_too_long_text()}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + why);
+      ImGui::GetIO().DisplaySize = c.display;
+      edit_f();
+      // What lies below the field: the next input of the form (when it
+      // stands in the next row) and its compute bar; the search box; the
+      // topic list.
+      std::vector<std::string> below;
+      if (c.field == Field::Form) {
+        const FormInput& next = app_->page()->form.inputs[1];
+        below = {next.symbol + next.meaning, "Runs on this computer, offline."};
+        // The page scrolled until the compute bar shows with room under it.
+        for (int notch = 0; notch < 40; ++notch) {
+          const auto b = frame().bounds_of(below.back());
+          if (b && b->max.y + 40.0f < c.display.y) break;
+          frame_at(ImVec2(c.display.x - 200.0f, c.display.y * 0.6f), -1.0f);
+        }
+      } else if (c.field == Field::Ask) {
+        below = {std::string(kSearchHint)};
+        ImGui::ClearActiveID();
+        const auto ask = frames(2).centre_of("Ask in words");
+        ASSERT_TRUE(ask.has_value());
+        click(*ask);
+      } else {
+        below = {"Overview"};
+        ImGui::ClearActiveID();
+        app_->focus_search = true;
+      }
+      const DrawnText before = frames(3);
+      ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field took the focus";
+      const ImRect field_before = edited_field();
+      std::vector<float> below_before;
+      for (const std::string& b : below) {
+        const auto at = before.bounds_of(b);
+        ASSERT_TRUE(at.has_value()) << b;
+        below_before.push_back(at->min.y);
+      }
+      // Only what stands lower than the field.
+      if (below_before.front() < field_before.Max.y) {
+        below.erase(below.begin());
+        below_before.erase(below_before.begin());
+      }
+
+      press(kKeyV, kModControl);
+      frames(2);
+      late_.ends = PasteRead::failed(why);
+      const DrawnText t = frames(3);
+      const auto box = failure_line_box(t, why);
+      ASSERT_TRUE(box.has_value()) << t.text();
+      const ImRect field = edited_field();
+      ASSERT_GT(field.GetHeight(), 0.0f);
+      EXPECT_GE(box->min.y, field.Max.y) << "under the field";
+      EXPECT_LT(box->min.y, field.Max.y + 12.0f) << "right under it";
+      EXPECT_NEAR(box->min.x, field.Min.x, 2.0f) << "from the field's left edge";
+      EXPECT_LE(box->max.x, c.display.x) << "within the window";
+      EXPECT_EQ(glyphs_within(t, *box), glyph_count(why)) << "no other text under the line";
+      for (size_t k = 0; k < below.size(); ++k) {
+        SCOPED_TRACE(below[k]);
+        const auto now = t.bounds_of(below[k]);
+        ASSERT_TRUE(now.has_value());
+        EXPECT_GE(now->min.y, box->max.y) << "what lies below stays below the line";
+        EXPECT_GE(now->min.y - below_before[k], box->max.y - box->min.y - 6.0f) << "moved down by the line";
+      }
+
+      ImGui::ClearActiveID();
+      const DrawnText left = frames(3);
+      EXPECT_FALSE(left.shows(why));
+      for (size_t k = 0; k < below.size(); ++k) {
+        const auto after = left.bounds_of(below[k]);
+        ASSERT_TRUE(after.has_value()) << below[k];
+        EXPECT_NEAR(after->min.y, below_before[k], 0.5f) << below[k] << " back in its place";
+      }
+    }
+  }
+  ImGui::GetIO().DisplaySize = ImVec2(1320.0f, 860.0f);
 }
 
 // The user leaves the field while the clipboard has not answered: the read

@@ -129,17 +129,22 @@ TEST_F(WindowKeyQueue, TextAfterAShortcutWaitsTwoFrames) {
 }
 
 // Each press is seen with the modifiers held when it was made, however the
-// events fall between frames.
+// events fall between frames; a command (a key pressed with Ctrl) has a
+// frame of its own, since a text field takes one command a frame, while
+// typing goes on sharing frames.
 TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
-  constexpr int kKeyA = 'A', kKeyX = 'X', kKeyTab = 258;
+  constexpr int kKeyA = 'A', kKeyC = 'C', kKeyV = 'V', kKeyX = 'X', kKeyZ = 'Z', kKeyTab = 258;
   struct Event {
     int key;
     Action action;
     int mods = kModsFromKeys;
+    unsigned ch = 0;  // a typed character instead of a key
   };
   struct Seen {
     int key;  // the key pressed in the frame, or -1
     bool ctrl, shift;
+    int chars = 0;  // characters typed in the frame
+    int also = -1;  // another key pressed in the frame, or -1
   };
   struct Case {
     const char* name;
@@ -150,6 +155,7 @@ TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
   const Event shift_down{kKeyLeftShift, Action::Press}, shift_up{kKeyLeftShift, Action::Release};
   auto press = [](int key) { return Event{key, Action::Press}; };
   auto release = [](int key) { return Event{key, Action::Release}; };
+  auto typed = [](char c) { return Event{0, Action::Press, kModsFromKeys, static_cast<unsigned char>(c)}; };
   const Case cases[] = {
       {"Ctrl down a frame early, let go with the key",
        {{ctrl_down}, {press(kKeyK), release(kKeyK), ctrl_up}},
@@ -173,20 +179,47 @@ TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
       {"the window's own modifiers, without the Ctrl key seen",
        {{Event{kKeyK, Action::Press, kModControl}, Event{kKeyK, Action::Release, 0}}},
        {{kKeyK, true, false}, {-1, false, false}}},
+      {"Ctrl+A and Ctrl+C with Ctrl held, in one batch",
+       {{ctrl_down, press(kKeyA), release(kKeyA), press(kKeyC), release(kKeyC), ctrl_up}},
+       {{kKeyA, true, false}, {kKeyC, true, false}, {-1, false, false}}},
+      {"Ctrl+A, Ctrl+C and Ctrl+V with Ctrl held, the window's own modifiers",
+       {{Event{kKeyA, Action::Press, kModControl}, Event{kKeyA, Action::Release, kModControl},
+         Event{kKeyC, Action::Press, kModControl}, Event{kKeyC, Action::Release, kModControl},
+         Event{kKeyV, Action::Press, kModControl}, Event{kKeyV, Action::Release, kModControl}}},
+       {{kKeyA, true, false}, {kKeyC, true, false}, {kKeyV, true, false}, {-1, false, false}}},
+      {"Ctrl+A and Ctrl+C as xdotool sends them, Ctrl let go before each key",
+       {{ctrl_down, press(kKeyA), ctrl_up, release(kKeyA), ctrl_down, press(kKeyC), ctrl_up, release(kKeyC)}},
+       {{kKeyA, true, false}, {-1, false, false}, {kKeyC, true, false}, {-1, false, false}}},
+      {"Ctrl+Z twice with Ctrl held: two undos",
+       {{ctrl_down, press(kKeyZ), release(kKeyZ), press(kKeyZ), release(kKeyZ), ctrl_up}},
+       {{kKeyZ, true, false}, {-1, true, false}, {kKeyZ, true, false}, {-1, false, false}}},
+      {"Ctrl+A and Ctrl+C, then typed text, which waits for the field",
+       {{ctrl_down, press(kKeyA), release(kKeyA), press(kKeyC), release(kKeyC), ctrl_up, typed('4'), typed('2')}},
+       {{kKeyA, true, false}, {kKeyC, true, false}, {-1, false, false}, {-1, false, false, 2}}},
+      {"typing keeps sharing a frame",
+       {{press(kKeyX), typed('x'), release(kKeyX), press(kKeyA), typed('a'), release(kKeyA)}},
+       {{kKeyX, false, false, 2, kKeyA}, {-1, false, false}}},
   };
   for (const Case& c : cases) {
     FakeGui gui;
     KeyEventQueue queue;
     for (size_t frame = 0; frame < c.frames.size(); ++frame) {
       if (frame < c.batches.size())
-        for (const Event& e : c.batches[frame]) queue.key(e.key, e.action, e.mods);
+        for (const Event& e : c.batches[frame]) {
+          if (e.ch != 0)
+            queue.character(e.ch);
+          else
+            queue.key(e.key, e.action, e.mods);
+        }
       gui.next_frame(queue);
       const ImGuiIO& io = ImGui::GetIO();
       const Seen& want = c.frames[frame];
-      for (int key : {kKeyK, kKeyA, kKeyX, kKeyEnter, kKeyTab, kKeyDown})
-        EXPECT_EQ(ImGui::IsKeyPressed(key, false), key == want.key) << c.name << ", frame " << frame << ", key " << key;
+      for (int key : {kKeyK, kKeyA, kKeyC, kKeyV, kKeyX, kKeyZ, kKeyEnter, kKeyTab, kKeyDown})
+        EXPECT_EQ(ImGui::IsKeyPressed(key, false), key == want.key || key == want.also)
+            << c.name << ", frame " << frame << ", key " << key;
       EXPECT_EQ(io.KeyCtrl, want.ctrl) << c.name << ", frame " << frame;
       EXPECT_EQ(io.KeyShift, want.shift) << c.name << ", frame " << frame;
+      EXPECT_EQ(io.InputQueueCharacters.Size, want.chars) << c.name << ", frame " << frame;
     }
     EXPECT_FALSE(queue.pending()) << c.name;
   }

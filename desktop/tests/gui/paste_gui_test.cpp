@@ -3,11 +3,12 @@
 // trickles, floods, refuses or answers in another format; the window must
 // keep answering the X server's pings (_NET_WM_PING, as a window manager
 // sends them) throughout and after, its memory must stay within the paste's
-// limit, and the field must keep its text and say under it why nothing was
-// pasted. A text of 10 MB pastes and shows its beginning in the field; the
-// program's own copy in a field pastes back at once. Screenshots go into
-// the build tree (gui-output/paste_*.png). Runs itself under Xvfb when there
-// is no display.
+// limit, and the field must keep its text and say why nothing was pasted
+// on a line of its own under it, covering nothing. A text of 10 MB pastes
+// and shows its beginning in the field; the program's own copy in a field
+// pastes back at once, and copy, cut and paste pressed quickly each take
+// effect. Screenshots go into the build tree (gui-output/paste_*.png). Runs
+// itself under Xvfb when there is no display.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -30,9 +31,19 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/app/panels.h"
 #include "desktop/app/paste.h"
 #include "gui/window_driver.h"
 #include "support/drawn_text.h"
+#include "support/failure_line.h"
+
+// Last: its macros (Bool, Complex, None, ...) would rename the project's
+// own words in the headers above.
+#include <X11/Xlib.h>
+
+// GLFW's X11 connection (from its native interface, whose header wants
+// the XRandR headers too).
+extern "C" Display* glfwGetX11Display(void);
 
 extern char** environ;
 
@@ -150,9 +161,7 @@ int failure_pixels() { return Region::grab(110, 38, 700, 40).near(kDarkBad, 24);
 
 // The ask box's text, copied from it by the keyboard and read with xclip.
 std::string ask_box_text() {
-  xdotool("key --clearmodifiers ctrl+a");
-  std::this_thread::sleep_for(200ms);  // a frame of its own: a field takes one shortcut a frame
-  xdotool("key --clearmodifiers ctrl+c");
+  xdotool("key --clearmodifiers ctrl+a ctrl+c");
   std::this_thread::sleep_for(300ms);
   const auto file = gui_test::own_output_file("ask_box");
   std::filesystem::remove(file);
@@ -243,9 +252,7 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
   {
     ClipboardOwner owner("latin1", text_file("paste_latin1", "caf\xE9 au lait"));
     ASSERT_TRUE(owner.ready());
-    xdotool("key --clearmodifiers ctrl+a");
-    std::this_thread::sleep_for(300ms);  // a frame of its own: a field takes one shortcut a frame
-    xdotool("key --clearmodifiers ctrl+v");
+    xdotool("key --clearmodifiers ctrl+a ctrl+v");
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(ask_box_text(), "caf\xC3\xA9 au lait");
   }
@@ -318,6 +325,10 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
     const std::string look = std::string(theme) + "_760x520";
     ASSERT_NO_FATAL_FAILURE(open_at(theme, 760, 520, "alias_frequency"));
     const std::string label = "f frequency of the sampled sinusoid";
+    const std::string next_label = "fs sampling rate";
+    // Scrolled so that the next input shows too, the one a failure line
+    // must not cover (its value, 10000, with room below it).
+    ASSERT_TRUE(scroll_to("10000").has_value());
     ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
     const ImGuiID field_id = ImGui::GetActiveID();
 
@@ -340,13 +351,58 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
       EXPECT_LT(took, 4.0 * kSlower);
       EXPECT_LT(longest_frame_, 0.5 * kSlower);
       EXPECT_EQ(f().value_text, "7000");
-      const auto line = screen().bounds_of(c.says);
-      const auto field = screen().bounds_of("7000");
+      const DrawnText shown = screen();
+      const auto line = shown.bounds_of(c.says);
+      const auto field = shown.bounds_of("7000");
       ASSERT_TRUE(line && field);
       EXPECT_GT(line->min.y, field->max.y);
       EXPECT_LE(line->max.x, ImGui::GetIO().DisplaySize.x) << "within the window";
+      // A line of its own: it covers neither the field nor any other text,
+      // and the next input stands below it.
+      const auto box = desktop_test::failure_line_box(shown, c.says);
+      ASSERT_TRUE(box.has_value());
+      EXPECT_GE(box->min.y, desktop_test::edited_field().Max.y) << "under the field";
+      EXPECT_EQ(desktop_test::glyphs_within(shown, *box), desktop_test::glyph_count(c.says))
+          << "no other text under the line";
+      const auto next = shown.bounds_of(next_label);
+      ASSERT_TRUE(next.has_value());
+      EXPECT_GE(next->min.y, box->max.y) << "the next input below the line";
+      EXPECT_LE(next->max.y, ImGui::GetIO().DisplaySize.y) << "the next input still shows";
       screenshot(c.shot + look);
     }
+
+    // The ask box in the top bar and the search box, from an owner that
+    // holds no text: the line under each covers nothing, and what lies
+    // below it (the search box, the topic list) stands below the line.
+    struct Box {
+      const char* name;
+      const char* click;  // what to click to edit it
+      std::string below;
+    };
+    for (const Box& b : {Box{"ask", "Ask in words", std::string(desktop::kSearchHint)},
+                         Box{"search", "Search this model", "Overview"}}) {
+      SCOPED_TRACE(b.name);
+      ClipboardOwner owner("refuse-all");
+      ASSERT_TRUE(owner.ready());
+      click_text(b.click);
+      ASSERT_TRUE(frames_until([&] { return ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_id; }, 100));
+      xdo("key --clearmodifiers ctrl+v");
+      ASSERT_TRUE(timed_frames_until([&] { return screen().shows(desktop::kPasteNoText); }, 6000ms));
+      const DrawnText shown = screen();
+      const auto box = desktop_test::failure_line_box(shown, desktop::kPasteNoText);
+      ASSERT_TRUE(box.has_value());
+      EXPECT_GE(box->min.y, desktop_test::edited_field().Max.y) << "under the field";
+      EXPECT_EQ(desktop_test::glyphs_within(shown, *box), desktop_test::glyph_count(desktop::kPasteNoText))
+          << "no other text under the line";
+      const auto below = shown.bounds_of(b.below);
+      ASSERT_TRUE(below.has_value()) << b.below;
+      EXPECT_GE(below->min.y, box->max.y) << b.below << " below the line";
+      // The pointer off the buttons: no hover text in the picture.
+      point_at(ImVec2(4.0f, ImGui::GetIO().DisplaySize.y - 4.0f));
+      screenshot(std::string("paste_") + b.name + "_no_text_" + look);
+    }
+    ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
+    ASSERT_EQ(ImGui::GetActiveID(), field_id);
 
     // 10 MB: pasted whole, the caret at its beginning.
     {
@@ -394,11 +450,15 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
 // Ctrl+C in a field, then Ctrl+V in the ask box, before any Copy button was
 // used: the program's own text pastes in the frame that takes the key,
 // without asking the X server (which would answer only through this very
-// window, frames later).
-TEST_F(PasteWindow, CtrlCInAFieldThenCtrlVPastesAtOnce) {
+// window, frames later). Then copy, cut and paste in a field pressed
+// quickly, all their keys before one frame, as a user holding Ctrl presses
+// them and as xdotool sends them: each command takes effect (a text field
+// takes one command a frame), and the program's own copy pastes at once.
+TEST_F(PasteWindow, OwnCopiesPasteAtOnceAndQuickCommandsEachTakeEffect) {
   if (!with_a_display()) return;
   ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860, "alias_frequency"));
-  ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+  const std::string label = "f frequency of the sampled sinusoid";
+  ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
   xdo("key --clearmodifiers ctrl+c");
   frames(5);
   const auto mark = screen().bounds_of("ZENTHO");
@@ -416,6 +476,36 @@ TEST_F(PasteWindow, CtrlCInAFieldThenCtrlVPastesAtOnce) {
   EXPECT_EQ(app_->question_text, "7000") << "pasted in the frame of the key";
   frames(3);
   EXPECT_EQ(app_->question_text, "7000");
+
+  ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
+  xdo("type --delay 1 '12345'");
+  ASSERT_TRUE(frames_until([&] { return f().value_text == "12345"; }, 200)) << f().value_text;
+  struct Chord {
+    const char* keys;
+    const char* field;      // the field's text after them
+    const char* clipboard;  // the clipboard's
+  };
+  // The keys 25 ms apart: GLFW takes a key let go and pressed again within
+  // 20 ms for the key's auto-repeat.
+  const Chord chords[] = {
+      {"keydown ctrl key --delay 25 a c keyup ctrl", "12345", "12345"},
+      {"key --delay 25 ctrl+a ctrl+c", "12345", "12345"},
+      {"keydown ctrl key --delay 25 a c v v keyup ctrl", "1234512345", "12345"},
+      {"keydown ctrl key --delay 25 a x keyup ctrl", "", "1234512345"},
+  };
+  for (const Chord& c : chords) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("not copied"));
+    frames(2);
+    // All the keys in one batch: xdotool has ended, and a round trip of the
+    // window's connection finds every event it made in the window's queue.
+    xdo(c.keys);
+    XSync(glfwGetX11Display(), False);
+    frames(8);
+    EXPECT_EQ(f().value_text, c.field);
+    EXPECT_EQ(clipboard(), c.clipboard);
+    EXPECT_NE(ImGui::GetActiveID(), 0u) << "the field is still edited";
+  }
 }
 
 }  // namespace

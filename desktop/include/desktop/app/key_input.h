@@ -17,6 +17,10 @@
 // other modifiers than its first one, and no change of a modifier key after
 // it, so that Ctrl let go just after K (both before one frame) still gives
 // Ctrl+K, and a letter typed just before Ctrl+A is not taken for Ctrl+letter.
+// A command (a key pressed with Ctrl, Alt or Super) has a frame of its own:
+// a text field of Dear ImGui 1.86 takes one command a frame, so Ctrl+A,
+// Ctrl+C and Ctrl+V pressed quickly with Ctrl held would otherwise only
+// select. Other keys go on sharing a frame.
 #include <cstddef>
 #include <deque>
 #include <vector>
