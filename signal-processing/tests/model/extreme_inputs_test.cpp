@@ -13,6 +13,7 @@
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
+#include "support/answer_numbers.h"
 #include "support/example_call.h"
 
 namespace extreme_inputs_test {
@@ -22,6 +23,7 @@ using qv::Answer;
 using qv::GivenInput;
 using qv::InputValue;
 using qv::Json;
+using sp_test::output_of;
 using qv::Outcome;
 
 // Outputs that the mathematics makes infinite: decibels of a ratio that is
@@ -62,12 +64,6 @@ bool holds_non_finite(const Json& j) {
     for (const qv::JsonMember& m : j.members())
       if (holds_non_finite(m.second)) return true;
   return false;
-}
-
-const Json* output_of(const Answer& a, std::string_view symbol) {
-  for (const qv::ValueEntry& e : a.values)
-    if (e.symbol == symbol) return &e.value;
-  return nullptr;
 }
 
 // What is wrong with one answer, or nothing.

@@ -20,6 +20,7 @@
 #include "qv_engine/json/json.h"
 #include "qv_engine/num/float_text.h"
 #include "signal_processing/registration/registered_model.h"
+#include "support/answer_numbers.h"
 
 namespace tiny_values_test {
 namespace {
@@ -28,6 +29,9 @@ using qv::Answer;
 using qv::GivenInput;
 using qv::InputValue;
 using qv::Json;
+using sp_test::close_to_truth;
+using sp_test::json_number;
+using sp_test::output_of;
 using qv::Outcome;
 
 struct Expected {
@@ -113,33 +117,8 @@ std::vector<Case> load_cases() {
   return cases;
 }
 
-// Within 1e-9 of the expected double, or one unit in the last place of a
-// subnormal; a zero only where zero (the nearest double) is expected.
-bool close(double got, double want) {
-  if (!std::isfinite(got)) return false;
-  if (want == 0.0 || got == 0.0) return got == want;
-  return std::fabs(got - want) <= std::max(1e-9 * std::fabs(want), 0x1p-1074);
-}
-
 std::string number_text(const Json& j) {
   return j.is_number() ? std::string(j.number_text()) : qv::json_write(j).substr(0, 60);
-}
-
-// A number of the answer; one beyond the doubles (written as +-1e999) reads
-// as an infinity.
-double json_number(const Json& j) {
-  if (!j.is_number()) return NAN;
-  const std::string_view t = j.number_text();
-  double v = 0.0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec == std::errc::result_out_of_range) return t[0] == '-' ? -INFINITY : INFINITY;
-  return r.ec == std::errc() ? v : NAN;
-}
-
-const Json* output_of(const Answer& a, const std::string& symbol) {
-  for (const qv::ValueEntry& e : a.values)
-    if (e.symbol == symbol) return &e.value;
-  return nullptr;
 }
 
 // What differs from the expected answer, or nothing.
@@ -171,13 +150,13 @@ std::string differences(const Case& c, const Answer& a) {
       }
       for (size_t i = 0; i < e.numbers.size(); ++i) {
         const Json& item = got->items()[i];
-        if (!close(json_number(item), e.numbers[i]))
+        if (!close_to_truth(json_number(item), e.numbers[i]))
           out += " " + e.symbol + "[" + std::to_string(i) + "] = " + number_text(item) + ", not " +
                  qv::format_sig(e.numbers[i], 17) + ";";
       }
       continue;
     }
-    if (!close(json_number(*got), e.numbers[0]))
+    if (!close_to_truth(json_number(*got), e.numbers[0]))
       out += " " + e.symbol + " = " + number_text(*got) + ", not " + qv::format_sig(e.numbers[0], 17) + ";";
   }
   return out;

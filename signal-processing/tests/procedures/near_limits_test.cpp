@@ -16,11 +16,9 @@
 //   squares below the doubles and on the one that scales the samples up.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "procedures/plain_vectors.h"
@@ -29,6 +27,7 @@
 #include "qv_engine/json/json.h"
 #include "qv_engine/num/float_text.h"
 #include "signal_processing/registration/registered_model.h"
+#include "support/answer_numbers.h"
 #include "support/oracle_cases.h"
 
 namespace near_limits_test {
@@ -38,6 +37,10 @@ using qv::Answer;
 using qv::GivenInput;
 using qv::InputValue;
 using qv::Json;
+using sp_test::close_to_truth;
+using sp_test::json_number;
+using sp_test::json_numbers;
+using sp_test::output_of;
 using sp_test::OracleCase;
 
 const std::vector<OracleCase>& cases(const std::string& kind) {
@@ -64,38 +67,6 @@ InputValue list_input(const std::vector<double>& xs) {
   items.reserve(xs.size());
   for (double x : xs) items.push_back(Json::number(qv::repr_float(x)));
   return InputValue::json(Json::array(std::move(items)));
-}
-
-const Json* output_of(const Answer& a, const std::string& symbol) {
-  for (const qv::ValueEntry& e : a.values)
-    if (e.symbol == symbol) return &e.value;
-  return nullptr;
-}
-
-// A number of the answer; one beyond the doubles (written as +-1e999) reads
-// as an infinity.
-double json_number(const Json& j) {
-  if (!j.is_number()) return NAN;
-  const std::string_view t = j.number_text();
-  double v = 0.0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec == std::errc::result_out_of_range) return t[0] == '-' ? -INFINITY : INFINITY;
-  return r.ec == std::errc() ? v : NAN;
-}
-
-std::vector<double> json_numbers(const Json* j) {
-  std::vector<double> out;
-  if (j == nullptr || !j->is_array()) return out;
-  for (const Json& item : j->items()) out.push_back(json_number(item));
-  return out;
-}
-
-// Within 1e-9 of the true value, or one unit of the smallest subnormal; a
-// zero only where zero is the nearest double.
-bool close(double got, double want) {
-  if (!std::isfinite(got)) return false;
-  if (want == 0.0 || got == 0.0) return got == want;
-  return std::fabs(got - want) <= std::max(1e-9 * std::fabs(want), 0x1p-1074);
 }
 
 std::string verdict_of(const Answer& a) {
@@ -178,7 +149,7 @@ void check_filters() {
     int wrong = 0;
     for (size_t i = 0; i < want.size() && wrong < 5; ++i) {
       const bool ok = exact ? got[i] == want[i] && std::signbit(got[i]) == std::signbit(want[i])
-                            : close(got[i], want[i]);
+                            : close_to_truth(got[i], want[i]);
       if (!ok) ++wrong;
       EXPECT_TRUE(ok) << where(c) << " [" << i << "]: " << got[i] << " vs " << want[i];
     }
@@ -205,12 +176,12 @@ TEST(NearLimits, PeriodogramOfTinySamplesLeavesNyquistUndoubled) {
       const std::vector<double>& want = c.list(symbol);
       ASSERT_EQ(got.size(), want.size()) << where(c) << " " << symbol;
       for (size_t k = 0; k < want.size(); ++k)
-        EXPECT_TRUE(close(got[k], want[k])) << where(c) << " " << symbol << "[" << k << "]: " << got[k] << " vs "
+        EXPECT_TRUE(close_to_truth(got[k], want[k])) << where(c) << " " << symbol << "[" << k << "]: " << got[k] << " vs "
                                             << want[k];
     }
     const Json* peak = output_of(a, "peak_frequency");
     ASSERT_NE(peak, nullptr) << where(c);
-    EXPECT_TRUE(close(json_number(*peak), c.at("peak"))) << where(c) << ": peak " << json_number(*peak);
+    EXPECT_TRUE(close_to_truth(json_number(*peak), c.at("peak"))) << where(c) << ": peak " << json_number(*peak);
   }
 }
 
