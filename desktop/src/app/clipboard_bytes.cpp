@@ -121,9 +121,13 @@ Wait wait_for(Display* d, XEvent& e, Match matches, Clock::time_point deadline, 
     if (cancelled.load()) return Wait::Cancelled;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return Wait::TimedOut;
+    // Events that keep coming (another client may change properties of
+    // this window without end) do not hold the read past its deadline.
     while (XPending(d) > 0) {
       XNextEvent(d, &e);
       if (matches(e)) return Wait::Got;
+      if (cancelled.load()) return Wait::Cancelled;
+      if (Clock::now() >= deadline) return Wait::TimedOut;
     }
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(std::min<long long>(left, kPollMs)));
