@@ -15,6 +15,11 @@ namespace desktop {
 
 namespace {
 
+// The most characters drawn on either side of the caret, or from a left
+// field's beginning: more than any field's width holds, and a bound where
+// characters of no advance (combining marks) would not end the walk.
+constexpr int kMostShownChars = 2048;
+
 // The text of the field just drawn, where the toolkit left it out: the
 // characters between the field's scroll position and its right edge, placed
 // as the toolkit places them and its caret (each character's advance added
@@ -53,9 +58,11 @@ void draw_long_text(const std::string& value) {
     if (caret_x >= frame.Min.x && caret_x <= frame.Max.x) {
       first = last = caret;
       float x = caret_x;
-      while (first > 0 && x > frame.Min.x) x -= font->GetCharAdvance(text[--first]) * scale;
+      while (first > 0 && caret - first < kMostShownChars && x > frame.Min.x)
+        x -= font->GetCharAdvance(text[--first]) * scale;
       first_x = x - at.x + scroll;
-      for (float r = caret_x; last < n && r <= frame.Max.x; ++last) r += font->GetCharAdvance(text[last]) * scale;
+      for (float r = caret_x; last < n && last - caret < kMostShownChars && r <= frame.Max.x; ++last)
+        r += font->GetCharAdvance(text[last]) * scale;
     } else {
       float x = 0.0f;
       for (; first < n; ++first) {
@@ -64,7 +71,8 @@ void draw_long_text(const std::string& value) {
         x += advance;
       }
       first_x = x;
-      for (last = first; last < n && x <= right; ++last) x += font->GetCharAdvance(text[last]) * scale;
+      for (last = first; last < n && last - first < kMostShownChars && x <= right; ++last)
+        x += font->GetCharAdvance(text[last]) * scale;
     }
     shown.resize(static_cast<size_t>(last - first) * 4 + 1);
     const int bytes = ImTextStrToUtf8(shown.data(), static_cast<int>(shown.size()), text + first, text + last);
@@ -74,7 +82,7 @@ void draw_long_text(const std::string& value) {
     const char* s = value.c_str();
     const char* const end = s + std::strlen(s);
     float x = 0.0f;
-    while (s < end && x <= right) {
+    for (int count = 0; s < end && count < kMostShownChars && x <= right; ++count) {
       unsigned int c = 0;
       const int n = ImTextCharFromUtf8(&c, s, end);
       if (c == 0 || n <= 0) break;

@@ -371,6 +371,25 @@ TEST_F(PasteLater, ALongPastedTextShowsItsBeginning) {
   EXPECT_EQ(fake_->windowless().dropped_drawings(), 0);
 }
 
+// A long text of characters that take no room (combining marks after a
+// letter) in the ask box, whose face gives them no advance: only as many
+// characters as could ever show are drawn, left or being edited, so the
+// drawing stays within what the toolkit can draw.
+TEST_F(PasteLater, ALongTextOfMarksWithoutAdvanceDrawsOnlyWhatCanShow) {
+  std::string marks = "e";
+  while (marks.size() < 2'400'000) marks += "\xCC\x81";  // U+0301 COMBINING ACUTE ACCENT
+  const auto ask = frames(2).centre_of("Ask in words");
+  ASSERT_TRUE(ask.has_value());
+  app_->question_text = marks;
+  frames(2);
+  EXPECT_EQ(fake_->windowless().dropped_drawings(), 0) << "left";
+  click(*ask);
+  frames(2);
+  EXPECT_NE(ImGui::GetActiveID(), 0u) << "the ask box took the focus";
+  EXPECT_EQ(fake_->windowless().dropped_drawings(), 0) << "edited";
+  ImGui::ClearActiveID();
+}
+
 // A paste of more than 1,500 characters leaves the caret at its beginning;
 // a shorter one after it, as usual.
 TEST_F(PasteLater, TheCaretOfALongPasteIsAtItsBeginning) {
