@@ -13,6 +13,7 @@
 
 #include "desktop/compute/svg_guard.h"
 #include "qv_engine/fault.h"
+#include "qv_engine/figures/figure.h"
 
 namespace desktop {
 
@@ -59,6 +60,8 @@ std::string recolour_for_dark(std::string_view svg) {
   replace_all(out, "#85828f", "#b4b1bf");
   replace_all(out, "#7f7c8a", "#b9b6c4");
   replace_all(out, "#8a8794", "#a19eac");
+  // Shapes in the colour the figure is shown on take the dark card's.
+  replace_all(out, qv::figures::kBackgroundFill, kDarkBackgroundFill);
   return out;
 }
 

@@ -5,18 +5,22 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "desktop/app/theme.h"
 #include "desktop/compute/rasterize.h"
 #include "desktop/compute/svg_guard.h"
 #include "figure_png.h"
@@ -217,6 +221,86 @@ TEST(RasterizeTheme, DarkRecolouringReplacesTheThreeGreysKeepingAlpha) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(desktop::recolour_for_dark(c.in), c.out) << c.in;
+}
+
+// Shapes drawn in the colour a figure is shown on: the light theme's card,
+// and in the dark theme the dark card, where nothing else takes that colour.
+TEST(RasterizeTheme, BackgroundFillTakesTheCardColourOfEachTheme) {
+  auto fill_of = [](const desktop::Rgba& c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "fill=\"#%02x%02x%02x\"", c.r, c.g, c.b);
+    return std::string(text);
+  };
+  EXPECT_EQ(std::string(qv::figures::kBackgroundFill), fill_of(desktop::kLightPalette.card));
+  EXPECT_EQ(std::string(desktop::kDarkBackgroundFill), fill_of(desktop::kDarkPalette.card));
+  EXPECT_EQ(desktop::recolour_for_dark("<rect fill=\"#ffffff\" x=\"104\"/><text>#ffffff</text>"),
+            "<rect fill=\"#1d1c25\" x=\"104\"/><text>#ffffff</text>");
+}
+
+// The colour most pixels of a rectangle take, laid over a backdrop as the
+// window shows the figure.
+Rgba common_colour(const FigurePixels& f, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, const desktop::Rgba& backdrop) {
+  std::map<std::array<int, 3>, size_t> counts;
+  for (uint32_t y = y0; y < y1; ++y)
+    for (uint32_t x = x0; x < x1; ++x) {
+      const Rgba p = at(f, x, y);
+      auto over = [&](int c, int b) { return (c * p.a + b * (255 - p.a) + 127) / 255; };
+      ++counts[{over(p.r, backdrop.r), over(p.g, backdrop.g), over(p.b, backdrop.b)}];
+    }
+  auto most = std::max_element(counts.begin(), counts.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  return {most->first[0], most->first[1], most->first[2], 255};
+}
+
+// A sweep whose band legend stands over the other band: each swatch shows
+// its band's colour as the plot shows the band, in both themes, and not
+// the mixed colour of the two bands.
+TEST(RasterizeTheme, BandLegendSwatchesShowTheirBandsColour) {
+  const std::vector<qv::GivenInput> inputs = {{"b", qv::InputValue::text("1, 0, -1")},
+                                              {"a", qv::InputValue::text("1, -1.6, 0.8")}};
+  const std::vector<qv::figures::FigureRecord> figures = qv::figures::figures_for_answer(
+      sp::registered_model(), "poles_zeros", inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  struct Rect {
+    std::string cls;
+    double x, y, width, height;
+  };
+  size_t swatches = 0;
+  for (const auto& record : figures) {
+    std::vector<Rect> rects;
+    for (size_t pos = record.svg.find("<rect class=\"qvp-s"); pos != std::string::npos;
+         pos = record.svg.find("<rect class=\"qvp-s", pos + 1)) {
+      const std::string tag = record.svg.substr(pos, record.svg.find('>', pos) - pos);
+      auto value = [&](const std::string& name) {
+        const size_t at = tag.find(" " + name + "=\"") + name.size() + 3;
+        return tag.substr(at, tag.find('"', at) - at);
+      };
+      rects.push_back({value("class"), std::stod(value("x")), std::stod(value("y")), std::stod(value("width")),
+                       std::stod(value("height"))});
+    }
+    for (bool dark : {false, true}) {
+      const std::optional<FigurePixels> f = rasterize_figure(record.svg, dark, 1.0f);
+      ASSERT_TRUE(f) << record.slug;
+      const desktop::Rgba card = desktop::palette_for(dark).card;
+      for (const Rect& swatch : rects) {
+        if (swatch.width != 12 || swatch.height != 10) continue;
+        ++swatches;
+        const uint32_t sx = static_cast<uint32_t>(swatch.x), sy = static_cast<uint32_t>(swatch.y);
+        const Rgba shown = common_colour(*f, sx + 1, sy + 1, sx + 11, sy + 9, card);
+        // The band's own colour: what most of its pixels show, away from the
+        // band legend in the plot's lower left.
+        for (const Rect& band : rects) {
+          if (band.cls != swatch.cls || band.height != 234) continue;
+          const uint32_t x0 = static_cast<uint32_t>(band.x) + 1, x1 = static_cast<uint32_t>(band.x + band.width) - 1;
+          if (x1 <= x0) continue;
+          const Rgba plain = common_colour(*f, x0, 50, x1, 180, card);
+          EXPECT_NEAR(shown.r, plain.r, 2) << record.slug << " " << swatch.cls << (dark ? " dark" : " light");
+          EXPECT_NEAR(shown.g, plain.g, 2) << record.slug << " " << swatch.cls << (dark ? " dark" : " light");
+          EXPECT_NEAR(shown.b, plain.b, 2) << record.slug << " " << swatch.cls << (dark ? " dark" : " light");
+        }
+      }
+    }
+  }
+  EXPECT_GE(swatches, 4u);  // two bands' swatches, in each theme
 }
 
 TEST(RasterizeTheme, DarkFlagRecoloursOnlyTheGreysOfTheDrawing) {

@@ -121,9 +121,13 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
     for (size_t j = 0; j < m; ++j) {
       const double y = 270.0 - 16.0 * static_cast<double>(m - 1) + 16.0 * static_cast<double>(j);
       const std::string text = shorten_text(labels[j], 40);
-      body += "<rect class=\"" + std::string(band_class(j)) + "\" x=\"104\" y=\"" + svg_f1(y - 9) +
-              "\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"120\" y=\"" + svg_f1(y) + "\">" +
-              xml_escape(text) + "</text>";
+      // The swatch stands on a backing of the figure's own background, so
+      // that the band it lies over does not tint it, and within the frame's
+      // outline, so that it shows over its own band too.
+      const std::string swatch_at = " x=\"104\" y=\"" + svg_f1(y - 9) + "\" width=\"12\" height=\"10\"/>";
+      body += "<rect " + std::string(kBackgroundFill) + swatch_at + "<rect class=\"" + std::string(band_class(j)) +
+              "\"" + swatch_at + "<rect class=\"qvp-f\"" + swatch_at + "<text class=\"qvp-lt\" x=\"120\" y=\"" +
+              svg_f1(y) + "\">" + xml_escape(text) + "</text>";
       const double size = text_style::kLegend.size;
       band_legend.push_back({104, 120 + text_width(text, text_style::kLegend), y - kTextAscent * size,
                              y + kTextDescent * size});

@@ -267,9 +267,14 @@ TEST(FigureLineChart, BandsAndMarker) {
             std::string::npos);
   EXPECT_NE(body.find("<rect class=\"qvp-s2\" x=\"300.0\" y=\"44\" width=\"136.0\" height=\"234\"/>"),
             std::string::npos);
-  EXPECT_NE(body.find("<rect class=\"qvp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text "
+  // Each legend swatch on a backing of the figure's background, within an
+  // outline.
+  EXPECT_NE(body.find("<rect fill=\"#ffffff\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
+                      "<rect class=\"qvp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
+                      "<rect class=\"qvp-f\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text "
                       "class=\"qvp-lt\" x=\"120\" y=\"254.0\">A</text>"),
-            std::string::npos);
+            std::string::npos)
+      << body;
   EXPECT_NE(body.find("x=\"120\" y=\"270.0\">B</text>"), std::string::npos);
 
   Chart m;

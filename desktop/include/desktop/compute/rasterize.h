@@ -27,8 +27,12 @@ inline constexpr uint32_t kMaxCanvasSide = 4096;
 std::optional<FigurePixels> rasterize_figure(std::string_view svg, bool dark, float scale);
 
 // The greys of the figure style sheet replaced by their dark-theme forms
-// ("#85828f", "#7f7c8a", "#8a8794", in that order); alpha suffixes stay.
+// ("#85828f", "#7f7c8a", "#8a8794", in that order; alpha suffixes stay), and
+// the fill of shapes drawn in the colour a figure is shown on
+// (qv::figures::kBackgroundFill, the light theme's card) by the dark
+// theme's card colour.
 std::string recolour_for_dark(std::string_view svg);
+inline constexpr std::string_view kDarkBackgroundFill = "fill=\"#1d1c25\"";
 
 // The one rasteriser interface: an SVG document rendered at the scale onto a
 // transparent canvas of ceil(size * scale) pixels a side (1 to 4096), with the

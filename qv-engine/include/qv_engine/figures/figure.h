@@ -54,6 +54,13 @@ std::string_view band_class(std::size_t i);    // "qvp-s", ...
 // The one style sheet of every figure (30 rules, 1230 characters).
 std::string_view figure_style_sheet();
 
+// The fill attribute of a shape drawn in the colour a figure is shown on
+// (white; the desktop's dark theme writes its own dark colour in its place):
+// a legend swatch inside the plot stands on such a backing, so that its
+// see-through colour reads as its band's does and not mixed with the band
+// behind it.
+inline constexpr std::string_view kBackgroundFill = "fill=\"#ffffff\"";
+
 // A character XML 1.0 allows in a document: tab, line feed, carriage
 // return, U+0020 to U+D7FF, U+E000 to U+FFFD and U+10000 to U+10FFFF.
 bool xml_text_char(int32_t cp);
