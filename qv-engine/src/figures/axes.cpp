@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/context.h"
@@ -90,15 +92,53 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
   const double eps = 1e-9 * step;
   while (t <= axis.max + eps && ticks.size() < 12) {
     ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
-    t = t + step;
+    // A step below the values' last place leaves t where it was: the ticks
+    // stop rather than stand on one value.
+    const double next = t + step;
+    if (!(next > t)) break;
+    t = next;
   }
   return ticks;
 }
 
+std::vector<std::string> tick_labels(std::span<const double> ticks) {
+  std::vector<std::string> labels;
+  for (unsigned digits = 4; digits <= 17; ++digits) {
+    labels.clear();
+    for (double v : ticks) labels.push_back(format_sig(v, digits));
+    bool apart = true;
+    for (size_t i = 1; i < labels.size() && apart; ++i) apart = labels[i] != labels[i - 1];
+    if (apart) break;
+  }
+  return labels;
+}
+
+TextBox text_box(double x, double baseline, TextAnchor anchor, double width, TextStyle style) {
+  const double left = anchor == TextAnchor::Start ? x : anchor == TextAnchor::End ? x - width : x - width / 2;
+  return {left, left + width, baseline - kTextAscent * style.size, baseline + kTextDescent * style.size};
+}
+
 void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::optional<PlotAxis>& y,
-               std::string_view x_label, std::string_view y_label, std::string_view note) {
+               std::string_view x_label, std::string_view y_label, std::string_view note,
+               std::vector<TextBox>* texts) {
   // A tick whose place cannot be computed is left out, so that every
   // coordinate written is a number.
+  auto placed_ticks = [](const PlotAxis& axis) {
+    std::vector<std::pair<double, double>> out;  // (value, position)
+    for (double v : axis_ticks(axis)) {
+      const double p = axis_position(axis, v);
+      if (std::isfinite(p)) out.emplace_back(v, p);
+    }
+    return out;
+  };
+  auto labels_of = [](const std::vector<std::pair<double, double>>& ticks) {
+    std::vector<double> values;
+    for (const auto& t : ticks) values.push_back(t.first);
+    return tick_labels(values);
+  };
+  auto note_box = [&](const TextBox& b) {
+    if (texts) texts->push_back(b);
+  };
   if (x) {
     struct XTick {
       double px;
@@ -106,22 +146,24 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
       double centre;
       double width;
     };
+    const std::vector<std::pair<double, double>> placed = placed_ticks(*x);
+    std::vector<std::string> labels = labels_of(placed);
     std::vector<XTick> ticks;
-    for (double v : axis_ticks(*x)) {
-      const double px = axis_position(*x, v);
-      if (!std::isfinite(px)) continue;
-      std::string label = format_sig(v, 4);
-      const double w = text_width(label, text_style::kTick);
-      ticks.push_back({px, std::move(label), tick_label_centre(px, w), w});
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const double px = placed[i].second;
+      const double w = text_width(labels[i], text_style::kTick);
+      ticks.push_back({px, std::move(labels[i]), tick_label_centre(px, w), w});
     }
     const size_t step = x_tick_label_step(ticks.size(), [&](size_t i) { return ticks[i].centre - ticks[i].width / 2; },
                                           [&](size_t i) { return ticks[i].centre + ticks[i].width / 2; });
     for (size_t i = 0; i < ticks.size(); ++i) {
       const std::string p = svg_f1(ticks[i].px);
       body += "<line class=\"qvp-g\" x1=\"" + p + "\" y1=\"44\" x2=\"" + p + "\" y2=\"278\"/>";
-      if (i % step == 0)
+      if (i % step == 0) {
         body += "<text class=\"qvp-t\" x=\"" + svg_f1(ticks[i].centre) + "\" y=\"298\" text-anchor=\"middle\">" +
                 xml_escape(ticks[i].label) + "</text>";
+        note_box(text_box(ticks[i].centre, 298, TextAnchor::Middle, ticks[i].width, text_style::kTick));
+      }
     }
   }
   const std::string x_text = fit_text(shorten_text(x_label, 62), kXLabelWidth, text_style::kAxisLabel);
@@ -130,9 +172,9 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
   // moved further left where a tick label reaches into that column; a tick
   // label that would still run into it, or out of the picture, is left out.
   double label_x = 16;
+  const double y_label_half = text_width(y_text, text_style::kAxisLabel) / 2;
   if (y) {
     const double size = text_style::kTick.size;
-    const double label_half = text_width(y_text, text_style::kAxisLabel) / 2;
     struct YTick {
       std::string p;
       double py;
@@ -140,15 +182,15 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
       double left;
       bool beside_label;
     };
+    const std::vector<std::pair<double, double>> placed = placed_ticks(*y);
+    std::vector<std::string> labels = labels_of(placed);
     std::vector<YTick> ticks;
-    for (double v : axis_ticks(*y)) {
-      const double py = axis_position(*y, v);
-      if (!std::isfinite(py)) continue;
-      std::string label = format_sig(v, 4);
-      const double left = 90 - text_width(label, text_style::kTick);
-      const bool beside = !y_text.empty() && py + 5 - kTextAscent * size < 161 + label_half &&
-                          py + 5 + kTextDescent * size > 161 - label_half;
-      ticks.push_back({svg_f1(py), py, std::move(label), left, beside});
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const double py = placed[i].second;
+      const double left = 90 - text_width(labels[i], text_style::kTick);
+      const bool beside = !y_text.empty() && py + 5 - kTextAscent * size < 161 + y_label_half &&
+                          py + 5 + kTextDescent * size > 161 - y_label_half;
+      ticks.push_back({svg_f1(py), py, std::move(labels[i]), left, beside});
     }
     const double descent = kTextDescent * text_style::kAxisLabel.size;
     const double leftmost_x = kTextEdge + kTextAscent * text_style::kAxisLabel.size;
@@ -160,14 +202,25 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
       if (t.left < kTextEdge || (t.beside_label && t.left < label_x + descent + kTextGap)) continue;
       body += "<text class=\"qvp-t\" x=\"90\" y=\"" + svg_f1(t.py + 5) + "\" text-anchor=\"end\">" +
               xml_escape(t.label) + "</text>";
+      note_box(text_box(90, t.py + 5, TextAnchor::End, 90 - t.left, text_style::kTick));
     }
   }
   body += "<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
-  if (!x_text.empty())
+  if (!x_text.empty()) {
     body += "<text class=\"qvp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" + xml_escape(x_text) + "</text>";
-  if (!y_text.empty())
+    note_box(text_box(300, 326, TextAnchor::Middle, text_width(x_text, text_style::kAxisLabel), text_style::kAxisLabel));
+  }
+  if (!y_text.empty()) {
     body += "<text class=\"qvp-l\" transform=\"translate(" + (label_x == 16 ? "16" : svg_f1(label_x)) +
             ",161.0) rotate(-90)\" text-anchor=\"middle\">" + xml_escape(y_text) + "</text>";
+    // Turned upright, the text's ascent lies left of its baseline.
+    const double size = text_style::kAxisLabel.size;
+    note_box({label_x - kTextAscent * size, label_x + kTextDescent * size, 161 - y_label_half, 161 + y_label_half});
+  }
+  if (!note.empty()) {
+    const std::string shown = fit_text(note, kNoteWidth, text_style::kNote);
+    note_box(text_box(96, 20, TextAnchor::Start, text_width(shown, text_style::kNote), text_style::kNote));
+  }
   draw_note(body, note);
 }
 

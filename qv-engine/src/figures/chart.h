@@ -1,7 +1,11 @@
 #pragma once
 // Axes, ticks, legend and path data shared by the charts, and the line chart
 // body.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "qv_engine/figures/context.h"
+#include "qv_engine/figures/text_width.h"
 
 namespace qv::figures {
 
@@ -52,6 +57,19 @@ inline bool boxes_meet(const TextBox& a, const TextBox& b) {
 }
 inline TextBox widened(const TextBox& b, double by) { return {b.x0 - by, b.x1 + by, b.y0 - by, b.y1 + by}; }
 
+enum class TextAnchor : uint8_t { Start, Middle, End };
+
+// The box a text of that drawn width takes with its anchor at x on the
+// baseline: its width, and the ascent and descent the style reserves.
+TextBox text_box(double x, double baseline, TextAnchor anchor, double width, TextStyle style);
+
+// Two values that differ by no more than a few units in the last place of
+// the larger: one value rounded two ways, which an axis takes as one.
+inline bool same_up_to_rounding(double a, double b) {
+  constexpr double kRounding = 8 * std::numeric_limits<double>::epsilon();
+  return std::fabs(b - a) <= kRounding * std::max(std::fabs(a), std::fabs(b));
+}
+
 struct LegendEntry {
   std::string label;
   std::string cls;  // a class name such as "qvp-b2"
@@ -59,11 +77,16 @@ struct LegendEntry {
 
 // The drawing coordinate of a data value (not clamped; may be non-finite).
 double axis_position(const PlotAxis& axis, double v);
-// Tick values in increasing order.
+// Tick values, strictly increasing.
 std::vector<double> axis_ticks(const PlotAxis& axis);
+// The labels of an axis's ticks (in increasing order): four significant
+// digits, or as many more as it takes for neighbouring labels to differ.
+std::vector<std::string> tick_labels(std::span<const double> ticks);
 // Grid lines with tick labels, the frame, the axis labels and the note line.
+// The boxes of the texts written are added to `texts` when it is given.
 void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::optional<PlotAxis>& y,
-               std::string_view x_label, std::string_view y_label, std::string_view note);
+               std::string_view x_label, std::string_view y_label, std::string_view note,
+               std::vector<TextBox>* texts = nullptr);
 void draw_note(std::string& body, std::string_view note);
 // The last four labelled entries, laid out leftward from the right edge.
 void draw_legend(std::string& body, std::span<const LegendEntry> entries);
@@ -81,6 +104,29 @@ struct BandPoint {
   double x = 0;
   std::optional<std::string> label;
 };
+
+// Where a text is set: the x of its anchor, its baseline and its anchor.
+struct TextPlace {
+  double x = 0;
+  double baseline = 0;
+  TextAnchor anchor = TextAnchor::Start;
+};
+
+// The place of the label of a point at x px, a text of the drawn width in
+// the style, whose first place starts at first_x (right of the point) on
+// first_baseline. A place is free when the label lies inside the picture,
+// keeps the text gap across from every text in `texts` and line_gap above
+// and below them, and covers no mark in `marks` (the points' dots). The
+// first place when it is free; else the label ends as far left of the point
+// as it would start right of it; else it is moved inward to fit the
+// picture; else the same at the nearest height that is free, a unit at a
+// time above and below. Where no place is free, the first one moved inward.
+TextPlace place_point_label(double px, double first_x, double first_baseline, double width, TextStyle style,
+                            double line_gap, std::span<const TextBox> texts, std::span<const TextBox> marks);
+// The opening of an SVG text element at that place, up to its content:
+// <text class="..." x="..." y="..." text-anchor="...">, the anchor left out
+// when it is the start.
+std::string text_element_start(std::string_view cls, const TextPlace& place);
 
 // The axis ranges a line chart chooses (exposed for the charts and tests).
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log);

@@ -33,6 +33,8 @@ PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log
   } else if (!std::isfinite(x_max)) {
     x_max = x_min;
   }
+  // Ends that differ only by rounding are one value.
+  if (same_up_to_rounding(x_min, x_max)) x_max = x_min;
   const bool margin = x_min == x_max || discrete;
   if (x_log && x_min > 0 && x_max > x_min) {
     if (margin) {
@@ -68,7 +70,9 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
     std::stable_sort(sorted.begin(), sorted.end());
     const double qlo = sorted[n / 10];
     const double qhi = sorted[(9 * n) / 10];
-    if (qhi > qlo && hi - lo > 8 * (qhi - qlo)) {
+    // Deciles apart only by rounding hold one value: nothing lies far
+    // beyond a spread that is not there.
+    if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
       lo = std::max(lo, qlo - (qhi - qlo));
       hi = std::min(hi, qhi + (qhi - qlo));
       if (has_marker) {
@@ -77,6 +81,9 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
       }
     }
   }
+  // Values that differ only by rounding are one value: such a range is
+  // widened as a flat one is, and the curve draws flat.
+  if (same_up_to_rounding(lo, hi)) hi = lo;
   widen(lo, hi);
   const double d = 0.06 * (hi - lo);
   return y_axis(lo - d, hi + d, false);
@@ -195,14 +202,16 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
       double tx = across.front().x;
       std::string_view anchor = across.front().anchor;
       double ty = first_y;
-      // The first place across at this baseline that stays in the plot and
-      // clear of the legend, if any.
+      const TextBox dot{mx - 6, mx + 6, my - 6, my + 6};
+      // The first place across at this baseline that stays in the plot,
+      // clear of the legend and off the marker's dot, if any.
       auto place_at = [&](double yy) {
         if (yy - ascent < surface::kPlotTop || yy + descent > surface::kPlotBottom) return false;
         for (const Place& p : across) {
           const double left = p.anchor == "start" ? p.x : p.anchor == "end" ? p.x - w : p.x - w / 2;
           const TextBox box{left, left + w, yy - ascent, yy + descent};
-          if (std::any_of(band_legend.begin(), band_legend.end(),
+          if (boxes_meet(box, dot) ||
+              std::any_of(band_legend.begin(), band_legend.end(),
                           [&](const TextBox& b) { return boxes_meet(widened(box, kTextGap), b); }))
             continue;
           tx = p.x;

@@ -317,7 +317,14 @@ std::optional<FigureDraft> vector_mode(const FigureContext& ctx, std::vector<Pla
   auto [rx, ry] = equal_scale(xs, ys);
   const Mapper M{rx, ry};
   std::string body;
-  draw_axes(body, x_axis(rx.lo, rx.hi), y_axis(ry.lo, ry.hi), "First entry", "Second entry", ctx.summary);
+  std::vector<TextBox> texts;  // the texts drawn so far
+  draw_axes(body, x_axis(rx.lo, rx.hi), y_axis(ry.lo, ry.hi), "First entry", "Second entry", ctx.summary, &texts);
+  // Each vector's tip; a label covers none of them.
+  std::vector<TextBox> tips;
+  for (const auto& v : drawn) {
+    const double px = M.X(v.x), py = M.Y(v.y);
+    tips.push_back({px - 4.5, px + 4.5, py - 4.5, py + 4.5});
+  }
   static constexpr std::string_view kArrow[] = {"qvp-c", "qvp-c2", "qvp-c3"};
   static constexpr std::string_view kDot[] = {"qvp-d", "qvp-d2", "qvp-d3"};
   const double ox = M.X(0), oy = M.Y(0);
@@ -328,10 +335,14 @@ std::optional<FigureDraft> vector_mode(const FigureContext& ctx, std::vector<Pla
     const std::string dot(v.answer ? kDot[i % 3] : "qvp-d4");
     const double px = M.X(v.x), py = M.Y(v.y);
     const std::string text = v.name + " (" + sig4(v.x) + ", " + sig4(v.y) + ")";
+    // Up and right of the tip, the gap kept all round as between value
+    // labels; elsewhere where that place is taken or leaves the picture.
+    const double w = text_width(text, text_style::kBarValue);
+    const TextPlace at = place_point_label(px, px + 7, py - 7, w, text_style::kBarValue, kTextGap, texts, tips);
+    texts.push_back(text_box(at.x, at.baseline, at.anchor, w, text_style::kBarValue));
     body += "<line class=\"" + arrow + "\" x1=\"" + svg_f1(ox) + "\" y1=\"" + svg_f1(oy) + "\" x2=\"" + svg_f1(px) +
             "\" y2=\"" + svg_f1(py) + "\"/><circle class=\"" + dot + "\" cx=\"" + svg_f1(px) + "\" cy=\"" +
-            svg_f1(py) + "\" r=\"4.5\"/><text class=\"qvp-bt\" x=\"" + svg_f1(px + 7) + "\" y=\"" + svg_f1(py - 7) +
-            "\">" + xml_escape(text) + "</text>";
+            svg_f1(py) + "\" r=\"4.5\"/>" + text_element_start("qvp-bt", at) + xml_escape(text) + "</text>";
     listed.push_back(v.name + " = (" + sig4(v.x) + ", " + sig4(v.y) + ")");
   }
   FigureDraft d;

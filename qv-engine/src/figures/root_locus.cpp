@@ -129,7 +129,8 @@ std::optional<FigureDraft> root_locus_figure(FigureBudget& budget, const FigureC
   auto Y = [&](double v) { return (v - ylo) / (yhi - ylo) * (-234) + 278; };
 
   FigureDraft d;
-  draw_axes(d.body, xa, ya, "Real part", "Imaginary part", ctx.summary);
+  std::vector<TextBox> texts;  // the texts drawn so far
+  draw_axes(d.body, xa, ya, "Real part", "Imaginary part", ctx.summary, &texts);
   d.body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
             "<g clip-path=\"url(#CLIPID)\">";
   if (unit_circle) {
@@ -141,14 +142,26 @@ std::optional<FigureDraft> root_locus_figure(FigureBudget& budget, const FigureC
     if (!path.empty()) d.body += "<path class=\"" + std::string(curve_class(j)) + "\" d=\"" + path + "\"/>";
   }
   d.body += "</g>";
+  // Each root's dot; a label covers none of them.
+  std::vector<TextBox> dots;
+  for (const RootPoint& p : roots) {
+    const double x = X(p.re), y = Y(p.im);
+    if (std::isfinite(x) && std::isfinite(y)) dots.push_back({x - 6, x + 6, y - 6, y + 6});
+  }
   std::string listed;
   for (std::size_t i = 0; i < roots.size(); ++i) {
     const double x = X(roots[i].re), y = Y(roots[i].im);
     const std::string text = roots[i].name + " = " + complex_text(roots[i].re, roots[i].im);
     if (std::isfinite(x) && std::isfinite(y)) {
-      d.body += "<circle class=\"qvp-m\" cx=\"" + svg_f1(x) + "\" cy=\"" + svg_f1(y) +
-                "\" r=\"6\"/><text class=\"qvp-mt\" x=\"" + svg_f1(x + 9) + "\" y=\"" +
-                svg_f1(y - 8 + 16 * static_cast<double>(i)) + "\">" + xml_escape(text) + "</text>";
+      // Up and right of the dot, the labels of coinciding roots a line
+      // apart (as lines of text, nearer than the gap across); elsewhere
+      // where that place is taken or leaves the picture.
+      const double w = text_width(text, text_style::kNote);
+      const TextPlace at =
+          place_point_label(x, x + 9, y - 8 + 16 * static_cast<double>(i), w, text_style::kNote, 0, texts, dots);
+      texts.push_back(text_box(at.x, at.baseline, at.anchor, w, text_style::kNote));
+      d.body += "<circle class=\"qvp-m\" cx=\"" + svg_f1(x) + "\" cy=\"" + svg_f1(y) + "\" r=\"6\"/>" +
+                text_element_start("qvp-mt", at) + xml_escape(text) + "</text>";
     }
     listed += (i ? ", " : "") + text;
   }
