@@ -1,7 +1,10 @@
 // Ticks, axes, legend row, path data and the line chart body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <span>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/text_width.h"
@@ -44,6 +47,50 @@ TEST(FigureAxes, Ticks) {
   // Extreme ranges stay bounded.
   EXPECT_LE(axis_ticks(x_axis(-1e308, 1e308)).size(), 12u);
   EXPECT_EQ(axis_ticks(x_axis(std::nan(""), 1)).size(), 1u);
+}
+
+// An axis whose range is a few units in the last place of its values: the
+// step falls below the values' last place, and repeated addition would
+// stand every tick on one value. Ticks close in value take as many digits
+// as it takes to read apart.
+TEST(FigureAxes, TicksNeverShareAPlaceOrALabel) {
+  const double v = 0.7483314773547882;
+  const double ulp_range[] = {std::nextafter(v, 1.0), std::nextafter(std::nextafter(v, 1.0), 1.0), v + 1e-15};
+  for (double hi : ulp_range) {
+    const std::vector<double> ticks = axis_ticks(y_axis(v, hi));
+    ASSERT_FALSE(ticks.empty()) << hi;
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i - 1], ticks[i]) << hi;
+    // Drawn: a grid line for each, their labels (those that fit) each its
+    // own, none on another.
+    std::string body;
+    draw_axes(body, x_axis(v, hi), y_axis(v, hi), "x", "y", "");
+    const figure_text::AxisTicks drawn = figure_text::axis_ticks_of(body);
+    EXPECT_EQ(drawn.y_lines.size(), ticks.size()) << hi;
+    EXPECT_EQ(drawn.x_lines.size(), ticks.size()) << hi;
+    for (const std::vector<std::string>* labels : {&drawn.x_labels, &drawn.y_labels})
+      for (size_t i = 1; i < labels->size(); ++i) EXPECT_NE((*labels)[i - 1], (*labels)[i]) << hi;
+    const std::vector<figure_text::DrawnText> texts = figure_text::drawn_texts(body);
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(figure_text::meet(texts[i].box, texts[j].box)) << texts[i].text << " " << texts[j].text;
+  }
+  struct Case {
+    std::vector<double> ticks;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {{0, 2, 4}, {"0", "2", "4"}},
+      {{0.25, 0.5, 0.75}, {"0.25", "0.5", "0.75"}},
+      {{1.2e4, 1.4e4}, {"1.2e+04", "1.4e+04"}},
+      // A magnitude that changes by a part in ten million over the sweep.
+      {{3.99999996, 3.99999998, 4, 4.00000002}, {"3.99999996", "3.99999998", "4", "4.00000002"}},
+      {{v, std::nextafter(v, 1.0)}, {"0.7483314773547882", "0.7483314773547883"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tick_labels(c.ticks), c.labels);
+  // Drawn: one label for each tick, each its own.
+  std::string body;
+  draw_axes(body, x_axis(0, 1), y_axis(3.99999995, 4.00000005), "", "|H|", "");
+  EXPECT_NE(body.find(">3.99999998</text>"), std::string::npos) << body;
+  for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << p;
 }
 
 TEST(FigureAxes, DrawAxesSkipsUnplaceableTicks) {
@@ -168,6 +215,46 @@ TEST(FigureAxes, LegendTextsEndBeforeTheNextSwatch) {
   }
 }
 
+// The label of a point at (300, 150), 100 wide in the marker style (15
+// units high: 11.4 above the baseline, 3.6 below), first placed from x 309
+// on the baseline 142.
+TEST(FigureAxes, PointLabelTakesTheNearestFreePlace) {
+  const TextStyle style = text_style::kNote;
+  const TextBox dot{294, 306, 144, 156};
+  struct Case {
+    const char* what;
+    double px, width;
+    std::vector<TextBox> texts, marks;
+    TextPlace want;
+  } cases[] = {
+      {"free", 300, 100, {}, {dot}, {309, 142, TextAnchor::Start}},
+      {"leaves the picture on the right: ends left of the point", 450, 100, {}, {}, {441, 142, TextAnchor::End}},
+      {"too wide for either side: moved inward", 300, 400, {}, {}, {118, 142, TextAnchor::Start}},
+      {"a text 3 units right of the first place: the gap keeps it off", 300, 100, {{412, 450, 130, 145}}, {},
+       {291, 142, TextAnchor::End}},
+      {"a text just above: a line apart is no overlap", 300, 100, {{309, 409, 115, 130.6}}, {},
+       {309, 142, TextAnchor::Start}},
+      // Clear above it from the baseline 121, below it from 158: the
+      // nearer one, a unit at a time.
+      {"a text across both sides: the nearest free height", 300, 100, {{150, 450, 125, 146}}, {dot},
+       {309, 158, TextAnchor::Start}},
+      {"another point's dot on the first place", 300, 100, {}, {{340, 352, 130, 142}},
+       {291, 142, TextAnchor::End}},
+  };
+  for (const Case& c : cases) {
+    const TextPlace got = place_point_label(c.px, c.px + 9, 142, c.width, style, 0, c.texts, c.marks);
+    EXPECT_NEAR(got.x, c.want.x, 1e-9) << c.what;
+    EXPECT_NEAR(got.baseline, c.want.baseline, 1e-9) << c.what;
+    EXPECT_EQ(got.anchor, c.want.anchor) << c.what;
+  }
+  // With a gap above and below too, the text just above moves.
+  const std::vector<TextBox> above = {{309, 409, 115, 130.6}};
+  EXPECT_EQ(place_point_label(300, 309, 142, 100, style, kTextGap, above, {}).anchor, TextAnchor::End);
+  EXPECT_EQ(text_element_start("qvp-mt", {291, 142, TextAnchor::End}),
+            "<text class=\"qvp-mt\" x=\"291.0\" y=\"142.0\" text-anchor=\"end\">");
+  EXPECT_EQ(text_element_start("qvp-bt", {8.25, 20, TextAnchor::Start}), "<text class=\"qvp-bt\" x=\"8.2\" y=\"20.0\">");
+}
+
 TEST(FigureAxes, PathData) {
   const PlotAxis x = x_axis(0, 4), y = y_axis(0, 10);
   std::vector<LinePoint> pts = {LinePoint::at(1, 1), LinePoint::at(2, 4), LinePoint::gap(), LinePoint::at(3, 9)};
@@ -232,6 +319,164 @@ TEST(FigureLineChart, Ranges) {
   EXPECT_TRUE(std::isfinite(y.min) && std::isfinite(y.max));
   std::vector<LineSeries> none = {LineSeries{"", {LinePoint::gap()}}};
   EXPECT_FALSE(line_chart_y_axis(none, LinePoint::gap()));
+}
+
+// The largest pole radius of z^2 + 0.23 z + 0.56 as the first coefficient
+// runs from 0.023 to 2.3 (a logarithmic sweep): while the poles are complex
+// it is sqrt(0.56) whatever the coefficient, computed as one of two doubles
+// a unit in the last place apart; beyond 1.5 the poles are real and the
+// radius rises to 2.02. The user's coefficient is 0.23.
+struct SweepValue {
+  double x, y;
+};
+constexpr SweepValue kFlatThenRising[] = {
+    {0.023, 0.74833147735478833}, {0.025806424448945157, 0.74833147735478833}, {0.028955284471265847, 0.74833147735478833},
+    {0.032488363526323352, 0.74833147735478833}, {0.036452543426605609, 0.74833147735478822}, {0.040900426430895226, 0.74833147735478822},
+    {0.045891033244284229, 0.74833147735478822}, {0.051490586187071807, 0.74833147735478833}, {0.057773387924720344, 0.74833147735478833},
+    {0.064822807419082445, 0.74833147735478833}, {0.072732386183872733, 0.74833147735478833}, {0.08160707952372237, 0.74833147735478833},
+    {0.091564649227304368, 0.74833147735478833}, {0.10273722619472153, 0.74833147735478833}, {0.11527306373427262, 0.74833147735478833},
+    {0.12933850479378028, 0.74833147735478833}, {0.14512018923044445, 0.74833147735478833}, {0.16282753040835174, 0.74833147735478833},
+    {0.18269549398658477, 0.74833147735478833}, {0.20498771577076147, 0.74833147735478833}, {0.23000000000000001, 0.74833147735478822},
+    {0.25806424448945164, 0.74833147735478833}, {0.28955284471265857, 0.74833147735478833}, {0.32488363526323344, 0.74833147735478833},
+    {0.3645254342660561, 0.74833147735478833}, {0.40900426430895226, 0.74833147735478833}, {0.45891033244284241, 0.74833147735478833},
+    {0.5149058618707183, 0.74833147735478822}, {0.57773387924720332, 0.74833147735478833}, {0.6482280741908244, 0.74833147735478833},
+    {0.72732386183872733, 0.74833147735478822}, {0.8160707952372237, 0.74833147735478833}, {0.91564649227304407, 0.74833147735478822},
+    {1.0273722619472152, 0.74833147735478833}, {1.1527306373427262, 0.74833147735478833}, {1.2933850479378031, 0.74833147735478833},
+    {1.451201892304445, 0.74833147735478833}, {1.6282753040835176, 1.1347934121211123}, {1.8269549398658471, 1.4373487213631344},
+    {2.0498771577076149, 1.7252949812825011}, {2.3000000000000003, 2.0232124598286494},
+};
+
+LineSeries series_of(std::span<const SweepValue> values) {
+  LineSeries s;
+  for (const SweepValue& v : values) s.points.push_back(LinePoint::at(v.x, v.y));
+  return s;
+}
+
+LineSeries series_of(const std::vector<double>& ys) {
+  LineSeries s;
+  for (size_t i = 0; i < ys.size(); ++i) s.points.push_back(LinePoint::at(static_cast<double>(i), ys[i]));
+  return s;
+}
+
+// The y of each vertex of a path, as written.
+std::vector<std::string> vertex_ys(const std::string& path) {
+  std::vector<std::string> out;
+  for (size_t at = path.find(','); at != std::string::npos; at = path.find(',', at + 1))
+    out.push_back(path.substr(at + 1, path.find(' ', at) - at - 1));
+  return out;
+}
+
+TEST(FigureLineChart, ValuesApartOnlyByRoundingAreOneValue) {
+  const std::vector<LineSeries> rising = {series_of(kFlatThenRising)};
+  const LinePoint marker = LinePoint::at(0.23, 0.74833147735478822);
+  const std::optional<PlotAxis> y = line_chart_y_axis(rising, marker);
+  ASSERT_TRUE(y);
+  EXPECT_FALSE(y->log);
+  // Every value in view, the rise beyond 1.5 included.
+  for (const SweepValue& v : kFlatThenRising) {
+    EXPECT_GE(v.y, y->min) << v.x;
+    EXPECT_LE(v.y, y->max) << v.x;
+  }
+  // The radius of the complex poles draws as one flat line.
+  const std::vector<std::string> ys = vertex_ys(path_data(rising[0].points, x_axis(0.023, 2.3, true), *y));
+  ASSERT_EQ(ys.size(), std::size(kFlatThenRising));
+  for (size_t i = 1; i < 37; ++i) EXPECT_EQ(ys[i], ys[0]) << i;
+  EXPECT_EQ(ys.back(), "56.5");  // the top of the range, inside the margin
+  std::string body;
+  plot_frame(body, rising, {}, 0.023, 2.3, "a1", "Largest pole radius |p|", marker, "radius = 0.7483 at a1 = 0.23",
+             "", false, true);
+  for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << p;
+
+  auto axis_of = [](const std::vector<double>& values) {
+    const std::vector<LineSeries> one = {series_of(values)};
+    return *line_chart_y_axis(one, LinePoint::gap());
+  };
+  const double v = 0.7483314773547882, next = std::nextafter(v, 1.0);
+  const double r = 0.8, r_next = std::nextafter(r, 1.0);
+  std::vector<double> alternating, few = {v, next, v}, with_outliers, tiny_spread;
+  for (int i = 0; i < 20; ++i) alternating.push_back(i % 3 == 0 ? next : v);
+  for (int i = 0; i < 18; ++i) with_outliers.push_back(i % 2 == 0 ? r : r_next);
+  with_outliers.push_back(0.2);
+  with_outliers.push_back(1.9);
+  for (int k = 0; k <= 20; ++k) tiny_spread.push_back(4 * (1 + 1e-7 * k / 20));
+  // Flat up to rounding: the axis of a flat curve, with or without enough
+  // values for the trim.
+  for (const std::vector<double>* values : {&alternating, &few}) {
+    const PlotAxis a = axis_of(*values), flat = axis_of(std::vector<double>(values->size(), v));
+    EXPECT_EQ(a.min, flat.min);
+    EXPECT_EQ(a.max, flat.max);
+  }
+  // Deciles one value up to rounding: nothing is cut, the outliers stay.
+  const PlotAxis outliers = axis_of(with_outliers);
+  EXPECT_LE(outliers.min, 0.2);
+  EXPECT_GE(outliers.max, 1.9);
+  // A real spread of a part in ten million keeps its own axis: its range
+  // with the margin.
+  const PlotAxis tiny = axis_of(tiny_spread);
+  const double lo = tiny_spread.front(), hi = tiny_spread.back();
+  EXPECT_EQ(tiny.min, lo - 0.06 * (hi - lo));
+  EXPECT_EQ(tiny.max, hi + 0.06 * (hi - lo));
+  // The x axis takes ends apart only by rounding as one value too.
+  const PlotAxis x = line_chart_x_axis(v, next, false, false), x_flat = line_chart_x_axis(v, v, false, false);
+  EXPECT_EQ(x.min, x_flat.min);
+  EXPECT_EQ(x.max, x_flat.max);
+}
+
+// Sweeps of many shapes, drawn from a seeded generator: long runs of one
+// value rounded two or three ways, ramps, real spreads of a few parts in a
+// million, and far outliers. Every value lies inside the plot unless the
+// trim cuts it as an outlier (deciles apart by more than rounding, and the
+// range more than eight times their spread); a sweep whose values differ
+// only by rounding draws flat; the axes' texts keep the figure rules.
+TEST(FigureLineChart, EveryValueTheTrimKeepsIsInView) {
+  std::mt19937_64 random(49);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto chance = [&](double p) { return uniform(0, 1) < p; };
+  size_t flat_sweeps = 0, trimmed = 0;
+  for (int round = 0; round < 400; ++round) {
+    const size_t n = 3 + random() % 39;
+    const double level = std::pow(10.0, uniform(-6, 6)) * (chance(0.2) ? -1 : 1);
+    const int shape = static_cast<int>(random() % 4);
+    std::vector<double> ys;
+    for (size_t i = 0; i < n; ++i) {
+      double y = level;
+      for (int k = static_cast<int>(random() % 3); k > 0; --k) y = std::nextafter(y, INFINITY);
+      if (shape == 1) y = level * (1 + 3e-6 * static_cast<double>(i));         // a real small spread
+      if (shape == 2 && i + 4 >= n) y = level * (1 + 0.4 * static_cast<double>(i + 4 - n));  // a rise at the end
+      if (shape == 3) y = level * uniform(0.5, 1.5);
+      if (chance(0.05)) y = level * uniform(-50, 50);  // a far outlier
+      ys.push_back(y);
+    }
+    const std::vector<LineSeries> one = {series_of(ys)};
+    const PlotAxis axis = *line_chart_y_axis(one, LinePoint::gap());
+    std::vector<double> sorted = ys;
+    std::sort(sorted.begin(), sorted.end());
+    const double lo = sorted.front(), hi = sorted.back();
+    double keep_lo = lo, keep_hi = hi;
+    if (!axis.log && n > 9) {
+      const double qlo = sorted[n / 10], qhi = sorted[9 * n / 10];
+      if (!same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
+        keep_lo = std::max(lo, qlo - (qhi - qlo));
+        keep_hi = std::min(hi, qhi + (qhi - qlo));
+        ++trimmed;
+      }
+    }
+    for (double y : ys)
+      if (y >= keep_lo && y <= keep_hi) {
+        EXPECT_GE(y, axis.min) << round;
+        EXPECT_LE(y, axis.max) << round;
+      }
+    if (same_up_to_rounding(lo, hi)) {
+      ++flat_sweeps;
+      const std::vector<std::string> drawn = vertex_ys(path_data(one[0].points, x_axis(0, 50), axis));
+      for (const std::string& py : drawn) EXPECT_EQ(py, drawn.front()) << round;
+    }
+    std::string body;
+    plot_frame(body, one, {}, 0, static_cast<double>(n - 1), "x", "y", LinePoint::gap(), "", "", false, false);
+    for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << round << ": " << p;
+  }
+  EXPECT_GT(flat_sweeps, 25u);
+  EXPECT_GT(trimmed, 20u);
 }
 
 TEST(FigureLineChart, DotsLegendAndClip) {
@@ -342,6 +587,7 @@ TEST(FigureLineChart, WideMarkerTextMovesPastTheBandLegend) {
     const std::string body = draw(chart, 0, 2);
     for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << p;
     for (const std::string& p : figure_text::text_gap_problems(body, kTextGap)) ADD_FAILURE() << p;
+    for (const std::string& p : figure_text::marker_height_problems(body)) ADD_FAILURE() << p;
     const std::vector<figure_text::DrawnText> texts = texts_of(body);
     const auto* text = text_named(texts, chart.label);
     ASSERT_NE(text, nullptr);
@@ -355,6 +601,32 @@ TEST(FigureLineChart, WideMarkerTextMovesPastTheBandLegend) {
     EXPECT_LE(text->box.y1, legend_top - kTextGap + 0.05);
     EXPECT_GE(text->box.y1, legend_top - kTextGap - 1.05);
   }
+}
+
+// A point low in the plot, beside the band legend's second row, whose text
+// is too wide to stand beside it: above the point (its first height) the
+// text would cover the legend's first row, and below it would leave the
+// plot. It moves up, away from the point, to the nearest height clear of
+// the legend; the heights between the two first ones, beside and over the
+// point, are never taken, and the text never covers the dot.
+TEST(FigureLineChart, MarkerTextMovesAwayFromItsPoint) {
+  Chart c;
+  c.series = {LineSeries{"", {LinePoint::at(0, 1.0), LinePoint::at(1, 0.523), LinePoint::at(2, 0.5)}}};
+  c.bands = {{0, "unstable"}, {1, "stable"}, {2, "stable"}};
+  c.marker = LinePoint::at(1, 0.523);
+  c.label = "max_pole_radius = 0.5477 at a[0] = 1";
+  const std::string body = draw(c, 0, 2);
+  for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << p;
+  for (const std::string& p : figure_text::text_gap_problems(body, kTextGap)) ADD_FAILURE() << p;
+  for (const std::string& p : figure_text::marker_height_problems(body)) ADD_FAILURE() << p;
+  const std::optional<figure_text::ChartMarker> m = figure_text::chart_marker(body);
+  ASSERT_TRUE(m);
+  EXPECT_NEAR(m->cy, 256, 0.5);  // beside the second row
+  double legend_top = 278;
+  for (const figure_text::LegendEntry& e : figure_text::legend_entries(body)) legend_top = std::min(legend_top, e.box.y0);
+  EXPECT_LE(m->text.box.y1, legend_top - kTextGap + 0.05);
+  EXPECT_GE(m->text.box.y1, legend_top - kTextGap - 1.05);
+  EXPECT_EQ(m->text.anchor, "middle");
 }
 
 }  // namespace

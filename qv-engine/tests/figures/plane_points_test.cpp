@@ -7,6 +7,7 @@
 
 #include "kind_fixtures.h"
 #include "qv_engine/figures/kinds.h"
+#include "support/figure_text.h"
 
 namespace qv::figures {
 namespace plane_points_test {
@@ -156,6 +157,37 @@ TEST(PlanePointsFigure, Vectors) {
     EXPECT_EQ(d->title, "The vectors in the plane");
     EXPECT_EQ(d->caption, c.caption);
     EXPECT_TRUE(well_formed_svg(d->body));
+  }
+}
+
+// The labels of the vectors stay inside the picture, off each other and off
+// every tip: the vectors of poles_zeros answers whose labels ran out on the
+// right or lay on each other.
+TEST(PlanePointsFigure, VectorLabelsStayInsideThePictureAndApart) {
+  const struct {
+    const char* name;
+    std::vector<GivenInput> given;
+    std::vector<OutputEntry> outputs;
+  } cases[] = {
+      {"b = -0.18, -0.34 with the poles 0.3683 and 1.032", {given("b", "-0.18, -0.34")}, {output("poles", "[0.3683, 1.032]")}},
+      {"b = 0.88, -0.59, -0.14 with a = 1, 1.42, -1.1",
+       {given("a", "1.0, 1.42")},
+       {output("zeros", "[-0.1858, 0.8563]"), output("poles", "[-1.932, 0.5694]")}},
+      {"a = 1, -0.08 with the pole 0.08", {given("a", "1, -0.08")}, {output("poles", "[0, 0.08]")}},
+      {"b = -0.63, -0 with the poles -1.428 and -0.04202",
+       {given("b", "-0.63, -0.0")},
+       {output("poles", "[-1.428, -0.04202]")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FigureContext ctx;
+    ctx.inputs = {declared("a", "vector"), declared("b", "vector")};
+    ctx.given = c.given;
+    ctx.outputs = c.outputs;
+    auto d = plane_points_figure(ctx);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(count_of(d->body, "class=\"qvp-bt\""), c.given.size() + c.outputs.size());
+    for (const std::string& p : figure_text::text_rule_problems(d->body)) ADD_FAILURE() << p;
   }
 }
 

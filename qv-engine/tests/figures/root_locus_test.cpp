@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qv_engine/figures/kinds.h"
+#include "support/figure_text.h"
 
 namespace qv::figures {
 namespace root_locus_test {
@@ -77,6 +78,45 @@ TEST(RootLocus, LabelsAndCaption) {
   EXPECT_DOUBLE_EQ(y_of(second) - y_of(first), 16);
   EXPECT_NE(d->body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"),
             std::string::npos);
+}
+
+// Root labels stay inside the picture, off each other and off every root's
+// dot: a label that would leave the picture on the right ends left of its
+// point instead, and the label of a root close to another takes the nearest
+// free height.
+TEST(RootLocus, LabelsStayInsideThePictureApartAndOffTheDots) {
+  struct Case {
+    const char* what;
+    std::vector<OutputEntry> outs;
+    std::vector<const char*> anchors;  // of each label, in output order ("" for the start)
+  };
+  const std::vector<Case> cases = {
+      {"complex poles right of the middle, with the unit circle",
+       {{"p1", "", "", complex("0.5", "0.7394")},
+        {"p2", "", "", complex("0.5", "-0.7394")},
+        {"radius", "", "", Json::number("0.8926")}},
+       {"end", "end"}},
+      {"a long name at the right edge",
+       {{"pole_of_the_section", "", "", complex("0.93", "0.2")}, {"z", "", "", complex("-0.5", "0")}},
+       {"end", ""}},
+      {"three roots close together",
+       {{"a", "", "", complex("0.5", "0.5")}, {"b", "", "", complex("0.52", "0.5")}, {"c", "", "", complex("0.5", "0.47")},
+        {"d", "", "", complex("-1", "-1")}},
+       {}},
+      {"room on the right: the first place", {{"p", "", "", complex("-0.9", "0.3")}, {"q", "", "", complex("1", "0")}},
+       {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto d = roots(c.outs);
+    ASSERT_TRUE(d);
+    for (const std::string& p : figure_text::text_rule_problems(d->body)) ADD_FAILURE() << p;
+    std::vector<figure_text::DrawnText> labels;
+    for (figure_text::DrawnText& t : figure_text::drawn_texts(d->body))
+      if (t.cls == "qvp-mt" && t.baseline != 20) labels.push_back(std::move(t));
+    EXPECT_EQ(labels.size(), count(d->body, "class=\"qvp-m\""));
+    for (size_t i = 0; i < c.anchors.size() && i < labels.size(); ++i) EXPECT_EQ(labels[i].anchor, c.anchors[i]) << i;
+  }
 }
 
 TEST(RootLocus, HugeRootsStayFinite) {

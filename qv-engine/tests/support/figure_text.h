@@ -1,12 +1,15 @@
 #pragma once
-// Test-only: where the texts and bars of a figure's SVG stand, read from the
-// elements' positions and the figure builder's own text width measure, and
-// the rules every figure keeps: each text inside the 520 x 340 picture, no
-// text over another or over a legend entry, no bar value label over a bar,
-// and the gap kept between neighbouring x-axis labels, between bar value
-// labels, and between a marker's text and a legend inside the plot.
+// Test-only: where the texts, bars, marks and ticks of a figure's SVG stand,
+// read from the elements' positions and the figure builder's own text width
+// measure, and the rules every figure keeps: each text inside the 520 x 340
+// picture, no text over another, over a legend entry or over a marked point
+// (the marker's dot, a root, a vector's tip), no bar value label over a bar,
+// no two ticks of an axis at one place or with one label, and the gap kept
+// between neighbouring x-axis labels, between bar value labels, and between
+// a marker's text and a legend inside the plot.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +28,8 @@ struct DrawnText {
   std::string text;  // with the entities read back
   Box box;
   double baseline = std::nan("");  // the y attribute of a text not rotated
+  double x = std::nan("");         // the x attribute of a text not rotated
+  std::string anchor;              // the text-anchor attribute ("" for the start)
 };
 
 // The value of an attribute of a tag's text ("" when absent).
@@ -79,6 +84,7 @@ inline std::vector<DrawnText> drawn_texts(std::string_view svg) {
     const double w = text_width(t.text, style);
     const double up = kTextAscent * style.size, down = kTextDescent * style.size;
     const std::string anchor = attribute(tag, "text-anchor");
+    t.anchor = anchor;
     const double shift = anchor == "middle" ? w / 2 : anchor == "end" ? w : 0;
     if (const std::string transform = attribute(tag, "transform"); !transform.empty()) {
       // translate(X,Y) rotate(-90): the text runs upward from (X, Y).
@@ -91,6 +97,7 @@ inline std::vector<DrawnText> drawn_texts(std::string_view svg) {
       const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
       t.box = {x - shift, x - shift + w, y - up, y + down};
       t.baseline = y;
+      t.x = x;
     }
     out.push_back(std::move(t));
     pos = close;
@@ -98,16 +105,23 @@ inline std::vector<DrawnText> drawn_texts(std::string_view svg) {
   return out;
 }
 
+// Calls each_tag with every tag that starts with `start`, up to its ">".
+template <typename EachTag>
+void for_each_tag(std::string_view svg, std::string_view start, EachTag each_tag) {
+  for (size_t pos = svg.find(start); pos != std::string_view::npos; pos = svg.find(start, pos + 1))
+    each_tag(svg.substr(pos, svg.find('>', pos) - pos));
+}
+
+// The box of a <rect> tag.
+inline Box rect_box(std::string_view tag) {
+  const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
+  return {x, x + number(attribute(tag, "width")), y, y + number(attribute(tag, "height"))};
+}
+
 // The bars (and legend swatches) of a bar chart: <rect class="qvp-b...">.
 inline std::vector<Box> bar_boxes(std::string_view svg) {
   std::vector<Box> out;
-  size_t pos = 0;
-  while ((pos = svg.find("<rect class=\"qvp-b", pos)) != std::string_view::npos) {
-    const std::string_view tag = svg.substr(pos, svg.find('>', pos) - pos);
-    const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
-    out.push_back({x, x + number(attribute(tag, "width")), y, y + number(attribute(tag, "height"))});
-    ++pos;
-  }
+  for_each_tag(svg, "<rect class=\"qvp-b", [&](std::string_view tag) { out.push_back(rect_box(tag)); });
   return out;
 }
 
@@ -125,14 +139,16 @@ struct LegendEntry {
 inline std::vector<LegendEntry> legend_entries(std::string_view svg) {
   const std::vector<DrawnText> texts = drawn_texts(svg);
   std::vector<LegendEntry> out;
-  size_t pos = 0;
-  while ((pos = svg.find("<rect ", pos)) != std::string_view::npos) {
-    const std::string_view tag = svg.substr(pos, svg.find('>', pos) - pos);
-    ++pos;
-    if (attribute(tag, "width") != "12" || attribute(tag, "height") != "10") continue;
+  for_each_tag(svg, "<rect ", [&](std::string_view tag) {
+    // The swatch itself (a backing under it has no class, an outline over
+    // it the frame's).
+    const std::string cls = attribute(tag, "class");
+    if (attribute(tag, "width") != "12" || attribute(tag, "height") != "10" || cls.rfind("qvp-", 0) != 0 ||
+        cls == "qvp-f")
+      return;
     const double x = number(attribute(tag, "x")), y = number(attribute(tag, "y"));
     LegendEntry e;
-    e.swatch = {x, x + 12, y, y + 10};
+    e.swatch = rect_box(tag);
     e.box = e.swatch;
     for (const DrawnText& t : texts) {
       if (t.cls != "qvp-lt" || std::fabs(t.box.x0 - (x + 16)) > 0.05 || std::fabs(t.baseline - (y + 9)) > 0.05)
@@ -143,12 +159,134 @@ inline std::vector<LegendEntry> legend_entries(std::string_view svg) {
       break;
     }
     out.push_back(std::move(e));
-  }
+  });
   return out;
 }
 
 // The texts of the markers: the marker class, less the note line at the top.
 inline bool is_marker_text(const DrawnText& t) { return t.cls == "qvp-mt" && !(t.baseline == 20); }
+
+// The user's own point of a line chart and its text: the first dot of the
+// marker class of radius 6 and the text written right after it.
+struct ChartMarker {
+  double cx = 0, cy = 0;
+  DrawnText text;
+};
+
+inline std::optional<ChartMarker> chart_marker(std::string_view svg) {
+  const size_t at = svg.find("<circle class=\"qvp-m\"");
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t end = svg.find('>', at);
+  const std::string_view tag = svg.substr(at, end - at);
+  if (attribute(tag, "r") != "6") return std::nullopt;
+  std::vector<DrawnText> texts = drawn_texts(svg.substr(end + 1));
+  if (texts.empty() || svg.substr(end + 1, 5) != "<text") return std::nullopt;
+  return ChartMarker{number(attribute(tag, "cx")), number(attribute(tag, "cy")), std::move(texts.front())};
+}
+
+// A line chart's marker text stands above its point or below it: its first
+// height is 10 above the point (22 below where the point is near the top),
+// its second the other one, and where neither is free it moves further
+// away from the point, never to a height between those two.
+inline std::vector<std::string> marker_height_problems(std::string_view svg) {
+  constexpr double kWritten = 0.05;
+  const std::optional<ChartMarker> m = chart_marker(svg);
+  if (!m) return {};
+  const double b = m->text.baseline;
+  if (b > m->cy - 10 + kWritten && b < m->cy + 22 - kWritten)
+    return {"marker text '" + m->text.text + "' stands at " + std::to_string(b - m->cy) + " from its point's height"};
+  return {};
+}
+
+// The vertices of the curves of a chart's clipped plot (<path class="qvp-c...">
+// inside the clip group), in drawing units.
+inline std::vector<std::pair<double, double>> curve_vertices(std::string_view svg) {
+  std::vector<std::pair<double, double>> out;
+  const size_t group = svg.find("<g clip-path=");
+  if (group == std::string_view::npos) return out;
+  const size_t group_end = svg.find("</g>", group);
+  for (size_t pos = svg.find("<path class=\"qvp-c", group); pos < group_end;
+       pos = svg.find("<path class=\"qvp-c", pos + 1)) {
+    const std::string d = attribute(svg.substr(pos, svg.find('>', pos) - pos), "d");
+    size_t i = 0;
+    while (i < d.size()) {
+      const size_t end = std::min(d.find(' ', i), d.size());
+      const std::string point = d.substr(i + 1, end - i - 1);  // past the M or L
+      const size_t comma = point.find(',');
+      if (comma != std::string::npos) out.emplace_back(number(point.substr(0, comma)), number(point.substr(comma + 1)));
+      i = end + 1;
+    }
+  }
+  return out;
+}
+
+// A line chart keeps its values in view: every vertex of its curves lies
+// inside the plot's height, except those the trim of far outliers may cut,
+// beyond the deciles of the curves' heights (and the marker's) by more than
+// their spread. Heights map linearly onto values, larger values higher,
+// so the test is the same in drawing units with the order turned round; a
+// unit of slack covers the tenth the positions are written to.
+inline std::vector<std::string> curve_view_problems(std::string_view svg) {
+  const std::vector<std::pair<double, double>> vertices = curve_vertices(svg);
+  std::vector<double> heights;
+  for (const auto& v : vertices) heights.push_back(v.second);
+  if (const std::optional<ChartMarker> m = chart_marker(svg)) heights.push_back(m->cy);
+  if (heights.empty()) return {};
+  std::sort(heights.begin(), heights.end());
+  const size_t n = heights.size();
+  double keep_lo = heights.front() - 1, keep_hi = heights.back() + 1;
+  if (n > 9) {
+    const double lo = heights[n - 1 - 9 * n / 10], hi = heights[n - 1 - n / 10];
+    keep_lo = std::max(keep_lo, lo - (hi - lo) - 1);
+    keep_hi = std::min(keep_hi, hi + (hi - lo) + 1);
+  }
+  std::vector<std::string> out;
+  for (const auto& [x, y] : vertices)
+    if (y >= keep_lo && y <= keep_hi && (y < 44 - 0.05 || y > 278 + 0.05))
+      out.push_back("the curve's point at x " + std::to_string(x) + " stands at y " + std::to_string(y) +
+                    ", outside the plot");
+  return out;
+}
+
+// The boxes of the points a figure marks and labels: the marker's dot of a
+// sweep and the roots in the complex plane (<circle class="qvp-m">), and the
+// tips of vectors in the plane (circles of radius 4.5).
+inline std::vector<Box> mark_boxes(std::string_view svg) {
+  std::vector<Box> out;
+  for_each_tag(svg, "<circle ", [&](std::string_view tag) {
+    const std::string r = attribute(tag, "r");
+    if (attribute(tag, "class") != "qvp-m" && r != "4.5") return;
+    const double cx = number(attribute(tag, "cx")), cy = number(attribute(tag, "cy")), radius = number(r);
+    out.push_back({cx - radius, cx + radius, cy - radius, cy + radius});
+  });
+  return out;
+}
+
+// The ticks of a figure's two axes: where each grid line stands (x for the
+// lines across the plot's full height, y for those across its full width),
+// and the tick labels (the y-axis labels end at x 90; the x-axis labels
+// stand on the baseline 298 of a figure that has an x axis, where bar
+// charts write their category labels instead).
+struct AxisTicks {
+  std::vector<std::string> x_lines, y_lines;  // positions as written
+  std::vector<std::string> x_labels, y_labels;
+};
+
+inline AxisTicks axis_ticks_of(std::string_view svg) {
+  AxisTicks out;
+  for_each_tag(svg, "<line class=\"qvp-g\"", [&](std::string_view tag) {
+    if (attribute(tag, "y1") == "44" && attribute(tag, "y2") == "278" && attribute(tag, "x1") == attribute(tag, "x2"))
+      out.x_lines.push_back(attribute(tag, "x1"));
+    if (attribute(tag, "x1") == "96" && attribute(tag, "x2") == "504" && attribute(tag, "y1") == attribute(tag, "y2"))
+      out.y_lines.push_back(attribute(tag, "y1"));
+  });
+  for (const DrawnText& t : drawn_texts(svg)) {
+    if (t.cls != "qvp-t") continue;
+    if (t.anchor == "end" && t.x == 90) out.y_labels.push_back(t.text);
+    if (t.baseline == 298 && !out.x_lines.empty()) out.x_labels.push_back(t.text);
+  }
+  return out;
+}
 
 // What breaks the text rules, one line each; empty when nothing does.
 inline std::vector<std::string> text_rule_problems(std::string_view svg) {
@@ -169,6 +307,24 @@ inline std::vector<std::string> text_rule_problems(std::string_view svg) {
     for (const Box& bar : bar_boxes(svg))
       if (meet(t.box, bar)) out.push_back("bar label '" + t.text + "' meets a bar");
   }
+  // No text covers a marked point.
+  for (const Box& mark : mark_boxes(svg))
+    for (const DrawnText& t : texts)
+      if (meet(t.box, mark)) out.push_back("'" + t.text + "' (" + t.cls + ") covers a marked point");
+  // Each tick of an axis stands at its own place and reads as its own value.
+  const AxisTicks ticks = axis_ticks_of(svg);
+  auto once_each = [&](const std::vector<std::string>& items, const char* what) {
+    for (size_t i = 0; i < items.size(); ++i)
+      for (size_t j = i + 1; j < items.size(); ++j)
+        if (items[i] == items[j]) out.push_back(std::string(what) + " '" + items[i] + "' twice");
+  };
+  // A y axis reads as a scale: two ticks at least (a range of a few units
+  // in the last place of its values would get one).
+  if (ticks.y_lines.size() == 1) out.push_back("the y axis has one tick, at " + ticks.y_lines[0]);
+  once_each(ticks.x_lines, "x-axis grid line at");
+  once_each(ticks.y_lines, "y-axis grid line at");
+  once_each(ticks.x_labels, "x-axis tick label");
+  once_each(ticks.y_labels, "y-axis tick label");
   // No text covers a legend's swatch, and none but an entry's own label
   // runs into the entry.
   for (const LegendEntry& e : legend_entries(svg))

@@ -7,11 +7,14 @@
 // the gap the layout promises between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,18 +161,37 @@ std::vector<qv::figures::FigureRecord> varied_input_figures() {
 }
 
 // The figure rules over one set of figures; the count of figures, of
-// marker texts and of those standing in a plot with a band legend.
+// marker texts and of those standing in a plot with a band legend, and of
+// the labels of roots and of vectors.
 struct Checked {
-  size_t figures = 0, markers = 0, markers_by_band_legend = 0;
+  size_t figures = 0, markers = 0, markers_by_band_legend = 0, root_labels = 0, vector_labels = 0;
 };
+
+bool roots_figure(const qv::figures::FigureRecord& f) {
+  return f.title.rfind("The roots in the complex plane", 0) == 0;
+}
+
+// What breaks a rule in one figure: its texts, and in a line chart its
+// marker's height and the curves in view.
+std::vector<std::string> figure_problems(const qv::figures::FigureRecord& f) {
+  std::vector<std::string> out = figure_text::text_rule_problems(f.svg);
+  for (std::string& p : figure_text::text_gap_problems(f.svg, qv::figures::kTextGap)) out.push_back(std::move(p));
+  if (!roots_figure(f)) {
+    for (std::string& p : figure_text::marker_height_problems(f.svg)) out.push_back(std::move(p));
+    for (std::string& p : figure_text::curve_view_problems(f.svg)) out.push_back(std::move(p));
+  }
+  return out;
+}
 
 Checked check_text_rules(const std::vector<qv::figures::FigureRecord>& figures) {
   Checked c;
   for (const qv::figures::FigureRecord& f : figures) {
     ++c.figures;
-    for (const std::string& problem : figure_text::text_rule_problems(f.svg)) ADD_FAILURE() << f.slug << ": " << problem;
-    for (const std::string& problem : figure_text::text_gap_problems(f.svg, qv::figures::kTextGap))
-      ADD_FAILURE() << f.slug << ": " << problem;
+    for (const std::string& problem : figure_problems(f)) ADD_FAILURE() << f.slug << " (" << f.caption << "): " << problem;
+    for (const figure_text::DrawnText& t : figure_text::drawn_texts(f.svg)) {
+      c.root_labels += roots_figure(f) && figure_text::is_marker_text(t);
+      c.vector_labels += t.cls == "qvp-bt" && f.title == "The vectors in the plane";
+    }
     bool band_legend = false;
     for (const figure_text::LegendEntry& e : figure_text::legend_entries(f.svg)) band_legend |= e.box.y0 >= 44;
     for (const figure_text::DrawnText& t : figure_text::drawn_texts(f.svg)) {
@@ -280,6 +302,105 @@ TEST(FigureTextRules, VariedInputFiguresKeepTheirTextApartAndInside) {
   EXPECT_GT(c.figures, 600u);
   EXPECT_GT(c.markers, 400u);
   EXPECT_GT(c.markers_by_band_legend, 40u);
+}
+
+qv::GivenInput number_input(std::string name, double value) { return {std::move(name), qv::InputValue::number(value)}; }
+
+// Filters whose figures broke the rules: rounding drawn as a curve over the
+// whole plot with its ticks stacked on one place, root and vector labels
+// cut at the picture's right edge or laid on each other.
+TEST(FigureTextRules, FiltersThatOnceBrokeTheRulesKeepThem) {
+  struct Case {
+    const char* key;
+    std::vector<qv::GivenInput> inputs;
+  };
+  const Case cases[] = {
+      {"second_order_poles", {number_input("a1", 0.23), number_input("a2", 0.56)}},
+      {"poles_zeros", {text_input("b", "1"), text_input("a", "1, -0.58, 0.64")}},
+      {"poles_zeros", {text_input("b", "-0.18, -0.34"), text_input("a", "1.0, -1.4, 0.38")}},
+      {"poles_zeros", {text_input("b", "0.88, -0.59, -0.14"), text_input("a", "1.0, 1.42, -1.1")}},
+      {"poles_zeros", {text_input("b", "-0.05, -0.76, 0.83"), text_input("a", "1.0, -0.08")}},
+      {"poles_zeros", {text_input("b", "-0.63, -0.0"), text_input("a", "1.0, 1.47, 0.06")}},
+      {"poles_zeros", {text_input("b", "1"), text_input("a", "1, 0, 0.98")}},
+      {"poles_zeros", {text_input("b", "1, 0, -1"), text_input("a", "1, -1.6, 0.8")}},
+      {"frequency_response",
+       {text_input("b", "1, 1"), text_input("f", "0 Hz"), text_input("fs", "8000 Hz"), text_input("a", "1, -0.5")}},
+  };
+  size_t figures = 0;
+  for (const Case& c : cases) {
+    for (const qv::figures::FigureRecord& f : figures_of(c.key, c.inputs)) {
+      ++figures;
+      for (const std::string& problem : figure_problems(f)) ADD_FAILURE() << f.slug << " (" << f.caption << "): " << problem;
+    }
+  }
+  EXPECT_GE(figures, 20u);
+
+  // The pole radius of z^2 + 0.23 z + 0.56 as a1 varies: sqrt(0.56) while
+  // the poles are complex, drawn flat (its values one rounding apart), then
+  // the rise to 2.02 of the real poles, in view to the top of the range.
+  const std::vector<qv::figures::FigureRecord> radius =
+      figures_of("second_order_poles", {number_input("a1", 0.23), number_input("a2", 0.56)});
+  ASSERT_FALSE(radius.empty());
+  ASSERT_NE(radius[0].title.find("pole radius"), std::string::npos) << radius[0].title;
+  const std::vector<std::pair<double, double>> curve = figure_text::curve_vertices(radius[0].svg);
+  ASSERT_GE(curve.size(), 9u);
+  size_t flat = 0;
+  double top = 278;
+  for (const auto& [x, y] : curve) {
+    EXPECT_GE(y, 44) << x;
+    EXPECT_LE(y, 278) << x;
+    flat += y == curve.front().second;
+    top = std::min(top, y);
+  }
+  EXPECT_GE(flat, curve.size() * 3 / 4);
+  EXPECT_LT(top, 60);  // the rise fills the plot's height
+}
+
+// Filters a user builds in a minute, from a seeded generator: second-order
+// sections with two-decimal coefficients, and polynomials b and a of degree
+// 1 to 4 with rounded coefficients through the poles and zeros, the
+// frequency response (at 0 Hz too), the DC gain and the filter's output.
+// Every figure keeps the rules: texts inside the picture, on no other text,
+// legend or marked point; ticks each at its own place with its own label;
+// a marker's text above or below its point; the curves' values in view
+// unless cut as far outliers.
+TEST(FigureTextRules, SeededFilterFiguresKeepTheRules) {
+  std::mt19937 random(20240649);
+  auto coefficient = [&](double magnitude) {
+    const int hundredths = static_cast<int>(std::lround(magnitude * 100));
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", std::uniform_int_distribution<int>(-hundredths, hundredths)(random) / 100.0);
+    return std::string(text);
+  };
+  auto polynomial = [&](int degree, double magnitude, bool monic) {
+    std::string out = monic ? "1.00" : coefficient(magnitude);
+    for (int i = 0; i < degree; ++i) out += ", " + coefficient(magnitude);
+    return out;
+  };
+  auto degree = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<qv::figures::FigureRecord> figures;
+  size_t inputs = 0;
+  for (int round = 0; round < 120; ++round) {
+    const std::string a1 = coefficient(2), a2 = coefficient(1);
+    append(figures, figures_of("second_order_poles", {number_input("a1", std::stod(a1)), number_input("a2", std::stod(a2))}));
+    const std::string b = polynomial(degree(0, 3), 1, false), a = polynomial(degree(1, 4), 1.5, true);
+    append(figures, figures_of("poles_zeros", {text_input("b", b), text_input("a", a)}));
+    append(figures, figures_of("iir_filter_output", {text_input("b", b), text_input("a", a), text_input("x", "1, 0, 0, 0")}));
+    const std::string b2 = polynomial(degree(0, 3), 1, false), a_2 = polynomial(degree(1, 4), 1.5, true);
+    const std::string f = std::to_string(500 * degree(0, 8)) + " Hz";
+    append(figures, figures_of("frequency_response", {text_input("b", b2), text_input("f", f), text_input("fs", "8000 Hz"),
+                                                      text_input("a", a_2)}));
+    append(figures, figures_of("dc_gain", {text_input("b", b2), text_input("a", a_2)}));
+    inputs += 5;
+  }
+  const Checked c = check_text_rules(figures);
+  // Some 1,700 figures of 600 inputs, with some 70 root and 50 vector
+  // labels and 700 marker texts.
+  EXPECT_EQ(inputs, 600u);
+  EXPECT_GT(c.figures, 1200u);
+  EXPECT_GT(c.root_labels, 50u);
+  EXPECT_GT(c.vector_labels, 35u);
+  EXPECT_GT(c.markers, 400u);
 }
 
 }  // namespace
