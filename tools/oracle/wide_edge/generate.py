@@ -41,9 +41,10 @@ tie), so that an answer rounded the wrong way at the foot of the range, or
 flushed to zero, falls outside it.
 
 The exact values are the capabilities' mathematics on the given doubles:
-roots from the quadratic formula or mpmath's polyroots at 1500 digits
-(classified real, as the answer lists them, when the imaginary part is at
-most 1e-12 max(1, |z|)); the quarter-wave length v c / (4 f); the line's
+roots from the quadratic formula at 1500 digits, or by Newton's method
+there from the roots a quartic was formed from, each checked to make the
+polynomial vanish (classified real, as the answer lists them, when the
+imaginary part is at most 1e-12 max(1, |z|)); the quarter-wave length v c / (4 f); the line's
 input impedance Z0 (ZL cos + j Z0 sin) / (Z0 cos + j ZL sin) on the length
 reduced exactly modulo half a wave; the difference equation's outputs with
 no rounding; sum x^2 and its mean; B 10^(q/10) / ln 2; the radar equation
