@@ -225,16 +225,15 @@ inline WideComplex square_root(const WideComplex& x) {
   return wide_complex(sr, si, e / 2);
 }
 
-// The nearest doubles of the two parts; an exponent past the range gives
-// infinities (zeros below it).
+// The nearest doubles of the two parts, each rounded once: an infinity for
+// a part beyond the largest double, a (signed) zero for one below half the
+// smallest subnormal. The smaller part may lie up to 2^1074 below the
+// larger, so it is still a finite double for exponents up to 2097 and not
+// yet zero down to -1075: the exponent is bounded only where every part is
+// certainly infinite or zero, at +-2200.
 inline qv::Complex to_doubles(const WideComplex& x) {
   if (is_zero(x)) return {0.0, 0.0};
-  if (x.e > 2000) {
-    const double inf = std::numeric_limits<double>::infinity();
-    return {x.re == 0.0 ? x.re : std::copysign(inf, x.re), x.im == 0.0 ? x.im : std::copysign(inf, x.im)};
-  }
-  if (x.e < -2000) return {std::copysign(0.0, x.re), std::copysign(0.0, x.im)};
-  const int e = static_cast<int>(x.e);
+  const int e = static_cast<int>(std::clamp<int64_t>(x.e, -2200, 2200));
   return {std::ldexp(x.re, e), std::ldexp(x.im, e)};
 }
 

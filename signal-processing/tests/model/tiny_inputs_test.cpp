@@ -10,6 +10,11 @@
 // that cannot be computed may instead be refused with the sentence that the
 // computation goes beyond the range of floating-point numbers; an output
 // beyond the doubles must be refused that way.
+//
+// Values are judged to 1e-9 of themselves, except those of a capability
+// whose answers are claimed closer: its cases carry that claim ("claim
+// 1e-12" for the input impedance) and tolerances that follow from it, and
+// are held to those alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +54,7 @@ struct Expected {
   std::string name;  // "details/0" for the first list of a nested output
   char type = 'f';   // f floats, i integers, s a word, c a complex value, r roots
   double tol = 0.0;
+  double claim = 1e-9;  // the relative accuracy claimed for the value
   std::vector<std::string> tokens;
 };
 
@@ -59,6 +65,7 @@ struct Case {
   std::vector<GivenInput> inputs;
   std::string inputs_text;
   std::string expect;  // solved, refused or range
+  double claim = 1e-9;
   std::vector<Expected> outputs;
 };
 
@@ -96,8 +103,13 @@ std::vector<Case> load_cases() {
       c.inputs_text += (c.inputs_text.empty() ? "" : ", ") + name + "=" + (kind == "t" ? "'" + value + "'" : value);
     } else if (head == "expect") {
       words >> c.expect;
+    } else if (head == "claim") {
+      std::string claim;
+      words >> claim;
+      c.claim = token_double(claim);
     } else if (head == "out") {
       Expected e;
+      e.claim = c.claim;
       std::string type;
       words >> e.name >> type;
       e.type = type.at(0);
@@ -144,11 +156,14 @@ std::string shown(const Json& j) {
 
 // Whether got matches the true want within the tolerance tol (absolute),
 // widened to 1e-9 of want and to the rounding of subnormals; a 0 where the
-// truth is a non-zero double beyond the tolerance never matches.
-bool matches(double got, double want, double tol) {
+// truth is a non-zero double beyond the tolerance never matches. A value
+// claimed closer than 1e-9 is held to its own tolerance, which the fixture
+// already widened to the nearest doubles of the claimed interval.
+bool matches(double got, double want, double tol, double claim) {
   if (std::isinf(want)) return got == want;
   if (!std::isfinite(got)) return false;
-  const double slack = std::max({tol, 1e-9 * std::fabs(want), kSubnormalSlack});
+  const double slack = claim < 1e-9 ? std::max(tol, claim * std::fabs(want))
+                                    : std::max({tol, 1e-9 * std::fabs(want), kSubnormalSlack});
   if (got == 0.0 && std::fabs(want) >= kZeroFloor && std::fabs(want) > tol) return false;
   return std::fabs(got - want) <= slack;
 }
@@ -200,8 +215,8 @@ std::optional<std::string> output_fault(const Expected& e, const Json& got) {
     }
     case 'c': {
       std::optional<std::pair<double, double>> z = complex_of(got);
-      if (!z || !matches(z->first, token_double(e.tokens.at(0)), e.tol) ||
-          !matches(z->second, token_double(e.tokens.at(1)), e.tol))
+      if (!z || !matches(z->first, token_double(e.tokens.at(0)), e.tol, e.claim) ||
+          !matches(z->second, token_double(e.tokens.at(1)), e.tol, e.claim))
         return wrong;
       return std::nullopt;
     }
@@ -213,7 +228,9 @@ std::optional<std::string> output_fault(const Expected& e, const Json& got) {
         bool found = false;
         for (size_t i = 0; i < used.size() && !found; ++i) {
           std::optional<std::pair<double, double>> z = complex_of(got.items()[i]);
-          if (used[i] || !z || !matches(z->first, re, e.tol) || !matches(z->second, im, e.tol)) continue;
+          if (used[i] || !z || !matches(z->first, re, e.tol, e.claim) ||
+              !matches(z->second, im, e.tol, e.claim))
+            continue;
           used[i] = found = true;
         }
         if (!found) return wrong;
@@ -226,7 +243,7 @@ std::optional<std::string> output_fault(const Expected& e, const Json& got) {
       for (size_t i = 0; i < items.size(); ++i) {
         std::optional<double> g = number_of(*items[i]);
         const double w = token_double(e.tokens[i]);
-        if (!g || !matches(*g, w, e.tol)) {
+        if (!g || !matches(*g, w, e.tol, e.claim)) {
           if (items.size() == 1) return wrong;
           return e.name + "[" + std::to_string(i) + "] = " + shown(*items[i]) + ", true " + e.tokens[i] +
                  " (all: " + shown(got) + ")";

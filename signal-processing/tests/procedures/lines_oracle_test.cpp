@@ -3,8 +3,11 @@
 // normal doubles), reflections of loads far from 1 ohm and quarter-wave
 // sections of huge or tiny impedances, solved through the engine and judged
 // against mpmath (tools/oracle/lines). Every output, however small beside
-// |Zin|, must lie within 1e-12 of its exact value's size (or one step of the
-// subnormals); an exact zero must come out as 0.0. The one exception is the
+// |Zin|, must be a nearest double of a value within 1e-12 of its exact
+// value's size (below the normal doubles, where that is less than a
+// subnormal step, the correctly rounded double itself, or either neighbour
+// of a value within 1e-12 of a tie); an exact zero must come out as 0.0.
+// The one exception is the
 // rounding residue an ordinary load's answer clears: a part of at most
 // 1e-11 Z0 may read 0.0 where the fixture says so; a load reflecting nearly
 // all of the wave has no such allowance. A result beyond the largest double
@@ -20,9 +23,12 @@
 // the digits that 1 - |Gamma|^2 rounded to the doubles drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -41,11 +47,17 @@ using qv::GivenInput;
 using qv::InputValue;
 using qv::Outcome;
 
+struct ExactOutput {
+  std::string name;
+  std::string text;  // the exact value to 20 digits
+  double value;      // its nearest double
+};
+
 struct LineCase {
   std::string text;  // the fixture line, for the trace
   std::string key;
   std::vector<std::pair<std::string, double>> inputs;
-  std::vector<std::pair<std::string, double>> outputs;
+  std::vector<ExactOutput> outputs;
   double cleared = 0.0;  // a part up to this size may read 0.0
   bool refused = false;
 };
@@ -86,7 +98,7 @@ std::vector<LineCase> load_line_cases(const std::string& name) {
       } else if (std::pair<std::string, double> out = named_number(w); out.first == "cleared") {
         c.cleared = out.second;
       } else {
-        c.outputs.push_back(std::move(out));
+        c.outputs.push_back({out.first, w.substr(w.find('=') + 1), out.second});
       }
     }
     cases.push_back(std::move(c));
@@ -94,10 +106,20 @@ std::vector<LineCase> load_line_cases(const std::string& name) {
   return cases;
 }
 
-// Within 1e-12 of the exact value's size, or one subnormal step from it.
-bool close_to(double got, double want) {
-  if (want == 0.0) return got == 0.0 && !std::signbit(got);
-  return std::fabs(got - want) <= 1e-12 * std::fabs(want) || std::fabs(got - want) <= 0x1p-1074;
+// The exact values are read in the extended precision of long double, whose
+// exponent reaches far below the subnormal doubles, so that 1e-12 of a
+// subnormal value is still a number.
+static_assert(std::numeric_limits<long double>::digits >= 64 && std::numeric_limits<long double>::min_exponent < -1200);
+
+// A nearest double of a value within 1e-12 of the exact value's size (or
+// within floor of it): the interval's ends rounded to doubles bound the
+// answer.
+bool close_to(double got, const ExactOutput& want, long double floor) {
+  if (want.value == 0.0 && want.text == "0.0") return got == 0.0 && !std::signbit(got);
+  const long double exact = std::strtold(want.text.c_str(), nullptr);
+  const long double margin = std::max(1e-12L * std::fabs(exact), floor);
+  const double lo = static_cast<double>(exact - margin), hi = static_cast<double>(exact + margin);
+  return lo <= got && got <= hi;
 }
 
 // Solves every case and judges each output, counting the cases of each
@@ -117,15 +139,20 @@ void check_cases(const std::vector<LineCase>& cases, std::map<std::string, int>&
     }
     EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
     if (a.outcome != Outcome::Solved) continue;
-    for (const auto& [name, want] : c.outputs) {
+    for (const ExactOutput& want : c.outputs) {
       const qv::ValueEntry* entry = nullptr;
       for (const qv::ValueEntry& e : a.values)
-        if (e.symbol == name) entry = &e;
-      ASSERT_NE(entry, nullptr) << name;
-      ASSERT_TRUE(entry->value.is_number()) << name;
+        if (e.symbol == want.name) entry = &e;
+      ASSERT_NE(entry, nullptr) << want.name;
+      ASSERT_TRUE(entry->value.is_number()) << want.name;
       const double got = read_number(std::string(entry->value.number_text()));
-      const bool cleared = got == 0.0 && !std::signbit(got) && std::fabs(want) <= c.cleared;
-      EXPECT_TRUE(close_to(got, want) || cleared) << name << " = " << entry->value.number_text() << ", exact " << want;
+      const bool cleared = got == 0.0 && !std::signbit(got) && std::fabs(want.value) <= c.cleared;
+      // |Zin| is taken of the two parts as the answer gives them, each
+      // already rounded: below the normal doubles each carries up to half a
+      // subnormal step, so |Zin| may lie one step from its nearest double.
+      const long double floor = want.name == "abs_zin" ? 0x1p-1074L : 0.0L;
+      EXPECT_TRUE(close_to(got, want, floor) || cleared)
+          << want.name << " = " << entry->value.number_text() << ", exact " << want.text;
     }
   }
 }

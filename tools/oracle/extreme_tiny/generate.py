@@ -617,6 +617,20 @@ def step_response(b, a, n):
     return {"s": lfilter(b, a, [mpf(1)] * n)}
 
 
+# Capabilities whose answers are claimed closer than 1e-9, with the claim:
+# their cases carry a line "claim <r>" and tolerances of their own (below).
+CLAIMED = {"input_impedance": mpf("1e-12")}
+
+
+def claimed_within(v, size, r):
+    """An output claimed to r of size: the tolerance r size, widened to the
+    nearest doubles of v -+ r size where those lie farther from v's own."""
+    t = r * size
+    near = float(v)
+    tol = max(t, abs(mpf(float(v + t)) - near), abs(mpf(float(v - t)) - near))
+    return ("claim", v, min(tol, DBL_MAX))
+
+
 def input_impedance(RL, Z0, length, XL=mpf(0)):
     pos(RL)
     pos(Z0)
@@ -625,11 +639,28 @@ def input_impedance(RL, Z0, length, XL=mpf(0)):
     gl = (zl - Z0) / (zl + Z0)
     gin = gl * mpmath.expjpi(-4 * length)
     zin = Z0 * (1 + gin) / (1 - gin)
-    # Parts at the rounding noise of Z0 are cleared for ordinary loads only:
-    # where |gamma_L| is near 1 the impedance comes from the load itself and
-    # its tiny parts are the answer.
-    z = chop(zin, Z0) if 1 - abs(gl) ** 2 >= mpf(1) / 64 else zin
-    return {"Rin": z.real, "Xin": z.imag, "abs_zin": cmag(z)}
+    r = CLAIMED["input_impedance"]
+    if 1 - abs(gl) ** 2 < mpf(1) / 64:
+        # |gamma_L| near 1: the impedance comes from the load itself, its
+        # tiny parts are the answer, and each part is claimed to 1e-12 of
+        # its own size.
+        return {"Rin": claimed_within(zin.real, abs(zin.real), r), "Xin": claimed_within(zin.imag, abs(zin.imag), r),
+                "abs_zin": claimed_within(cmag(zin), cmag(zin), r)}
+    # An ordinary load: Zin from gamma moved along the line, whose rounding
+    # is that of Zin as a whole (at most about 1.2e-13 |Zin| where 1 -
+    # |gamma|^2 is just above 1/64): each part is claimed to 1e-12 of |Zin|,
+    # so a part far below |Zin| carries that rounding. Parts at the rounding
+    # noise of Z0 are cleared: one that lies so far below 1e-11 Z0 that no
+    # rounding within the claim lifts it past that must read exactly 0.
+    z = chop(zin, Z0)
+    size = cmag(zin)
+
+    def part(v, exact):
+        if v == 0 and abs(exact) + r * size <= mpf("1e-11") * Z0:
+            return ("claim", v, mpf(0))
+        return claimed_within(v, size, r)
+
+    return {"Rin": part(z.real, zin.real), "Xin": part(z.imag, zin.imag), "abs_zin": claimed_within(cmag(z), size, r)}
 
 
 def inverse_dft(re_, im=None):
@@ -1010,6 +1041,9 @@ def out_lines(outputs):
             z = v[1]
             lines.append("out %s c %s %s %s" % (name, repr(float(abs(z) * mpf("1e-9"))), fnum(z.real), fnum(z.imag)))
             beyond = beyond or abs(z.real) > DBL_MAX or abs(z.imag) > DBL_MAX
+        elif isinstance(v, tuple) and v[0] == "claim":
+            lines.append("out %s f %s %s" % (name, fnum(v[2]), fnum(v[1])))
+            beyond = beyond or abs(v[1]) > DBL_MAX
         elif isinstance(v, tuple) and v[0] == "tol":
             lines.append("out %s f %s %s" % (name, fnum(max(v[2], abs(v[1]) * mpf("1e-9"))), fnum(v[1])))
             beyond = beyond or abs(v[1]) > DBL_MAX
@@ -1072,7 +1106,8 @@ def emit(proc, label, given):
     head = ["case %s %s" % (key, label)]
     for name, (kind, value) in given.items():
         head.append("in %s %s %s" % (name, kind, value))
-    blocks.append("\n".join(head + ["expect " + expect] + lines + ["end"]))
+    claim = ["claim %s" % mpmath.nstr(CLAIMED[key], 3)] if key in CLAIMED else []
+    blocks.append("\n".join(head + ["expect " + expect] + claim + lines + ["end"]))
 
 
 def base_given(proc, example):
