@@ -1,0 +1,327 @@
+// Input that arrives all at once, in the real window under Xvfb: keys, a
+// click on another field and more keys; bursts of BackSpace, of caret keys
+// and of a key's repeats; typing and then a click on Compute. The test
+// draws no frames while xdotool sends the input, so that every event has
+// arrived before the window takes the next frame, as on a loaded machine or
+// after a slow frame; then it draws frames until the window has fed them
+// all. Every character must land where it was typed. The program itself is
+// stopped (SIGSTOP) while the input is sent and continued after it.
+// Screenshots go into the build tree (gui-output/order_*.png), light and
+// dark, at the start size and the smallest. Runs itself under Xvfb when
+// there is no display.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "desktop/app/app_state.h"
+#include "gui/window_driver.h"
+#include "support/drawn_text.h"
+
+// Last: its macros (Bool, Complex, None, ...) would rename the project's
+// own words in the headers above.
+#include <X11/Xlib.h>
+
+// GLFW's X11 connection (from its native interface, whose header wants
+// the XRandR headers too).
+extern "C" Display* glfwGetX11Display(void);
+
+namespace input_order_gui_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// These tests send X input and read the clipboard.
+bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
+
+constexpr std::string_view kFLabel = "f frequency of the sampled sinusoid";
+constexpr std::string_view kFsLabel = "fs sampling rate";
+
+struct Look {
+  const char* theme;
+  int width, height;
+  std::string name(const std::string& what) const {
+    return "order_" + what + "_" + theme + "_" + std::to_string(width) + "x" + std::to_string(height);
+  }
+};
+// Both themes at both sizes, and the two that cover both themes and sizes.
+constexpr Look kLooks[] = {{"light", 1320, 860}, {"dark", 760, 520}, {"dark", 1320, 860}, {"light", 760, 520}};
+constexpr Look kTwoLooks[] = {{"light", 1320, 860}, {"dark", 760, 520}};
+
+// Counts the presses and repeats of one key that reach the window, and
+// hands every key event on to the window's own handler.
+struct KeyCounter {
+  static inline GLFWkeyfun window_handler = nullptr;
+  static inline int key = 0;
+  static inline int presses = 0;
+  static void on_key(GLFWwindow* window, int k, int scancode, int action, int mods) {
+    if (k == key && action != GLFW_RELEASE) ++presses;
+    if (window_handler != nullptr) window_handler(window, k, scancode, action, mods);
+  }
+};
+
+class InputOrder : public gui_test::WindowDriver {
+ protected:
+  void open(const Look& look) { open_at(look.theme, look.width, look.height, "alias_frequency"); }
+  desktop::FormInput& input(std::string_view symbol) {
+    for (desktop::FormInput& in : page()->form.inputs)
+      if (in.symbol == symbol) return in;
+    ADD_FAILURE() << "no input " << symbol;
+    return page()->form.inputs[0];
+  }
+  // A point in the field below an input's label (its symbol and meaning),
+  // right of a short text.
+  std::optional<ImVec2> field_point(std::string_view label) {
+    const auto box = screen().bounds_of(label);
+    if (!box) return std::nullopt;
+    return ImVec2(box->min.x + 40.0f, box->max.y + 16.0f);
+  }
+  // The field below the label is edited with the caret at its text's end.
+  void edit_at_end(std::string_view label) {
+    const auto at = field_point(label);
+    ASSERT_TRUE(at.has_value()) << "not on screen: " << label;
+    click(*at);
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; })) << "the field took the focus";
+    xdo("key End");
+    ASSERT_NO_FATAL_FAILURE(drain());
+  }
+  // xdotool's input, each command sent while the window draws no frame:
+  // every event of it has arrived before the next frame. Then frames until
+  // the window has fed them all.
+  void all_at_once(const std::vector<std::string>& commands) {
+    for (const std::string& c : commands) xdo(c);
+    // xdotool has ended, and with it its connection (which waits for the
+    // server); a round trip of the window's own connection then finds every
+    // event the server made of it in the window's queue.
+    XSync(glfwGetX11Display(), False);
+    ASSERT_NO_FATAL_FAILURE(drain());
+  }
+  void drain() {
+    ASSERT_TRUE(frames_until([&] { return !shell_->input_pending(); })) << "the input was fed";
+  }
+  // The pointer off the buttons (no hover text in the picture), then the
+  // window's picture.
+  void look_at(const std::string& name) {
+    point_at(ImVec2(4.0f, ImGui::GetIO().DisplaySize.y - 4.0f));
+    screenshot(name);
+  }
+  std::string click_at(ImVec2 at) {
+    return "mousemove --window " + window_id_ + " " + std::to_string(static_cast<int>(at.x)) + " " +
+           std::to_string(static_cast<int>(at.y)) + " click 1";
+  }
+  // Holds a key down until the window has had `repeats` of the platform's
+  // repeats of it (frames are not drawn meanwhile: the presses wait in the
+  // window's queue), then lets it go. Gives how many presses and repeats of
+  // the key reached the window.
+  int hold_key(const std::string& name, int key, int repeats) {
+    GLFWwindow* window = glfwGetCurrentContext();
+    KeyCounter::key = key;
+    KeyCounter::presses = 0;
+    KeyCounter::window_handler = glfwSetKeyCallback(window, KeyCounter::on_key);
+    xdo("keydown " + name);
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         KeyCounter::presses < 1 + repeats && std::chrono::steady_clock::now() < end;)
+      glfwWaitEventsTimeout(0.05);
+    xdo("keyup " + name);
+    XSync(glfwGetX11Display(), False);
+    glfwPollEvents();
+    glfwSetKeyCallback(window, KeyCounter::window_handler);
+    return KeyCounter::presses;
+  }
+};
+
+// The alias page with f = 5 and fs = 8, f edited: ", 9, 8, 7" typed into
+// f, a click on fs and "1" typed, all before one frame. f becomes
+// "5, 9, 8, 7" and fs "81": the click takes effect after the keys before
+// it and before the key after it.
+TEST_F(InputOrder, KeysAClickOnAnotherFieldAndMoreKeys) {
+  if (!with_a_display()) return;
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.name("click"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    input("f").value_text = "5";
+    input("fs").value_text = "8";
+    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    const auto fs = field_point(kFsLabel);
+    ASSERT_TRUE(fs.has_value());
+    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
+    ASSERT_NO_FATAL_FAILURE(all_at_once({"type --delay 1 ', 9, 8, 7'", click_at(*fs), "type --delay 1 '1'"}));
+    EXPECT_EQ(input("f").value_text, "5, 9, 8, 7");
+    EXPECT_EQ(input("fs").value_text, "81");
+    EXPECT_TRUE(screen().shows("5, 9, 8, 7"));
+    EXPECT_TRUE(screen().shows("81"));
+    look_at(look.name("click_between_keys"));
+    TearDown();
+  }
+}
+
+// Four BackSpaces before one frame delete four characters; caret keys,
+// BackSpace and a letter before one frame each act in their order.
+TEST_F(InputOrder, BurstsOfBackSpaceAndCaretKeys) {
+  if (!with_a_display()) return;
+  for (const Look& look : kTwoLooks) {
+    SCOPED_TRACE(look.name("backspace"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    input("fs").value_text = "123456789";
+    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFsLabel));
+    ASSERT_NO_FATAL_FAILURE(all_at_once({"key --delay 1 BackSpace BackSpace BackSpace BackSpace"}));
+    EXPECT_EQ(input("fs").value_text, "12345");
+    ASSERT_NO_FATAL_FAILURE(all_at_once({"key --delay 1 Left Left BackSpace", "type --delay 1 x",
+                                         "key --delay 1 Right BackSpace End", "type --delay 1 '0'"}));
+    EXPECT_EQ(input("fs").value_text, "12x50");
+    EXPECT_TRUE(screen().shows("12x50"));
+    look_at(look.name("backspace"));
+    TearDown();
+  }
+}
+
+// A key held down: every repeat of the platform's acts, however many came
+// before one frame; a letter typed after the repeats lands where they left
+// the caret.
+TEST_F(InputOrder, EveryRepeatOfAHeldKeyActs) {
+  if (!with_a_display()) return;
+  const std::string digits = "12345678901234567890123456789012345678901234567890";
+  for (const Look& look : kTwoLooks) {
+    SCOPED_TRACE(look.name("repeat"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    input("fs").value_text = digits;
+    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFsLabel));
+
+    const int deleted = hold_key("BackSpace", GLFW_KEY_BACKSPACE, 4);
+    ASSERT_GE(deleted, 5);
+    ASSERT_LT(deleted, 20) << "the key was let go in time";
+    ASSERT_NO_FATAL_FAILURE(drain());
+    std::string want = digits.substr(0, digits.size() - static_cast<size_t>(deleted));
+    EXPECT_EQ(input("fs").value_text, want) << deleted << " presses and repeats of BackSpace";
+
+    const int moved = hold_key("Left", GLFW_KEY_LEFT, 4);
+    ASSERT_GE(moved, 5);
+    ASSERT_LT(moved, 20);
+    ASSERT_NO_FATAL_FAILURE(all_at_once({"type --delay 1 x"}));
+    want.insert(want.size() - static_cast<size_t>(moved), "x");
+    EXPECT_EQ(input("fs").value_text, want) << moved << " presses and repeats of Left";
+    look_at(look.name("repeat"));
+    TearDown();
+  }
+}
+
+// Typed into f and Compute clicked before one frame: the computation takes
+// the inputs as typed.
+TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
+  if (!with_a_display()) return;
+  for (const Look& look : kTwoLooks) {
+    SCOPED_TRACE(look.name("compute"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    input("f").value_text = "7";
+    input("fs").value_text = "10000";
+    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
+    ASSERT_TRUE(scroll_to("Runs on this computer").has_value());
+    const desktop_test::DrawnText shown = screen();
+    const size_t bar = shown.text().find("ComputeReset");
+    ASSERT_NE(bar, std::string::npos);
+    const auto compute = shown.centre_of("Compute", bar);
+    ASSERT_TRUE(compute.has_value());
+    const uint64_t before = app_->generation;
+    ASSERT_NO_FATAL_FAILURE(all_at_once({"type --delay 1 '500'", click_at(*compute)}));
+    ASSERT_TRUE(wait_computed());
+    EXPECT_EQ(app_->generation, before + 1);
+    EXPECT_EQ(input("f").value_text, "7500");
+    const desktop::ComputeResult& result = *page()->result;
+    ASSERT_TRUE(result.solved) << result.message;
+    ASSERT_FALSE(result.rows.empty());
+    // 7.5 kHz sampled at 10 kHz shows at 2.5 kHz (7 Hz would show at 7 Hz).
+    EXPECT_NEAR(std::stod(result.rows[0].exact_text), 2500.0, 1e-9) << result.rows[0].exact_text;
+    ASSERT_TRUE(scroll_to("Answer").has_value());
+    look_at(look.name("typed_then_compute"));
+    TearDown();
+  }
+}
+
+// ------------------------------------------------ the program itself
+
+// Where the fields of f and fs are in the program's window at its start
+// size, on the alias page (as the in-process tests find them below the
+// inputs' labels).
+const ImVec2 kFField(414.0f, 404.0f), kFsField(863.0f, 404.0f);
+
+// The text of the program's field at a point of its window: the field
+// clicked, its text selected and copied, and the clipboard read once the
+// copy has replaced what the test put there.
+std::string field_text(const std::string& window, ImVec2 at) {
+  const auto file = gui_test::own_output_file("sentinel");
+  std::ofstream(file) << "not copied yet";
+  std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str());
+  std::system(("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
+               std::to_string(static_cast<int>(at.y)) + " click 1 key --clearmodifiers ctrl+a ctrl+c 2>/dev/null")
+                  .c_str());
+  const auto out = gui_test::own_output_file("field");
+  std::string text = "not copied yet";
+  for (const auto end = std::chrono::steady_clock::now() + 60s;
+       text == "not copied yet" && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(50ms)) {
+    std::system(("timeout 20 xclip -o -selection clipboard > '" + out.string() + "' 2>/dev/null").c_str());
+    std::ifstream in(out, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return text;
+}
+
+// The issue's own steps on the program as a user starts it: the alias page
+// with f = 5 and fs = 8, the program stopped, ", 9, 8, 7" typed into f, a
+// click on fs and "1" typed, the program continued: all of it arrives
+// before one frame, and the program feeds it frame by frame without any
+// further event. f is "5, 9, 8, 7" and fs "81".
+TEST(InputOrderProgram, InputSentWhileTheProgramIsStoppedKeepsItsOrder) {
+  if (!with_a_display()) return;
+  gui_test::Program program({"--theme", "dark", "--open", "signal_processing/alias_frequency"});
+  const std::string w = gui_test::find_program_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  std::system(("xdotool windowfocus --sync " + w + " 2>/dev/null").c_str());
+  // Where the fields of f and fs are at the start size.
+  const ImVec2 f_at = kFField, fs_at = kFsField;
+  auto set = [&](ImVec2 at, const char* text) {
+    std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(at.x)) + " " +
+                 std::to_string(static_cast<int>(at.y)) + " click 1 key --clearmodifiers ctrl+a type '" + text +
+                 "' 2>/dev/null")
+                    .c_str());
+  };
+  set(f_at, "5");
+  set(fs_at, "8");
+  ASSERT_EQ(field_text(w, f_at), "5");
+  ASSERT_EQ(field_text(w, fs_at), "8");
+  // f edited, the caret at its end.
+  std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(f_at.x)) + " " +
+               std::to_string(static_cast<int>(f_at.y)) + " click 1 key End 2>/dev/null")
+                  .c_str());
+
+  ASSERT_EQ(kill(program.pid(), SIGSTOP), 0);
+  std::system("xdotool type --delay 5 ', 9, 8, 7' 2>/dev/null");
+  std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(fs_at.x)) + " " +
+               std::to_string(static_cast<int>(fs_at.y)) + " click 1 2>/dev/null")
+                  .c_str());
+  std::system("xdotool type --delay 5 '1' 2>/dev/null");
+  ASSERT_EQ(kill(program.pid(), SIGCONT), 0);
+
+  EXPECT_EQ(field_text(w, fs_at), "81");
+  EXPECT_EQ(field_text(w, f_at), "5, 9, 8, 7");
+  std::system(("import -window " + w + " '" +
+               (gui_test::output_dir() / "order_program_stopped_dark_1320x860.png").string() + "' 2>/dev/null")
+                  .c_str());
+  gui_test::close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
+}
+
+}  // namespace
+}  // namespace input_order_gui_test
