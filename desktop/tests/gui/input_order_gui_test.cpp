@@ -216,32 +216,34 @@ TEST_F(InputOrder, EveryRepeatOfAHeldKeyActs) {
   }
 }
 
-// Typed into f and Compute clicked before one frame: the computation takes
-// the inputs as typed.
+// Typed into f, a click on fs, typed into fs and Compute clicked, all
+// before one frame: the computation takes the inputs as typed.
 TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
   if (!with_a_display()) return;
   for (const Look& look : kTwoLooks) {
     SCOPED_TRACE(look.name("compute"));
     ASSERT_NO_FATAL_FAILURE(open(look));
     input("f").value_text = "7";
-    input("fs").value_text = "10000";
-    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
-    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
+    input("fs").value_text = "1000";
     ASSERT_TRUE(scroll_to("Runs on this computer").has_value());
     const desktop_test::DrawnText shown = screen();
     const size_t bar = shown.text().find("ComputeReset");
     ASSERT_NE(bar, std::string::npos);
     const auto compute = shown.centre_of("Compute", bar);
-    ASSERT_TRUE(compute.has_value());
+    const auto fs = field_point(kFsLabel);
+    ASSERT_TRUE(compute.has_value() && fs.has_value());
+    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
     const uint64_t before = app_->generation;
-    ASSERT_NO_FATAL_FAILURE(all_at_once({"type --delay 1 '500'", click_at(*compute)}));
+    ASSERT_NO_FATAL_FAILURE(all_at_once(
+        {"type --delay 1 '500'", click_at(*fs), "type --delay 1 '0'", click_at(*compute)}));
     ASSERT_TRUE(wait_computed());
     EXPECT_EQ(app_->generation, before + 1);
     EXPECT_EQ(input("f").value_text, "7500");
+    EXPECT_EQ(input("fs").value_text, "10000");
     const desktop::ComputeResult& result = *page()->result;
     ASSERT_TRUE(result.solved) << result.message;
     ASSERT_FALSE(result.rows.empty());
-    // 7.5 kHz sampled at 10 kHz shows at 2.5 kHz (7 Hz would show at 7 Hz).
+    // 7.5 kHz sampled at 10 kHz shows at 2.5 kHz.
     EXPECT_NEAR(std::stod(result.rows[0].exact_text), 2500.0, 1e-9) << result.rows[0].exact_text;
     ASSERT_TRUE(scroll_to("Answer").has_value());
     look_at(look.name("typed_then_compute"));
@@ -251,10 +253,10 @@ TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
 
 // ------------------------------------------------ the program itself
 
-// Where the fields of f and fs are in the program's window at its start
-// size, on the alias page (as the in-process tests find them below the
-// inputs' labels).
-const ImVec2 kFField(414.0f, 404.0f), kFsField(863.0f, 404.0f);
+// Points in the fields of f and fs in the program's window at its start
+// size, on the alias page: right of the worked example's values (the
+// in-process tests find the fields below the inputs' labels).
+const ImVec2 kFField(574.0f, 404.0f), kFsField(1023.0f, 404.0f);
 
 // The text of the program's field at a point of its window: the field
 // clicked, its text selected and copied, and the clipboard read once the
@@ -278,44 +280,34 @@ std::string field_text(const std::string& window, ImVec2 at) {
   return text;
 }
 
-// The issue's own steps on the program as a user starts it: the alias page
-// with f = 5 and fs = 8, the program stopped, ", 9, 8, 7" typed into f, a
-// click on fs and "1" typed, the program continued: all of it arrives
-// before one frame, and the program feeds it frame by frame without any
-// further event. f is "5, 9, 8, 7" and fs "81".
+// The steps that reordered the input of the program as a user starts it:
+// the alias page (f = 7000 and fs = 10000), f edited, the program stopped,
+// ", 9, 8, 7" typed into f, a click on fs and "1" typed, the program
+// continued. All of it arrives before one frame, and the program feeds it
+// frame by frame without any further event: f is "7000, 9, 8, 7" and fs
+// "100001".
 TEST(InputOrderProgram, InputSentWhileTheProgramIsStoppedKeepsItsOrder) {
   if (!with_a_display()) return;
   gui_test::Program program({"--theme", "dark", "--open", "signal_processing/alias_frequency"});
   const std::string w = gui_test::find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   std::system(("xdotool windowfocus --sync " + w + " 2>/dev/null").c_str());
-  // Where the fields of f and fs are at the start size.
-  const ImVec2 f_at = kFField, fs_at = kFsField;
-  auto set = [&](ImVec2 at, const char* text) {
-    std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(at.x)) + " " +
-                 std::to_string(static_cast<int>(at.y)) + " click 1 key --clearmodifiers ctrl+a type '" + text +
-                 "' 2>/dev/null")
-                    .c_str());
-  };
-  set(f_at, "5");
-  set(fs_at, "8");
-  ASSERT_EQ(field_text(w, f_at), "5");
-  ASSERT_EQ(field_text(w, fs_at), "8");
-  // f edited, the caret at its end.
-  std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(f_at.x)) + " " +
-               std::to_string(static_cast<int>(f_at.y)) + " click 1 key End 2>/dev/null")
-                  .c_str());
+  // f edited (its text copied, so the program has taken the keys), the
+  // caret at its end.
+  ASSERT_EQ(field_text(w, kFField), "7000");
+  std::system("xdotool key End 2>/dev/null");
 
   ASSERT_EQ(kill(program.pid(), SIGSTOP), 0);
   std::system("xdotool type --delay 5 ', 9, 8, 7' 2>/dev/null");
-  std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(fs_at.x)) + " " +
-               std::to_string(static_cast<int>(fs_at.y)) + " click 1 2>/dev/null")
+  std::system(("xdotool mousemove --window " + w + " " + std::to_string(static_cast<int>(kFsField.x)) + " " +
+               std::to_string(static_cast<int>(kFsField.y)) + " click 1 2>/dev/null")
                   .c_str());
   std::system("xdotool type --delay 5 '1' 2>/dev/null");
   ASSERT_EQ(kill(program.pid(), SIGCONT), 0);
 
-  EXPECT_EQ(field_text(w, fs_at), "81");
-  EXPECT_EQ(field_text(w, f_at), "5, 9, 8, 7");
+  EXPECT_EQ(field_text(w, kFsField), "100001");
+  EXPECT_EQ(field_text(w, kFField), "7000, 9, 8, 7");
+  std::system("xdotool mousemove 4 856 2>/dev/null");
   std::system(("import -window " + w + " '" +
                (gui_test::output_dir() / "order_program_stopped_dark_1320x860.png").string() + "' 2>/dev/null")
                   .c_str());
