@@ -109,26 +109,14 @@ void KeyEventQueue::key(int key, Action action, int mods) {
     held_modifier_keys_ = action == Action::Press ? held_modifier_keys_ | bit : held_modifier_keys_ & ~bit;
   }
   const int held = mods == kModsFromKeys ? mods_of_held_keys(held_modifier_keys_) : mods & kModMask;
-  Event e;
-  e.kind = Kind::Key;
-  e.key = key;
-  e.action = action;
-  e.mods = held;
-  events_.push_back(e);
+  events_.push_back(Event{.kind = Kind::Key, .key = key, .action = action, .mods = held});
 }
 
 void KeyEventQueue::character(unsigned codepoint) {
-  Event e;
-  e.kind = Kind::Char;
-  e.codepoint = codepoint;
-  events_.push_back(e);
+  events_.push_back(Event{.kind = Kind::Char, .codepoint = codepoint});
 }
 
-void KeyEventQueue::mouse_move(float x, float y) {
-  Event e;
-  e.kind = Kind::Move;
-  e.x = x;
-  e.y = y;
+void KeyEventQueue::pointer_event(const Event& e) {
   // Only the last of the moves in a row counts.
   if (!events_.empty() && (events_.back().kind == Kind::Move || events_.back().kind == Kind::Leave))
     events_.back() = e;
@@ -136,49 +124,25 @@ void KeyEventQueue::mouse_move(float x, float y) {
     events_.push_back(e);
 }
 
-void KeyEventQueue::mouse_leave() {
-  Event e;
-  e.kind = Kind::Leave;
-  if (!events_.empty() && (events_.back().kind == Kind::Move || events_.back().kind == Kind::Leave))
-    events_.back() = e;
-  else
-    events_.push_back(e);
-}
+void KeyEventQueue::mouse_move(float x, float y) { pointer_event(Event{.kind = Kind::Move, .x = x, .y = y}); }
+
+void KeyEventQueue::mouse_leave() { pointer_event(Event{.kind = Kind::Leave}); }
 
 void KeyEventQueue::mouse_button(int button, bool down) {
-  Event e;
-  e.kind = Kind::Button;
-  e.key = button;
-  e.down = down;
-  events_.push_back(e);
+  events_.push_back(Event{.kind = Kind::Button, .key = button, .down = down});
 }
 
-void KeyEventQueue::scroll(float x, float y) {
-  Event e;
-  e.kind = Kind::Scroll;
-  e.x = x;
-  e.y = y;
-  events_.push_back(e);
-}
+void KeyEventQueue::scroll(float x, float y) { events_.push_back(Event{.kind = Kind::Scroll, .x = x, .y = y}); }
 
 void KeyEventQueue::focus(bool focused) {
   if (!focused) held_modifier_keys_ = 0;
-  Event e;
-  e.kind = Kind::Focus;
-  e.down = focused;
-  events_.push_back(e);
+  events_.push_back(Event{.kind = Kind::Focus, .down = focused});
 }
 
 void KeyEventQueue::tap_first(int key, int mods) {
   if (!in_table(key)) return;
-  Event e;
-  e.kind = Kind::Key;
-  e.key = key;
-  e.mods = mods & kModMask;
-  e.action = Action::Release;
-  events_.push_front(e);
-  e.action = Action::Press;
-  events_.push_front(e);
+  events_.push_front(Event{.kind = Kind::Key, .key = key, .action = Action::Release, .mods = mods & kModMask});
+  events_.push_front(Event{.kind = Kind::Key, .key = key, .action = Action::Press, .mods = mods & kModMask});
 }
 
 // Applies the event to io when it belongs to this frame; gives whether it

@@ -482,8 +482,10 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
   while (!should_close()) {
     // Input still queued is fed frame after frame without waiting for
     // more; while a paste is read it waits, and the read's end wakes the
-    // loop.
-    if (settle > 0 || (s.keys.pending() && !s.paste.waiting()))
+    // loop. A window made an icon draws no frames: it waits.
+    const bool feeding = s.keys.pending() && !s.paste.waiting() &&
+                         glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) == 0;
+    if (settle > 0 || feeding)
       glfwPollEvents();
     else if (busy())
       glfwWaitEventsTimeout(kBusyFrameSeconds);

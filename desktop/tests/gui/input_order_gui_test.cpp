@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -34,6 +37,8 @@
 // GLFW's X11 connection (from its native interface, whose header wants
 // the XRandR headers too).
 extern "C" Display* glfwGetX11Display(void);
+
+extern char** environ;
 
 namespace input_order_gui_test {
 namespace {
@@ -247,6 +252,74 @@ TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
     EXPECT_NEAR(std::stod(result.rows[0].exact_text), 2500.0, 1e-9) << result.rows[0].exact_text;
     ASSERT_TRUE(scroll_to("Answer").has_value());
     look_at(look.name("typed_then_compute"));
+    TearDown();
+  }
+}
+
+// The tests' clipboard owner (zentho_clipboard_owner) answering every
+// request half a second late with a text, while this object lives.
+class LateClipboardOwner {
+ public:
+  explicit LateClipboardOwner(const std::string& text) {
+    const auto file = gui_test::own_output_file("late_clipboard");
+    std::ofstream(file, std::ios::binary) << text;
+    Display* d = glfwGetX11Display();
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Window before = XGetSelectionOwner(d, clipboard);
+    std::vector<std::string> args = {ZENTHO_CLIPBOARD_OWNER, "late", file.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, ZENTHO_CLIPBOARD_OWNER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    // Ready once it owns the clipboard.
+    for (const auto end = std::chrono::steady_clock::now() + 20s; pid_ > 0 && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(10ms)) {
+      const Window owner = XGetSelectionOwner(d, clipboard);
+      if (owner != None && owner != before) {
+        ready_ = true;
+        break;
+      }
+    }
+  }
+  ~LateClipboardOwner() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  LateClipboardOwner(const LateClipboardOwner&) = delete;
+  LateClipboardOwner& operator=(const LateClipboardOwner&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// Ctrl+V in f from a clipboard that answers half a second late, then "4"
+// typed, a click on fs and "5" typed, all before one frame: the input
+// after the Ctrl+V waits for the paste, which goes into f where the Ctrl+V
+// was; f becomes "1234" and fs "85".
+TEST_F(InputOrder, InputAfterAPasteWaitsForIt) {
+  if (!with_a_display()) return;
+  for (const Look& look : kTwoLooks) {
+    SCOPED_TRACE(look.name("paste"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    input("f").value_text = "1";
+    input("fs").value_text = "8";
+    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    const auto fs = field_point(kFsLabel);
+    ASSERT_TRUE(fs.has_value());
+    ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
+    LateClipboardOwner owner("23");
+    ASSERT_TRUE(owner.ready());
+    ASSERT_NO_FATAL_FAILURE(all_at_once({"key ctrl+v", "type --delay 1 '4'", click_at(*fs), "type --delay 1 '5'"}));
+    EXPECT_EQ(input("f").value_text, "1234");
+    EXPECT_EQ(input("fs").value_text, "85");
+    look_at(look.name("after_paste"));
     TearDown();
   }
 }
