@@ -17,7 +17,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -254,6 +257,49 @@ TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
     look_at(look.name("typed_then_compute"));
     TearDown();
   }
+}
+
+// The window's own loop, with eight BackSpaces arrived before its first
+// frame: it draws frames until it has fed them all, without waiting for a
+// further event (the test sends none; after a minute it gives up).
+TEST_F(InputOrder, TheLoopFeedsQueuedInputWithoutWaitingForMore) {
+  if (!with_a_display()) return;
+  const Look look = kTwoLooks[0];
+  ASSERT_NO_FATAL_FAILURE(open(look));
+  input("fs").value_text = "123456789012";
+  ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+  ASSERT_NO_FATAL_FAILURE(edit_at_end(kFsLabel));
+  xdo("key --delay 1 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  XSync(glfwGetX11Display(), False);
+  GLFWwindow* window = glfwGetCurrentContext();
+  std::atomic<bool> give_up = false;
+  std::mutex mutex;
+  std::condition_variable fed;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (fed.wait_for(lock, 60s, [&] { return done; })) return;
+    give_up = true;
+    glfwPostEmptyEvent();
+  });
+  int frames = 0;
+  shell_->run(
+      [&] {
+        desktop::app_update(*app_, shell_->gui());
+        ++frames;
+        if (give_up || (frames > 1 && !shell_->input_pending())) glfwSetWindowShouldClose(window, GLFW_TRUE);
+      },
+      [] { return false; });
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  fed.notify_all();
+  watchdog.join();
+  glfwSetWindowShouldClose(window, GLFW_FALSE);
+  EXPECT_FALSE(give_up) << "the loop waited with input queued";
+  EXPECT_EQ(input("fs").value_text, "1234");
+  look_at(look.name("loop"));
 }
 
 // The tests' clipboard owner (zentho_clipboard_owner) answering every
