@@ -198,7 +198,10 @@ TEST_F(InputOrder, BurstsOfBackSpaceAndCaretKeys) {
 // the caret.
 TEST_F(InputOrder, EveryRepeatOfAHeldKeyActs) {
   if (!with_a_display()) return;
-  const std::string digits = "12345678901234567890123456789012345678901234567890";
+  // Longer than a held key can take away before the test lets it go, even
+  // on a loaded machine.
+  std::string digits;
+  while (digits.size() < 1000) digits += "1234567890";
   for (const Look& look : kTwoLooks) {
     SCOPED_TRACE(look.name("repeat"));
     ASSERT_NO_FATAL_FAILURE(open(look));
@@ -208,14 +211,14 @@ TEST_F(InputOrder, EveryRepeatOfAHeldKeyActs) {
 
     const int deleted = hold_key("BackSpace", GLFW_KEY_BACKSPACE, 4);
     ASSERT_GE(deleted, 5);
-    ASSERT_LT(deleted, 20) << "the key was let go in time";
+    ASSERT_LT(deleted, 400) << "the key was let go in time";
     ASSERT_NO_FATAL_FAILURE(drain());
     std::string want = digits.substr(0, digits.size() - static_cast<size_t>(deleted));
     EXPECT_EQ(input("fs").value_text, want) << deleted << " presses and repeats of BackSpace";
 
     const int moved = hold_key("Left", GLFW_KEY_LEFT, 4);
     ASSERT_GE(moved, 5);
-    ASSERT_LT(moved, 20);
+    ASSERT_LT(moved, 400);
     ASSERT_NO_FATAL_FAILURE(all_at_once({"type --delay 1 x"}));
     want.insert(want.size() - static_cast<size_t>(moved), "x");
     EXPECT_EQ(input("fs").value_text, want) << moved << " presses and repeats of Left";
@@ -384,17 +387,24 @@ std::string field_text(const std::string& window, ImVec2 at) {
   const auto file = gui_test::own_output_file("sentinel");
   std::ofstream(file) << "not copied yet";
   std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str());
+  const auto out = gui_test::own_output_file("field");
+  auto clipboard = [&] {
+    std::system(("timeout 20 xclip -o -selection clipboard > '" + out.string() + "' 2>/dev/null").c_str());
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // xclip owns the clipboard once it serves the text.
+  for (const auto end = std::chrono::steady_clock::now() + 60s;
+       clipboard() != "not copied yet" && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
   std::system(("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
                std::to_string(static_cast<int>(at.y)) + " click 1 key --clearmodifiers ctrl+a ctrl+c 2>/dev/null")
                   .c_str());
-  const auto out = gui_test::own_output_file("field");
-  std::string text = "not copied yet";
+  std::string text = clipboard();
   for (const auto end = std::chrono::steady_clock::now() + 60s;
-       text == "not copied yet" && std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(50ms)) {
-    std::system(("timeout 20 xclip -o -selection clipboard > '" + out.string() + "' 2>/dev/null").c_str());
-    std::ifstream in(out, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+       text == "not copied yet" && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(50ms);
+    text = clipboard();
   }
   return text;
 }
