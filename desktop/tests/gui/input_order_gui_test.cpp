@@ -79,7 +79,13 @@ struct KeyCounter {
 
 class InputOrder : public gui_test::WindowDriver {
  protected:
-  void open(const Look& look) { open_at(look.theme, look.width, look.height, "alias_frequency"); }
+  // The alias page with the texts of f and fs, scrolled so that both show.
+  void open(const Look& look, const std::string& f, const std::string& fs) {
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    input("f").value_text = f;
+    input("fs").value_text = fs;
+    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+  }
   desktop::FormInput& input(std::string_view symbol) {
     for (desktop::FormInput& in : page()->form.inputs)
       if (in.symbol == symbol) return in;
@@ -155,10 +161,7 @@ TEST_F(InputOrder, KeysAClickOnAnotherFieldAndMoreKeys) {
   if (!with_a_display()) return;
   for (const Look& look : kLooks) {
     SCOPED_TRACE(look.name("click"));
-    ASSERT_NO_FATAL_FAILURE(open(look));
-    input("f").value_text = "5";
-    input("fs").value_text = "8";
-    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(open(look, "5", "8"));
     const auto fs = field_point(kFsLabel);
     ASSERT_TRUE(fs.has_value());
     ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
@@ -178,9 +181,7 @@ TEST_F(InputOrder, BurstsOfBackSpaceAndCaretKeys) {
   if (!with_a_display()) return;
   for (const Look& look : kTwoLooks) {
     SCOPED_TRACE(look.name("backspace"));
-    ASSERT_NO_FATAL_FAILURE(open(look));
-    input("fs").value_text = "123456789";
-    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(open(look, "7000", "123456789"));
     ASSERT_NO_FATAL_FAILURE(edit_at_end(kFsLabel));
     ASSERT_NO_FATAL_FAILURE(all_at_once({"key --delay 1 BackSpace BackSpace BackSpace BackSpace"}));
     EXPECT_EQ(input("fs").value_text, "12345");
@@ -204,9 +205,7 @@ TEST_F(InputOrder, EveryRepeatOfAHeldKeyActs) {
   while (digits.size() < 1000) digits += "1234567890";
   for (const Look& look : kTwoLooks) {
     SCOPED_TRACE(look.name("repeat"));
-    ASSERT_NO_FATAL_FAILURE(open(look));
-    input("fs").value_text = digits;
-    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(open(look, "7000", digits));
     ASSERT_NO_FATAL_FAILURE(edit_at_end(kFsLabel));
 
     const int deleted = hold_key("BackSpace", GLFW_KEY_BACKSPACE, 4);
@@ -233,9 +232,7 @@ TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
   if (!with_a_display()) return;
   for (const Look& look : kTwoLooks) {
     SCOPED_TRACE(look.name("compute"));
-    ASSERT_NO_FATAL_FAILURE(open(look));
-    input("f").value_text = "7";
-    input("fs").value_text = "1000";
+    ASSERT_NO_FATAL_FAILURE(open(look, "7", "1000"));
     ASSERT_TRUE(scroll_to("Runs on this computer").has_value());
     const desktop_test::DrawnText shown = screen();
     const size_t bar = shown.text().find("ComputeReset");
@@ -268,9 +265,7 @@ TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
 TEST_F(InputOrder, TheLoopFeedsQueuedInputWithoutWaitingForMore) {
   if (!with_a_display()) return;
   const Look look = kTwoLooks[0];
-  ASSERT_NO_FATAL_FAILURE(open(look));
-  input("fs").value_text = "123456789012";
-  ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+  ASSERT_NO_FATAL_FAILURE(open(look, "7000", "123456789012"));
   ASSERT_NO_FATAL_FAILURE(edit_at_end(kFsLabel));
   xdo("key --delay 1 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
   XSync(glfwGetX11Display(), False);
@@ -356,10 +351,7 @@ TEST_F(InputOrder, InputAfterAPasteWaitsForIt) {
   if (!with_a_display()) return;
   for (const Look& look : kTwoLooks) {
     SCOPED_TRACE(look.name("paste"));
-    ASSERT_NO_FATAL_FAILURE(open(look));
-    input("f").value_text = "1";
-    input("fs").value_text = "8";
-    ASSERT_TRUE(scroll_to(kFsLabel).has_value());
+    ASSERT_NO_FATAL_FAILURE(open(look, "1", "8"));
     const auto fs = field_point(kFsLabel);
     ASSERT_TRUE(fs.has_value());
     ASSERT_NO_FATAL_FAILURE(edit_at_end(kFLabel));
