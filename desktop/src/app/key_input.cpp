@@ -116,17 +116,19 @@ void KeyEventQueue::character(unsigned codepoint) {
   events_.push_back(Event{.kind = Kind::Char, .codepoint = codepoint});
 }
 
-void KeyEventQueue::pointer_event(const Event& e) {
-  // Only the last of the moves in a row counts.
+void KeyEventQueue::mouse_move(float x, float y) {
+  // Only the last of the moves in a row counts (a move after the pointer
+  // left: it came back).
+  const Event e{.kind = Kind::Move, .x = x, .y = y};
   if (!events_.empty() && (events_.back().kind == Kind::Move || events_.back().kind == Kind::Leave))
     events_.back() = e;
   else
     events_.push_back(e);
 }
 
-void KeyEventQueue::mouse_move(float x, float y) { pointer_event(Event{.kind = Kind::Move, .x = x, .y = y}); }
-
-void KeyEventQueue::mouse_leave() { pointer_event(Event{.kind = Kind::Leave}); }
+// Kept apart from the move before it: while a button is held, the pointer
+// leaving is no move, and the last place counts.
+void KeyEventQueue::mouse_leave() { events_.push_back(Event{.kind = Kind::Leave}); }
 
 void KeyEventQueue::mouse_button(int button, bool down) {
   events_.push_back(Event{.kind = Kind::Button, .key = button, .down = down});

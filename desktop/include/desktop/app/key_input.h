@@ -127,7 +127,6 @@ class KeyEventQueue {
     float x = 0.0f, y = 0.0f;  // the pointer's place, or the wheel's turn
   };
   struct Frame;
-  void pointer_event(const Event& e);
   bool take(ImGuiIO& io, const Event& e, Frame& frame);
 
   static constexpr int kButtons = 5;  // the mouse buttons Dear ImGui knows
