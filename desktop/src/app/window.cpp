@@ -176,27 +176,44 @@ void on_char(GLFWwindow* window, unsigned codepoint) {
   s->keys.character(codepoint);
 }
 
-void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
-  mark_input(window);
-  ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+// The pointer, its buttons, the wheel and the window's focus go through the
+// input queue too, in their order with the keys; the platform layer's own
+// update of the pointer in a frame is overridden by the queue's.
+void on_mouse_button(GLFWwindow* window, int button, int action, int) {
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
+  s->keys.mouse_button(button, action == GLFW_PRESS);
 }
 
 void on_scroll(GLFWwindow* window, double x, double y) {
-  mark_input(window);
-  ImGui_ImplGlfw_ScrollCallback(window, x, y);
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
+  s->keys.scroll(static_cast<float>(x), static_cast<float>(y));
 }
 
 void on_focus(GLFWwindow* window, int focused) {
-  mark_input(window);
-  ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
+  s->keys.focus(focused != 0);
 }
 
 void on_cursor_enter(GLFWwindow* window, int entered) {
-  mark_input(window);
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
   ImGui_ImplGlfw_CursorEnterCallback(window, entered);
+  if (entered == 0) s->keys.mouse_leave();
 }
 
-void on_cursor_pos(GLFWwindow* window, double, double) { mark_input(window); }
+void on_cursor_pos(GLFWwindow* window, double x, double y) {
+  auto* s = state_of(window);
+  if (s == nullptr) return;
+  s->input_seen = true;
+  s->keys.mouse_move(static_cast<float>(x), static_cast<float>(y));
+}
 void on_refresh(GLFWwindow* window) { mark_input(window); }
 void on_size(GLFWwindow* window, int, int) { mark_input(window); }
 
@@ -322,11 +339,11 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   X11PasteSource* clipboard = state->clipboard.get();
   KeyEventQueue* keys = &state->keys;
   state->paste.install(io, clipboard, [keys] {
-    // A V still held from the user's own Ctrl+V (a fast clipboard answers
-    // before it is let go) is let go first, so that this press is one.
-    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Release, GLFW_MOD_CONTROL);
-    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Press, GLFW_MOD_CONTROL);
-    keys->key(GLFW_KEY_V, KeyEventQueue::Action::Release, GLFW_MOD_CONTROL);
+    // The press goes where the user's Ctrl+V was, before the input that
+    // came after it (which waited for the read). A V still held from the
+    // user's Ctrl+V (a fast clipboard answers before it is let go) is
+    // pressed anew all the same.
+    keys->tap_first(GLFW_KEY_V, GLFW_MOD_CONTROL);
   });
 
   glfwSetKeyCallback(window, on_key);
@@ -429,17 +446,21 @@ size_t WindowShell::texture_count() const { return state_->textures->premultipli
 
 int WindowShell::dropped_drawings() const { return state_->dropped_drawings; }
 
+bool WindowShell::input_pending() const { return state_->keys.pending(); }
+
 void WindowShell::frame(const std::function<void()>& update) {
   State& s = *state_;
   ImGui::SetCurrentContext(s.imgui);
   if (s.paste.before_frame()) s.input_seen = true;
-  s.keys.apply_frame(ImGui::GetIO());
   if (!s.device_objects_ready) {
     s.font_texture = make_device_objects_and_font_texture();
     s.device_objects_ready = true;
   }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  // While a paste is read for a field, the input after its Ctrl+V waits:
+  // the text goes in first, into the field it was asked for.
+  s.keys.apply_frame(ImGui::GetIO(), !s.paste.waiting());
   ImGui::NewFrame();
   update();
   s.dropped_drawings += end_frame_within_index_range();
@@ -459,7 +480,12 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
   State& s = *state_;
   int settle = kSettleFrames;
   while (!should_close()) {
-    if (settle > 0 || s.keys.pending())
+    // Input still queued is fed frame after frame without waiting for
+    // more; while a paste is read it waits, and the read's end wakes the
+    // loop. A window made an icon draws no frames: it waits.
+    const bool feeding = s.keys.pending() && !s.paste.waiting() &&
+                         glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) == 0;
+    if (settle > 0 || feeding)
       glfwPollEvents();
     else if (busy())
       glfwWaitEventsTimeout(kBusyFrameSeconds);

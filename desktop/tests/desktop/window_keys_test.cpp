@@ -5,7 +5,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "desktop/app/identity.h"
 #include "desktop/app/panels.h"
@@ -33,6 +37,11 @@ class WindowKeyQueue : public ::testing::Test {
     fake.next_frame(keys);
     return ImGui::IsKeyPressed(key, false);
   }
+  // Frames until the queue has fed every event.
+  void drain() {
+    for (int i = 0; i < 100 && keys.pending(); ++i) fake.next_frame(keys);
+    ASSERT_FALSE(keys.pending());
+  }
   FakeGui fake;
   KeyEventQueue keys;
 };
@@ -58,6 +67,7 @@ TEST_F(WindowKeyQueue, KeysThatComeWithAFocusChangeAreKept) {
   keys.key(kKeyLeftControl, Action::Release);
   EXPECT_TRUE(frame_presses(kKeyK));
   EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+  ASSERT_NO_FATAL_FAILURE(drain());
   // Keys held when the focus goes are let go.
   keys.key(kKeyDown, Action::Press);
   EXPECT_TRUE(frame_presses(kKeyDown));
@@ -65,17 +75,48 @@ TEST_F(WindowKeyQueue, KeysThatComeWithAFocusChangeAreKept) {
   fake.next_frame(keys);
   EXPECT_FALSE(ImGui::IsKeyDown(kKeyDown));
   EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+  // The same through the queue, in the order of the events: a key pressed
+  // before the focus went is seen first, one pressed after it is kept.
+  keys.key(kKeyLeftControl, Action::Press);
+  keys.key(kKeyUp, Action::Press);
+  keys.focus(false);
+  keys.focus(true);
+  keys.key(kKeyDown, Action::Press);
+  EXPECT_TRUE(frame_presses(kKeyUp));
+  EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+  EXPECT_FALSE(frame_presses(kKeyDown));
+  EXPECT_FALSE(ImGui::IsKeyDown(kKeyUp));
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+  EXPECT_TRUE(frame_presses(kKeyDown));
+  EXPECT_FALSE(keys.pending());
 }
 
-TEST_F(WindowKeyQueue, SeveralPressesBeforeOneFrameAreOnePress) {
+// Every press of a key and every repeat of a key held down is a press in a
+// frame of its own, however many arrive before one frame.
+TEST_F(WindowKeyQueue, EveryPressAndRepeatBeforeOneFrameIsSeen) {
   for (int i = 0; i < 3; ++i) {
     keys.key(kKeyDown, Action::Press);
     keys.key(kKeyDown, Action::Repeat);
     keys.key(kKeyDown, Action::Release);
   }
+  int presses = 0, frames = 0;
+  for (; frames < 20 && keys.pending(); ++frames) presses += frame_presses(kKeyDown) ? 1 : 0;
+  EXPECT_EQ(presses, 6);
+  EXPECT_EQ(frames, 7);
+  EXPECT_FALSE(ImGui::IsKeyDown(kKeyDown));
+  // A key held over many frames repeats when the platform repeats it, and
+  // only then: the toolkit adds no repeats of its own, however slow the
+  // frames.
+  keys.key(kKeyDown, Action::Press);
+  EXPECT_TRUE(frame_presses(kKeyDown));
+  for (int i = 0; i < 5; ++i) {
+    ImGui::GetIO().DeltaTime = 1.0f;  // one second a frame
+    EXPECT_FALSE(frame_presses(kKeyDown)) << i;
+  }
+  keys.key(kKeyDown, Action::Repeat);
   EXPECT_TRUE(frame_presses(kKeyDown));
   EXPECT_FALSE(frame_presses(kKeyDown));
-  EXPECT_FALSE(keys.pending());
+  EXPECT_TRUE(ImGui::IsKeyDown(kKeyDown));
 }
 
 TEST_F(WindowKeyQueue, AHeldKeyLetGoAndPressedAgainIsPressedInTheNextFrame) {
@@ -130,10 +171,11 @@ TEST_F(WindowKeyQueue, TextAfterAShortcutWaitsTwoFrames) {
 
 // Each press is seen with the modifiers held when it was made, however the
 // events fall between frames; a command (a key pressed with Ctrl) has a
-// frame of its own, since a text field takes one command a frame, while
+// frame of its own, since a text field takes one command a frame, and the
+// presses after it wait two frames (it may have moved the focus), while
 // typing goes on sharing frames.
 TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
-  constexpr int kKeyA = 'A', kKeyC = 'C', kKeyV = 'V', kKeyX = 'X', kKeyZ = 'Z', kKeyTab = 258;
+  constexpr int kKeyA = 'A', kKeyC = 'C', kKeyX = 'X', kKeyZ = 'Z';
   struct Event {
     int key;
     Action action;
@@ -175,18 +217,23 @@ TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
        {{kKeyTab, false, true}, {-1, false, false}, {kKeyTab, false, false}, {-1, false, false}}},
       {"Down, and Down again in the batch of the frame that lets it go",
        {{press(kKeyDown), release(kKeyDown)}, {press(kKeyDown), release(kKeyDown)}},
-       {{kKeyDown, false, false}, {-1, false, false}, {kKeyDown, false, false}, {-1, false, false}}},
+       {{kKeyDown, false, false}, {kKeyDown, false, false}, {-1, false, false}}},
       {"the window's own modifiers, without the Ctrl key seen",
        {{Event{kKeyK, Action::Press, kModControl}, Event{kKeyK, Action::Release, 0}}},
        {{kKeyK, true, false}, {-1, false, false}}},
       {"Ctrl+A and Ctrl+C with Ctrl held, in one batch",
        {{ctrl_down, press(kKeyA), release(kKeyA), press(kKeyC), release(kKeyC), ctrl_up}},
-       {{kKeyA, true, false}, {kKeyC, true, false}, {-1, false, false}}},
+       {{kKeyA, true, false}, {-1, true, false}, {kKeyC, true, false}, {-1, false, false}}},
       {"Ctrl+A, Ctrl+C and Ctrl+V with Ctrl held, the window's own modifiers",
        {{Event{kKeyA, Action::Press, kModControl}, Event{kKeyA, Action::Release, kModControl},
          Event{kKeyC, Action::Press, kModControl}, Event{kKeyC, Action::Release, kModControl},
          Event{kKeyV, Action::Press, kModControl}, Event{kKeyV, Action::Release, kModControl}}},
-       {{kKeyA, true, false}, {kKeyC, true, false}, {kKeyV, true, false}, {-1, false, false}}},
+       {{kKeyA, true, false},
+        {-1, false, false},
+        {kKeyC, true, false},
+        {-1, false, false},
+        {kKeyV, true, false},
+        {-1, false, false}}},
       {"Ctrl+A and Ctrl+C as xdotool sends them, Ctrl let go before each key",
        {{ctrl_down, press(kKeyA), ctrl_up, release(kKeyA), ctrl_down, press(kKeyC), ctrl_up, release(kKeyC)}},
        {{kKeyA, true, false}, {-1, false, false}, {kKeyC, true, false}, {-1, false, false}}},
@@ -195,7 +242,7 @@ TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
        {{kKeyZ, true, false}, {-1, true, false}, {kKeyZ, true, false}, {-1, false, false}}},
       {"Ctrl+A and Ctrl+C, then typed text, which waits for the field",
        {{ctrl_down, press(kKeyA), release(kKeyA), press(kKeyC), release(kKeyC), ctrl_up, typed('4'), typed('2')}},
-       {{kKeyA, true, false}, {kKeyC, true, false}, {-1, false, false}, {-1, false, false, 2}}},
+       {{kKeyA, true, false}, {-1, true, false}, {kKeyC, true, false}, {-1, false, false}, {-1, false, false, 2}}},
       {"typing keeps sharing a frame",
        {{press(kKeyX), typed('x'), release(kKeyX), press(kKeyA), typed('a'), release(kKeyA)}},
        {{kKeyX, false, false, 2, kKeyA}, {-1, false, false}}},
@@ -221,6 +268,167 @@ TEST_F(WindowKeyQueue, APressIsSeenWithTheModifiersItWasMadeWith) {
       EXPECT_EQ(io.KeyShift, want.shift) << c.name << ", frame " << frame;
       EXPECT_EQ(io.InputQueueCharacters.Size, want.chars) << c.name << ", frame " << frame;
     }
+    EXPECT_FALSE(queue.pending()) << c.name;
+  }
+}
+
+// What a frame saw: the keys that act pressed in it ("+ctrl" with Ctrl
+// held), the characters typed in quotes, a left button going down or up
+// with the pointer's place, the wheel's turn with the pointer's place; "-"
+// for a frame that saw none of these.
+std::string seen_in_frame() {
+  const ImGuiIO& io = ImGui::GetIO();
+  auto at = [&] {
+    return "(" + std::to_string(static_cast<int>(io.MousePos.x)) + "," +
+           std::to_string(static_cast<int>(io.MousePos.y)) + ")";
+  };
+  std::string seen;
+  auto add = [&](const std::string& part) { seen += (seen.empty() ? "" : " ") + part; };
+  const std::pair<int, const char*> named[] = {{kKeyBackspace, "BackSpace"}, {kKeyLeft, "Left"}, {kKeyTab, "Tab"},
+                                               {kKeyEnter, "Enter"},         {kKeyUp, "Up"},     {kKeyDown, "Down"},
+                                               {kKeyK, "K"},                 {'A', "A"},         {kKeyV, "V"}};
+  for (const auto& [key, name] : named)
+    if (ImGui::IsKeyPressed(key, false)) add(std::string(name) + (io.KeyCtrl ? "+ctrl" : ""));
+  if (io.InputQueueCharacters.Size > 0) {
+    std::string typed;
+    for (const ImWchar c : io.InputQueueCharacters) typed += static_cast<char>(c);
+    add("'" + typed + "'");
+  }
+  if (io.MouseClicked[0]) add("down " + at());
+  if (io.MouseReleased[0]) add("up " + at());
+  if (io.MouseWheel != 0.0f) add("wheel " + std::to_string(static_cast<int>(io.MouseWheel)) + " " + at());
+  return seen.empty() ? "-" : seen;
+}
+
+// Typed text as the window gets it: each character's key pressed, the
+// character, the key let go.
+void type(KeyEventQueue& q, std::string_view text) {
+  for (const char c : text) {
+    const int key = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    q.key(key, Action::Press);
+    q.character(static_cast<unsigned char>(c));
+    q.key(key, Action::Release);
+  }
+}
+
+void tap(KeyEventQueue& q, int key) {
+  q.key(key, Action::Press);
+  q.key(key, Action::Release);
+}
+
+// Keys, characters, the pointer, its buttons, the wheel and the window's
+// own Ctrl+V, all arrived before one frame: each is seen in the order it
+// came, in as many frames as that takes, and none is lost.
+TEST_F(WindowKeyQueue, InputEventsAreSeenInTheOrderTheyCame) {
+  struct Case {
+    const char* name;
+    std::function<void(KeyEventQueue&)> events;
+    std::vector<std::string> frames;
+  };
+  const Case cases[] = {
+      {"keys, a click on another field and more keys",
+       [](KeyEventQueue& q) {
+         type(q, ", 9");
+         q.mouse_move(200.0f, 300.0f);
+         q.mouse_button(0, true);
+         q.mouse_button(0, false);
+         type(q, "1");
+       },
+       {"', 9'", "down (200,300)", "up (200,300)", "'1'", "-"}},
+      {"BackSpace four times",
+       [](KeyEventQueue& q) {
+         for (int i = 0; i < 4; ++i) tap(q, kKeyBackspace);
+       },
+       {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "-"}},
+      {"BackSpace held down, repeated three times",
+       [](KeyEventQueue& q) {
+         q.key(kKeyBackspace, Action::Press);
+         for (int i = 0; i < 3; ++i) q.key(kKeyBackspace, Action::Repeat);
+         q.key(kKeyBackspace, Action::Release);
+       },
+       {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "-"}},
+      {"Left, BackSpace and a letter: a field takes one key a frame, and its characters first",
+       [](KeyEventQueue& q) {
+         tap(q, kKeyLeft);
+         tap(q, kKeyBackspace);
+         type(q, "x");
+       },
+       {"Left", "BackSpace", "'x'", "-"}},
+      {"letters, then BackSpace, in one frame",
+       [](KeyEventQueue& q) {
+         type(q, "bc");
+         tap(q, kKeyBackspace);
+       },
+       {"BackSpace 'bc'", "-"}},
+      {"Tab, then typing, which waits for the field Tab went to",
+       [](KeyEventQueue& q) {
+         tap(q, kKeyTab);
+         type(q, "x");
+       },
+       {"Tab", "-", "'x'", "-"}},
+      {"Ctrl+K and Ctrl+A with Ctrl held: Ctrl+A waits for the search box",
+       [](KeyEventQueue& q) {
+         q.key(kKeyLeftControl, Action::Press);
+         tap(q, kKeyK);
+         tap(q, 'A');
+         q.key(kKeyLeftControl, Action::Release);
+       },
+       {"K+ctrl", "-", "A+ctrl", "-"}},
+      {"a click right after Ctrl+K waits for the search box",
+       [](KeyEventQueue& q) {
+         q.key(kKeyLeftControl, Action::Press);
+         tap(q, kKeyK);
+         q.key(kKeyLeftControl, Action::Release);
+         q.mouse_move(5.0f, 6.0f);
+         q.mouse_button(0, true);
+         q.mouse_button(0, false);
+       },
+       {"K+ctrl", "-", "down (5,6)", "up (5,6)"}},
+      {"a drag: the button goes up where the pointer went",
+       [](KeyEventQueue& q) {
+         q.mouse_move(10.0f, 10.0f);
+         q.mouse_button(0, true);
+         q.mouse_move(50.0f, 10.0f);
+         q.mouse_move(90.0f, 10.0f);
+         q.mouse_button(0, false);
+       },
+       {"down (10,10)", "-", "up (90,10)"}},
+      {"the wheel turns where it was turned, before and after a click",
+       [](KeyEventQueue& q) {
+         q.mouse_move(10.0f, 10.0f);
+         q.scroll(0.0f, -1.0f);
+         q.scroll(0.0f, -1.0f);
+         q.mouse_button(0, true);
+         q.mouse_button(0, false);
+         q.mouse_move(20.0f, 30.0f);
+         q.scroll(0.0f, 2.0f);
+       },
+       {"wheel -2 (10,10)", "down (10,10)", "up (10,10)", "wheel 2 (20,30)"}},
+      {"the window's own Ctrl+V goes before the events that wait",
+       [](KeyEventQueue& q) {
+         type(q, "b");
+         q.tap_first(kKeyV, kModControl);
+       },
+       {"V+ctrl", "-", "'b'", "-"}},
+      {"the focus lost and got back between two keys",
+       [](KeyEventQueue& q) {
+         q.key(kKeyUp, Action::Press);
+         q.focus(false);
+         q.focus(true);
+         tap(q, kKeyDown);
+       },
+       {"Up", "-", "Down", "-"}},
+  };
+  for (const Case& c : cases) {
+    FakeGui gui;
+    KeyEventQueue queue;
+    c.events(queue);
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 30 && queue.pending(); ++frame) {
+      gui.next_frame(queue);
+      seen.push_back(seen_in_frame());
+    }
+    EXPECT_EQ(seen, c.frames) << c.name;
     EXPECT_FALSE(queue.pending()) << c.name;
   }
 }
@@ -371,20 +579,27 @@ TEST_F(WindowFrames, ChordsWithCtrlLetGoWithTheKeyTakeEffect) {
   }
 }
 
-TEST_F(WindowFrames, SeveralEntersInOneFrameComputeOnce) {
+// A frame with presses of both Enter keys computes once; presses that
+// arrive before one frame are each fed in a frame of their own.
+TEST_F(WindowFrames, AFrameComputesOnceAndEveryEnterIsAPress) {
   open_capability(*app, fake.gui, kModel, "alias_frequency", false);
   frame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[kKeyEnter] = io.KeysDown[kKeyPadEnter] = true;
+  frame();
+  EXPECT_EQ(app->generation, 1u);
+  io.KeysDown[kKeyEnter] = io.KeysDown[kKeyPadEnter] = false;
+  frame();
+  frame();
+  EXPECT_EQ(app->generation, 1u);
   for (int i = 0; i < 4; ++i) {
     keys.key(kKeyEnter, Action::Press);
     keys.key(kKeyEnter, Action::Release);
   }
   keys.key(kKeyPadEnter, Action::Press);
   keys.key(kKeyPadEnter, Action::Release);
-  frame();
-  EXPECT_EQ(app->generation, 1u);
-  frame();
-  frame();
-  EXPECT_EQ(app->generation, 1u);
+  for (int i = 0; i < 30 && keys.pending(); ++i) frame();
+  EXPECT_EQ(app->generation, 6u);
 }
 
 TEST_F(WindowFrames, SearchBoxKeyboard) {

@@ -71,6 +71,8 @@ class WindowShell {
   // How many windows' drawings were left out as too large to index, over
   // every frame so far (draw_guard.h; for inspection).
   int dropped_drawings() const;
+  // Input events are queued for frames still to come (for inspection).
+  bool input_pending() const;
 
   // The platform side: window, contexts, input queue (window.cpp).
   struct State;
