@@ -74,12 +74,22 @@ std::string join_pasted_lines(std::string_view text, std::string_view separator)
   return out;
 }
 
+std::string join_pasted_lines(std::string&& text, std::string_view separator) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (paste_break_at(text, i) != 0) return join_pasted_lines(std::string_view(text), separator);
+  return std::move(text);
+}
+
 ListPasteScope::ListPasteScope() : previous_(t_list_paste) { t_list_paste = true; }
 
 ListPasteScope::~ListPasteScope() { t_list_paste = previous_; }
 
 std::string paste_too_long_text() {
   return "The clipboard holds more than " + group_digits(kPasteMaxChars) + " characters";
+}
+
+std::string field_too_long_text() {
+  return "The field would hold more than " + group_digits(kPasteMaxChars) + " characters";
 }
 
 size_t pasted_char_count(std::string_view text) {
@@ -125,7 +135,26 @@ ImGuiID editing_field() {
   return ctx->ActiveId;
 }
 
+// The characters of the field being edited that text put in at its caret
+// leaves: all but a selection, which the text replaces.
+size_t kept_chars(const ImGuiInputTextState& state) {
+  const int n = std::max(state.CurLenW, 0);
+  const int from = std::clamp(std::min(state.Stb.select_start, state.Stb.select_end), 0, n);
+  const int to = std::clamp(std::max(state.Stb.select_start, state.Stb.select_end), 0, n);
+  return static_cast<size_t>(n - (to - from));
+}
+
 }  // namespace
+
+void PasteJoiner::note(ImGuiID field, std::string why) {
+  note_field_ = field;
+  note_ = std::move(why);
+  note_frame_ = ImGui::GetFrameCount();
+}
+
+void PasteJoiner::typing_refused() {
+  if (const ImGuiID field = editing_field()) note(field, field_too_long_text());
+}
 
 bool PasteJoiner::before_frame() {
   // What the field was handed is no longer needed.
@@ -153,8 +182,7 @@ bool PasteJoiner::before_frame() {
     arrived_frames_ = 0;
     if (press_paste_) press_paste_();
   } else if (done->kind == PasteRead::Kind::Failed) {
-    note_field_ = field;
-    note_ = std::move(done->text);
+    note(field, std::move(done->text));
   }
   return true;
 }
@@ -178,7 +206,9 @@ std::optional<std::string_view> PasteJoiner::field_drawn() {
     }
   }
   if (note_field_ != id) return std::nullopt;
-  if (ImGui::IsItemEdited() || ctx->ActiveId != id) {
+  // An edit in the frame of the note (characters typed before the one
+  // refused) does not end it.
+  if ((ImGui::IsItemEdited() && note_frame_ != ImGui::GetFrameCount()) || ctx->ActiveId != id) {
     note_field_ = 0;
     note_.clear();
     return std::nullopt;
@@ -186,13 +216,22 @@ std::optional<std::string_view> PasteJoiner::field_drawn() {
   return std::string_view(note_);
 }
 
-const char* PasteJoiner::paste(std::string_view text) {
-  joined_ = join_pasted_lines(text, t_list_paste ? std::string_view(", ") : std::string_view(" "));
+const char* PasteJoiner::paste(std::string text, ImGuiID field) {
+  const size_t raw_chars = text.size() > kPasteMaxChars ? pasted_char_count(text) : text.size();
+  joined_ = join_pasted_lines(std::move(text), t_list_paste ? std::string_view(", ") : std::string_view(" "));
+  const size_t chars = pasted_char_count(joined_);
+  // The field would hold more than it may (a column's separators may
+  // lengthen a text within the limit): nothing is pasted, and the line
+  // under the field says why.
+  const ImGuiInputTextState& state = GImGui->InputTextState;
+  if (chars > kPasteMaxChars || kept_chars(state) + chars > kPasteMaxChars) {
+    note(field, raw_chars > kPasteMaxChars ? paste_too_long_text() : field_too_long_text());
+    std::string().swap(joined_);
+    return "";
+  }
   // Where the paste goes: the selection it replaces, or the caret.
-  if (const ImGuiContext* ctx = ImGui::GetCurrentContext();
-      ctx != nullptr && pasted_char_count(joined_) > kLongPasteChars) {
-    const ImGuiInputTextState& state = ctx->InputTextState;
-    long_paste_field_ = ctx->ActiveId;
+  if (chars > kLongPasteChars) {
+    long_paste_field_ = field;
     long_paste_start_ =
         state.HasSelection() ? std::min(state.Stb.select_start, state.Stb.select_end) : state.Stb.cursor;
   }
@@ -214,9 +253,9 @@ const char* PasteJoiner::get_text(void* self) {
   // The text of a read that ended while the field waited: the Ctrl+V that
   // brings it is the program's own.
   if (p->arrived_ && p->arrived_field_ == field) {
-    const std::string text = std::move(*p->arrived_);
+    std::string text = std::move(*p->arrived_);
     p->arrived_.reset();
-    return p->paste(text);
+    return p->paste(std::move(text), field);
   }
   // Pressed again while the field waits: the read goes on.
   if (p->waiting_field_ == field) return "";
@@ -226,20 +265,19 @@ const char* PasteJoiner::get_text(void* self) {
   PasteRead read = p->source_ != nullptr ? p->source_->start() : PasteRead{};
   switch (read.kind) {
     case PasteRead::Kind::Text:
-      return p->paste(read.text);
+      return p->paste(std::move(read.text), field);
     case PasteRead::Kind::Pending:
       p->waiting_field_ = field;
       return "";
     case PasteRead::Kind::Failed:
-      p->note_field_ = field;
-      p->note_ = std::move(read.text);
+      p->note(field, std::move(read.text));
       return "";
     case PasteRead::Kind::Platform:
       break;
   }
   // The platform's reader ends the text at its first NUL.
   const char* raw = p->get_ != nullptr ? p->get_(p->user_) : nullptr;
-  return raw == nullptr ? nullptr : p->paste(raw);
+  return raw == nullptr ? nullptr : p->paste(raw, field);
 }
 
 void PasteJoiner::set_text(void* self, const char* text) {
