@@ -16,6 +16,9 @@
 //                       each request
 //   text FILE           the file's bytes as UTF8_STRING, in parts of
 //                       256 KiB when they are more than that
+//   flood               answers no request, and changes a property of the
+//                       requestor's window without end instead: events of
+//                       no use to the requestor that keep arriving
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -86,6 +89,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Transfer> transfers;
+  Window flooded = 0;  // flood: the window of the last request
+  constexpr int kFloodAtoms = 500;
+  std::vector<Atom> flood_atoms(kFloodAtoms);
+  for (int i = 0; i < kFloodAtoms; ++i)
+    flood_atoms[static_cast<size_t>(i)] = XInternAtom(d, ("ZENTHO_FLOOD_" + std::to_string(i)).c_str(), False);
   std::vector<std::pair<XSelectionRequestEvent, Clock::time_point>> late;  // requests answered later
   int requests = 0;
   const std::string endless_part(kEndlessPart, '7');
@@ -154,10 +162,18 @@ int main(int argc, char** argv) {
       notify(r, property);
       it = late.erase(it);
     }
+    if (flooded != 0) {
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = flooded;
+      ev.xclient.message_type = flood_atoms[0];
+      ev.xclient.format = 32;
+      for (int i = 0; i < 1024; ++i) XSendEvent(d, flooded, False, NoEventMask, &ev);
+    }
     XFlush(d);
     if (XPending(d) == 0) {
       pollfd fd{ConnectionNumber(d), POLLIN, 0};
-      poll(&fd, 1, 50);
+      poll(&fd, 1, flooded != 0 ? 0 : 50);
       if (XPending(d) == 0) continue;
     }
     XEvent e;
@@ -178,7 +194,11 @@ int main(int argc, char** argv) {
       notify(r, property);
       continue;
     }
-    if (mode == "stalled" || mode == "trickle" || mode == "endless") {
+    if (mode == "flood") {
+      flooded = r.requestor;
+      const unsigned char byte = 'x';
+      for (const Atom a : flood_atoms) XChangeProperty(d, flooded, a, XA_STRING, 8, PropModeReplace, &byte, 1);
+    } else if (mode == "stalled" || mode == "trickle" || mode == "endless") {
       if (r.target == utf8)
         start_in_parts(r, property, utf8);
       else
