@@ -15,6 +15,14 @@ namespace {
 
 thread_local bool t_list_paste = false;
 
+// Whether a break may begin with the byte: a control character, or the
+// first byte of U+0085, U+2028 or U+2029. Looked at before paste_break_at,
+// so that a long text without breaks is passed over quickly.
+bool may_begin_break(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  return c < 0x20 || c == 0x7F || c == 0xC2 || c == 0xE2;
+}
+
 // The length of the line break, tab or other control character at text[i],
 // 0 when there is none (CR LF is one break).
 size_t paste_break_at(std::string_view text, size_t i) {
@@ -46,7 +54,7 @@ std::string join_pasted_lines(std::string_view text, std::string_view separator)
     if (!line.empty()) lines.push_back(line);
   };
   for (size_t i = 0; i < text.size();) {
-    const size_t n = paste_break_at(text, i);
+    const size_t n = may_begin_break(text[i]) ? paste_break_at(text, i) : 0;
     if (n == 0) {
       ++i;
       continue;
@@ -76,7 +84,8 @@ std::string join_pasted_lines(std::string_view text, std::string_view separator)
 
 std::string join_pasted_lines(std::string&& text, std::string_view separator) {
   for (size_t i = 0; i < text.size(); ++i)
-    if (paste_break_at(text, i) != 0) return join_pasted_lines(std::string_view(text), separator);
+    if (may_begin_break(text[i]) && paste_break_at(text, i) != 0)
+      return join_pasted_lines(std::string_view(text), separator);
   return std::move(text);
 }
 
