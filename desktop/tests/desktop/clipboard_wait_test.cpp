@@ -27,7 +27,6 @@ struct TestClock {
   using rep = duration::rep;
   using period = duration::period;
   using time_point = std::chrono::time_point<TestClock>;
-  static constexpr bool is_steady = true;
   static inline long long now_ms = 0;
   static time_point now() { return time_point(duration(now_ms)); }
 };
