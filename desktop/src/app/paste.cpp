@@ -38,6 +38,13 @@ size_t paste_break_at(std::string_view text, size_t i) {
   return 0;
 }
 
+// Whether the text has a line break, tab or other control character.
+bool has_paste_break(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (may_begin_break(text[i]) && paste_break_at(text, i) != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string join_pasted_lines(std::string_view text, std::string_view separator) {
@@ -80,13 +87,6 @@ std::string join_pasted_lines(std::string_view text, std::string_view separator)
     out += lines[k];
   }
   return out;
-}
-
-std::string join_pasted_lines(std::string&& text, std::string_view separator) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (may_begin_break(text[i]) && paste_break_at(text, i) != 0)
-      return join_pasted_lines(std::string_view(text), separator);
-  return std::move(text);
 }
 
 ListPasteScope::ListPasteScope() : previous_(t_list_paste) { t_list_paste = true; }
@@ -226,15 +226,20 @@ std::optional<std::string_view> PasteJoiner::field_drawn() {
 }
 
 const char* PasteJoiner::paste(std::string text, ImGuiID field) {
-  const size_t raw_chars = text.size() > kPasteMaxChars ? pasted_char_count(text) : text.size();
-  joined_ = join_pasted_lines(std::move(text), t_list_paste ? std::string_view(", ") : std::string_view(" "));
+  // A text without breaks goes to the field as it is, without a copy.
+  const bool breaks = has_paste_break(text);
+  if (breaks)
+    joined_ = join_pasted_lines(text, t_list_paste ? std::string_view(", ") : std::string_view(" "));
+  else
+    joined_ = std::move(text);
   const size_t chars = pasted_char_count(joined_);
   // The field would hold more than it may (a column's separators may
   // lengthen a text within the limit): nothing is pasted, and the line
   // under the field says why.
   const ImGuiInputTextState& state = GImGui->InputTextState;
   if (chars > kPasteMaxChars || kept_chars(state) + chars > kPasteMaxChars) {
-    note(field, raw_chars > kPasteMaxChars ? paste_too_long_text() : field_too_long_text());
+    const size_t clipboard_chars = breaks ? pasted_char_count(text) : chars;
+    note(field, clipboard_chars > kPasteMaxChars ? paste_too_long_text() : field_too_long_text());
     std::string().swap(joined_);
     return "";
   }

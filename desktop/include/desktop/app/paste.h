@@ -31,8 +31,6 @@ namespace desktop {
 // separator whose comma the text already has beside the break (a line
 // ending in "," or the next beginning with one) becomes a blank.
 std::string join_pasted_lines(std::string_view text, std::string_view separator);
-// The same, giving the text itself back (not a copy) when it has no break.
-std::string join_pasted_lines(std::string&& text, std::string_view separator);
 
 // The separator of a list field: text pasted into fields drawn within the
 // scope is joined with ", " instead of a blank.
