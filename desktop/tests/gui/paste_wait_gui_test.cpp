@@ -58,9 +58,9 @@ TEST_F(PasteWait, ACtrlVStillHeldWhenTheTextComesPastesIt) {
   ASSERT_EQ(f().value_text, "7000");
 
   xdo("keydown ctrl keydown v");
-  EXPECT_TRUE(frames_until([&] { return joiner().waiting(); }, 500)) << "the read started";
+  EXPECT_TRUE(frames_until([&] { return joiner().waiting(); })) << "the read started";
   // The owner has answered: the window presses Ctrl+V itself, V held.
-  EXPECT_TRUE(frames_until([&] { return !joiner().waiting(); }, 1500)) << "the read ended";
+  EXPECT_TRUE(frames_until([&] { return !joiner().waiting(); })) << "the read ended";
   const bool pasted = frames_until([&] { return f().value_text == "5000 6000"; }, 100);
   xdo("keyup v keyup ctrl");
   frames(3);
@@ -93,7 +93,7 @@ TEST_F(PasteWait, AnOwnerThatFloodsTheReaderWithEventsDoesNotHoldThePaste) {
   }
   ASSERT_NO_FATAL_FAILURE(put_on_clipboard("5000"));
   xdo("key --clearmodifiers ctrl+v");
-  EXPECT_TRUE(frames_until([&] { return f().value_text == "5000"; }, 500)) << "the field holds " << f().value_text;
+  EXPECT_TRUE(frames_until([&] { return f().value_text == "5000"; })) << "the field holds " << f().value_text;
   EXPECT_FALSE(screen().shows(desktop::kPasteNoAnswer)) << "the paste ended the line";
 }
 

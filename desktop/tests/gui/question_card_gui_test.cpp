@@ -27,7 +27,7 @@ TEST_F(QuestionCardWindow, TheNotReadCardQuotesTheQuestionAskedWhileOtherWordsAr
   app_->question_text = question;
   click(*ask_box);
   xdo("key Return");
-  ASSERT_TRUE(frames_until([&] { return app_->not_read.has_value(); }, 500)) << "asked with Enter";
+  ASSERT_TRUE(frames_until([&] { return app_->not_read.has_value(); })) << "asked with Enter";
   const std::string reason = "The question is longer than 2000 characters.";
   const std::string quoted = "Your question: " + desktop::quoted_question(question);
 
@@ -35,9 +35,9 @@ TEST_F(QuestionCardWindow, TheNotReadCardQuotesTheQuestionAskedWhileOtherWordsAr
   xdo("key --clearmodifiers ctrl+a");
   frames(3);
   xdo("key BackSpace");
-  ASSERT_TRUE(frames_until([&] { return app_->question_text.empty(); }, 500));
+  ASSERT_TRUE(frames_until([&] { return app_->question_text.empty(); }));
   xdo("type --delay 30 hello");
-  ASSERT_TRUE(frames_until([&] { return app_->question_text == "hello"; }, 500)) << app_->question_text;
+  ASSERT_TRUE(frames_until([&] { return app_->question_text == "hello"; })) << app_->question_text;
   const desktop_test::DrawnText t = screen();
   EXPECT_TRUE(t.shows(quoted + reason)) << t.text().substr(0, 600);
   EXPECT_FALSE(t.shows("Your question: hello"));
