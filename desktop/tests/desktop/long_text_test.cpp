@@ -460,8 +460,8 @@ TEST(LongText, ExplanationsAndAnswerRowsCountTheValuesLeftOutOfNestedLists) {
 // the first 1,500 characters, the rest are counted as left out, and the
 // explanation says as many as the answer row (both against a count of the
 // list's own, not read from any cut text). A limit that also counted the
-// three bytes of the "…" would let one more short value count as shown: the
-// issue's 1,000 alternating 1s and 0s left out 500 values, not 499.
+// three bytes of the "…" would let one more short value count as shown:
+// 1,000 alternating 1s and 0s leave out 500 values, not 499.
 TEST(LongText, ExplanationsCountTheShortValuesTheyLeaveOut) {
   struct Case {
     const char* what;
