@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -124,25 +125,29 @@ TEST_F(PasteCap, NoPasteOrTypingTakesAFieldPastTheLimit) {
   }
 }
 
-// The clipboard holds four million characters and Ctrl+V stays down, the
-// toolkit repeating it: four pastes fill the field to the limit, and every
-// one after them is refused; the field ends at the limit, not at many times
-// it.
+// The clipboard holds four million characters and Ctrl+V stays down,
+// repeating (the platform repeats a held key, and so may the toolkit):
+// four pastes fill the field to the limit, and every one after them is
+// refused; the field ends at the limit, not at many times it.
 TEST_F(PasteCap, CtrlVHeldDownFillsTheFieldOnlyToTheLimit) {
   const std::string quarter(kPasteMaxChars / 4, '4');
   ASSERT_NO_FATAL_FAILURE(edit(Field::Form, ""));
   fake_->windowless().offer_clipboard_bytes(quarter);
   keys_.key(kKeyLeftControl, KeyEventQueue::Action::Press);
   keys_.key(kKeyV, KeyEventQueue::Action::Press);
-  // The toolkit repeats a key held past its repeat delay, each frame taking
-  // io.DeltaTime: enough frames for twice as many pastes as fit.
+  // Frames for at least eight repeats either way: the platform's every
+  // third frame, the toolkit's past its repeat delay (io.DeltaTime a frame).
   const ImGuiIO& io = ImGui::GetIO();
-  const int repeats = static_cast<int>((io.KeyRepeatDelay + 5.0f * io.KeyRepeatRate) / io.DeltaTime) + 2;
+  const int frames_held =
+      std::max(24, static_cast<int>((io.KeyRepeatDelay + 8.0f * io.KeyRepeatRate) / io.DeltaTime) + 2);
   int refused_frames = 0;
-  for (int i = 0; i < repeats; ++i) refused_frames += frame().shows(field_too_long_text());
+  for (int i = 1; i <= frames_held; ++i) {
+    if (i % 3 == 0) keys_.key(kKeyV, KeyEventQueue::Action::Repeat);
+    refused_frames += frame().shows(field_too_long_text());
+  }
   keys_.key(kKeyV, KeyEventQueue::Action::Release);
   keys_.key(kKeyLeftControl, KeyEventQueue::Action::Release);
-  const DrawnText t = frames(2);
+  const DrawnText t = frames(3);
   const std::string& text = text_of(Field::Form);
   EXPECT_EQ(text.size(), kPasteMaxChars);
   EXPECT_TRUE(text.find_first_not_of('4') == std::string::npos);
