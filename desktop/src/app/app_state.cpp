@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "desktop/app/page.h"
 #include "desktop/app/panels.h"
 #include "desktop/app/theme.h"
 #include "desktop/data/catalog.h"
@@ -149,7 +150,8 @@ void submit_question(DesktopApp& app, GuiContext& gui) {
   QuestionReading reading = answer_question(question);
   if (auto* not_read = std::get_if<QuestionReading::NotRead>(&reading.form)) {
     app.reading.reset();
-    app.not_read = NotReadResult{std::move(not_read->message), std::move(not_read->alternatives)};
+    app.not_read =
+        NotReadResult{std::move(not_read->message), std::move(not_read->alternatives), quoted_question(question)};
     return;
   }
   auto& read = std::get<QuestionReading::Read>(reading.form);

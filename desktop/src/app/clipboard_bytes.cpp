@@ -26,7 +26,7 @@ Window glfwGetX11Window(GLFWwindow* window);
 namespace desktop {
 
 bool PastedText::surely_too_long(size_t bytes, bool latin1) const {
-  const size_t least_chars = latin1 ? bytes : (bytes + 3) / 4;
+  const size_t least_chars = latin1 ? bytes : (bytes + kMaxBytesPerChar - 1) / kMaxBytesPerChar;
   return least_chars > max_chars_ - chars_;
 }
 
@@ -46,6 +46,10 @@ void PastedText::append(const char* bytes, size_t n) {
 }
 
 bool PastedText::add(std::string_view part, bool latin1) {
+  // UTF-8 takes at most four bytes a character: more bytes than that are
+  // no text within the limit, whatever they count (bytes that continue a
+  // character count as none, and an owner could send them without end).
+  if (!latin1 && part.size() > kMaxBytesPerChar * max_chars_ - bytes_) return false;
   const size_t n = latin1 ? part.size() : pasted_char_count(part);
   if (n > max_chars_ - chars_) return false;
   chars_ += n;
@@ -104,7 +108,7 @@ constexpr int kPollMs = 50;
 constexpr long kSliceUnits = 1L << 20;
 
 enum class Step { Text, Refused, TimedOut, TooLong, Cancelled };
-enum class Wait { Got, TimedOut, Cancelled };
+using Wait = PasteWait;
 
 Step step_of(Wait w) { return w == Wait::TimedOut ? Step::TimedOut : Step::Cancelled; }
 
@@ -113,25 +117,21 @@ struct Atoms {
   Atom property[3];  // one per format tried, so that a transfer given up cannot write into the next
 };
 
-// Takes the events of the connection until one matches, the deadline
-// passes or the read is given up; the others are of no use and dropped.
+// The read's own connection to the X server, as wait_for_event takes it.
+struct XConnection {
+  Display* d;
+  bool pending() { return XPending(d) > 0; }
+  void next(XEvent& e) { XNextEvent(d, &e); }
+  void wait(int ms) {
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, ms);
+  }
+};
+
 template <class Match>
 Wait wait_for(Display* d, XEvent& e, Match matches, Clock::time_point deadline, const std::atomic<bool>& cancelled) {
-  for (;;) {
-    if (cancelled.load()) return Wait::Cancelled;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return Wait::TimedOut;
-    // Events that keep coming (another client may change properties of
-    // this window without end) do not hold the read past its deadline.
-    while (XPending(d) > 0) {
-      XNextEvent(d, &e);
-      if (matches(e)) return Wait::Got;
-      if (cancelled.load()) return Wait::Cancelled;
-      if (Clock::now() >= deadline) return Wait::TimedOut;
-    }
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(std::min<long long>(left, kPollMs)));
-  }
+  XConnection connection{d};
+  return wait_for_event<Clock>(connection, e, matches, deadline, cancelled, kPollMs);
 }
 
 struct PropertyHead {

@@ -18,6 +18,8 @@
 // text read is at most kPasteMaxChars characters; a longer one is not read
 // further. The program's own copied text is given at once, as it was put on
 // the clipboard, without asking the X server.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -35,7 +37,9 @@ namespace desktop {
 inline constexpr std::chrono::milliseconds kPasteDeadline{2000};
 
 // The text of a paste as it arrives, in parts: counted and kept while it
-// stays within kPasteMaxChars characters. Text of type STRING is Latin-1,
+// stays within kPasteMaxChars characters, and within four bytes a
+// character of them (the most a character of UTF-8 takes; bytes that
+// continue a character are counted as none). Text of type STRING is Latin-1,
 // one character a byte, and is kept as UTF-8. The parts are kept in blocks
 // of 1 MiB, so that a text stopped at the limit has taken no more memory
 // than its bytes and one block (a string grown by doubling would have
@@ -53,6 +57,8 @@ class PastedText {
   std::string take();
 
   static constexpr size_t kBlockBytes = size_t{1} << 20;
+  // The most bytes a character of UTF-8 takes.
+  static constexpr size_t kMaxBytesPerChar = 4;
 
  private:
   void append(const char* bytes, size_t n);
@@ -61,6 +67,33 @@ class PastedText {
   size_t bytes_ = 0;
   std::vector<std::string> blocks_;
 };
+
+// How a wait of the read for one event of the clipboard's owner ends.
+enum class PasteWait { Got, TimedOut, Cancelled };
+
+// Takes the events of the read's connection until one matches, the
+// deadline passes or the read is given up; the others are of no use and
+// dropped. Events that keep coming (another client may change properties of
+// the reading window, or send it events, without end) do not hold the wait
+// past its deadline: it is looked at after every event. The connection
+// gives pending() (an event is ready without waiting), next(event) and
+// wait(ms) (until input may have come, at most ms milliseconds).
+template <class Clock, class Connection, class Event, class Match>
+PasteWait wait_for_event(Connection& connection, Event& event, const Match& matches,
+                         typename Clock::time_point deadline, const std::atomic<bool>& cancelled, int poll_ms) {
+  for (;;) {
+    if (cancelled.load()) return PasteWait::Cancelled;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return PasteWait::TimedOut;
+    while (connection.pending()) {
+      connection.next(event);
+      if (matches(event)) return PasteWait::Got;
+      if (cancelled.load()) return PasteWait::Cancelled;
+      if (Clock::now() >= deadline) return PasteWait::TimedOut;
+    }
+    connection.wait(static_cast<int>(std::min<long long>(left, poll_ms)));
+  }
+}
 
 class X11PasteSource final : public PasteSource {
  public:

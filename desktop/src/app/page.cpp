@@ -32,7 +32,8 @@ void not_read_card(DesktopApp& app, GuiContext& gui, const Palette& palette) {
     const NotReadResult& nr = *app.not_read;
     Framed card(card_style(palette));
     wrapped_text("Not read", bold_body(default_text_colour()));
-    wrapped_text("Your question: " + quoted_question(app.question_text), body(palette.muted, true));
+    // The question as it was asked, not as the ask box holds it now.
+    wrapped_text("Your question: " + nr.question, body(palette.muted, true));
     wrapped_text(nr.message, body(palette.bad));
     if (!nr.alternatives.empty()) {
       WrapRow row;
@@ -120,7 +121,7 @@ std::optional<CapabilityRef> reading_summary(const DesktopApp& app, const Capabi
       head.text("(your choice)", body(palette.muted));
     }
     head.end();
-    wrapped_text("Your question: " + quoted_question(app.question_text), body(palette.muted, true));
+    wrapped_text("Your question: " + quoted_question(reading.question), body(palette.muted, true));
     if (own && !reading.answered && !reading.message.empty()) wrapped_text(reading.message, body(palette.bad));
     if (own && !reading.inputs.empty()) {
       std::string items;

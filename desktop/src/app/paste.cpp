@@ -15,6 +15,14 @@ namespace {
 
 thread_local bool t_list_paste = false;
 
+// Whether a break may begin with the byte: a control character, or the
+// first byte of U+0085, U+2028 or U+2029. Looked at before paste_break_at,
+// so that a long text without breaks is passed over quickly.
+bool may_begin_break(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  return c < 0x20 || c == 0x7F || c == 0xC2 || c == 0xE2;
+}
+
 // The length of the line break, tab or other control character at text[i],
 // 0 when there is none (CR LF is one break).
 size_t paste_break_at(std::string_view text, size_t i) {
@@ -28,6 +36,13 @@ size_t paste_break_at(std::string_view text, size_t i) {
       (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9))
     return 3;
   return 0;
+}
+
+// Whether the text has a line break, tab or other control character.
+bool has_paste_break(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (may_begin_break(text[i]) && paste_break_at(text, i) != 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -46,7 +61,7 @@ std::string join_pasted_lines(std::string_view text, std::string_view separator)
     if (!line.empty()) lines.push_back(line);
   };
   for (size_t i = 0; i < text.size();) {
-    const size_t n = paste_break_at(text, i);
+    const size_t n = may_begin_break(text[i]) ? paste_break_at(text, i) : 0;
     if (n == 0) {
       ++i;
       continue;
@@ -80,6 +95,10 @@ ListPasteScope::~ListPasteScope() { t_list_paste = previous_; }
 
 std::string paste_too_long_text() {
   return "The clipboard holds more than " + group_digits(kPasteMaxChars) + " characters";
+}
+
+std::string field_too_long_text() {
+  return "The field would hold more than " + group_digits(kPasteMaxChars) + " characters";
 }
 
 size_t pasted_char_count(std::string_view text) {
@@ -125,7 +144,26 @@ ImGuiID editing_field() {
   return ctx->ActiveId;
 }
 
+// The characters of the field being edited that text put in at its caret
+// leaves: all but a selection, which the text replaces.
+size_t kept_chars(const ImGuiInputTextState& state) {
+  const int n = std::max(state.CurLenW, 0);
+  const int from = std::clamp(std::min(state.Stb.select_start, state.Stb.select_end), 0, n);
+  const int to = std::clamp(std::max(state.Stb.select_start, state.Stb.select_end), 0, n);
+  return static_cast<size_t>(n - (to - from));
+}
+
 }  // namespace
+
+void PasteJoiner::note(ImGuiID field, std::string why) {
+  note_field_ = field;
+  note_ = std::move(why);
+  note_frame_ = ImGui::GetFrameCount();
+}
+
+void PasteJoiner::typing_refused() {
+  if (const ImGuiID field = editing_field()) note(field, field_too_long_text());
+}
 
 bool PasteJoiner::before_frame() {
   // What the field was handed is no longer needed.
@@ -153,8 +191,7 @@ bool PasteJoiner::before_frame() {
     arrived_frames_ = 0;
     if (press_paste_) press_paste_();
   } else if (done->kind == PasteRead::Kind::Failed) {
-    note_field_ = field;
-    note_ = std::move(done->text);
+    note(field, std::move(done->text));
   }
   return true;
 }
@@ -178,7 +215,9 @@ std::optional<std::string_view> PasteJoiner::field_drawn() {
     }
   }
   if (note_field_ != id) return std::nullopt;
-  if (ImGui::IsItemEdited() || ctx->ActiveId != id) {
+  // An edit in the frame of the note (characters typed before the one
+  // refused) does not end it.
+  if ((ImGui::IsItemEdited() && note_frame_ != ImGui::GetFrameCount()) || ctx->ActiveId != id) {
     note_field_ = 0;
     note_.clear();
     return std::nullopt;
@@ -186,13 +225,27 @@ std::optional<std::string_view> PasteJoiner::field_drawn() {
   return std::string_view(note_);
 }
 
-const char* PasteJoiner::paste(std::string_view text) {
-  joined_ = join_pasted_lines(text, t_list_paste ? std::string_view(", ") : std::string_view(" "));
+const char* PasteJoiner::paste(std::string text, ImGuiID field) {
+  // A text without breaks goes to the field as it is, without a copy.
+  const bool breaks = has_paste_break(text);
+  if (breaks)
+    joined_ = join_pasted_lines(text, t_list_paste ? std::string_view(", ") : std::string_view(" "));
+  else
+    joined_ = std::move(text);
+  const size_t chars = pasted_char_count(joined_);
+  // The field would hold more than it may (a column's separators may
+  // lengthen a text within the limit): nothing is pasted, and the line
+  // under the field says why.
+  const ImGuiInputTextState& state = GImGui->InputTextState;
+  if (chars > kPasteMaxChars || kept_chars(state) + chars > kPasteMaxChars) {
+    const size_t clipboard_chars = breaks ? pasted_char_count(text) : chars;
+    note(field, clipboard_chars > kPasteMaxChars ? paste_too_long_text() : field_too_long_text());
+    std::string().swap(joined_);
+    return "";
+  }
   // Where the paste goes: the selection it replaces, or the caret.
-  if (const ImGuiContext* ctx = ImGui::GetCurrentContext();
-      ctx != nullptr && pasted_char_count(joined_) > kLongPasteChars) {
-    const ImGuiInputTextState& state = ctx->InputTextState;
-    long_paste_field_ = ctx->ActiveId;
+  if (chars > kLongPasteChars) {
+    long_paste_field_ = field;
     long_paste_start_ =
         state.HasSelection() ? std::min(state.Stb.select_start, state.Stb.select_end) : state.Stb.cursor;
   }
@@ -214,9 +267,9 @@ const char* PasteJoiner::get_text(void* self) {
   // The text of a read that ended while the field waited: the Ctrl+V that
   // brings it is the program's own.
   if (p->arrived_ && p->arrived_field_ == field) {
-    const std::string text = std::move(*p->arrived_);
+    std::string text = std::move(*p->arrived_);
     p->arrived_.reset();
-    return p->paste(text);
+    return p->paste(std::move(text), field);
   }
   // Pressed again while the field waits: the read goes on.
   if (p->waiting_field_ == field) return "";
@@ -226,20 +279,19 @@ const char* PasteJoiner::get_text(void* self) {
   PasteRead read = p->source_ != nullptr ? p->source_->start() : PasteRead{};
   switch (read.kind) {
     case PasteRead::Kind::Text:
-      return p->paste(read.text);
+      return p->paste(std::move(read.text), field);
     case PasteRead::Kind::Pending:
       p->waiting_field_ = field;
       return "";
     case PasteRead::Kind::Failed:
-      p->note_field_ = field;
-      p->note_ = std::move(read.text);
+      p->note(field, std::move(read.text));
       return "";
     case PasteRead::Kind::Platform:
       break;
   }
   // The platform's reader ends the text at its first NUL.
   const char* raw = p->get_ != nullptr ? p->get_(p->user_) : nullptr;
-  return raw == nullptr ? nullptr : p->paste(raw);
+  return raw == nullptr ? nullptr : p->paste(raw, field);
 }
 
 void PasteJoiner::set_text(void* self, const char* text) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -98,12 +99,34 @@ void draw_long_text(const std::string& value) {
                                       0.0f, &clip);
 }
 
+// Takes a character typed into the field being edited while the field keeps
+// fewer than kPasteMaxChars characters (a selection the character replaces
+// not counted); refuses it otherwise. The toolkit inserts the characters of
+// a frame one by one, so each is judged by the field as the ones before it
+// left it.
+int refuse_past_the_cap(ImGuiInputTextCallbackData*) {
+  const ImGuiInputTextState& state = ImGui::GetCurrentContext()->InputTextState;
+  const int n = std::max(state.CurLenW, 0);
+  const int selected = std::abs(state.Stb.select_end - state.Stb.select_start);
+  if (static_cast<size_t>(std::max(n - selected, 0)) < kPasteMaxChars) return 0;
+  if (PasteJoiner* paste = PasteJoiner::of_current_context()) paste->typing_refused();
+  return 1;
+}
+
 }  // namespace
 
 bool text_field(const char* id, const char* hint, std::string& value, std::optional<std::string>& failed_paste,
                 ImGuiInputTextFlags flags) {
-  const bool changed =
-      hint != nullptr ? ImGui::InputTextWithHint(id, hint, &value, flags) : ImGui::InputText(id, &value, flags);
+  // Characters typed in this frame are judged against the cap; the filter
+  // is left out otherwise, so that a long paste is not filtered character
+  // by character (it is judged whole as it is read).
+  ImGuiInputTextCallback filter = nullptr;
+  if (!ImGui::GetIO().InputQueueCharacters.empty()) {
+    flags |= ImGuiInputTextFlags_CallbackCharFilter;
+    filter = refuse_past_the_cap;
+  }
+  const bool changed = hint != nullptr ? ImGui::InputTextWithHint(id, hint, &value, flags, filter)
+                                       : ImGui::InputText(id, &value, flags, filter);
   std::optional<std::string_view> note;
   if (PasteJoiner* paste = PasteJoiner::of_current_context()) note = paste->field_drawn();
   draw_long_text(value);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -451,6 +452,68 @@ TEST(LongText, ExplanationsAndAnswerRowsCountTheValuesLeftOutOfNestedLists) {
     EXPECT_EQ(hover.note, exact.hidden_values > 0
                               ? "(" + more_values_text(exact.hidden_values) + "; Copy takes them all)"
                               : "");
+  }
+}
+
+// Lists of values of one, two and three characters, longer than the
+// explanation shows: a value is shown when the comma after it stands within
+// the first 1,500 characters, the rest are counted as left out, and the
+// explanation says as many as the answer row (both against a count of the
+// list's own, not read from any cut text). A limit that also counted the
+// three bytes of the "…" would let one more short value count as shown:
+// 1,000 alternating 1s and 0s leave out 500 values, not 499.
+TEST(LongText, ExplanationsCountTheShortValuesTheyLeaveOut) {
+  struct Case {
+    const char* what;
+    int count;
+    std::function<std::string(int)> value;  // the i-th value, as the list writes it
+  };
+  const Case cases[] = {
+      {"1,000 alternating 1s and 0s", 1000, [](int i) { return std::to_string(1 - i % 2); }},
+      {"one character", 997, [](int i) { return std::to_string(i % 10); }},
+      {"two characters", 600, [](int i) { return std::to_string(10 + i % 90); }},
+      {"three characters", 500, [](int i) { return std::to_string(100 + i % 900); }},
+      {"negative, two characters", 700, [](int i) { return "-" + std::to_string(1 + i % 9); }},
+      {"one, two and three characters by turns", 900,
+       [](int i) { return std::to_string(i % 3 == 0 ? 7 : i % 3 == 1 ? 42 : 365); }},
+      {"three, then one character after one of two", 800,
+       [](int i) { return i == 0 ? std::string("123") : std::to_string(i % 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // "[" and the values with ", " between them: value i ends just before
+    // the comma after it; it is shown when that comma is among the first
+    // 1,501 characters, i.e. when the value ends within 1,500.
+    std::string json = "[", text = "[";
+    size_t end = 1;
+    int shown = 0;
+    size_t kept_bytes = 0;  // the text up to and with the separator after the last value shown
+    for (int i = 0; i < c.count; ++i) {
+      const std::string v = c.value(i);
+      json += (i > 0 ? "," : "") + v;
+      text += (i > 0 ? ", " : "") + v;
+      end += (i > 0 ? 2 : 0) + v.size();
+      if (i + 1 < c.count && end <= 1500) {
+        ++shown;
+        kept_bytes = end + 2;
+      }
+    }
+    json += "]";
+    text += "]";
+    ASSERT_GT(text.size(), 1500u);
+    const uint64_t hidden = static_cast<uint64_t>(c.count - shown);
+    const std::string kept = text.substr(0, kept_bytes) + "\u2026";
+    const ComputeResult r = solved_with(json);
+    ASSERT_TRUE(r.solved) << r.message;
+    ASSERT_EQ(r.rows.size(), 1u);
+    ASSERT_TRUE(r.explanation.has_value());
+    EXPECT_EQ(*r.explanation, "The list is " + kept + " (" + more_values_text(hidden) + ") V.");
+    const DisplayCut row = cut_display(r.rows[0].display_text);
+    EXPECT_EQ(row.value, kept);
+    EXPECT_EQ(row.note, "(" + more_values_text(hidden) + "; Copy takes them all)");
+    if (c.count == 1000 && std::string_view(c.what).find("alternating") != std::string_view::npos) {
+      EXPECT_EQ(hidden, 500u);
+    }
   }
 }
 

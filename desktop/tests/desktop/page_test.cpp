@@ -815,8 +815,8 @@ TEST_F(PagePage, ReadingCardOnItsPageOnlyAndItsLinksOpenTheOtherReading) {
   reading.inputs = {desktop::ReadInput{"f", "7", "kHz"}, desktop::ReadInput{"n", "3", ""}};
   reading.answered = false;
   reading.message = "This looks like it, but not all was read.";
+  reading.question = "what is the alias";
   app_->reading = reading;
-  app_->question_text = "  \u00a0what is the alias  ";
   app_->reading_target = desktop::CapabilityRef{std::string(desktop::kModelId), "alias_frequency"};
 
   DrawnText t = shown();
@@ -847,9 +847,8 @@ TEST_F(PagePage, ReadingCardOnItsPageOnlyAndItsLinksOpenTheOtherReading) {
 }
 
 TEST_F(PagePage, NotReadCardStaysOnEveryViewUntilALinkIsTaken) {
-  app_->question_text = "zzqx";
   app_->not_read = desktop::NotReadResult{
-      "No model reads this question.", {desktop::make_search_hit(desktop::kModelId, "sine_rms", "", "", 0.0f)}};
+      "No model reads this question.", {desktop::make_search_hit(desktop::kModelId, "sine_rms", "", "", 0.0f)}, "zzqx"};
   DrawnText t = shown();
   EXPECT_TRUE(t.shows("Not read"));
   EXPECT_TRUE(t.shows("Your question: zzqx"));
@@ -875,7 +874,8 @@ TEST_F(PagePage, CardsQuoteALongQuestionByItsBeginning) {
   const std::string quoted = "Your question: " + desktop::quoted_question(question);
   ASSERT_LE(quoted.size(), 15u + 300u + 3u);
 
-  app_->not_read = desktop::NotReadResult{"The question is longer than 2000 characters.", {}};
+  desktop::submit_question(*app_, gui_ctx_);
+  ASSERT_TRUE(app_->not_read.has_value());
   DrawnText t = shown();
   EXPECT_TRUE(t.shows("Not read"));
   EXPECT_TRUE(t.shows(quoted));
@@ -888,6 +888,7 @@ TEST_F(PagePage, CardsQuoteALongQuestionByItsBeginning) {
   desktop::QuestionReading::Read reading;
   reading.hit = desktop::make_search_hit(desktop::kModelId, "alias_frequency", "", "", 1.0f);
   reading.answered = true;
+  reading.question = question;
   app_->reading = reading;
   app_->reading_target = desktop::CapabilityRef{std::string(desktop::kModelId), "alias_frequency"};
   t = shown();

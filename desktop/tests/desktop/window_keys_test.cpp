@@ -719,7 +719,7 @@ TEST_F(WindowPointer, TheSplitterKeepsTheSidePanelBetweenItsLimits) {
 TEST_F(WindowPointer, TheWordmarkLeadsHomeAndForgetsTheReading) {
   open_capability(*app, fake.gui, kModel, "alias_frequency", false);
   app->reading = QuestionReading::Read{};
-  app->not_read = NotReadResult{"not read", {}};
+  app->not_read = NotReadResult{"not read", {}, "zzqx"};
   click(ImVec2(40.0f, 22.0f));
   EXPECT_TRUE(std::holds_alternative<HomeView>(app->view));
   EXPECT_FALSE(app->reading.has_value());

@@ -16,6 +16,9 @@
 //                       each request
 //   text FILE           the file's bytes as UTF8_STRING, in parts of
 //                       256 KiB when they are more than that
+//   flood               answers no request, and sends the requestor's window
+//                       messages of no use to it without end instead, until
+//                       the window is gone
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -49,7 +52,15 @@ struct Transfer {
   Clock::time_point next_byte{};  // trickle: when the next byte may go
 };
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+// flood: the window of the last request, until it is gone.
+Window g_flooded = 0;
+
+// Errors are of no use here, but one that says the flooded window is gone
+// ends the flood.
+int ignore_errors(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->resourceid == g_flooded) g_flooded = 0;
+  return 0;
+}
 
 std::string read_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,6 +97,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Transfer> transfers;
+  const Atom flood_atom = XInternAtom(d, "ZENTHO_FLOOD", False);
   std::vector<std::pair<XSelectionRequestEvent, Clock::time_point>> late;  // requests answered later
   int requests = 0;
   const std::string endless_part(kEndlessPart, '7');
@@ -154,10 +166,20 @@ int main(int argc, char** argv) {
       notify(r, property);
       it = late.erase(it);
     }
+    if (g_flooded != 0) {
+      // Messages of no use to the requestor, as fast as the server takes
+      // them.
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = g_flooded;
+      ev.xclient.message_type = flood_atom;
+      ev.xclient.format = 32;
+      for (int i = 0; i < 1024; ++i) XSendEvent(d, g_flooded, False, NoEventMask, &ev);
+    }
     XFlush(d);
     if (XPending(d) == 0) {
       pollfd fd{ConnectionNumber(d), POLLIN, 0};
-      poll(&fd, 1, 50);
+      poll(&fd, 1, g_flooded != 0 ? 0 : 50);
       if (XPending(d) == 0) continue;
     }
     XEvent e;
@@ -178,7 +200,9 @@ int main(int argc, char** argv) {
       notify(r, property);
       continue;
     }
-    if (mode == "stalled" || mode == "trickle" || mode == "endless") {
+    if (mode == "flood") {
+      g_flooded = r.requestor;
+    } else if (mode == "stalled" || mode == "trickle" || mode == "endless") {
       if (r.target == utf8)
         start_in_parts(r, property, utf8);
       else

@@ -72,10 +72,13 @@ struct CapabilityRef {
   bool operator==(const CapabilityRef&) const = default;
 };
 
-// The result of a question that no capability read.
+// The result of a question that no capability read, with the question as
+// its card quotes it (quoted_question of the question read: the ask box is
+// free for the next question meanwhile, and a long one is not kept whole).
 struct NotReadResult {
   std::string message;
   std::vector<SearchHit> alternatives;
+  std::string question;
 };
 
 struct CapabilityPage {

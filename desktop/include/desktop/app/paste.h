@@ -45,11 +45,15 @@ class ListPasteScope {
   bool previous_ = false;
 };
 
-// The most characters a paste takes. The largest list an input takes has
-// 100,000 values, some 2.6 million characters with every digit of each
-// double; a column of such values with wider numerals (fixed notation, many
-// decimals) stays within 10 million. A clipboard that holds more is not
-// read further.
+// The most characters a paste takes, and the most a one-line field holds.
+// The largest list an input takes has 100,000 values, some 2.6 million
+// characters with every digit of each double; a column of such values with
+// wider numerals (fixed notation, many decimals) stays within 10 million.
+// A clipboard that holds more is not read further. A paste that would take
+// a field past it is refused, the field keeping its text, and characters
+// typed into a field that holds as many are not taken: pastes repeated
+// into one field do not add up past it, and neither the memory of a field
+// nor the work of a frame with it grows further.
 inline constexpr size_t kPasteMaxChars = 16'000'000;
 
 // The lines under a field whose paste failed.
@@ -57,6 +61,9 @@ inline constexpr std::string_view kPasteNoAnswer = "The clipboard did not answer
 inline constexpr std::string_view kPasteNoText = "The clipboard holds no text";
 // "The clipboard holds more than 16,000,000 characters".
 std::string paste_too_long_text();
+// "The field would hold more than 16,000,000 characters": the line under a
+// field that a paste or typing would take past kPasteMaxChars.
+std::string field_too_long_text();
 
 // The number of characters of UTF-8 text: bytes that do not continue a
 // character.
@@ -131,13 +138,20 @@ class PasteJoiner {
   // A read goes on for a field.
   bool waiting() const { return waiting_field_ != 0; }
 
+  // While a one-line field is drawn: a character typed into it was not
+  // taken, the field holding kPasteMaxChars characters. The line under the
+  // field says so, as for a paste refused, until the field is edited or
+  // left.
+  void typing_refused();
+
   // A paste of more characters than this leaves the caret at its beginning.
   static constexpr size_t kLongPasteChars = 1500;
 
  private:
   static const char* get_text(void* self);
   static void set_text(void* self, const char* text);
-  const char* paste(std::string_view text);
+  const char* paste(std::string text, ImGuiID field);
+  void note(ImGuiID field, std::string why);
 
   const char* (*get_)(void*) = nullptr;
   void (*set_)(void*, const char*) = nullptr;
@@ -150,6 +164,7 @@ class PasteJoiner {
   int arrived_frames_ = 0;               // frames the arrived text has waited for its Ctrl+V
   ImGuiID note_field_ = 0;               // the field whose paste failed
   std::string note_;
+  int note_frame_ = -1;                  // the frame in which the note was made
   ImGuiID long_paste_field_ = 0;         // a long paste went into this field in this frame
   int long_paste_start_ = 0;             // where it began (characters)
   std::string joined_;
