@@ -1,15 +1,20 @@
 #include "gui/window_driver.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include "desktop/compute/spawn_thread.h"
 
 // Last: its macros (Bool, Complex, None, ...) would rename the project's
 // own words in the headers above.
@@ -37,6 +42,18 @@ void wait_for_input(Display* d, Clock::duration most) {
   poll(&fd, 1, static_cast<int>(std::clamp<long long>(ms, 0, 100)));
 }
 
+// The window's detached threads (the warm-up, computations, figure
+// drawing, clipboard reads) end before this test program does, as they end
+// before the program itself does: static objects they used are destroyed
+// only after them, in an order a thread checker sees.
+class WaitForDetachedThreads : public ::testing::Environment {
+ public:
+  void TearDown() override { EXPECT_TRUE(desktop::wait_for_detached_threads(kHangGuard)); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kWaitForDetachedThreads =
+    ::testing::AddGlobalTestEnvironment(new WaitForDetachedThreads);
+
 // Keeps `made` up to date with an event of a connection that watches the
 // root window's children (SubstructureNotifyMask).
 void track_made_windows(const XEvent& e, Window root, std::set<unsigned long>& made) {
@@ -45,6 +62,25 @@ void track_made_windows(const XEvent& e, Window root, std::set<unsigned long>& m
 }
 
 }  // namespace
+
+// The driver keeps some memory for its life (two small blocks of Mesa's
+// software driver, among others), which the process's leak check at its end
+// would take for leaks once the driver was unloaded (by glfwTerminate, when
+// the window closes): the blocks would be out of reach, and allocated from
+// an address no longer in any module, which no suppression can name.
+// Loaded, the driver holds them, and the leak check sees every other block
+// as it is.
+void keep_gl_driver_loaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr)
+          static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 Picture load_picture(const std::filesystem::path& path) {
   Picture pic;
@@ -67,11 +103,28 @@ Program::Program(const std::vector<std::string>& args, bool without_display) {
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_text;
+  std::string asan_options;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
     if (without_display && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
+    if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan_options = entry.substr(13);
+      continue;
+    }
     env_text.push_back(entry);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The program unloads its GL driver (Mesa's DRI driver) when its window
+  // closes, before LeakSanitizer looks at its memory at the end: two blocks
+  // the driver keeps for its life then seem lost, allocated from an address
+  // that no longer belongs to any module, so no suppression can name them.
+  // The window's code is checked for leaks by the tests that open the
+  // window in their own process (which keep the driver loaded, see
+  // keep_gl_driver_loaded); the program started here is checked for memory
+  // errors.
+  asan_options += asan_options.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+#endif
+  if (!asan_options.empty()) env_text.push_back("ASAN_OPTIONS=" + asan_options);
   std::vector<char*> env;
   for (auto& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);

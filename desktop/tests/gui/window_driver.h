@@ -84,6 +84,11 @@ inline bool with_a_display(const std::string& also_needed = "") {
   return rerun_with_private_display(filter, also_needed) == Rerun::kHere;
 }
 
+// Keeps the GL driver that the window loaded (Mesa's DRI driver, which
+// the window's end unloads) in the process until the process ends, for
+// the leak check at its end.
+void keep_gl_driver_loaded();
+
 // A picture read back: 8-bit RGB, rows from the top.
 struct Picture {
   std::vector<unsigned char> rgb;
@@ -250,6 +255,7 @@ class WindowDriver : public ::testing::Test {
     std::string error;
     shell_ = desktop::WindowShell::open(desktop::program_window_options(), error);
     ASSERT_NE(shell_, nullptr) << error;
+    keep_gl_driver_loaded();
     app_ = desktop::create_app(shell_->gui(), std::move(options));
     ASSERT_NE(app_, nullptr);
     frames(3);
