@@ -62,7 +62,8 @@ fuzz-build: setup
 	$(call configure_preset,fuzz,build-fuzz)
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# The desktop's tests and its self-test under ThreadSanitizer.
+# The desktop's tests, its window tests and its self-test under
+# ThreadSanitizer.
 tsan: setup
 	$(call configure_preset,tsan,build-tsan)
 	@cmake --build --preset tsan -j $(JOBS)

@@ -104,13 +104,6 @@ function(zentho_tests target dir)
     set_target_properties(${exe} PROPERTIES
       UNITY_BUILD ${ZENTHO_TEST_UNITY_BUILD}
       UNITY_BUILD_BATCH_SIZE ${ZENTHO_TEST_UNITY_BATCH_SIZE})
-    # Under AddressSanitizer the window tests' program ends with two small
-    # allocations of the GL driver, which is unloaded before the leak check,
-    # so no suppression can name them: those tests check memory errors only.
-    set(window_env)
-    if(area STREQUAL "gui" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
-      set(window_env ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-    endif()
-    gtest_discover_tests(${exe} PROPERTIES LABELS ${area} ${window_env} DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(${exe} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 120)
   endforeach()
 endfunction()

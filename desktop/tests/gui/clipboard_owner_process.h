@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/window_driver.h"
+
 extern char** environ;
 
 namespace gui_test {
@@ -38,7 +40,7 @@ class ClipboardOwnerProcess {
     // It says "ready" once it owns the clipboard.
     std::string said;
     char buf[64];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (pid_ > 0 && said.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 200) <= 0) continue;

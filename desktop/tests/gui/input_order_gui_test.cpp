@@ -12,17 +12,13 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +26,7 @@
 #include <vector>
 
 #include "desktop/app/app_state.h"
+#include "gui/clipboard_owner_process.h"
 #include "gui/window_driver.h"
 #include "support/drawn_text.h"
 
@@ -40,8 +37,6 @@
 // GLFW's X11 connection (from its native interface, whose header wants
 // the XRandR headers too).
 extern "C" Display* glfwGetX11Display(void);
-
-extern char** environ;
 
 namespace input_order_gui_test {
 namespace {
@@ -142,7 +137,7 @@ class InputOrder : public gui_test::WindowDriver {
     KeyCounter::presses = 0;
     KeyCounter::window_handler = glfwSetKeyCallback(window, KeyCounter::on_key);
     xdo("keydown " + name);
-    for (const auto end = std::chrono::steady_clock::now() + 60s;
+    for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
          KeyCounter::presses < 1 + repeats && std::chrono::steady_clock::now() < end;)
       glfwWaitEventsTimeout(0.05);
     xdo("keyup " + name);
@@ -210,14 +205,14 @@ TEST_F(InputOrder, EveryRepeatOfAHeldKeyActs) {
 
     const int deleted = hold_key("BackSpace", GLFW_KEY_BACKSPACE, 4);
     ASSERT_GE(deleted, 5);
-    ASSERT_LT(deleted, 400) << "the key was let go in time";
+    ASSERT_LT(deleted, static_cast<int>(digits.size())) << "the key was let go before the text ran out";
     ASSERT_NO_FATAL_FAILURE(drain());
     std::string want = digits.substr(0, digits.size() - static_cast<size_t>(deleted));
     EXPECT_EQ(input("fs").value_text, want) << deleted << " presses and repeats of BackSpace";
 
     const int moved = hold_key("Left", GLFW_KEY_LEFT, 4);
     ASSERT_GE(moved, 5);
-    ASSERT_LT(moved, 400);
+    ASSERT_LE(moved, static_cast<int>(want.size())) << "the key was let go before the caret reached the start";
     ASSERT_NO_FATAL_FAILURE(all_at_once({"type --delay 1 x"}));
     want.insert(want.size() - static_cast<size_t>(moved), "x");
     EXPECT_EQ(input("fs").value_text, want) << moved << " presses and repeats of Left";
@@ -261,7 +256,7 @@ TEST_F(InputOrder, TypingThenComputeComputesWhatWasTyped) {
 
 // The window's own loop, with eight BackSpaces arrived before its first
 // frame: it draws frames until it has fed them all, without waiting for a
-// further event (the test sends none; after a minute it gives up).
+// further event (the test sends none; it gives up at the hang guard).
 TEST_F(InputOrder, TheLoopFeedsQueuedInputWithoutWaitingForMore) {
   if (!with_a_display()) return;
   const Look look = kTwoLooks[0];
@@ -276,7 +271,7 @@ TEST_F(InputOrder, TheLoopFeedsQueuedInputWithoutWaitingForMore) {
   bool done = false;
   std::thread watchdog([&] {
     std::unique_lock<std::mutex> lock(mutex);
-    if (fed.wait_for(lock, 60s, [&] { return done; })) return;
+    if (fed.wait_for(lock, gui_test::kHangGuard, [&] { return done; })) return;
     give_up = true;
     glfwPostEmptyEvent();
   });
@@ -300,47 +295,21 @@ TEST_F(InputOrder, TheLoopFeedsQueuedInputWithoutWaitingForMore) {
   look_at(look.name("loop"));
 }
 
-// The tests' clipboard owner (zentho_clipboard_owner) answering every
-// request half a second late with a text, while this object lives.
+// The tests' clipboard owner answering every request half a second late
+// with a text, while this object lives.
 class LateClipboardOwner {
  public:
-  explicit LateClipboardOwner(const std::string& text) {
-    const auto file = gui_test::own_output_file("late_clipboard");
-    std::ofstream(file, std::ios::binary) << text;
-    Display* d = glfwGetX11Display();
-    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-    const Window before = XGetSelectionOwner(d, clipboard);
-    std::vector<std::string> args = {ZENTHO_CLIPBOARD_OWNER, "late", file.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, ZENTHO_CLIPBOARD_OWNER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // Ready once it owns the clipboard.
-    for (const auto end = std::chrono::steady_clock::now() + 20s; pid_ > 0 && std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(10ms)) {
-      const Window owner = XGetSelectionOwner(d, clipboard);
-      if (owner != None && owner != before) {
-        ready_ = true;
-        break;
-      }
-    }
-  }
-  ~LateClipboardOwner() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  LateClipboardOwner(const LateClipboardOwner&) = delete;
-  LateClipboardOwner& operator=(const LateClipboardOwner&) = delete;
-  bool ready() const { return ready_; }
+  explicit LateClipboardOwner(const std::string& text)
+      : owner_("late", with_text(text)) {}
+  bool ready() const { return owner_.ready(); }
 
  private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
+  static std::string with_text(const std::string& text) {
+    const auto file = gui_test::own_output_file("late_clipboard");
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  }
+  gui_test::ClipboardOwnerProcess owner_;
 };
 
 // Ctrl+V in f from a clipboard that answers half a second late, then "4"
@@ -374,31 +343,14 @@ const ImVec2 kFField(574.0f, 404.0f), kFsField(1023.0f, 404.0f);
 
 // The text of the program's field at a point of its window: the field
 // clicked, its text selected and copied, and the clipboard read once the
-// copy has replaced what the test put there.
+// program has taken it for the copy.
 std::string field_text(const std::string& window, ImVec2 at) {
-  const auto file = gui_test::own_output_file("sentinel");
-  std::ofstream(file) << "not copied yet";
-  std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str());
-  const auto out = gui_test::own_output_file("field");
-  auto clipboard = [&] {
-    std::system(("timeout 20 xclip -o -selection clipboard > '" + out.string() + "' 2>/dev/null").c_str());
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  // xclip owns the clipboard once it serves the text.
-  for (const auto end = std::chrono::steady_clock::now() + 60s;
-       clipboard() != "not copied yet" && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(50ms);
+  gui_test::ClipboardWatch watch;
   std::system(("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
                std::to_string(static_cast<int>(at.y)) + " click 1 key --clearmodifiers ctrl+a ctrl+c 2>/dev/null")
                   .c_str());
-  std::string text = clipboard();
-  for (const auto end = std::chrono::steady_clock::now() + 60s;
-       text == "not copied yet" && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(50ms);
-    text = clipboard();
-  }
-  return text;
+  if (!watch.wait_taken()) return "not copied";
+  return gui_test::command_output("timeout 120 xclip -o -selection clipboard 2>/dev/null");
 }
 
 // The steps that reordered the input of the program as a user starts it:

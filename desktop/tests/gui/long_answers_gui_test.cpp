@@ -421,44 +421,40 @@ TEST_F(GuardWindow, ADrawingLeftOutLeavesTheRestOfTheScreenAsItWas) {
 
 // ------------------------------------------------------ the program itself
 
-// A still screen: two equal grabs in a row (within a minute).
-void settle_screen() {
-  std::string previous;
-  for (int i = 0; i < 300; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string now = command_output("import -window root -depth 8 rgb:- 2>/dev/null | md5sum");
-    if (!now.empty() && now == previous) return;
-    previous = now;
-  }
-}
-
 // --open signal_processing/window_coefficients, N = 2000, Enter, one notch
 // of the wheel, the pointer resting on the value: the program goes on, says
-// nothing on standard error, and closes with exit code 0.
+// nothing on standard error, and closes with exit code 0. Each step is sent
+// once the window has taken the one before and drawn what came of it (its
+// computations included: it draws a spinner meanwhile).
 TEST(LongAnswersProgram, TheStepsThatStoppedTheProgramLeaveItRunning) {
   if (!with_a_display()) return;
   gui_test::Program program({"--open", "signal_processing/window_coefficients", "--theme", "dark"});
   ASSERT_TRUE(program.running());
   const std::string window = gui_test::find_program_window();
   ASSERT_FALSE(window.empty()) << program.stderr_text();
+  gui_test::Pinger pinger(std::stoul(window));
   std::system(("xdotool windowmove --sync " + window + " 0 0 windowfocus --sync " + window).c_str());
-  settle_screen();
+  ASSERT_TRUE(pinger.settle()) << program.stderr_text();
   // The field of N, right of the window's type in the form's first row at
-  // the start size; then Copy at the end of the first answer row.
+  // the start size; then Copy at the end of the first answer row, clicked
+  // until the clipboard holds the answer of N = 2000 (a click while the
+  // page still shows the worked example copies that).
   std::system("xdotool mousemove --sync 1040 434 click --repeat 3 --delay 60 1");
   std::system("xdotool key --clearmodifiers ctrl+a type --delay 40 2000");
   std::system("xdotool key Return");
-  settle_screen();
-  std::system("xdotool mousemove --sync 1220 627 click 1");
   std::string copied;
-  for (int i = 0; i < 100 && count_of(copied, ",") != 1999; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    copied = command_output("xclip -o -selection clipboard 2>/dev/null");
+  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
+       count_of(copied, ",") != 1999 && std::chrono::steady_clock::now() < end;) {
+    ASSERT_TRUE(pinger.settle()) << program.stderr_text();
+    gui_test::ClipboardWatch watch;
+    std::system("xdotool mousemove --sync 1220 627 click 1");
+    ASSERT_TRUE(pinger.settle()) << program.stderr_text();
+    if (watch.taken()) copied = command_output("xclip -o -selection clipboard 2>/dev/null");
   }
   EXPECT_EQ(count_of(copied, ","), 1999u) << "the window of 2,000 samples was computed and copied";
   std::system("xdotool mousemove --sync 800 600 click 5");
   std::system("xdotool mousemove --sync 760 640");
-  settle_screen();
+  ASSERT_TRUE(pinger.settle()) << program.stderr_text();
   std::system(("import -window root -crop 1320x860+0+0 +repage '" + (output_dir() / "long_program_window2000.png").string() +
                "' 2>/dev/null")
                   .c_str());

@@ -21,6 +21,7 @@
 
 #include "desktop/app/theme.h"
 #include "gui/private_display.h"
+#include "gui/window_driver.h"
 #include "desktop/math/formula_tree.h"
 #include "desktop/math/formula_view.h"
 
@@ -98,6 +99,7 @@ TEST(MathGui, TypesetFormulasAsPng) {
   GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "formulas", nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   glfwMakeContextCurrent(window);
+  gui_test::keep_gl_driver_loaded();
 
   ImGuiContext* ctx = ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;

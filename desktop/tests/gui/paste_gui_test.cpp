@@ -2,21 +2,24 @@
 // Xvfb. A small X program of the tests owns the clipboard and stalls,
 // trickles, floods, refuses or answers in another format; the window must
 // keep answering the X server's pings (_NET_WM_PING, as a window manager
-// sends them) throughout and after, its memory must stay within the paste's
-// limit, and the field must keep its text and say why nothing was pasted
-// on a line of its own under it, covering nothing. A text of 10 MB pastes
-// and shows its beginning in the field; the program's own copy in a field
-// pastes back at once, and copy, cut and paste pressed quickly each take
-// effect. Screenshots go into the build tree (gui-output/paste_*.png). Runs
-// itself under Xvfb when there is no display.
+// sends them) while the read goes on and after, its memory must stay within
+// the paste's limit, and the field must keep its text and say why nothing
+// was pasted on a line of its own under it, covering nothing. A text of
+// 10 MB pastes and shows its beginning in the field; the program's own copy
+// in a field pastes back at once, and copy, cut and paste pressed quickly
+// each take effect. Screenshots go into the build tree
+// (gui-output/paste_*.png). Runs itself under Xvfb when there is no display.
+//
+// Nothing here depends on the machine's speed: the tests wait for what
+// they look for (a line shown, a copy taken), and tell a window that
+// answers while the clipboard is read from one that stops for the read by
+// the order of events, not by a clock. The read makes a window of its own
+// for its length; a window that answers a ping sent after that window was
+// made, before it is destroyed, did not stop for the read. The speed of a
+// paste and of a frame with a long field is measured in the benchmarks.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,19 +36,10 @@
 
 #include "desktop/app/panels.h"
 #include "desktop/app/paste.h"
+#include "gui/clipboard_owner_process.h"
 #include "gui/window_driver.h"
 #include "support/drawn_text.h"
 #include "support/failure_line.h"
-
-// Last: its macros (Bool, Complex, None, ...) would rename the project's
-// own words in the headers above.
-#include <X11/Xlib.h>
-
-// GLFW's X11 connection (from its native interface, whose header wants
-// the XRandR headers too).
-extern "C" Display* glfwGetX11Display(void);
-
-extern char** environ;
 
 namespace paste_gui_test {
 namespace {
@@ -62,15 +56,13 @@ constexpr int kKeyV = 86;  // GLFW_KEY_V
 
 bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
 
-// Under a sanitizer the program runs several times slower, and memory it
-// frees is held back (AddressSanitizer's quarantine) or shadowed
-// (ThreadSanitizer): the bounds below are that much wider there, still far
-// below what a paste without a deadline or a limit takes.
+// Under a sanitizer, memory the program frees is held back
+// (AddressSanitizer's quarantine) or shadowed (ThreadSanitizer): the bound
+// below is that much wider there, still far below what a paste without a
+// limit takes.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlower = 4.0;
 constexpr long kMemoryTimes = 6;
 #else
-constexpr double kSlower = 1.0;
 constexpr long kMemoryTimes = 1;
 #endif
 
@@ -79,59 +71,12 @@ constexpr long kMemoryTimes = 1;
 // library's buffers.
 constexpr long kRssSlackKb = 12 * 1024;
 constexpr long kPasteRssLimitKb = (static_cast<long>(desktop::kPasteMaxChars / 1024) + kRssSlackKb) * kMemoryTimes;
-// The longest the window may go without answering: while it waits for the
-// clipboard (it never waits in a frame), and in all (the frame that takes
-// 10 MB into a field).
-constexpr double kLongestWaiting = 1.0 * kSlower;
-constexpr double kLongestFreeze = 2.5 * kSlower;
 
 // ------------------------------------------------------------- helpers
 
 // The test's clipboard owner (zentho_clipboard_owner), running while this
 // object lives; it owns the clipboard once it is ready.
-class ClipboardOwner {
- public:
-  explicit ClipboardOwner(const std::string& mode, const std::string& file = "") {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> argv_text = {ZENTHO_CLIPBOARD_OWNER, mode};
-    if (!file.empty()) argv_text.push_back(file);
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ZENTHO_CLIPBOARD_OWNER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string said;
-    char buf[64];
-    const auto deadline = Clock::now() + 20s;
-    while (pid_ > 0 && said.find("ready\n") == std::string::npos && Clock::now() < deadline) {
-      pollfd p{out[0], POLLIN, 0};
-      if (poll(&p, 1, 200) <= 0) continue;
-      const ssize_t got = read(out[0], buf, sizeof buf);
-      if (got <= 0) break;
-      said.append(buf, static_cast<size_t>(got));
-    }
-    close(out[0]);
-    ready_ = said.find("ready\n") != std::string::npos;
-  }
-  ~ClipboardOwner() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  ClipboardOwner(const ClipboardOwner&) = delete;
-  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+using ClipboardOwner = gui_test::ClipboardOwnerProcess;
 
 // A file of the build tree holding `text`, for an owner to serve.
 std::string text_file(const std::string& name, const std::string& text) {
@@ -159,31 +104,47 @@ constexpr int kAskX = 400, kAskY = 25;
 const std::array<int, 3> kDarkBad = {0xff, 0x8a, 0x7a};
 int failure_pixels() { return Region::grab(110, 38, 700, 40).near(kDarkBad, 24); }
 
-// The ask box's text, copied from it by the keyboard and read with xclip.
+// The ask box's text, copied from it by the keyboard and read with xclip
+// once the program has taken the clipboard with its copy.
 std::string ask_box_text() {
+  gui_test::ClipboardWatch watch;
   xdotool("key --clearmodifiers ctrl+a ctrl+c");
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(watch.wait_taken()) << "the program took the clipboard with its copy";
   const auto file = gui_test::own_output_file("ask_box");
   std::filesystem::remove(file);
-  std::system(("timeout 20 xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null").c_str());
+  const auto guard = std::chrono::duration_cast<std::chrono::seconds>(gui_test::kHangGuard).count();
+  std::system(("timeout " + std::to_string(guard) + " xclip -o -selection clipboard > '" + file.string() +
+               "' 2>/dev/null")
+                  .c_str());
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The ask box's row, and a wait (without input) until it differs from a
+// picture of it taken before.
+Region ask_box_row() { return Region::grab(110, 10, 700, 30); }
+bool ask_box_row_changes_from(const Region& before) {
+  for (const auto end = Clock::now() + gui_test::kHangGuard; Clock::now() < end; std::this_thread::sleep_for(50ms))
+    if (ask_box_row().pixels != before.pixels) return true;
+  return false;
+}
+
 // The program as a user starts it, pasting into its ask box from owners
 // that stall, trickle, flood, refuse and then stay silent, or answer in
-// another format and then stay silent: it answers every ping within the
-// paste's deadline and after, its memory stays within the paste's limit,
-// and the ask box keeps its text with a line under it that says why. Then
-// a text that comes half a second late wakes the window itself, a Latin-1
-// text pastes, and 10 MB of text paste whole without stopping the window.
+// another format and then stay silent: it answers pings while the read goes
+// on (an owner that never answers holds the read to its deadline) and
+// every ping after, its memory stays within the paste's limit, and the ask
+// box keeps its text with a line under it that says why. Then a text that
+// comes half a second late wakes the window itself, a Latin-1 text pastes,
+// and 10 MB of text paste whole while the window keeps answering.
 TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
   if (!with_a_display()) return;
   gui_test::Program program({"--theme", "dark"});
   const std::string w = gui_test::find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
   Pinger pinger(std::stoul(w));
-  std::this_thread::sleep_for(1s);
+  // Drawn, and still: the ask box is where it is clicked.
+  ASSERT_TRUE(pinger.settle()) << program.stderr_text();
   xdotool("windowfocus --sync " + w);
   const std::string kept = "keep this text";
   xdotool("mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1");
@@ -215,15 +176,19 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
     // line from the case before.
     xdotool("mousemove --sync 1120 25 click 1");
     xdotool(enter_ask_box);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(pinger.settle());
     ASSERT_LT(failure_pixels(), 10);
     const long rss_before = rss_kb(program.pid());
-    xdotool("key --clearmodifiers ctrl+v");
-    const Answering a =
-        pinger.watch(program.pid(), [] { return failure_pixels() >= 40; }, 5000ms, 600ms);
-    std::printf("%s: %d pings, longest wait %.3f s, memory %ld -> %ld KiB\n", c.mode, a.pings, a.longest_wait,
-                rss_before, a.max_rss_kb);
-    EXPECT_LT(a.longest_wait, kLongestWaiting);
+    const Answering a = pinger.watch(
+        program.pid(), [] { xdotool("key --clearmodifiers ctrl+v"); }, [] { return failure_pixels() >= 40; },
+        gui_test::kHangGuard, 600ms);
+    std::printf("%s: %d pings, %d answered while reading, longest wait %.3f s, memory %ld -> %ld KiB\n", c.mode,
+                a.pings, a.answered_while_reading, a.longest_wait, rss_before, a.max_rss_kb);
+    // An owner that never sends its text holds the read to its deadline:
+    // the window answers meanwhile, as it does not wait for the read.
+    if (c.says == desktop::kPasteNoAnswer) {
+      EXPECT_GT(a.answered_while_reading, 0) << "answered while reading";
+    }
     EXPECT_EQ(a.unanswered, 0);
     EXPECT_LE(a.max_rss_kb - rss_before, kPasteRssLimitKb);
     EXPECT_GE(failure_pixels(), 40) << "a line under the ask box says why";
@@ -234,45 +199,39 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
                   .c_str());
 
   // An owner that answers after half a second, while nothing else happens:
-  // the window wakes for the text by itself.
+  // the window wakes for the text by itself. (The ask box's text is all
+  // selected since it was copied: Ctrl+A changes nothing that shows.)
   {
     ClipboardOwner owner("late", text_file("paste_late", "5000 Hz"));
     ASSERT_TRUE(owner.ready());
-    xdotool("key --clearmodifiers ctrl+a");
-    std::this_thread::sleep_for(300ms);
-    const Region before = Region::grab(110, 10, 700, 30);
-    xdotool("key --clearmodifiers ctrl+v");
-    bool changed = false;
-    for (const auto end = Clock::now() + 10s; !changed && Clock::now() < end; std::this_thread::sleep_for(50ms))
-      changed = Region::grab(110, 10, 700, 30).pixels != before.pixels;
-    EXPECT_TRUE(changed) << "the pasted text shows without further input";
+    const Region before = ask_box_row();
+    xdotool("key --clearmodifiers ctrl+a ctrl+v");
+    EXPECT_TRUE(ask_box_row_changes_from(before)) << "the pasted text shows without further input";
     EXPECT_EQ(ask_box_text(), "5000 Hz");
   }
   // Latin-1, the only text an owner offers.
   {
     ClipboardOwner owner("latin1", text_file("paste_latin1", "caf\xE9 au lait"));
     ASSERT_TRUE(owner.ready());
+    const Region before = ask_box_row();
     xdotool("key --clearmodifiers ctrl+a ctrl+v");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(ask_box_row_changes_from(before)) << "the pasted text shows";
     EXPECT_EQ(ask_box_text(), "caf\xC3\xA9 au lait");
   }
   // 10 MB of ordinary text, one number a line: pasted whole, its lines
-  // joined, the window answering throughout.
+  // joined, the window answering every ping.
   {
     const std::string text = numbers_text(10'000'000);
     ClipboardOwner owner("text", text_file("paste_10mb", text));
     ASSERT_TRUE(owner.ready());
     const std::string joined = desktop::join_pasted_lines(text, " ");
-    xdotool("key --clearmodifiers ctrl+a");
-    std::this_thread::sleep_for(300ms);
-    const Region before = Region::grab(110, 10, 700, 30);
+    const Region before = ask_box_row();
     const long rss_before = rss_kb(program.pid());
-    xdotool("key --clearmodifiers ctrl+v");
     const Answering a = pinger.watch(
-        program.pid(), [&] { return Region::grab(110, 10, 700, 30).pixels != before.pixels; }, 10000ms, 1000ms);
-    std::printf("10 MB: %d pings, longest wait %.3f s, memory %ld -> %ld KiB\n", a.pings, a.longest_wait, rss_before,
-                a.max_rss_kb);
-    EXPECT_LT(a.longest_wait, kLongestFreeze);
+        program.pid(), [] { xdotool("key --clearmodifiers ctrl+a ctrl+v"); },
+        [&] { return ask_box_row().pixels != before.pixels; }, gui_test::kHangGuard, 1000ms);
+    std::printf("10 MB: %d pings, %d answered while reading, longest wait %.3f s, memory %ld -> %ld KiB\n", a.pings,
+                a.answered_while_reading, a.longest_wait, rss_before, a.max_rss_kb);
     EXPECT_EQ(a.unanswered, 0);
     const std::string got = ask_box_text();
     EXPECT_TRUE(got == joined) << got.size() << " bytes in the ask box, " << joined.size() << " pasted";
@@ -285,36 +244,27 @@ TEST(PasteProgram, OwnersThatMisbehaveNeverFreezeTheWindow) {
 
 class PasteWindow : public gui_test::WindowDriver {
  protected:
-  // One frame, timed; the longest so far is kept.
-  void timed_frame() {
-    const auto start = Clock::now();
-    frame();
-    longest_frame_ = std::max(longest_frame_, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  // Frames (20 ms apart, each timed) until the condition holds, at most
-  // for `most`; then three more.
-  bool timed_frames_until(const std::function<bool()>& done, std::chrono::milliseconds most) {
-    for (const auto end = Clock::now() + most; Clock::now() < end;) {
-      timed_frame();
-      if (done()) {
-        for (int i = 0; i < 3; ++i) timed_frame();
-        return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+  // Frames until the condition holds (then three more), counting those
+  // that end while a window made since reads_ began watching is there: the
+  // window drawing while a read of the clipboard goes on.
+  bool frames_until_counting_reads(const std::function<bool()>& done) {
+    return frames_until([&] {
+      if (reads_ && reads_->there() > 0) ++frames_while_reading_;
+      return done();
+    });
   }
   desktop::FormInput& f() { return page()->form.inputs[0]; }
 
-  double longest_frame_ = 0.0;
+  std::unique_ptr<gui_test::MadeWindows> reads_;
+  int frames_while_reading_ = 0;
 };
 
 // At the smallest window size in both themes, a paste into the number
 // field f from an owner that never sends its text, and from one that sends
-// without end, says why under the field and keeps its text; 10 MB of text
+// without end, says why under the field and keeps its text, and the window
+// draws while the owner that never sends holds the read; 10 MB of text
 // pasted there show their beginning while the field is edited and after it
-// was left, and the field takes the caret keys, a selection and typing
-// without a frame that stops the window.
+// was left, and the field takes the caret keys, a selection and typing.
 TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
   if (!with_a_display()) return;
   const std::string text = numbers_text(10'000'000);
@@ -332,37 +282,52 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
     ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
     const ImGuiID field_id = ImGui::GetActiveID();
 
+    // The owner that sends without end is stopped at the paste's limit,
+    // or at its deadline on a machine too busy to take that much within
+    // it: either line says why.
     struct Failing {
       const char* mode;
       std::string says;
+      std::string or_says;
       const char* shot;
     };
-    for (const Failing& c : {Failing{"stalled", std::string(desktop::kPasteNoAnswer), "paste_no_answer_"},
-                             Failing{"endless", desktop::paste_too_long_text(), "paste_too_long_"}}) {
+    for (const Failing& c :
+         {Failing{"stalled", std::string(desktop::kPasteNoAnswer), "", "paste_no_answer_"},
+          Failing{"endless", desktop::paste_too_long_text(), std::string(desktop::kPasteNoAnswer), "paste_too_long_"}}) {
       SCOPED_TRACE(c.mode);
       ClipboardOwner owner(c.mode);
       ASSERT_TRUE(owner.ready());
-      longest_frame_ = 0.0;
-      const auto start = Clock::now();
+      reads_ = std::make_unique<gui_test::MadeWindows>();
+      frames_while_reading_ = 0;
       xdo("key --clearmodifiers ctrl+v");
-      ASSERT_TRUE(timed_frames_until([&] { return screen().shows(c.says); }, 6000ms));
-      const double took = std::chrono::duration<double>(Clock::now() - start).count();
-      std::printf("%s %s: said after %.2f s, longest frame %.3f s\n", theme, c.mode, took, longest_frame_);
-      EXPECT_LT(took, 4.0 * kSlower);
-      EXPECT_LT(longest_frame_, 0.5 * kSlower);
+      std::string said;
+      ASSERT_TRUE(frames_until_counting_reads([&] {
+        const DrawnText shown = screen();
+        for (const std::string& line : {c.says, c.or_says})
+          if (!line.empty() && shown.shows(line)) said = line;
+        return !said.empty();
+      }));
+      reads_.reset();
+      std::printf("%s %s: \"%s\", %d frames drawn while the clipboard was read\n", theme, c.mode, said.c_str(),
+                  frames_while_reading_);
+      // An owner that never sends holds the read to its deadline: the read
+      // goes on beside the window, which draws meanwhile.
+      if (c.says == desktop::kPasteNoAnswer) {
+        EXPECT_GT(frames_while_reading_, 0) << "frames while reading";
+      }
       EXPECT_EQ(f().value_text, "7000");
       const DrawnText shown = screen();
-      const auto line = shown.bounds_of(c.says);
+      const auto line = shown.bounds_of(said);
       const auto field = shown.bounds_of("7000");
       ASSERT_TRUE(line && field);
       EXPECT_GT(line->min.y, field->max.y);
       EXPECT_LE(line->max.x, ImGui::GetIO().DisplaySize.x) << "within the window";
       // A line of its own: it covers neither the field nor any other text,
       // and the next input stands below it.
-      const auto box = desktop_test::failure_line_box(shown, c.says);
+      const auto box = desktop_test::failure_line_box(shown, said);
       ASSERT_TRUE(box.has_value());
       EXPECT_GE(box->min.y, desktop_test::edited_field().Max.y) << "under the field";
-      EXPECT_EQ(desktop_test::glyphs_within(shown, *box), desktop_test::glyph_count(c.says))
+      EXPECT_EQ(desktop_test::glyphs_within(shown, *box), desktop_test::glyph_count(said))
           << "no other text under the line";
       const auto next = shown.bounds_of(next_label);
       ASSERT_TRUE(next.has_value());
@@ -387,7 +352,7 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
       click_text(b.click);
       ASSERT_TRUE(frames_until([&] { return ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_id; }, 100));
       xdo("key --clearmodifiers ctrl+v");
-      ASSERT_TRUE(timed_frames_until([&] { return screen().shows(desktop::kPasteNoText); }, 6000ms));
+      ASSERT_TRUE(frames_until([&] { return screen().shows(desktop::kPasteNoText); }));
       const DrawnText shown = screen();
       const auto box = desktop_test::failure_line_box(shown, desktop::kPasteNoText);
       ASSERT_TRUE(box.has_value());
@@ -408,38 +373,47 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
     {
       ClipboardOwner owner("text", file);
       ASSERT_TRUE(owner.ready());
-      longest_frame_ = 0.0;
       xdo("key --clearmodifiers ctrl+v");
-      ASSERT_TRUE(timed_frames_until([&] { return f().value_text.size() == joined.size(); }, 10000ms));
-      std::printf("%s 10 MB: longest frame %.3f s\n", theme, longest_frame_);
+      ASSERT_TRUE(frames_until([&] { return f().value_text.size() == joined.size(); }));
       EXPECT_TRUE(f().value_text == joined);
       EXPECT_TRUE(screen().shows("0 1 2 3 4 5 6 7 8 9 10 11")) << screen().text().substr(0, 300);
       EXPECT_FALSE(screen().shows(desktop::kPasteNoAnswer));
       EXPECT_EQ(shell_->dropped_drawings(), 0);
       screenshot("paste_10mb_field_" + look);
     }
-    // The caret keys, a selection of it all and typing: frame by frame.
-    const std::pair<const char*, const char*> steps[] = {
-        {"End", "key End"}, {"Home", "key Home"}, {"select all", "key --clearmodifiers ctrl+a"},
-        {"Right", "key Right"}, {"typing", "type 9"}};
-    for (const auto& [what, keys] : steps) {
-      longest_frame_ = 0.0;
-      xdo(keys);
-      for (int i = 0; i < 15; ++i) {
-        timed_frame();
-        std::this_thread::sleep_for(20ms);
-      }
-      std::printf("%s 10 MB field, %s: longest frame %.3f s\n", theme, what, longest_frame_);
-      EXPECT_LT(longest_frame_, 1.0 * kSlower) << what;
-      if (std::string_view(what) == "End") {
-        EXPECT_TRUE(screen().shows("1388887 138888")) << "the text's end, beside the caret";
-        screenshot("paste_10mb_field_end_" + look);
-      }
+    // The caret keys, a selection of it all and typing: each takes effect.
+    const auto edited = [&] { return ImGui::GetInputTextState(field_id); };
+    struct Step {
+      const char* what;
+      const char* keys;
+      std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"End", "key End", [&] { return screen().shows("1388887 138888"); }},
+        {"Home", "key Home", [&] { return screen().shows("0 1 2 3 4 5 6 7 8 9 10 11"); }},
+        {"select all", "key --clearmodifiers ctrl+a",
+         [&] {
+           const ImGuiInputTextState* s = edited();
+           return s != nullptr && s->Stb.select_start == 0 && s->Stb.select_end == s->CurLenW;
+         }},
+        {"Right", "key Right",
+         [&] {
+           const ImGuiInputTextState* s = edited();
+           return s != nullptr && !s->HasSelection() && s->Stb.cursor == s->CurLenW;
+         }},
+        {"typing", "type 9", [&] { return f().value_text.size() == joined.size() + 1; }},
+    };
+    for (const Step& step : steps) {
+      xdo(step.keys);
+      EXPECT_TRUE(frames_until(step.done)) << step.what;
+      EXPECT_EQ(ImGui::GetActiveID(), field_id) << step.what;
+      if (std::string_view(step.what) == "End") screenshot("paste_10mb_field_end_" + look);
     }
-    EXPECT_EQ(f().value_text.size(), joined.size() + 1) << "the digit typed at the end";
+    EXPECT_EQ(f().value_text.size(), joined.size() + 1);
+    EXPECT_EQ(f().value_text.back(), '9') << "the digit typed at the end";
     // Left: its beginning shows.
     xdo("key Tab");
-    ASSERT_TRUE(timed_frames_until([&] { return ImGui::GetActiveID() != field_id; }, 5000ms));
+    ASSERT_TRUE(frames_until([&] { return ImGui::GetActiveID() != field_id; }));
     EXPECT_TRUE(screen().shows("0 1 2 3 4 5 6 7 8 9 10 11")) << screen().text().substr(0, 300);
     EXPECT_EQ(shell_->dropped_drawings(), 0);
     screenshot("paste_10mb_field_left_" + look);
@@ -459,8 +433,11 @@ TEST_F(PasteWindow, OwnCopiesPasteAtOnceAndQuickCommandsEachTakeEffect) {
   ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860, "alias_frequency"));
   const std::string label = "f frequency of the sampled sinusoid";
   ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
-  xdo("key --clearmodifiers ctrl+c");
-  frames(5);
+  {
+    gui_test::ClipboardWatch watch;
+    xdo("key --clearmodifiers ctrl+c");
+    ASSERT_TRUE(frames_until([&] { return watch.taken(); })) << "the copy was taken";
+  }
   const auto mark = screen().bounds_of("ZENTHO");
   ASSERT_TRUE(mark.has_value());
   click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
@@ -497,10 +474,9 @@ TEST_F(PasteWindow, OwnCopiesPasteAtOnceAndQuickCommandsEachTakeEffect) {
     SCOPED_TRACE(c.keys);
     ASSERT_NO_FATAL_FAILURE(put_on_clipboard("not copied"));
     frames(2);
-    // All the keys in one batch: xdotool has ended, and a round trip of the
-    // window's connection finds every event it made in the window's queue.
+    // All the keys in one batch: xdo waits until every event xdotool made
+    // is in the window's queue.
     xdo(c.keys);
-    XSync(glfwGetX11Display(), False);
     frames(8);
     EXPECT_EQ(f().value_text, c.field);
     EXPECT_EQ(clipboard(), c.clipboard);

@@ -67,13 +67,14 @@ int wait_for(pid_t pid) {
 }
 
 // Reads the display number the server writes when it is ready; empty when
-// it exits or stays silent for 30 seconds.
+// it exits or stays silent for two minutes (a guard against a hang only:
+// the server takes moments to start, longer on a loaded machine).
 std::string read_display_number(int fd) {
   std::string text;
   char buf[32];
   while (text.find('\n') == std::string::npos) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 30000) <= 0) return {};
+    if (poll(&p, 1, 120000) <= 0) return {};
     const ssize_t got = read(fd, buf, sizeof buf);
     if (got <= 0) return {};
     text.append(buf, size_t(got));

@@ -23,14 +23,6 @@
 #include "gui/window_driver.h"
 #include "support/drawn_text.h"
 
-// Last: its macros (Bool, Complex, None, ...) would rename the project's
-// own words in the headers above.
-#include <X11/Xlib.h>
-
-// GLFW's X11 connection (from its native interface, whose header wants
-// the XRandR headers too).
-extern "C" Display* glfwGetX11Display(void);
-
 namespace shortcuts_gui_test {
 namespace {
 
@@ -59,25 +51,18 @@ desktop::Rgba label_text(bool dark) { return dark ? desktop::Rgba{0xe8, 0xe6, 0x
 
 class ShortcutWindow : public gui_test::WindowDriver {
  protected:
-  // xdotool has ended, and with it its connection (which waits for the
-  // server); a round trip of the window's own connection then finds every
-  // event the server made of it in the window's queue.
-  void x_round_trip() { XSync(glfwGetX11Display(), False); }
   // Keys sent with no delay between them, then one frame: they arrive in
-  // one batch.
+  // one batch (xdo ends with a round trip of the window's connection).
   void keys_in_one_batch(const std::string& names) {
     xdo("key --delay 0 " + names);
-    x_round_trip();
     frame();
   }
   // Ctrl goes down and a frame is drawn; then the key and the release of
   // Ctrl come in one batch, the release right after the key.
   void key_with_ctrl_let_go_in_its_batch(const std::string& key) {
     xdo("keydown ctrl");
-    x_round_trip();
     frame();
     xdo("key --delay 0 " + key + " keyup ctrl");
-    x_round_trip();
     frame();
   }
   // The chord in the way of trial i: even trials one batch, odd ones with

@@ -11,7 +11,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -58,7 +57,8 @@ class TypedText : public gui_test::WindowDriver {
   // Enter in the ask box; frames until the question was read.
   void submit_with_enter() {
     xdo("key Return");
-    frames_until([&] { return app_->not_read.has_value() || app_->reading.has_value(); }, 500);
+    EXPECT_TRUE(frames_until([&] { return app_->not_read.has_value() || app_->reading.has_value(); }))
+        << "the question was read";
     frames(4);
   }
 };
@@ -102,8 +102,9 @@ TEST_F(TypedText, ANulPastedKeepsWhatFollowsIt) {
 }
 
 // What the program copied itself (its Copy button, Ctrl+C in a field) is
-// served by the program: pasted back at once, without a wait on the X
-// server for an answer from this very window.
+// served by the program: pasted back in the frame that takes the key,
+// without a wait on the X server for an answer from this very window
+// (which would come only frames later).
 TEST_F(TypedText, TheProgramsOwnCopyPastesBack) {
   if (!with_a_display()) return;
   ASSERT_NO_FATAL_FAILURE(open(kLooks[0], "alias_frequency"));
@@ -116,10 +117,14 @@ TEST_F(TypedText, TheProgramsOwnCopyPastesBack) {
   ASSERT_TRUE(mark.has_value());
   click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
   ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
-  const auto start = std::chrono::steady_clock::now();
   xdo("key --clearmodifiers ctrl+v");
-  EXPECT_TRUE(frames_until([&] { return app_->question_text == copied; }, 100)) << app_->question_text;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  bool pressed = false;
+  for (int i = 0; i < 500 && !pressed; ++i) {
+    frame();
+    pressed = ImGui::GetIO().KeysDown[GLFW_KEY_V];
+  }
+  ASSERT_TRUE(pressed) << "V went down";
+  EXPECT_EQ(app_->question_text, copied) << "pasted in the frame of the key";
 }
 
 // Questions longer than the reader takes: the card says why, in the

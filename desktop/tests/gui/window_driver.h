@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ namespace gui_test {
 
 // The title of the program's window.
 inline constexpr char kProgramTitle[] = "ZENTHO Signal Processing";
+
+// The longest a window test waits for something to happen: a guard against
+// a hang only, far beyond what any step takes on a machine loaded by other
+// work. The tests wait for what they look for (an answer, a text shown, a
+// copy taken), never for a fixed time, and none depends on speed.
+inline constexpr std::chrono::milliseconds kHangGuard{120'000};
 
 // Where the window tests write their screenshots and files: gui-output/ in
 // the build tree.
@@ -76,6 +83,11 @@ inline bool with_a_display(const std::string& also_needed = "") {
   const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
   return rerun_with_private_display(filter, also_needed) == Rerun::kHere;
 }
+
+// Keeps the GL driver that the window loaded (Mesa's DRI driver, which
+// the window's end unloads) in the process until the process ends, for
+// the leak check at its end.
+void keep_gl_driver_loaded();
 
 // A picture read back: 8-bit RGB, rows from the top.
 struct Picture {
@@ -130,6 +142,11 @@ struct Answering {
   double longest_wait = 0.0;  // seconds from a ping to its answer (or to the end, unanswered)
   int pings = 0;
   int unanswered = 0;
+  // Pings sent while a window made at the top level after the watch began
+  // was there (a clipboard read makes one for its length, on a connection
+  // of its own), and answered before that window went: the window answered
+  // while the read went on.
+  int answered_while_reading = 0;
   long max_rss_kb = 0;  // the program's resident memory, at its most
 };
 
@@ -138,7 +155,10 @@ long rss_kb(pid_t pid);
 
 // Pings a window as a window manager does (_NET_WM_PING, which GLFW answers
 // from its event loop), from a connection of its own, and reads the
-// program's memory meanwhile.
+// program's memory meanwhile. The same connection sees the windows made and
+// destroyed at the top level, in the order the X server made them and the
+// answers, so that what the window did while another window existed is
+// known without looking at a clock.
 class Pinger {
  public:
   explicit Pinger(unsigned long window);
@@ -146,16 +166,73 @@ class Pinger {
   Pinger(const Pinger&) = delete;
   Pinger& operator=(const Pinger&) = delete;
 
-  // Pings every 100 ms until `done` holds (looked at after every ping) or
-  // `most` has passed, then for `after` more; then waits up to two seconds
-  // for the last answers.
-  Answering watch(pid_t pid, const std::function<bool()>& done, std::chrono::milliseconds most,
-                  std::chrono::milliseconds after);
+  // One ping, and its answer waited for (at most `most`): the window has
+  // gone through its event loop, and taken every event sent to it before,
+  // since. False when no answer came.
+  bool round_trip(std::chrono::milliseconds most = kHangGuard);
+  // Round trips until the window's picture stays the same over two in a
+  // row (at most `most`): it has taken the input sent to it before and
+  // drawn what came of it. The window draws a frame on every event it
+  // takes, a ping included.
+  bool settle(std::chrono::milliseconds most = kHangGuard);
+  // Does `act` (a key sent, say), then pings every 100 ms until `done`
+  // holds (looked at after every ping) or `most` has passed, then for
+  // `after` more; then waits for the answers still due (at most
+  // kHangGuard).
+  Answering watch(pid_t pid, const std::function<void()>& act, const std::function<bool()>& done,
+                  std::chrono::milliseconds most, std::chrono::milliseconds after);
 
  private:
+  long send_ping();
+  // Takes the events that have come: windows made and destroyed, and the
+  // answers to pings (their serials given to `answered`).
+  void take_events(const std::function<void(long)>& answered);
+  std::vector<unsigned char> picture();
+
   void* display_ = nullptr;
   unsigned long window_ = 0;
   unsigned long protocols_ = 0, ping_ = 0;
+  long serial_ = 0;
+  std::set<unsigned long> made_;  // top-level windows made and not yet destroyed
+};
+
+// The top-level windows made from some point on and still there, seen from
+// a connection of its own: a clipboard read of the window makes one for
+// the read's length.
+class MadeWindows {
+ public:
+  MadeWindows();  // from now on
+  ~MadeWindows();
+  MadeWindows(const MadeWindows&) = delete;
+  MadeWindows& operator=(const MadeWindows&) = delete;
+  // How many of them are there now (after a round trip: everything the
+  // server did before it is seen).
+  int there();
+
+ private:
+  void* display_ = nullptr;
+  std::set<unsigned long> made_;
+};
+
+// Watches for a new owner of the X clipboard, from a connection of its own
+// (the XFixes extension tells of every owner set, even the same one again):
+// a program's copy is taken once the program has made itself the owner, and
+// only then does the clipboard hold it.
+class ClipboardWatch {
+ public:
+  ClipboardWatch();  // from now on
+  ~ClipboardWatch();
+  ClipboardWatch(const ClipboardWatch&) = delete;
+  ClipboardWatch& operator=(const ClipboardWatch&) = delete;
+  // Whether an owner has taken the clipboard since the watch began.
+  bool taken();
+  // Waits until one has (at most `most`); gives whether one has.
+  bool wait_taken(std::chrono::milliseconds most = kHangGuard);
+
+ private:
+  void* display_ = nullptr;
+  int event_base_ = 0;
+  bool taken_ = false;
 };
 
 // A region of the screen as the X server holds it (a 24-bit true-colour
@@ -178,6 +255,7 @@ class WindowDriver : public ::testing::Test {
     std::string error;
     shell_ = desktop::WindowShell::open(desktop::program_window_options(), error);
     ASSERT_NE(shell_, nullptr) << error;
+    keep_gl_driver_loaded();
     app_ = desktop::create_app(shell_->gui(), std::move(options));
     ASSERT_NE(app_, nullptr);
     frames(3);
@@ -218,7 +296,7 @@ class WindowDriver : public ::testing::Test {
     for (int i = 0; i < n; ++i) frame();
   }
   // Frames until the condition holds (at most `limit` frames, 20 ms apart;
-  // the default is about a minute).
+  // the default, a guard against a hang only, is a minute or more).
   bool frames_until(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit; ++i) {
       frame();
@@ -235,10 +313,17 @@ class WindowDriver : public ::testing::Test {
   bool wait_computed() { return frames_until([&] { return computed(); }); }
   desktop_test::DrawnText screen() { return desktop_test::DrawnText::of(ImGui::GetDrawData()); }
 
+  // An xdotool command, then a round trip of the window's connection.
+  // xdotool has ended, and with it its connection (which waits for the
+  // server); the round trip then finds every event the server made of its
+  // input in the window's queue, so that the next frame takes them however
+  // slowly the server runs.
   void xdo(const std::string& args) {
     const std::string cmd = "xdotool " + args;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    x_round_trip();
   }
+  void x_round_trip();
   // Moves the pointer onto a point of the window; frames are drawn until
   // the window has seen it.
   void point_at(ImVec2 at) {

@@ -103,20 +103,17 @@ Shot grab_screen(int width, int height) {
 }
 
 // A screenshot of the window's area, written with ImageMagick once the
-// window has been drawn, has stopped changing (two equal pictures in a row)
-// and, when `ready` is given, shows what it waits for (within a minute; the
-// picture of a wait that ran out is kept for the failing check).
-Shot screenshot(const std::string& name, int width, int height,
+// window has taken everything sent to it and drawn what came of it (see
+// Pinger::settle) and, when `ready` is given, shows what it waits for (a
+// figure a worker draws comes on its own time: looked at again after each
+// settling, at most for kHangGuard; the picture of a wait that ran out is
+// kept for the failing check).
+Shot screenshot(gui_test::Pinger& pinger, const std::string& name, int width, int height,
                 const std::function<bool(const Shot&)>& ready = nullptr) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  Shot previous;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    Shot now = grab_screen(width, height);
-    const bool drawn = std::any_of(now.rgb.begin(), now.rgb.end(), [](unsigned char c) { return c != 0; });
-    if (drawn && now.rgb == previous.rgb && (!ready || ready(now))) break;
-    previous = drawn ? std::move(now) : Shot();
-  }
+  const auto deadline = std::chrono::steady_clock::now() + gui_test::kHangGuard;
+  while (pinger.settle() && ready && !ready(grab_screen(width, height)) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
   const fs::path path = output_dir() / (name + ".png");
   const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
                           "+0+0 +repage '" + path.string() + "' 2>/dev/null";
@@ -140,20 +137,19 @@ void type(const std::string& window, const std::string& text) {
   focus(window);
   std::system(("xdotool type --delay 40 '" + text + "'").c_str());
 }
-// Sends keys until the window's picture changes from `before` (within ten
-// seconds a try, three tries), for a first key whose only effect is to be
-// seen: on a loaded machine the first keys sent just after the window
-// came up have been seen to have no effect. A resend is noted in the log.
-bool keys_until_changed(const std::string& window, const std::string& names, const Shot& before) {
+// Sends keys until the window's picture changes from `before` (three
+// tries, each looked at once the window has taken the keys and drawn what
+// came of them), for a first key whose only effect is to be seen: on a
+// loaded machine the first keys sent just after the window came up have
+// been seen to have no effect. A resend is noted in the log.
+bool keys_until_changed(gui_test::Pinger& pinger, const std::string& window, const std::string& names,
+                        const Shot& before) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     keys(window, names);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-      const Shot now = grab_screen(before.width, before.height);
-      if (!now.rgb.empty() && now.rgb != before.rgb) return true;
-    }
-    std::fprintf(stderr, "note: the keys %s changed nothing in ten seconds\n", names.c_str());
+    pinger.settle();
+    const Shot now = grab_screen(before.width, before.height);
+    if (!now.rgb.empty() && now.rgb != before.rgb) return true;
+    std::fprintf(stderr, "note: the keys %s changed nothing\n", names.c_str());
   }
   return false;
 }
@@ -168,14 +164,14 @@ bool shows_figures(const Shot& shot) { return shot.marker_pixels(kCentralLeft, k
 
 // Whether the page comes to show the answer's figures (their marker colour),
 // looking further down the central panel when they are below its fold;
-// polled for a minute and a half, as the page may still be opening or
-// computing.
-bool figures_shown(const std::string& name) {
-  const auto deadline = std::chrono::steady_clock::now() + 90s;
+// looked at again until they show (at most for kHangGuard), as the page may
+// still be opening or computing, or its figures drawing.
+bool figures_shown(gui_test::Pinger& pinger, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + gui_test::kHangGuard;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (shows_figures(screenshot(name, 1320, 860))) return true;
+    if (shows_figures(screenshot(pinger, name, 1320, 860))) return true;
     std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
-    if (shows_figures(screenshot(name + "-scrolled", 1320, 860))) return true;
+    if (shows_figures(screenshot(pinger, name + "-scrolled", 1320, 860))) return true;
   }
   return false;
 }
@@ -191,13 +187,14 @@ TEST(WindowGui, OpensAtItsSizeWithItsNamesAndClosesWithExitCodeZero) {
   ASSERT_TRUE(program.started());
   const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
+  gui_test::Pinger pinger(std::stoul(w));
   EXPECT_EQ(run("xdotool getwindowname " + w), kTitle);
   EXPECT_NE(run("xdotool getwindowgeometry " + w).find("Geometry: 1320x860"), std::string::npos);
   EXPECT_NE(run("xprop -id " + w + " WM_CLASS").find("\"zentho-signal-processing\", \"zentho-signal-processing\""),
             std::string::npos);
   EXPECT_NE(run("xprop -id " + w + " WM_NORMAL_HINTS").find("minimum size: 760 by 520"), std::string::npos);
   EXPECT_NE(run("xprop -len 8 -id " + w + " _NET_WM_ICON").find("Icon (256 x 256)"), std::string::npos);
-  const Shot home = screenshot("window-home-start", 1320, 860);
+  const Shot home = screenshot(pinger, "window-home-start", 1320, 860);
   EXPECT_EQ(home.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
   // The toolkit's own style is dark. The wordmark's letters come from the
   // font atlas: accent strokes with the panel showing between them, not
@@ -229,8 +226,9 @@ TEST(WindowGui, OpenComputesTheWorkedExample) {
   Program program({"--open", "signal_processing/alias_frequency"});
   const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
+  gui_test::Pinger pinger(std::stoul(w));
   // The answer's figures are drawn in the page.
-  EXPECT_TRUE(figures_shown("window-open-alias-frequency"));
+  EXPECT_TRUE(figures_shown(pinger, "window-open-alias-frequency"));
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
@@ -240,7 +238,8 @@ TEST(WindowGui, AskOpensTheCapabilityWithTheValuesRead) {
   Program program({"--ask", kQuestion, "--open", "signal_processing"});
   const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
-  EXPECT_TRUE(figures_shown("window-ask-alias-frequency"));
+  gui_test::Pinger pinger(std::stoul(w));
+  EXPECT_TRUE(figures_shown(pinger, "window-ask-alias-frequency"));
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
@@ -250,17 +249,18 @@ TEST(WindowGui, SearchKeysOpenTheHighlightedCapability) {
   Program program({"--theme", "light"});
   const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
+  gui_test::Pinger pinger(std::stoul(w));
   // Keys go in once the first page is drawn and still (a slow build, such
   // as the sanitizers', may map its window well before that).
-  screenshot("window-search-start", 1320, 860);
+  screenshot(pinger, "window-search-start", 1320, 860);
   // The search field takes the focus (its caret shows).
-  ASSERT_TRUE(keys_until_changed(w, "ctrl+k", grab_screen(1320, 860)));
+  ASSERT_TRUE(keys_until_changed(pinger, w, "ctrl+k", grab_screen(1320, 860)));
   type(w, "alias freq");
   keys(w, "Down Up");
-  const Shot results = screenshot("window-search-typed", 1320, 860);
+  const Shot results = screenshot(pinger, "window-search-typed", 1320, 860);
   EXPECT_EQ(results.marker_pixels(kCentralLeft, kCentralTop, 1320, 860), 0);
   keys(w, "Return");
-  EXPECT_TRUE(figures_shown("window-search-opened"));
+  EXPECT_TRUE(figures_shown(pinger, "window-search-opened"));
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
@@ -270,17 +270,18 @@ TEST(WindowGui, TheThemeSwitchRecoloursTheWindow) {
   Program program({"--theme", "dark", "--open", "signal_processing/alias_frequency"});
   const std::string w = find_program_window();
   ASSERT_FALSE(w.empty()) << program.stderr_text();
+  gui_test::Pinger pinger(std::stoul(w));
   const std::array<int, 3> dark_panel = {0x17, 0x16, 0x1d}, light_panel = {0xee, 0xec, 0xf3};
   const auto panel_is = [](std::array<int, 3> colour) {
     return [colour](const Shot& shot) { return shot.at(6, 840) == colour; };
   };
-  EXPECT_EQ(screenshot("window-theme-dark", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
+  EXPECT_EQ(screenshot(pinger, "window-theme-dark", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
   // The switch stands left of "About" at the right end of the top bar.
   click(1200, 22);
-  EXPECT_EQ(screenshot("window-theme-switched", 1320, 860, panel_is(light_panel)).at(6, 840), light_panel);
-  EXPECT_TRUE(figures_shown("window-theme-switched-figures"));
+  EXPECT_EQ(screenshot(pinger, "window-theme-switched", 1320, 860, panel_is(light_panel)).at(6, 840), light_panel);
+  EXPECT_TRUE(figures_shown(pinger, "window-theme-switched-figures"));
   click(1200, 22);
-  EXPECT_EQ(screenshot("window-theme-switched-back", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
+  EXPECT_EQ(screenshot(pinger, "window-theme-switched-back", 1320, 860, panel_is(dark_panel)).at(6, 840), dark_panel);
   close_window(w);
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
@@ -298,21 +299,22 @@ TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
       Program program({"--theme", theme});
       const std::string w = find_program_window();
       ASSERT_FALSE(w.empty()) << program.stderr_text();
-      screenshot("window-home-" + big, 1320, 860);
+      gui_test::Pinger pinger(std::stoul(w));
+      screenshot(pinger, "window-home-" + big, 1320, 860);
       resize(w, 760, 520);
-      screenshot("window-home-" + small, 760, 520);
+      screenshot(pinger, "window-home-" + small, 760, 520);
       keys(w, "ctrl+k");
       type(w, "frequency");
       keys(w, "Down Down");
-      screenshot("window-search-" + small, 760, 520);
+      screenshot(pinger, "window-search-" + small, 760, 520);
       resize(w, 1320, 860);
-      screenshot("window-search-" + big, 1320, 860);
+      screenshot(pinger, "window-search-" + big, 1320, 860);
       keys(w, "Escape");
       click_about(1320);
-      screenshot("window-about-" + big, 1320, 860);
+      screenshot(pinger, "window-about-" + big, 1320, 860);
       // The About window stays centred in the smaller window.
       resize(w, 760, 520);
-      screenshot("window-about-" + small, 760, 520);
+      screenshot(pinger, "window-about-" + small, 760, 520);
       close_window(w);
       EXPECT_EQ(program.wait_for_exit(), 0) << theme;
     }
@@ -320,9 +322,10 @@ TEST(WindowGui, ScreenshotsOfBothThemesAndSizes) {
       Program program({"--theme", theme, "--open", "signal_processing/alias_frequency"});
       const std::string w = find_program_window();
       ASSERT_FALSE(w.empty()) << program.stderr_text();
-      screenshot("window-tree-" + big, 1320, 860);
+      gui_test::Pinger pinger(std::stoul(w));
+      screenshot(pinger, "window-tree-" + big, 1320, 860);
       resize(w, 760, 520);
-      screenshot("window-tree-" + small, 760, 520);
+      screenshot(pinger, "window-tree-" + small, 760, 520);
       close_window(w);
       EXPECT_EQ(program.wait_for_exit(), 0) << theme;
     }

@@ -1,7 +1,8 @@
 // The process-wide cache of question indexes: at most 64 models, keyed by
 // the model's address and a fingerprint of its names, keys and counts. The
 // lock is held for the lookup and the insertion only, never while an index
-// is built.
+// is built. The cache lives to the end of the process (it is never
+// destroyed), as threads that use it may still run then.
 #include <cstring>
 #include <mutex>
 
@@ -86,14 +87,18 @@ struct CacheEntry {
   std::shared_ptr<const QuestionIndex> index;
 };
 
-std::mutex& cache_mutex() {
-  static std::mutex m;
-  return m;
-}
+// The entries and their lock. Built once and never destroyed: detached
+// threads (the window's warm-up and workers) fill and read the cache, and
+// one may still hold it while the process ends and its static objects are
+// torn down.
+struct IndexCache {
+  std::mutex mutex;
+  std::vector<CacheEntry> entries;
+};
 
-std::vector<CacheEntry>& cache_entries() {
-  static std::vector<CacheEntry> entries;
-  return entries;
+IndexCache& index_cache() {
+  static IndexCache* const cache = new IndexCache;
+  return *cache;
 }
 
 }  // namespace
@@ -121,17 +126,17 @@ uint64_t model_fingerprint(const Model& model) {
 
 std::shared_ptr<const QuestionIndex> question_index(const Model& model) {
   const uint64_t fingerprint = model_fingerprint(model);
+  IndexCache& cache = index_cache();
   {
-    std::lock_guard<std::mutex> lock(cache_mutex());
-    for (const CacheEntry& e : cache_entries())
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (const CacheEntry& e : cache.entries)
       if (e.model == &model && e.fingerprint == fingerprint) return e.index;
   }
   auto built = std::make_shared<const QuestionIndex>(build_question_index(model));
   {
-    std::lock_guard<std::mutex> lock(cache_mutex());
-    auto& entries = cache_entries();
-    if (entries.size() >= kCacheEntries) entries.erase(entries.begin());
-    entries.push_back({&model, fingerprint, built});
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.entries.size() >= kCacheEntries) cache.entries.erase(cache.entries.begin());
+    cache.entries.push_back({&model, fingerprint, built});
   }
   return built;
 }
