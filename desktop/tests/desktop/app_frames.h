@@ -17,7 +17,9 @@
 
 namespace desktop::window_test {
 
-class AppFrames : public ::testing::Test {
+// An application on a window-less GUI of its own, made before each test
+// and shut down after it.
+class AppOnFakeGui : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_ = std::make_unique<FakeGui>();
@@ -29,6 +31,13 @@ class AppFrames : public ::testing::Test {
     app_.reset();
     fake_.reset();
   }
+
+  std::unique_ptr<FakeGui> fake_;
+  std::unique_ptr<DesktopApp> app_;
+};
+
+class AppFrames : public AppOnFakeGui {
+ protected:
   // One frame with the keys and characters queued so far; the glyphs it
   // drew.
   desktop_test::DrawnText frame() {
@@ -70,8 +79,6 @@ class AppFrames : public ::testing::Test {
     return true;
   }
 
-  std::unique_ptr<FakeGui> fake_;
-  std::unique_ptr<DesktopApp> app_;
   KeyEventQueue keys_;
 };
 

@@ -22,6 +22,7 @@
 #include "desktop/data/model_entry.h"
 #include "support/drawn_text.h"
 #include "support/long_answers.h"
+#include "app_frames.h"
 #include "window_support.h"
 
 namespace desktop {
@@ -39,19 +40,8 @@ constexpr int kKeyV = 86;  // GLFW_KEY_V
 
 // The whole window of an App on a window-less GUI, 1320 x 860, frame by
 // frame: input is set between frames, as the window shell sets it.
-class LongPage : public ::testing::Test {
+class LongPage : public window_test::AppOnFakeGui {
  protected:
-  void SetUp() override {
-    fake_ = std::make_unique<FakeGui>();
-    fake_->end_frame();
-    app_ = bare_app();
-  }
-  void TearDown() override {
-    shut_down_app(*app_);
-    app_.reset();
-    fake_.reset();
-  }
-
   // Opens a page and computes it here with the given input texts.
   CapabilityPage& open_computed(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values) {
     open_capability(*app_, fake_->gui, kModelId, key, false);
@@ -100,9 +90,6 @@ class LongPage : public ::testing::Test {
     frame(at, 0.0f, true);
     frame(at);
   }
-
-  std::unique_ptr<FakeGui> fake_;
-  std::unique_ptr<DesktopApp> app_;
 };
 
 // ------------------------------------------------------------ long answers
