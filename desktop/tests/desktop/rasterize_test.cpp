@@ -110,7 +110,7 @@ TEST(RasterizeCanvas, SideIsTheScaledSizeRoundedUpWithinOneTo4096) {
   const std::vector<Case> cases = {
       {520, 2.0f, 1040}, {340, 2.0f, 680}, {520, 1.0f, 520},  {260.1, 2.0f, 521}, {0.2, 1.0f, 1},
       {3000, 2.0f, 4096}, {4096, 1.0f, 4096}, {4097, 1.0f, 4096}, {1e300, 2.0f, 4096}, {inf, 1.0f, 4096},
-      {0, 1.0f, 1},      {-5, 2.0f, 1},     {-inf, 1.0f, 1},    {nan, 1.0f, 1},     {520, nan, 1},
+      {0, 1.0f, 1},      {-5, 2.0f, 1},     {-inf, 1.0f, 1},    {nan, 1.0f, 1},     {520, float(nan), 1},
       {520, -1.0f, 1},   {520, float(inf), 4096},
   };
   for (const Case& c : cases) EXPECT_EQ(desktop::canvas_side(c.size, c.scale), c.side) << c.size << " x " << c.scale;
