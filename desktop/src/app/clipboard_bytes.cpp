@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "desktop/compute/spawn_thread.h"
 
@@ -183,8 +184,26 @@ bool readable(Atom type, const Atoms& a, bool& latin1) {
   return type == a.utf8 || type == XA_STRING;
 }
 
+// The read's own work on what the owner has sent (taking a part from the X
+// server, adding it to the text) is not the owner's time: the deadline
+// moves on by it, so that a machine busy with other work (or a sanitizer
+// build) slows a large paste down but never turns a text that keeps
+// arriving into one whose owner "did not answer". The deadline still
+// bounds every wait for the owner, all of them together.
+class OwnWork {
+ public:
+  explicit OwnWork(Clock::time_point& deadline) : deadline_(deadline), start_(Clock::now()) {}
+  ~OwnWork() { deadline_ += Clock::now() - start_; }
+  OwnWork(const OwnWork&) = delete;
+  OwnWork& operator=(const OwnWork&) = delete;
+
+ private:
+  Clock::time_point& deadline_;
+  Clock::time_point start_;
+};
+
 // One conversion of the clipboard to `target`, read whole or in parts.
-Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, Clock::time_point deadline,
+Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, Clock::time_point& deadline,
              const std::atomic<bool>& cancelled, PastedText& text) {
   XDeleteProperty(d, w, property);
   XConvertSelection(d, a.clipboard, target, property, w, CurrentTime);
@@ -199,6 +218,7 @@ Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, C
       deadline, cancelled);
   if (wait != Wait::Got) return step_of(wait);
   if (e.xselection.property == None) return Step::Refused;
+  std::optional<OwnWork> work(std::in_place, deadline);
   PropertyHead head = head_of(d, w, property);
   if (!head.exists) return Step::Refused;
   bool latin1 = false;
@@ -213,6 +233,7 @@ Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, C
   // value of it is that part, and an empty part ends the text.
   XDeleteProperty(d, w, property);
   XFlush(d);
+  work.reset();
   for (;;) {
     wait = wait_for(
         d, e,
@@ -222,6 +243,7 @@ Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, C
         },
         deadline, cancelled);
     if (wait != Wait::Got) return step_of(wait);
+    const OwnWork part_work(deadline);
     head = head_of(d, w, property);
     if (!head.exists) continue;
     if (head.bytes == 0) {

@@ -12,9 +12,12 @@
 // it: a part its owner sends late, for a read given up, goes to a window
 // that no longer exists, never into a later paste.
 //
-// One deadline (two seconds) bounds the whole read: the request, every part
-// of a text sent in parts, and the formats tried after UTF8_STRING (STRING,
-// then TEXT) when the owner refuses one or answers in another type. The
+// One deadline (two seconds) bounds the read's waits for the owner, all of
+// them together: the request, every part of a text sent in parts, and the
+// formats tried after UTF8_STRING (STRING, then TEXT) when the owner
+// refuses one or answers in another type. The read's own work on the parts
+// that have come moves the deadline on by its length, so that a busy
+// machine slows a large paste without failing it. The
 // text read is at most kPasteMaxChars characters; a longer one is not read
 // further. The program's own copied text is given at once, as it was put on
 // the clipboard, without asking the X server.
@@ -33,7 +36,8 @@ struct GLFWwindow;
 
 namespace desktop {
 
-// The time a paste waits for the clipboard's owner, in all.
+// The time a paste waits for the clipboard's owner, in all (the read's own
+// work on what the owner sent is not counted).
 inline constexpr std::chrono::milliseconds kPasteDeadline{2000};
 
 // The text of a paste as it arrives, in parts: counted and kept while it
