@@ -24,6 +24,7 @@
 #include "desktop/compute/rasterize.h"
 #include "desktop/compute/svg_guard.h"
 #include "figure_png.h"
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/text_width.h"
@@ -93,6 +94,8 @@ std::vector<qv::figures::FigureRecord> example_figures() {
   };
   std::vector<qv::figures::FigureRecord> out;
   const qv::Model& model = sp::registered_model();
+  // The figure clock held: a busy machine cuts no figure short.
+  const qv::figures::FigureClockHold hold;
   for (const Example& e : examples)
     for (auto& f : qv::figures::figures_for_answer(model, e.key, e.inputs, std::nullopt, std::nullopt, std::nullopt,
                                                     std::nullopt))
@@ -256,6 +259,8 @@ Rgba common_colour(const FigurePixels& f, uint32_t x0, uint32_t y0, uint32_t x1,
 // its band's colour as the plot shows the band, in both themes, and not
 // the mixed colour of the two bands.
 TEST(RasterizeTheme, BandLegendSwatchesShowTheirBandsColour) {
+  // The figure clock held: a busy machine cuts no figure short.
+  const qv::figures::FigureClockHold hold;
   const std::vector<qv::GivenInput> inputs = {{"b", qv::InputValue::text("1, 0, -1")},
                                               {"a", qv::InputValue::text("1, -1.6, 0.8")}};
   const std::vector<qv::figures::FigureRecord> figures = qv::figures::figures_for_answer(
@@ -577,6 +582,8 @@ TEST(RasterizeFigures, FiguresOfInputsWithControlCharactersRender) {
   // SVG as it stands it made the document no XML, and every figure was lost.
   EXPECT_FALSE(rasterize_svg(figure_doc("<text x=\"10\" y=\"20\">7000 Hz\f</text>"), 1.0f));
   const qv::Model& model = sp::registered_model();
+  // The figure clock held: a busy machine cuts no figure short.
+  const qv::figures::FigureClockHold hold;
   for (const char* f : {"7000 Hz\f", "7000 Hz\v", "\f7000 Hz"}) {
     const std::vector<qv::GivenInput> inputs = {{"f", qv::InputValue::text(f)},
                                                 {"fs", qv::InputValue::text("10000 Hz")}};

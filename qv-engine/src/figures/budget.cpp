@@ -1,4 +1,5 @@
 // The evaluation budget of one figures request.
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,9 @@ uint64_t to_u64(double x) {
   if (x >= 18446744073709551616.0) return kMax64;
   return static_cast<uint64_t>(x);
 }
+
+// How many FigureClockHold objects live.
+std::atomic<int> g_clock_holds{0};
 
 bool expensive(const FigureBudget& b) { return b.ms && b.base && *b.base >= kExpensiveBase; }
 
@@ -76,7 +80,11 @@ uint64_t figure_allowance(const FigureBudget& b) {
   return sat_mul(sat_mul(*b.base, b.budget), 3) >> 1;
 }
 
+FigureClockHold::FigureClockHold() { g_clock_holds.fetch_add(1); }
+FigureClockHold::~FigureClockHold() { g_clock_holds.fetch_sub(1); }
+
 uint64_t elapsed_micros(const FigureBudget& b) {
+  if (g_clock_holds.load(std::memory_order_relaxed) > 0) return 0;
   auto now = FigureClock::now();
   if (now <= b.started) return 0;
   auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - b.started).count();

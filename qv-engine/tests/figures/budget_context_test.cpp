@@ -102,6 +102,16 @@ TEST(FigureBudget, ClockAndRequestKey) {
   EXPECT_EQ(remaining_evaluations(b), 0u);
   b.started = FigureClock::now() + std::chrono::seconds(5);  // a reading before the start counts as 0
   EXPECT_EQ(elapsed_micros(b), 0u);
+  // A held clock reads no time passing, for as long as it is held.
+  b.started = FigureClock::now() - std::chrono::milliseconds(300);
+  {
+    const FigureClockHold hold;
+    EXPECT_EQ(elapsed_micros(b), 0u);
+    EXPECT_TRUE(evaluation_allowed(b));
+    EXPECT_GT(remaining_evaluations(b), 0u);
+  }
+  EXPECT_GE(elapsed_micros(b), 300000u);
+  EXPECT_FALSE(evaluation_allowed(b));
 
   JsonParse p = json_parse(R"({"budget":3,"ms":2,"inputs":{"x":1.50},"key":"calc"})");
   JsonParse q = json_parse(R"({"key":"calc","inputs":{"x":1.50}})");

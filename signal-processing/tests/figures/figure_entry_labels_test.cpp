@@ -162,6 +162,8 @@ void check_text(const std::string& text, const std::map<std::string, Rows>& ins,
 }
 
 TEST(FigureEntryLabels, EveryStatedEntryOfTheDocumentedInputsIsThatEntry) {
+  // The figure clock held: a busy machine cuts no figure short.
+  const qv::figures::FigureClockHold hold;
   const qv::Model& m = sp::registered_model();
   Checked seen;
   size_t calls = 0;

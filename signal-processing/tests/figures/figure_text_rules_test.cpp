@@ -30,6 +30,8 @@ namespace figure_text_rules_test {
 namespace {
 
 std::vector<qv::figures::FigureRecord> figures_of(const std::string& key, const std::vector<qv::GivenInput>& inputs) {
+  // The figure clock held: a busy machine cuts no figure short.
+  const qv::figures::FigureClockHold hold;
   return qv::figures::figures_for_answer(sp::registered_model(), key, inputs, std::nullopt, std::nullopt,
                                          std::nullopt, std::nullopt);
 }
@@ -205,6 +207,8 @@ Checked check_text_rules(const std::vector<qv::figures::FigureRecord>& figures) 
 
 // The figures of every capability's worked example.
 std::vector<qv::figures::FigureRecord> worked_example_figures() {
+  // The figure clock held: a busy machine cuts no figure short.
+  const qv::figures::FigureClockHold hold;
   const qv::Model& m = sp::registered_model();
   std::vector<qv::figures::FigureRecord> out;
   for (const qv::Procedure& p : m.procedures) {

@@ -207,6 +207,8 @@ TEST(VariedFigures, BuilderFiguresAreWellFormed) {
                    "window-coefficients"});
   cases.push_back({"poles_zeros", {text("a", "1, -0.9"), text("b", "1, -1")}, "poles-zeros"});
   cases.push_back({"dft_spectrum", {text("x", "1, 2, 3, 4")}, "dft-spectrum"});
+  // The figure clock held: a busy machine cuts no figure short.
+  const FigureClockHold hold;
   for (const auto& c : cases) {
     const auto figs = figures_for_answer(sp::registered_model(), c.key, c.given, std::nullopt, std::nullopt,
                                          std::nullopt, std::nullopt);

@@ -37,6 +37,19 @@ struct FigureBudget {
   bool limit_hit = false;
 };
 
+// Holds the figure clock still while it lives, in every thread: budgets
+// read no time passing, so that the 250 ms clock cuts no figure short and
+// does not size a sweep by the machine's speed. For tests that look at
+// whole figures on a machine that may be busy with other work; the program
+// never holds it.
+class FigureClockHold {
+ public:
+  FigureClockHold();
+  ~FigureClockHold();
+  FigureClockHold(const FigureClockHold&) = delete;
+  FigureClockHold& operator=(const FigureClockHold&) = delete;
+};
+
 // A budget started now. `budget` absent gives 400; 0 becomes 1 and more than
 // 400 becomes 400. `ms` is kept only when positive and finite.
 FigureBudget make_figure_budget(const Model& model, std::string key, std::optional<std::string> target,
@@ -47,7 +60,8 @@ void set_cached_base(FigureBudget& b, uint64_t cost);
 uint64_t evaluation_cap(const FigureBudget& b);
 // Work units the evaluations may use; 0 while the base is unknown.
 uint64_t figure_allowance(const FigureBudget& b);
-// Whole microseconds since `started` (0 for a reading before it).
+// Whole microseconds since `started` (0 for a reading before it, and while
+// a FigureClockHold lives).
 uint64_t elapsed_micros(const FigureBudget& b);
 
 bool evaluation_allowed(const FigureBudget& b);
