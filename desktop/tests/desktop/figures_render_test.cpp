@@ -14,6 +14,7 @@
 #include "desktop/compute/figures.h"
 #include "desktop/data/form.h"
 #include "desktop/data/model_entry.h"
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
 #include "worker_support.h"
@@ -202,6 +203,9 @@ TEST(FiguresRender, EveryRecordRasterisedForTheThemeAtTheScale) {
 
 TEST(FiguresRender, MemoisedAnswerIsUsedOnlyForTheSameRequest) {
   on_worker_thread([] {
+    // The figure clock held: the three renders make the same figures
+    // however busy the machine is.
+    const qv::figures::FigureClockHold hold;
     const ComputeResult r = compute_alias_example();
     ASSERT_TRUE(r.solved);
     const AnswerMemoEntry* memo = answer_memo();
