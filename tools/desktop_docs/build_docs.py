@@ -124,7 +124,10 @@ SPEED_OF_LIGHT = 299792458.0
 MU_0 = 1.25663706127e-06
 EPSILON_0 = 8.8541878188e-12
 
-PLACEHOLDER = re.compile(r"\{(in|out):([A-Za-z_][A-Za-z0-9_]*)\}")
+# {in:name}, {out:name}, or {cx:r,x}: the two values r and x as one complex
+# value "r + jx" (the real part alone when x is absent or zero).
+PLACEHOLDER = re.compile(r"\{(?:(in|out):([A-Za-z_][A-Za-z0-9_]*)|(cx):([A-Za-z_][A-Za-z0-9_]*),"
+                         r"([A-Za-z_][A-Za-z0-9_]*))\}")
 NUMBER_TEXT = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 
 
@@ -292,13 +295,16 @@ def nodes(node):
                         yield from nodes(cell)
 
 
-def placeholders(where, template, allowed_in, allowed_out):
+def placeholders(where, template, allowed_in, allowed_out, proc):
     names = []
     for m in re.finditer(r"\{", template):
         pm = PLACEHOLDER.match(template, m.start())
         if not pm:
-            fail("%s: %r has a brace that does not begin an {in:...} or {out:...} placeholder"
+            fail("%s: %r has a brace that does not begin an {in:...}, {out:...} or {cx:...,...} placeholder"
                  % (where, template[m.start():m.start() + 20]))
+        if pm.group(3):
+            names.append(complex_placeholder(where, pm.group(4), pm.group(5), allowed_in, allowed_out, proc))
+            continue
         kind, name = pm.group(1), pm.group(2)
         if kind == "in" and name not in allowed_in:
             fail("%s: {in:%s} names no input that the worked example gives (the short template names "
@@ -307,6 +313,32 @@ def placeholders(where, template, allowed_in, allowed_out):
             fail("%s: {out:%s} names no declared output" % (where, name))
         names.append((kind, name))
     return names
+
+
+def complex_placeholder(where, re_name, im_name, allowed_in, allowed_out, proc):
+    """Checks {cx:re_name,im_name}. The engine looks each part up as an
+    output first, then as an input. The real part must always be there: an
+    output, or an input the template may name. The imaginary part may be any
+    number input, given or not, since an absent one leaves the real part
+    alone. Both parts are of one quantity kind, so that they share a unit."""
+    ph = "{cx:%s,%s}" % (re_name, im_name)
+    inputs = {i["symbol"]: i for i in proc["inputs"]}
+    outputs = {o["symbol"]: o for o in proc["outputs"]}
+    for name in (re_name, im_name):
+        if name in inputs and name in outputs:
+            fail("%s: %s names %s, which is both an input and an output" % (where, ph, name))
+    if re_name not in allowed_out and re_name not in allowed_in:
+        fail("%s: the real part of %s names no declared output and no input that the worked example gives "
+             "(the short template names required inputs only)" % (where, ph))
+    if im_name not in allowed_out and im_name not in inputs:
+        fail("%s: the imaginary part of %s names no declared input or output" % (where, ph))
+    parts = [outputs.get(n) or inputs[n] for n in (re_name, im_name)]
+    for n, part in zip((re_name, im_name), parts):
+        if n in inputs and part.get("type") != "number":
+            fail("%s: %s names %s, an input of type %r, not a number" % (where, ph, n, part.get("type")))
+    if parts[0]["kind"] != parts[1]["kind"]:
+        fail("%s: the parts of %s are of the kinds %s and %s" % (where, ph, parts[0]["kind"], parts[1]["kind"]))
+    return ("cx", re_name, im_name)
 
 
 def sentences(text):
@@ -569,8 +601,8 @@ def build_explain(where, src, p, example_inputs):
     # filled, as when the user clears an optional input it names: it names
     # required inputs only.
     required = {i["symbol"] for i in p["inputs"] if i["required"]} & example_inputs
-    placeholders(where + " short", short, required, outs)
-    placeholders(where + " standard", standard, example_inputs, outs)
+    placeholders(where + " short", short, required, outs, p)
+    placeholders(where + " standard", standard, example_inputs, outs, p)
     if len(sentences(short)) != 1:
         fail("%s: the short explanation is one sentence: %r" % (where, short))
     n = len(sentences(standard))

@@ -384,6 +384,7 @@ void expect_fills(const qv::Json& e, const char* which, const qv::Json& object) 
   ASSERT_TRUE(filled) << which << " does not fill";
   EXPECT_EQ(filled->find("{in:"), std::string::npos) << *filled;
   EXPECT_EQ(filled->find("{out:"), std::string::npos) << *filled;
+  EXPECT_EQ(filled->find("{cx:"), std::string::npos) << *filled;
 }
 
 // Every template fills from the worked example's inputs (typed as a form

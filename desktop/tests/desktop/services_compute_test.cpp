@@ -447,6 +447,108 @@ TEST(ServicesCompute, ExplanationsWriteInfinitiesAsTheAnswerRowsDo) {
   }
 }
 
+// An explanation states an input together with the inputs that change its
+// meaning: a load with its reactance, a frequency of a sampled filter with
+// the sampling rate, a magnitude with the amplitude and time constant, a
+// filter with its cutoff. Each case is checked in the text the page shows
+// (the standard template, or the short one when the standard cannot fill)
+// and in the short template alone, the fallback.
+TEST(ServicesCompute, ExplanationsStateInputsWithTheirCompanions) {
+  struct Value {
+    const char* symbol;
+    const char* value;      // "" clears the field
+    const char* unit = "";  // "" keeps the form's unit
+  };
+  const struct {
+    const char* key;
+    std::vector<Value> values;
+    const char* shown;   // a part of the explanation the page shows
+    const char* short_;  // a part of the short template filled alone
+  } cases[] = {
+      {"input_impedance",
+       {{"RL", "30"}, {"XL", "40"}, {"Z0", "50"}, {"length", "0.1"}},
+       "A 0.1-wavelength line of 50 ohm ending in 30 + j40 ohm shows a resistance of 125.442 ohm",
+       "A 0.1-wavelength line of 50 ohm ending in 30 + j40 ohm presents Rin = 125.442 ohm"},
+      {"input_impedance",
+       {{"RL", "20"}, {"XL", "-35"}, {"Z0", "50"}, {"length", "0.1"}},
+       "ending in 20 \u2212 j35 ohm shows",
+       "ending in 20 \u2212 j35 ohm presents"},
+      {"input_impedance",
+       {{"RL", "30"}, {"XL", "0"}, {"Z0", "50"}, {"length", "0.1"}},
+       "ending in 30 ohm shows a resistance of 38.5",
+       "ending in 30 ohm presents"},
+      {"input_impedance",
+       {{"RL", "30"}, {"XL", ""}, {"Z0", "50"}, {"length", "0.1"}},
+       "ending in 30 ohm shows a resistance of 38.5",
+       "ending in 30 ohm presents"},
+      {"input_impedance",
+       {{"RL", "30"}, {"XL", "0.04", "kohm"}, {"Z0", "50"}, {"length", "0.1"}},
+       "ending in 30 ohm + j0.04 kohm shows a resistance of 125.442 ohm",
+       "ending in 30 ohm + j0.04 kohm presents"},
+      {"frequency_response",
+       {{"a", "1, -0.5"}},
+       "at 1000 Hz, sampled at 8000 Hz, it has",
+       "At 1000 Hz, sampled at 8000 Hz, the filter has the gain"},
+      {"group_delay",
+       {{"a", "1, -0.5"}},
+       "At 500 Hz the filter delays by",
+       "At 500 Hz, sampled at 8000 Hz, the filter delays"},
+      {"notch_filter_design", {}, "for 60 Hz at 1000 Hz", "The notch at 60 Hz with Q = 30, sampled at 1000 Hz, has"},
+      {"butterworth_magnitude", {}, "At 2000 Hz the order-4 filter has the magnitude",
+       "order-4 Butterworth response with its cutoff at 1000 Hz is"},
+      {"exponential_pulse_spectrum", {}, "With A = 1 and \u03c4 = 0.001 s, at 159.155 Hz its magnitude",
+       "of amplitude 1 and time constant 0.001 s has the magnitude"},
+      {"rect_pulse_spectrum", {}, "For a pulse of height 2 and width 0.001 s, at 250 Hz it is",
+       "At 250 Hz, a rectangular pulse of height 2 and width 0.001 s"},
+      {"bin_frequency", {}, "so bin 100 of 1024 at 48000 Hz stands for", "Bin 100 of a 1024-point DFT at 48000 Hz"},
+      {"butterworth_design", {}, "pre-warped", "Butterworth lowpass filter for 1000 Hz at 8000 Hz has b ="},
+      {"fir_window_design", {}, "for a cutoff of 1000 Hz at 8000 Hz",
+       "low-pass filter for a cutoff of 1000 Hz at 8000 Hz with a hamming window"},
+      {"inverse_dft",
+       {{"re_", "1, 2, 3, 4"}, {"im", ""}},
+       "has the real parts [2.5, -0.5, -0.5, -0.5] and the imaginary parts [0, -0.5, 0, 0.5]",
+       "has the real parts [2.5, -0.5, -0.5, -0.5] and the imaginary parts [0, -0.5, 0, 0.5]"},
+      {"window_coefficients",
+       {{"form", ""}},
+       "The 4-point hann window, symmetric unless the periodic form is chosen, is",
+       "symmetric unless the periodic form is chosen"},
+      {"coax_impedance",
+       {{"er", ""}},
+       "with \u03b5r = 1 (air) unless a permittivity is given",
+       "with \u03b5r = 1 (air) unless a permittivity is given"},
+      {"fm_spectrum", {}, "that of the n-th sideband (the first unless n is given)", "Carson's rule"},
+      {"quarter_wave_transformer", {}, "times the velocity factor (1 unless given)", "matches 100 ohm to 50 ohm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.shown);
+    std::optional<CapabilityForm> form = build_form(c.key);
+    ASSERT_TRUE(form.has_value());
+    const CapData* cap = capability_data("signal_processing", c.key);
+    const Explain* explain = capability_explain("signal_processing", c.key);
+    if (cap == nullptr || explain == nullptr) GTEST_SKIP() << "no embedded explanations";
+    for (const Value& v : c.values) {
+      FormInput* in = nullptr;
+      for (FormInput& f : form->inputs)
+        if (f.symbol == v.symbol) in = &f;
+      ASSERT_NE(in, nullptr) << v.symbol;
+      in->value_text = v.value;
+      if (*v.unit != '\0') in->unit_text = v.unit;
+    }
+    const ComputeResult shown = run_compute(signal_processing_entry(), *form);
+    ASSERT_EQ(shown.outcome, "SOLVED") << shown.message;
+    ASSERT_TRUE(shown.explanation.has_value());
+    EXPECT_NE(shown.explanation->find(c.shown), std::string::npos) << *shown.explanation;
+
+    Explain short_only = *explain;
+    short_only.standard.reset();
+    const FormRequest request = write_form_request(*form);
+    const ComputeResult fallback = result_from_answer(answer_request(sp::registered_model(), request.text), *form,
+                                                      cap, &short_only, request.explanation_inputs);
+    ASSERT_TRUE(fallback.explanation.has_value());
+    EXPECT_NE(fallback.explanation->find(c.short_), std::string::npos) << *fallback.explanation;
+  }
+}
+
 // The cascade's outputs nf_db and gain_db share their symbols with its
 // inputs: the answer rows describe the overall results, the explanation
 // quotes the stages' values as the inputs and the totals as the outputs.

@@ -65,13 +65,88 @@ TEST(FillExplanation, Templates) {
   for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.templ;
 }
 
+// An answer object with the inputs r and x, each given as the JSON texts of
+// its value and unit; a value of "" leaves the input out.
+Json complex_answer(const std::string& r_value, const std::string& r_unit, const std::string& x_value,
+                    const std::string& x_unit) {
+  std::string inputs = R"("r":{"value":)" + r_value + R"(,"unit":)" + r_unit + "}";
+  if (!x_value.empty()) inputs += R"(,"x":{"value":)" + x_value + R"(,"unit":)" + x_unit + "}";
+  return parse(R"({"inputs":{)" + inputs + R"(},"outputs":{"y":{"value":2.5,"unit":"1"},"z":{"value":-4}}})");
+}
+
+// {cx:r,x} states the two parts as one complex value: the sign between
+// them, the real part alone when there is no imaginary one, the unit once
+// when both parts share it.
+TEST(FillExplanation, ComplexValues) {
+  const std::string ohm = "\"ohm\"";
+  struct Case {
+    const char* what;
+    Json answer;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"positive", complex_answer("30", ohm, "40", ohm), "Z = 30 + j40 ohm."},
+      {"negative", complex_answer("20", ohm, "-35", ohm), "Z = 20 \u2212 j35 ohm."},
+      {"negative float", complex_answer("20.0", ohm, "-35.25", ohm), "Z = 20 \u2212 j35.25 ohm."},
+      {"tiny", complex_answer("1e-9", ohm, "-5e-7", ohm), "Z = 1e-09 \u2212 j5e-07 ohm."},
+      {"six digits", complex_answer("1.23456789", ohm, "98765.4321", ohm), "Z = 1.23457 + j98765.4 ohm."},
+      {"zero", complex_answer("30", ohm, "0", ohm), "Z = 30 ohm."},
+      {"zero float", complex_answer("30", ohm, "0.0", ohm), "Z = 30 ohm."},
+      {"negative zero", complex_answer("30", ohm, "-0.0", ohm), "Z = 30 ohm."},
+      {"negative integer zero", complex_answer("30", ohm, "-0", ohm), "Z = 30 ohm."},
+      {"absent", complex_answer("30", ohm, "", ""), "Z = 30 ohm."},
+      {"negative real part", complex_answer("-20", ohm, "35", ohm), "Z = -20 + j35 ohm."},
+      {"both negative", complex_answer("-2.5", ohm, "-1", ohm), "Z = -2.5 \u2212 j1 ohm."},
+      {"zero real part", complex_answer("0", ohm, "-50", ohm), "Z = 0 \u2212 j50 ohm."},
+      {"infinite", complex_answer("30", ohm, "1e999", ohm), "Z = 30 + j\u221e ohm."},
+      {"minus infinite", complex_answer("30", ohm, "-1e999", ohm), "Z = 30 \u2212 j\u221e ohm."},
+      {"infinite real part", complex_answer("1e999", ohm, "40", ohm), "Z = \u221e + j40 ohm."},
+      {"null imaginary part", complex_answer("30", ohm, "null", ohm), std::nullopt},
+      {"null real part", complex_answer("null", ohm, "40", ohm), std::nullopt},
+      {"absent real part", parse(R"({"inputs":{"x":{"value":40,"unit":"ohm"}}})"), std::nullopt},
+      {"no units", complex_answer("3", "\"\"", "4", "null"), "Z = 3 + j4."},
+      {"unit 1", complex_answer("3", "\"1\"", "-4", "\"\""), "Z = 3 \u2212 j4."},
+      {"other units", complex_answer("30", ohm, "0.04", "\"kohm\""), "Z = 30 ohm + j0.04 kohm."},
+      {"one unit", complex_answer("30", "\"\"", "-40", ohm), "Z = 30 \u2212 j40 ohm."},
+      {"zero of another unit", complex_answer("30", ohm, "0", "\"kohm\""), "Z = 30 ohm."},
+      {"texts", complex_answer("\"1,000\"", ohm, "\"\u221235\"", ohm), "Z = 1,000 + j(\u221235) ohm."},
+      {"empty text", complex_answer("30", ohm, "\"\"", ohm), std::nullopt},
+      {"boolean", complex_answer("30", ohm, "true", ohm), std::nullopt},
+      {"list", complex_answer("[30]", ohm, "40", ohm), std::nullopt},
+      {"complex part", complex_answer("30", ohm, R"({"re":1,"im":2})", ohm), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_explanation("Z = {cx:r,x}.", c.answer), c.want) << c.what;
+
+  // Each part is looked up as {val:...} is: an output before an input.
+  const Json a = complex_answer("30", ohm, "40", ohm);
+  EXPECT_EQ(fill_explanation("{cx:y,z}", a), "2.5 \u2212 j4");
+  EXPECT_EQ(fill_explanation("{cx:y,x}", a), "2.5 + j40 ohm");  // no unit, then ohm
+  EXPECT_EQ(fill_explanation("{cx:x,r} and {in:r}", a), "40 + j30 ohm and 30 ohm");
+  EXPECT_EQ(fill_explanation("{cx:missing,x}", a), std::nullopt);
+  // A value that is not an entry spoils the text too.
+  EXPECT_EQ(fill_explanation("{cx:r,x}", parse(R"({"inputs":{"r":{"value":1},"x":5}})")), std::nullopt);
+  EXPECT_EQ(fill_explanation("{cx:r,x}", parse(R"({"inputs":{"r":{"value":1},"x":{"unit":"ohm"}}})")),
+            std::nullopt);
+  // Not well formed: copied as text.
+  EXPECT_EQ(fill_explanation("{cx:r} {cx:r,} {cx:,x} {cx:r,x,y} {cx:r x} {CX:r,x} {in:r,x}", a),
+            "{cx:r} {cx:r,} {cx:,x} {cx:r,x,y} {cx:r x} {CX:r,x} {in:r,x}");
+}
+
 TEST(ParsePlaceholder, Forms) {
   std::optional<Placeholder> p = parse_placeholder("val:_a1} rest");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->kind, "val");
   EXPECT_EQ(p->name, "_a1");
+  EXPECT_EQ(p->imag_name, "");
   EXPECT_EQ(p->length, 8u);
-  for (const char* rest : {"x}", "in:f", "in:2f}", "IN:f}", "in:}", "in:a b}", "", "unit", "in :f}"})
+  p = parse_placeholder("cx:RL,X_2} rest");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->kind, "cx");
+  EXPECT_EQ(p->name, "RL");
+  EXPECT_EQ(p->imag_name, "X_2");
+  EXPECT_EQ(p->length, 10u);
+  for (const char* rest : {"x}", "in:f", "in:2f}", "IN:f}", "in:}", "in:a b}", "", "unit", "in :f}", "in:a,b}",
+                           "cx:a}", "cx:a,}", "cx:,b}", "cx:a,b,c}", "cx:a,2b}", "cx:a, b}", "cx:a,b"})
     EXPECT_FALSE(parse_placeholder(rest)) << rest;
 }
 

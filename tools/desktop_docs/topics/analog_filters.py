@@ -21,11 +21,12 @@ CAPS = [
         cond_math=[g("N", o(GE), 1), g(FC, o(">"), 0), g("f", o(GE), 0)],
         check="1/sqrt(1 + (f/fc)**(2*N))",
         cross="abs(scipy.signal.freqs(*scipy.signal.butter(N, 2*pi*fc, analog=True), worN=[2*pi*f])[1][0])",
-        short="At {in:f} the order-{in:N} Butterworth response is {out:magnitude}, {out:attenuation_db} dB down.",
+        short="At {in:f} the order-{in:N} Butterworth response with its cutoff at {in:fc} is {out:magnitude}, "
+              "{out:attenuation_db} dB down.",
         standard="A Butterworth low-pass of order N has |H|² = 1/(1 + (f/fc)^(2N)): flat at low frequencies and "
-                 "3 dB down at the cutoff {in:fc}. At {in:f} the magnitude is {out:magnitude}, an attenuation "
-                 "of {out:attenuation_db} dB. Far above the cutoff the response falls by 20 dB per decade for "
-                 "each order.",
+                 "3 dB down at the cutoff {in:fc}. At {in:f} the order-{in:N} filter has the magnitude "
+                 "{out:magnitude}, an attenuation of {out:attenuation_db} dB. Far above the cutoff the response "
+                 "falls by 20 dB per decade for each order.",
     ),
     dict(
         key="butterworth_order_analog",

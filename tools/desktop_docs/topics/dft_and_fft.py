@@ -28,9 +28,9 @@ CAPS = [
         cond_math=[g(0, o(LE), "k", o(LE), "N", r("/"), 2), g(FS, o(">"), 0)],
         check="k*fs/N",
         short="Bin {in:k} of a {in:N}-point DFT at {in:fs} lies at {out:f_k}.",
-        standard="Bin k of an N-point DFT sits k steps of the resolution fs/N above zero, so bin {in:k} stands "
-                 "for {out:f_k}. For a real signal the bins above N/2 repeat the negative frequencies. A tone "
-                 "that falls exactly on a bin shows up in that bin alone.",
+        standard="Bin k of an N-point DFT sits k steps of the resolution fs/N above zero, so bin {in:k} of "
+                 "{in:N} at {in:fs} stands for {out:f_k}. For a real signal the bins above N/2 repeat the "
+                 "negative frequencies. A tone that falls exactly on a bin shows up in that bin alone.",
     ),
     dict(
         key="dft_bin",
@@ -70,10 +70,11 @@ CAPS = [
         math=g(at("x", "n"), o("="), f_(1, "N"), SUM_K, at("X", "k"), KERNEL_INV),
         check="np.fft.ifft(np.array(re_) + 1j*np.array(im)).real",
         closed=False,
-        short="The inverse DFT of the given bins is {out:real}.",
+        short="The inverse DFT of the given bins has the real parts {out:real} and the imaginary parts "
+              "{out:imag}.",
         standard="The inverse DFT adds up N complex sinusoids, one per bin, and divides by N: the bins with real "
-                 "parts {in:re_} and imaginary parts {in:im} give the samples {out:real}. Their imaginary "
-                 "parts, {out:imag}, vanish when the bins are conjugate-symmetric, as the spectrum of every real "
-                 "signal is. The forward DFT of the result gives the bins back.",
+                 "parts {in:re_} and imaginary parts {in:im} give samples whose real parts are {out:real}. Their "
+                 "imaginary parts, {out:imag}, vanish when the bins are conjugate-symmetric, as the spectrum of "
+                 "every real signal is. The forward DFT of the result gives the bins back.",
     ),
 ]

@@ -113,7 +113,7 @@ CAPS = [
         check="abs(scipy.signal.freqz(b, [1.0], worN=[f], fs=fs)[1][0])",
         cross="abs(sum(b[k]*np.exp(-2j*pi*f/fs*k) for k in range(len(b))))",
         closed=False,
-        short="At {in:f} the filter b = {in:b} has the gain {out:magnitude} ({out:magnitude_db} dB).",
+        short="At {in:f}, sampled at {in:fs}, the filter has the gain {out:magnitude} ({out:magnitude_db} dB).",
         standard="Setting z = e^(jω) with ω = 2πf/fs evaluates the transfer function on the unit circle: at "
                  "{in:f}, sampled at {in:fs}, it has the magnitude {out:magnitude} ({out:magnitude_db} dB) and "
                  "the phase {out:phase}. The magnitude says how much a sinusoid at that frequency is amplified, "
@@ -130,10 +130,11 @@ CAPS = [
         cond_math=[IN_BAND, None],
         check="scipy.signal.group_delay((b, [1.0]), w=[f], fs=fs)[1][0]",
         closed=False,
-        short="At {in:f} the filter delays signals by {out:samples} samples ({out:seconds}).",
+        short="At {in:f}, sampled at {in:fs}, the filter delays signals by {out:samples} samples "
+              "({out:seconds}).",
         standard="The group delay, minus the slope of the phase, is how long the envelope of a narrow-band "
-                 "signal near a frequency takes to pass through the filter. At {in:f} the filter b = {in:b} delays "
-                 "by {out:samples} samples, that is {out:seconds} at a sampling rate of {in:fs}. A symmetric FIR "
+                 "signal near a frequency takes to pass through the filter. At {in:f} the filter delays by "
+                 "{out:samples} samples, that is {out:seconds} at a sampling rate of {in:fs}. A symmetric FIR "
                  "filter delays every frequency alike, by half its length, so it keeps waveforms undistorted.",
     ),
     dict(

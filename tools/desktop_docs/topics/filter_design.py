@@ -25,7 +25,8 @@ CAPS = [
         cond_math=[g(0, o("<"), FC, o("<"), FS, r("/"), 2), g(1, o(LE), "N", o(LE), 8)],
         check="scipy.signal.butter(N, fc, btype=btype, fs=fs)[0]",
         closed=False,
-        short="The order-{in:N} Butterworth {in:btype} filter has b = {out:b} and a = {out:a}.",
+        short="The order-{in:N} Butterworth {in:btype} filter for {in:fc} at {in:fs} has b = {out:b} and "
+              "a = {out:a}.",
         standard="The analog Butterworth prototype spaces its N poles evenly on a half circle, which makes its "
                  "passband as flat as possible. The cutoff {in:fc} is pre-warped to 2fs·tan(πfc/fs), so that "
                  "after the bilinear transform at {in:fs} the digital filter's −3 dB point falls exactly on it: "
@@ -43,7 +44,8 @@ CAPS = [
         cond_math=[g(0, o("<"), FC, o("<"), FS, r("/"), 2), None, None],
         check="scipy.signal.firwin(N, fc, window=('boxcar' if window == 'rectangular' else window), fs=fs)",
         closed=False,
-        short="The {in:N}-tap low-pass filter with a {in:window} window has the taps {out:h}.",
+        short="The {in:N}-tap low-pass filter for a cutoff of {in:fc} at {in:fs} with a {in:window} window has "
+              "the taps {out:h}.",
         standard="The ideal low-pass filter's impulse response is a sinc without end; the window method cuts "
                  "it to {in:N} taps around the middle one and tapers it with the {in:window} window, here for a "
                  "cutoff of {in:fc} at {in:fs}. Scaled to sum to 1 for unit gain at DC, the taps are {out:h}. "
@@ -62,7 +64,7 @@ CAPS = [
         check="scipy.signal.iirnotch(f0, Q, fs)[0]",
         cross="(lambda w0: (lambda gg: [gg, -2*gg*cos(w0), gg])(1/(1 + tan(w0/(2*Q)))))(2*pi*f0/fs)",
         closed=False,
-        short="The notch at {in:f0} with Q = {in:Q} has b = {out:b} and a = {out:a}.",
+        short="The notch at {in:f0} with Q = {in:Q}, sampled at {in:fs}, has b = {out:b} and a = {out:a}.",
         standard="Two zeros on the unit circle at the angle 2π·f0/fs remove that frequency completely, and two "
                  "poles just inside the circle at the same angle restore the gain elsewhere. The quality factor "
                  "{in:Q} makes the notch f0/Q wide at −3 dB; for {in:f0} at {in:fs} the coefficients are "

@@ -50,9 +50,9 @@ CAPS = [
         cross="scipy.integrate.quad(lambda t: A*cos(2*pi*f*t), -tau/2, tau/2)[0]",
         short="At {in:f}, a rectangular pulse of height {in:A} and width {in:tau} has the spectrum value {out:X}.",
         standard="The Fourier transform of a rectangular pulse is a sinc: the pulse's area Aτ at zero "
-                 "frequency, shaped by sin(πfτ)/(πfτ). At {in:f} it is {out:X}, and the spectrum first reaches "
-                 "zero at {out:first_null}, the reciprocal of the width. The shorter the pulse, the wider the "
-                 "band it occupies.",
+                 "frequency, shaped by sin(πfτ)/(πfτ). For a pulse of height {in:A} and width {in:tau}, at "
+                 "{in:f} it is {out:X}, and the spectrum first reaches zero at {out:first_null}, the reciprocal of "
+                 "the width. The shorter the pulse, the wider the band it occupies.",
     ),
     dict(
         key="exponential_pulse_spectrum",
@@ -66,12 +66,12 @@ CAPS = [
         check="A*tau/sqrt(1+(2*pi*f*tau)**2)",
         cross="abs(complex(scipy.integrate.quad(lambda t: A*exp(-t/tau)*cos(2*pi*f*t), 0, 60*tau, limit=400)[0], "
               "-scipy.integrate.quad(lambda t: A*exp(-t/tau)*sin(2*pi*f*t), 0, 60*tau, limit=400)[0]))",
-        short="At {in:f} the spectrum of the decaying exponential has the magnitude {out:magnitude} and the "
-              "phase {out:phase}.",
+        short="At {in:f} the spectrum of a decaying exponential of amplitude {in:A} and time constant "
+              "{in:tau} has the magnitude {out:magnitude} and the phase {out:phase}.",
         standard="A pulse A·e^(−t/τ) that starts at t = 0 has the transform Aτ/(1 + j2πfτ), the shape of a "
-                 "first-order low-pass filter. With τ = {in:tau}, at {in:f} its magnitude is {out:magnitude} and "
-                 "its phase {out:phase}. The magnitude is √2 below its peak Aτ at the corner frequency "
-                 "1/(2πτ), where the phase reaches −45°.",
+                 "first-order low-pass filter. With A = {in:A} and τ = {in:tau}, at {in:f} its magnitude is "
+                 "{out:magnitude} and its phase {out:phase}. The magnitude is √2 below its peak Aτ at the corner "
+                 "frequency 1/(2πτ), where the phase reaches −45°.",
     ),
     dict(
         key="analytic_envelope",

@@ -62,11 +62,11 @@ CAPS = [
                "β", "ℓ", o("="), 2, "π", f_("ℓ", "λ")),
         cond_math=[None, g(RL, o(">"), 0), g("ℓ", r("/"), "λ", o(GE), 0)],
         check="(Z0*(RL + 1j*Z0*tan(2*pi*length))/(Z0 + 1j*RL*tan(2*pi*length))).real",
-        short="A {in:length}-wavelength line of {in:Z0} ending in {in:RL} presents Rin = {out:Rin} and "
+        short="A {in:length}-wavelength line of {in:Z0} ending in {cx:RL,XL} presents Rin = {out:Rin} and "
               "Xin = {out:Xin}.",
         standard="Along a lossless line the load's reflection turns by twice the electrical length, so the "
                  "impedance at the input repeats every half wavelength. A {in:length}-wavelength line of "
-                 "{in:Z0} ending in {in:RL} shows a resistance of {out:Rin} and a reactance of {out:Xin}, "
+                 "{in:Z0} ending in {cx:RL,XL} shows a resistance of {out:Rin} and a reactance of {out:Xin}, "
                  "{out:abs_zin} in magnitude. A quarter-wave line inverts the load, Zin = Z0²/ZL, which the "
                  "quarter-wave transformer uses.",
     ),
@@ -80,8 +80,9 @@ CAPS = [
         short="A quarter-wave section of {out:Zt} matches {in:RL} to {in:Z0}.",
         standard="A quarter-wave line of impedance Zt turns a load RL into Zt²/RL, so making Zt the geometric "
                  "mean of the two, {out:Zt}, makes {in:RL} look like {in:Z0}. At {in:f} the section is "
-                 "{out:length} long, shortened by the line's velocity factor. The match is exact only at that "
-                 "frequency, and the usable bandwidth shrinks as the impedance ratio grows.",
+                 "{out:length} long, a quarter of the free-space wavelength times the velocity factor (1 unless "
+                 "given). The match is exact only at that frequency, and the usable bandwidth shrinks as the "
+                 "impedance ratio grows.",
     ),
     dict(
         key="coax_impedance",
@@ -93,7 +94,8 @@ CAPS = [
         cond_math=[g("d", o("<"), "D"), g(ER, o(GE), 1), None],
         check="sqrt(mu0/eps0)/(2*pi*sqrt(er))*log(D/d)",
         cross="sqrt((mu0*log(D/d)/(2*pi))/(2*pi*eps0*er/log(D/d)))",
-        short="A coaxial line with diameters {in:D} and {in:d} has an impedance of {out:Z0}.",
+        short="A coaxial line with diameters {in:D} and {in:d} has an impedance of {out:Z0}, with εr = 1 (air) "
+              "unless a permittivity is given.",
         standard="The impedance of a coaxial line follows from its inductance and capacitance per length, "
                  "Z0 = √(L′/C′) = η0·ln(D/d)/(2π√εr). An outer diameter of {in:D}, an inner one of {in:d} and "
                  "εr = {in:er} give {out:Z0}, and waves travel at {out:vf} of the speed of light. Only the ratio "

@@ -16,7 +16,7 @@ CAPS = [
         check="scipy.signal.get_window('boxcar' if window == 'rectangular' else window, N, "
               "fftbins=(form == 'periodic'))",
         closed=False,
-        short="The {in:N}-point {in:window} window is {out:w}.",
+        short="The {in:N}-point {in:window} window, symmetric unless the periodic form is chosen, is {out:w}.",
         standard="Each of these windows is a short sum of cosines: Hann is 0.5 − 0.5 cos, Hamming "
                  "0.54 − 0.46 cos, and Blackman adds a third term. The {in:form} {in:window} window of {in:N} "
                  "points has the samples {out:w} and a coherent gain of {out:coherent_gain}, the factor by which "

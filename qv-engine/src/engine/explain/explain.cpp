@@ -110,18 +110,87 @@ std::string unit_text(const Json& entry) {
   return unit;
 }
 
+// The entry of a name as {val:name} finds it: the output, else the input.
+const Json* value_entry(const Json& inputs, const Json& outputs, std::string_view name) {
+  const Json* entry = outputs.find(name);
+  return entry ? entry : inputs.find(name);
+}
+
+// The text of one part of a complex value: a number (not NaN) as
+// explanations write it, or a non-empty text as it is.
+std::optional<std::string> part_text(const Json& value) {
+  if (value.is_string()) {
+    if (value.as_string().empty()) return std::nullopt;
+    return value.as_string();
+  }
+  if (!value.is_number()) return std::nullopt;
+  const std::optional<double> x = read_f64_text(value.number_text());
+  if (!x || std::isnan(*x)) return std::nullopt;
+  return format_value_at(value, 0);
+}
+
+// {cx:r,x}: the entries of the real and the imaginary part (x may be
+// absent) as one complex value with its unit, or nothing.
+std::optional<std::string> complex_text(const Json* re_entry, const Json* im_entry) {
+  if (!re_entry || !re_entry->is_object()) return std::nullopt;
+  const Json* re = re_entry->find("value");
+  std::optional<std::string> re_text = re ? part_text(*re) : std::nullopt;
+  if (!re_text) return std::nullopt;
+  const std::string re_unit = unit_text(*re_entry);
+  auto with_unit = [](std::string text, const std::string& unit) {
+    if (!unit.empty()) text += ' ' + unit;
+    return text;
+  };
+  if (!im_entry) return with_unit(std::move(*re_text), re_unit);
+  if (!im_entry->is_object()) return std::nullopt;
+  const Json* im = im_entry->find("value");
+  if (!im) return std::nullopt;
+  // The sign character between the parts and the imaginary part's text
+  // after the "j".
+  std::string joint, im_text;
+  if (im->is_number()) {
+    const std::optional<double> x = read_f64_text(im->number_text());
+    if (!x || std::isnan(*x)) return std::nullopt;
+    if (*x == 0) return with_unit(std::move(*re_text), re_unit);
+    joint = *x < 0 ? " \u2212 j" : " + j";
+    const std::string_view t = im->number_text();
+    if (t.find_first_of(".eE") == std::string_view::npos) {
+      im_text = std::string(t.front() == '-' ? t.substr(1) : t);  // an integer as written, without its sign
+    } else {
+      im_text = explained_number(std::fabs(*x));
+    }
+  } else {
+    std::optional<std::string> s = part_text(*im);
+    if (!s) return std::nullopt;
+    joint = " + j(";
+    im_text = *s + ")";
+  }
+  const std::string im_unit = unit_text(*im_entry);
+  if (im_unit == re_unit) return with_unit(*re_text + joint + im_text, re_unit);
+  return with_unit(*re_text, re_unit) + joint + with_unit(std::move(im_text), im_unit);
+}
+
 }  // namespace
 
 std::optional<Placeholder> parse_placeholder(std::string_view rest) {
   const size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   std::string_view kind = rest.substr(0, colon);
-  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit") return std::nullopt;
+  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit" && kind != "cx") return std::nullopt;
   const size_t close = rest.find('}', colon + 1);
   if (close == std::string_view::npos) return std::nullopt;
   std::string_view name = rest.substr(colon + 1, close - colon - 1);
+  std::string_view imag_name;
+  if (kind == "cx") {
+    // Two names, the real part's and the imaginary part's, joined by a comma.
+    const size_t comma = name.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    imag_name = name.substr(comma + 1);
+    name = name.substr(0, comma);
+    if (!valid_name(imag_name)) return std::nullopt;
+  }
   if (!valid_name(name)) return std::nullopt;
-  return Placeholder{std::string(kind), std::string(name), close + 1};
+  return Placeholder{std::string(kind), std::string(name), std::string(imag_name), close + 1};
 }
 
 std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer) {
@@ -145,6 +214,16 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
       continue;
     }
     i = brace + 1 + ph->length;
+    if (ph->kind == "cx") {
+      std::optional<std::string> text =
+          complex_text(value_entry(inputs, outputs, ph->name), value_entry(inputs, outputs, ph->imag_name));
+      if (text) {
+        out += *text;
+      } else {
+        fillable = false;
+      }
+      continue;
+    }
     const Json* entry = nullptr;
     if (ph->kind == "in") {
       entry = inputs.find(ph->name);
