@@ -20,7 +20,9 @@
 // double, judged the same way; ordinary answers of these capabilities keep
 // the bits they have always had. A third holds nearly matched loads, tiny
 // reflection magnitudes and VSWRs just above 1, whose mismatch loss lies in
-// the digits that 1 - |Gamma|^2 rounded to the doubles drops.
+// the digits that 1 - |Gamma|^2 rounded to the doubles drops. A fourth holds
+// a nearly lossless load on lines a little off its resonance, each part of
+// Zin judged against 1e-12 of |Zin|.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,6 +204,42 @@ TEST(ProceduresLinesOracle, NearlyMatchedLoadsAgreeWithMpmath) {
   EXPECT_GE(seen["vswr_from_reflection"], 40);
   EXPECT_GE(seen["reflection_from_vswr"], 25);
   EXPECT_GE(seen["reflection_coefficient"], 100);
+}
+
+// RL = 1e-9 in series with XL = +-50 ohm on a 50 ohm line, 1e-8 to 1e-4
+// wavelengths off 1/8 and 3/8 wave, where the load resonates (|Zin| up to
+// 8e8 ohm) or zeroes Xin (|Zin| down to 3e-6 ohm): the two terms of
+// z cos 2pi L - x sin 2pi L cancel to a few parts in 1e10 of their size, so
+// the answer must come from the precise path to hold its claim, both parts
+// within 1e-12 of |Zin|.
+TEST(ProceduresLinesOracle, JustOffResonanceHoldsToATrillionthOfZin) {
+  const std::vector<LineCase> cases = load_line_cases("near_resonance_cases.txt");
+  ASSERT_EQ(cases.size(), 40u);
+  const qv::Model& m = sp::registered_model();
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<GivenInput> inputs;
+    for (const auto& [name, value] : c.inputs) inputs.push_back({name, InputValue::number(value)});
+    const Answer a = qv::solve(m, c.key, inputs);
+    ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
+    const ExactOutput* zin = nullptr;
+    for (const ExactOutput& want : c.outputs)
+      if (want.name == "abs_zin") zin = &want;
+    ASSERT_NE(zin, nullptr);
+    const long double scale = std::fabs(std::strtold(zin->text.c_str(), nullptr));
+    for (const ExactOutput& want : c.outputs) {
+      const qv::ValueEntry* entry = nullptr;
+      for (const qv::ValueEntry& e : a.values)
+        if (e.symbol == want.name) entry = &e;
+      ASSERT_NE(entry, nullptr) << want.name;
+      ASSERT_TRUE(entry->value.is_number()) << want.name;
+      const long double got = read_number(std::string(entry->value.number_text()));
+      const long double exact = std::strtold(want.text.c_str(), nullptr);
+      EXPECT_LE(std::fabs(got - exact), 1e-12L * scale)
+          << want.name << " = " << entry->value.number_text() << ", exact " << want.text << ", off by "
+          << static_cast<double>(std::fabs(got - exact) / scale) << " of |Zin|";
+    }
+  }
 }
 
 // Loads that reflect less than nearly all of the wave (down to 1 - |Gamma|^2
