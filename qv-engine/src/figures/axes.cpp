@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -50,6 +52,101 @@ size_t x_tick_label_step(size_t n, Left left, Right right) {
   return std::max<size_t>(n, 1);
 }
 
+// The step between the ticks of a linear axis over that span: a fifth of
+// it, rounded to 1, 2 or 5 times a power of ten.
+double linear_tick_step(double span) {
+  const double raw = span / 5;
+  const double m = std::pow(10.0, std::floor(std::log10(raw)));
+  const double r = raw / m;
+  const double mult = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
+  return m * mult;
+}
+
+// The ticks of an axis that can be placed, with their positions: a tick
+// whose place cannot be computed is left out, so that every coordinate
+// written is a number.
+std::vector<std::pair<double, double>> placed_ticks(const PlotAxis& axis) {
+  std::vector<std::pair<double, double>> out;  // (value, position)
+  for (double v : axis_ticks(axis)) {
+    const double p = axis_position(axis, v);
+    if (std::isfinite(p)) out.emplace_back(v, p);
+  }
+  return out;
+}
+
+std::vector<std::string> placed_tick_labels(const std::vector<std::pair<double, double>>& ticks) {
+  std::vector<double> values;
+  for (const auto& t : ticks) values.push_back(t.first);
+  return tick_labels(values);
+}
+
+// The y-axis label as it is written: cut to its characters and its room.
+std::string y_label_text(std::string_view y_label) {
+  return fit_text(shorten_text(y_label, 34), kYLabelWidth, text_style::kAxisLabel);
+}
+
+// One y tick with its label, and whether the label is written.
+struct YTick {
+  double py;
+  std::string label;
+  double left;  // where the label starts (it ends at x 90)
+  bool beside_label;
+  bool written;
+};
+
+// The y ticks and the x of the rotated y-axis label. The label stands in
+// the column left of the tick labels, moved further left where a tick label
+// reaches into that column; a tick label that would still run into it, or
+// out of the picture, is not written.
+struct YTickLayout {
+  std::vector<YTick> ticks;
+  double label_x = 16;
+};
+
+YTickLayout lay_out_y_ticks(const PlotAxis& y, std::string_view y_text) {
+  YTickLayout out;
+  const double size = text_style::kTick.size;
+  const double y_label_half = text_width(y_text, text_style::kAxisLabel) / 2;
+  const std::vector<std::pair<double, double>> placed = placed_ticks(y);
+  std::vector<std::string> labels = placed_tick_labels(placed);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const double py = placed[i].second;
+    const double left = 90 - text_width(labels[i], text_style::kTick);
+    const bool beside = !y_text.empty() && py + 5 - kTextAscent * size < 161 + y_label_half &&
+                        py + 5 + kTextDescent * size > 161 - y_label_half;
+    out.ticks.push_back({py, std::move(labels[i]), left, beside, true});
+  }
+  const double descent = kTextDescent * text_style::kAxisLabel.size;
+  const double leftmost_x = kTextEdge + kTextAscent * text_style::kAxisLabel.size;
+  for (const YTick& t : out.ticks)
+    if (t.beside_label)
+      out.label_x = std::min(out.label_x, std::max(std::floor((t.left - kTextGap - descent) * 10) / 10, leftmost_x));
+  for (YTick& t : out.ticks)
+    t.written = !(t.left < kTextEdge || (t.beside_label && t.left < out.label_x + descent + kTextGap));
+  return out;
+}
+
+// How well the scale of a y axis can be read: not at all (two grid lines
+// or more, fewer than two of them labelled); readable (two labelled grid
+// lines or more, or fewer than two lines; labels of neighbours differ);
+// wholly labelled (every grid line labelled).
+enum class YScale : uint8_t { Unreadable, Readable, WhollyLabelled };
+
+YScale y_scale(const PlotAxis& y, std::string_view y_text) {
+  const YTickLayout layout = lay_out_y_ticks(y, y_text);
+  const auto written =
+      static_cast<size_t>(std::count_if(layout.ticks.begin(), layout.ticks.end(), [](const YTick& t) { return t.written; }));
+  if (written == layout.ticks.size()) return YScale::WhollyLabelled;
+  return written >= 2 || layout.ticks.size() < 2 ? YScale::Readable : YScale::Unreadable;
+}
+
+// The next larger step of the 1, 2, 5 series after a step of that series.
+double next_tick_step(double step) {
+  const double m = std::pow(10.0, std::floor(std::log10(step)));
+  const double r = step / m;
+  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 20 * m;
+}
+
 }  // namespace
 
 PlotAxis x_axis(double min, double max, bool log) { return PlotAxis{min, max, 96, 504, log}; }
@@ -83,11 +180,7 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
     ticks.push_back(axis.min);
     return ticks;
   }
-  const double raw = span / 5;
-  const double m = std::pow(10.0, std::floor(std::log10(raw)));
-  const double r = raw / m;
-  const double mult = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
-  const double step = m * mult;
+  const double step = linear_tick_step(span);
   double t = std::ceil(axis.min / step) * step;
   const double eps = 1e-9 * step;
   while (t <= axis.max + eps && ticks.size() < 12) {
@@ -99,6 +192,29 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
     t = next;
   }
   return ticks;
+}
+
+PlotAxis readable_y_axis(const PlotAxis& y, std::string_view y_label) {
+  if (y.log) return y;
+  const std::string y_text = y_label_text(y_label);
+  if (y_scale(y, y_text) != YScale::Unreadable) return y;
+  // Widened about its middle, a step of the 1, 2, 5 series at a time, to
+  // five such steps: each holds the whole range before it. The values
+  // stand in the middle, nearly level, where the labels show no change.
+  // The first range whose every grid line is labelled stands (so that the
+  // step is one the labels can show), else the first that is readable.
+  const double mid = y.min / 2 + y.max / 2;
+  double step = linear_tick_step(y.max - y.min);
+  std::optional<PlotAxis> readable;
+  while (std::isfinite(step) && step > 0) {
+    step = next_tick_step(step);
+    const PlotAxis wider{mid - 2.5 * step, mid + 2.5 * step, y.pixel_min, y.pixel_max, false};
+    if (!std::isfinite(wider.min) || !std::isfinite(wider.max)) break;
+    const YScale scale = y_scale(wider, y_text);
+    if (scale == YScale::WhollyLabelled) return wider;
+    if (scale == YScale::Readable && !readable) readable = wider;
+  }
+  return readable.value_or(y);
 }
 
 std::vector<std::string> tick_labels(std::span<const double> ticks) {
@@ -121,21 +237,6 @@ TextBox text_box(double x, double baseline, TextAnchor anchor, double width, Tex
 void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::optional<PlotAxis>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note,
                std::vector<TextBox>* texts) {
-  // A tick whose place cannot be computed is left out, so that every
-  // coordinate written is a number.
-  auto placed_ticks = [](const PlotAxis& axis) {
-    std::vector<std::pair<double, double>> out;  // (value, position)
-    for (double v : axis_ticks(axis)) {
-      const double p = axis_position(axis, v);
-      if (std::isfinite(p)) out.emplace_back(v, p);
-    }
-    return out;
-  };
-  auto labels_of = [](const std::vector<std::pair<double, double>>& ticks) {
-    std::vector<double> values;
-    for (const auto& t : ticks) values.push_back(t.first);
-    return tick_labels(values);
-  };
   auto note_box = [&](const TextBox& b) {
     if (texts) texts->push_back(b);
   };
@@ -147,7 +248,7 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
       double width;
     };
     const std::vector<std::pair<double, double>> placed = placed_ticks(*x);
-    std::vector<std::string> labels = labels_of(placed);
+    std::vector<std::string> labels = placed_tick_labels(placed);
     std::vector<XTick> ticks;
     for (size_t i = 0; i < placed.size(); ++i) {
       const double px = placed[i].second;
@@ -167,39 +268,16 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
     }
   }
   const std::string x_text = fit_text(shorten_text(x_label, 62), kXLabelWidth, text_style::kAxisLabel);
-  const std::string y_text = fit_text(shorten_text(y_label, 34), kYLabelWidth, text_style::kAxisLabel);
-  // The rotated y-axis label stands in the column left of the tick labels,
-  // moved further left where a tick label reaches into that column; a tick
-  // label that would still run into it, or out of the picture, is left out.
+  const std::string y_text = y_label_text(y_label);
   double label_x = 16;
   const double y_label_half = text_width(y_text, text_style::kAxisLabel) / 2;
   if (y) {
-    const double size = text_style::kTick.size;
-    struct YTick {
-      std::string p;
-      double py;
-      std::string label;
-      double left;
-      bool beside_label;
-    };
-    const std::vector<std::pair<double, double>> placed = placed_ticks(*y);
-    std::vector<std::string> labels = labels_of(placed);
-    std::vector<YTick> ticks;
-    for (size_t i = 0; i < placed.size(); ++i) {
-      const double py = placed[i].second;
-      const double left = 90 - text_width(labels[i], text_style::kTick);
-      const bool beside = !y_text.empty() && py + 5 - kTextAscent * size < 161 + y_label_half &&
-                          py + 5 + kTextDescent * size > 161 - y_label_half;
-      ticks.push_back({svg_f1(py), py, std::move(labels[i]), left, beside});
-    }
-    const double descent = kTextDescent * text_style::kAxisLabel.size;
-    const double leftmost_x = kTextEdge + kTextAscent * text_style::kAxisLabel.size;
-    for (const YTick& t : ticks)
-      if (t.beside_label)
-        label_x = std::min(label_x, std::max(std::floor((t.left - kTextGap - descent) * 10) / 10, leftmost_x));
-    for (const YTick& t : ticks) {
-      body += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + t.p + "\" x2=\"504\" y2=\"" + t.p + "\"/>";
-      if (t.left < kTextEdge || (t.beside_label && t.left < label_x + descent + kTextGap)) continue;
+    const YTickLayout layout = lay_out_y_ticks(*y, y_text);
+    label_x = layout.label_x;
+    for (const YTick& t : layout.ticks) {
+      const std::string p = svg_f1(t.py);
+      body += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + p + "\" x2=\"504\" y2=\"" + p + "\"/>";
+      if (!t.written) continue;
       body += "<text class=\"qvp-t\" x=\"90\" y=\"" + svg_f1(t.py + 5) + "\" text-anchor=\"end\">" +
               xml_escape(t.label) + "</text>";
       note_box(text_box(90, t.py + 5, TextAnchor::End, 90 - t.left, text_style::kTick));

@@ -36,7 +36,7 @@ constexpr double kBarLabelRise = 4;
 constexpr double kBarLabelDrop = 13;
 constexpr double kBarClearance = 0.5;
 constexpr double kPlotInset = 1;
-// The height of one more row of value labels.
+// The height of one more line of value labels.
 constexpr double kBarLabelRow = kBarLabelAscent + kBarLabelDescent + kTextGap;
 // Room a label needs between its bar and the plot's edge.
 constexpr double kRoomAbove = kBarLabelRise + kBarLabelAscent + kPlotInset;
@@ -53,11 +53,14 @@ TextBox bar_label_box(const DrawnBar& b, LabelPlace at) {
           at.baseline + kBarLabelDescent};
 }
 
-// The value labels' places: each as near its bar as it can stand (above it,
-// or below a bar that hangs under zero), inside the plot area, clear of
-// every bar and of the labels placed before it, and over its bar's middle
-// (moved sideways off a neighbour where that keeps it level with its bar);
-// none where no such place is left.
+// The value labels' places. A label stands over its own bar: its middle at
+// the bar's middle, moved inward where the label would leave the plot, or
+// sideways off a neighbour, only as far as its middle stays over the bar.
+// It stands on the first line beyond the bar's end (above it, or below a
+// bar that hangs under zero), or moved past what is in the way no further
+// than the second line; inside the plot area, clear of every bar and of
+// the labels placed before it. A label with no such place is left out, so
+// that none stands where it could be taken for another bar's.
 std::vector<std::optional<LabelPlace>> place_bar_labels(std::span<const DrawnBar> bars) {
   std::vector<TextBox> bar_boxes;
   for (const DrawnBar& b : bars) bar_boxes.push_back({b.x, b.x + b.width, b.top, b.top + b.height});
@@ -73,16 +76,22 @@ std::vector<std::optional<LabelPlace>> place_bar_labels(std::span<const DrawnBar
   };
   for (size_t i = 0; i < bars.size(); ++i) {
     const DrawnBar& b = bars[i];
-    const double middle = b.x + b.width / 2;
     const double half = b.label_width / 2;
-    // Centres that keep the label over the bar's middle and inside the plot.
+    // Centres over the bar that keep the label inside the plot.
     auto usable = [&](double c) {
-      return c - half <= middle && middle <= c + half && c - half >= surface::kPlotLeft + kPlotInset &&
+      return c >= b.x && c <= b.x + b.width && c - half >= surface::kPlotLeft + kPlotInset &&
              c + half <= surface::kPlotRight - kPlotInset;
     };
-    LabelPlace at{b.label_centre, b.label_above ? b.top - kBarLabelRise : b.top + b.height + kBarLabelDrop};
+    if (!usable(b.label_centre)) continue;
+    const double first = b.label_above ? b.top - kBarLabelRise : b.top + b.height + kBarLabelDrop;
+    // The baseline of the second line, and a little for the rounding of the
+    // steps that reach it.
+    const double second = b.label_above ? first - kBarLabelRow : first + kBarLabelRow;
+    constexpr double kLineSlack = 1e-9;
+    LabelPlace at{b.label_centre, first};
     // Each step moves the label past one obstacle, so the walk ends.
     for (size_t steps = 0; steps <= 2 * bars.size() + 1 && !places[i]; ++steps) {
+      if (b.label_above ? at.baseline < second - kLineSlack : at.baseline > second + kLineSlack) break;
       const TextBox box = bar_label_box(b, at);
       if (box.y0 < surface::kPlotTop + kPlotInset || box.y1 > surface::kPlotBottom - kPlotInset) break;
       const auto [hit, clearance] = obstacle(box);
@@ -219,10 +228,12 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
         if (value_labels) {
           b.label = format_sig(v, 4);
           b.label_width = text_width(b.label, text_style::kBarValue);
-          // Centred over the bar, moved inward where it would leave the plot.
+          // Centred over the bar, moved inward where it would leave the plot
+          // (a label wider than the plot has no centre).
           const double lo_centre = surface::kPlotLeft + kPlotInset + b.label_width / 2;
           const double hi_centre = surface::kPlotRight - kPlotInset - b.label_width / 2;
-          b.label_centre = lo_centre > hi_centre ? 300.0 : std::clamp(b.x + M / 2, lo_centre, hi_centre);
+          b.label_centre =
+              lo_centre > hi_centre ? std::nan("") : std::clamp(b.x + M / 2, lo_centre, hi_centre);
         }
         bars.push_back(std::move(b));
       }
@@ -230,7 +241,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
     return bars;
   };
 
-  PlotAxis y = y_axis(lo, hi, log);
+  PlotAxis y = readable_y_axis(y_axis(lo, hi, log), y_label);
   std::vector<DrawnBar> bars = lay_out(y);
   std::vector<std::optional<LabelPlace>> places(bars.size());
   if (value_labels && !bars.empty()) {
@@ -252,7 +263,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
       if (above + below > 0.6 * surface::kPlotHeight) break;
       double a = base_lo, b = base_hi;
       widen_for_labels(a, b, log, top_value, bottom_value, above, below);
-      const PlotAxis wider = y_axis(a, b, log);
+      const PlotAxis wider = readable_y_axis(y_axis(a, b, log), y_label);
       std::vector<DrawnBar> laid = lay_out(wider);
       std::vector<std::optional<LabelPlace>> placed = place_bar_labels(laid);
       const size_t count =
@@ -282,7 +293,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
       body += cls;
       body += "\" x=\"" + svg_f1(b.x) + "\" y=\"" + svg_f1(b.top) + "\" width=\"" + svg_f1(drawn) + "\" height=\"" +
               svg_f1(b.height) + "\"/>";
-      // A label with no place left clear of the others is not written.
+      // A label with no place over its bar clear of the others is not written.
       if (places[next])
         body += "<text class=\"qvp-bt\" x=\"" + svg_f1(places[next]->centre) + "\" y=\"" + svg_f1(places[next]->baseline) +
                 "\" text-anchor=\"middle\">" + xml_escape(b.label) + "</text>";

@@ -82,6 +82,12 @@ std::vector<double> axis_ticks(const PlotAxis& axis);
 // The labels of an axis's ticks (in increasing order): four significant
 // digits, or as many more as it takes for neighbouring labels to differ.
 std::vector<std::string> tick_labels(std::span<const double> ticks);
+// A linear y axis whose scale can be read: where fewer than two of its grid
+// lines would carry a label (labels that tell the ticks of a narrow range
+// apart are too wide for the room left of the plot), the range widened
+// about its middle until every line carries one (failing that, two or
+// more). The y-axis label decides the room. A logarithmic axis as it is.
+PlotAxis readable_y_axis(const PlotAxis& y, std::string_view y_label);
 // Grid lines with tick labels, the frame, the axis labels and the note line.
 // The boxes of the texts written are added to `texts` when it is given.
 void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::optional<PlotAxis>& y,
@@ -130,7 +136,10 @@ std::string text_element_start(std::string_view cls, const TextPlace& place);
 
 // The axis ranges a line chart chooses (exposed for the charts and tests).
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log);
-std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker);
+// The y axis takes the y-axis label, whose room decides which tick labels
+// can be written.
+std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
+                                          std::string_view y_label);
 
 // The complete body of a line chart. The marker is drawn when present.
 void plot_frame(std::string& body, std::span<const LineSeries> series, std::span<const BandPoint> bands,

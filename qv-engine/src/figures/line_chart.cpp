@@ -52,7 +52,8 @@ PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log
   return x_axis(x_min, x_max, false);
 }
 
-std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker) {
+std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
+                                          std::string_view y_label) {
   // Values that are not finite cannot be placed, so they do not shape the range.
   std::vector<double> ys;
   for (const LineSeries& s : series)
@@ -86,7 +87,9 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
   if (same_up_to_rounding(lo, hi)) hi = lo;
   widen(lo, hi);
   const double d = 0.06 * (hi - lo);
-  return y_axis(lo - d, hi + d, false);
+  // A change too small for tick labels that fit to show draws level over
+  // a range they can tell apart.
+  return readable_y_axis(y_axis(lo - d, hi + d, false), y_label);
 }
 
 void plot_frame(std::string& body, std::span<const LineSeries> series, std::span<const BandPoint> bands,
@@ -94,7 +97,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
                 const LinePoint& marker, std::string_view marker_label, std::string_view note, bool discrete,
                 bool x_log) {
   const PlotAxis xa = line_chart_x_axis(x_min, x_max, discrete, x_log);
-  const std::optional<PlotAxis> ya = line_chart_y_axis(series, marker);
+  const std::optional<PlotAxis> ya = line_chart_y_axis(series, marker, y_label);
 
   std::vector<TextBox> band_legend;  // where the band legend's rows stand
   if (!bands.empty()) {

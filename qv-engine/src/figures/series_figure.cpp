@@ -58,10 +58,10 @@ std::optional<FigureDraft> plotted_against(const FigureContext& ctx, const ListC
   }
   widen_with_margin(xlo, xhi);
   widen_with_margin(ylo, yhi);
-  const PlotAxis xa = x_axis(xlo, xhi), ya = y_axis(ylo, yhi);
   const std::string y_label = partners.size() == 1
                                   ? output_axis_label(ctx.outputs, OutputRef::whole(partners[0]->entry->name))
                                   : std::string("Value");
+  const PlotAxis xa = x_axis(xlo, xhi), ya = readable_y_axis(y_axis(ylo, yhi), y_label);
   const std::string x_label = output_axis_label(ctx.outputs, OutputRef::whole(X.entry->name));
   FigureDraft d;
   draw_axes(d.body, xa, ya, x_label, y_label, ctx.summary);

@@ -303,7 +303,7 @@ TEST(FigureLineChart, Ranges) {
     LineSeries s;
     for (size_t i = 0; i < ys.size(); ++i) s.points.push_back(LinePoint::at(static_cast<double>(i), ys[i]));
     std::vector<LineSeries> one = {s};
-    return *line_chart_y_axis(one, LinePoint::gap());
+    return *line_chart_y_axis(one, LinePoint::gap(), "y");
   };
   PlotAxis y = y_of({1, 10, 5000});
   EXPECT_TRUE(y.log);
@@ -318,7 +318,7 @@ TEST(FigureLineChart, Ranges) {
   y = y_of({1, INFINITY, 3});
   EXPECT_TRUE(std::isfinite(y.min) && std::isfinite(y.max));
   std::vector<LineSeries> none = {LineSeries{"", {LinePoint::gap()}}};
-  EXPECT_FALSE(line_chart_y_axis(none, LinePoint::gap()));
+  EXPECT_FALSE(line_chart_y_axis(none, LinePoint::gap(), "y"));
 }
 
 // The largest pole radius of z^2 + 0.23 z + 0.56 as the first coefficient
@@ -369,7 +369,7 @@ std::vector<std::string> vertex_ys(const std::string& path) {
 TEST(FigureLineChart, ValuesApartOnlyByRoundingAreOneValue) {
   const std::vector<LineSeries> rising = {series_of(kFlatThenRising)};
   const LinePoint marker = LinePoint::at(0.23, 0.74833147735478822);
-  const std::optional<PlotAxis> y = line_chart_y_axis(rising, marker);
+  const std::optional<PlotAxis> y = line_chart_y_axis(rising, marker, "Largest pole radius |p|");
   ASSERT_TRUE(y);
   EXPECT_FALSE(y->log);
   // Every value in view, the rise beyond 1.5 included.
@@ -389,7 +389,7 @@ TEST(FigureLineChart, ValuesApartOnlyByRoundingAreOneValue) {
 
   auto axis_of = [](const std::vector<double>& values) {
     const std::vector<LineSeries> one = {series_of(values)};
-    return *line_chart_y_axis(one, LinePoint::gap());
+    return *line_chart_y_axis(one, LinePoint::gap(), "y");
   };
   const double v = 0.7483314773547882, next = std::nextafter(v, 1.0);
   const double r = 0.8, r_next = std::nextafter(r, 1.0);
@@ -448,7 +448,7 @@ TEST(FigureLineChart, EveryValueTheTrimKeepsIsInView) {
       ys.push_back(y);
     }
     const std::vector<LineSeries> one = {series_of(ys)};
-    const PlotAxis axis = *line_chart_y_axis(one, LinePoint::gap());
+    const PlotAxis axis = *line_chart_y_axis(one, LinePoint::gap(), "y");
     std::vector<double> sorted = ys;
     std::sort(sorted.begin(), sorted.end());
     const double lo = sorted.front(), hi = sorted.back();
@@ -477,6 +477,76 @@ TEST(FigureLineChart, EveryValueTheTrimKeepsIsInView) {
   }
   EXPECT_GT(flat_sweeps, 25u);
   EXPECT_GT(trimmed, 20u);
+}
+
+// Curves that change by a part in a million or less: labels that tell such
+// close ticks apart are too wide for the room left of the plot. Such an
+// axis widens about its middle, a step at a time, until every grid line
+// carries a label; a change far below what the labels show draws level in
+// it. A change whose labels fit keeps its own range: a droop of 4e-7 read
+// with seven digits.
+TEST(FigureLineChart, NearlyFlatCurvesDrawLevelOnAScaleThatCanBeRead) {
+  const double pi = 3.141592653589793;
+  auto curve = [](auto y_at) {
+    std::vector<double> ys;
+    for (int i = 0; i <= 20; ++i) ys.push_back(y_at(static_cast<double>(i) / 20));
+    return ys;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> ys;
+    const char* y_label;
+    double spread;  // widened: the most height the curve takes; else 0
+  };
+  const Case cases[] = {
+      {"a pulse spectrum at 0 to 1 Hz", curve([&](double f) { return 1e-4 / std::sqrt(1 + std::pow(2 * pi * f * 1e-4, 2)); }),
+       "|X(f)|", 5},
+      {"the same under a long axis label",
+       curve([&](double f) { return 1e-4 / std::sqrt(1 + std::pow(2 * pi * f * 1e-4, 2)); }),
+       "Magnitude of the spectrum |X(f)| (V/Hz)", 5},
+      // A rise of 4e-7 read on labels a millionth apart.
+      {"a standing wave ratio near 1", curve([](double t) { return (1 + 2e-7 * (0.5 + t)) / (1 - 2e-7 * (0.5 + t)); }),
+       "Voltage standing wave ratio", 60},
+      {"a negative level", curve([](double t) { return -3.2 - 1e-9 * t; }), "y", 5},
+      {"a large level", curve([](double t) { return 6.02214076e23 * (1 + 1e-10 * t); }), "Count", 5},
+      {"a droop of 4e-7", curve([](double t) { return 1 / std::sqrt(1 + std::pow(0.05 + 0.1 * t, 8)); }), "|H(f)|",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<LineSeries> one = {series_of(c.ys)};
+    const PlotAxis axis = *line_chart_y_axis(one, LinePoint::gap(), c.y_label);
+    const double lo = *std::min_element(c.ys.begin(), c.ys.end()), hi = *std::max_element(c.ys.begin(), c.ys.end());
+    EXPECT_FALSE(axis.log);
+    EXPECT_LE(axis.min, lo);
+    EXPECT_GE(axis.max, hi);
+    std::string body;
+    plot_frame(body, one, {}, 0, 1, "x", c.y_label, LinePoint::gap(), "", "", false, false);
+    for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << p;
+    for (const std::string& p : figure_text::axis_scale_problems(body)) ADD_FAILURE() << p << "\n" << body;
+    const std::vector<std::string> ys = vertex_ys(path_data(one[0].points, x_axis(0, 1), axis));
+    double top = 278, bottom = 44;
+    for (const std::string& y : ys) {
+      top = std::min(top, std::stod(y));
+      bottom = std::max(bottom, std::stod(y));
+    }
+    if (c.spread > 0) {
+      EXPECT_LT(bottom - top, c.spread);
+      const figure_text::AxisTicks ticks = figure_text::axis_ticks_of(body);
+      EXPECT_EQ(ticks.y_labels.size(), ticks.y_lines.size()) << body;
+    } else {
+      EXPECT_EQ(axis.min, lo - 0.06 * (hi - lo));
+      EXPECT_EQ(axis.max, hi + 0.06 * (hi - lo));
+      EXPECT_GT(bottom - top, 200);
+    }
+  }
+  // An axis that reads as it is, and a logarithmic one, stay as they are.
+  for (const PlotAxis& y : {y_axis(0, 10), y_axis(3.99999995, 4.00000005), y_axis(1e-30, 1e30, true)}) {
+    const PlotAxis same = readable_y_axis(y, "|H|");
+    EXPECT_EQ(same.min, y.min);
+    EXPECT_EQ(same.max, y.max);
+    EXPECT_EQ(same.log, y.log);
+  }
 }
 
 TEST(FigureLineChart, DotsLegendAndClip) {

@@ -85,16 +85,19 @@ TEST(BarChart, ValueLabelsStandApartInsideThePlotAndClearOfBars) {
   } cases[] = {
       {"two series with a tall neighbour", {"1", "2", "3"},
        {{"b", {0.09763, 0.1953, 0.09763}}, {"a", {1.0, -0.9428, 0.3333}}}, 6},
+      // Labels twice as wide as a slot: on the first line and the second
+      // over their own bars, the others left out.
       {"nearly equal neighbours", {"1", "2", "3", "4", "5", "6", "7", "8"},
-       {{"b", alternating}, {"a", std::vector<std::optional<double>>(alternating.rbegin(), alternating.rend())}}, 16},
+       {{"b", alternating}, {"a", std::vector<std::optional<double>>(alternating.rbegin(), alternating.rend())}}, 9},
       {"logarithmic axis", {"a", "b"}, {{"", {1.0, 20000.0}}}, 2},
       {"bars hanging below zero", {"a", "b", "c"}, {{"", {-2.0, -2.2, 4.0}}}, 3},
-      {"sixteen equal bars", sixteen, {{"", same}}, 16},
-      {"sixteen rising bars", sixteen, {{"", rising}}, 16},
+      {"sixteen equal bars", sixteen, {{"", same}}, 12},
+      {"sixteen rising bars", sixteen, {{"", rising}}, 11},
   };
   for (const Case& c : cases) {
     const std::string b = bars(c.cats, c.series);
     for (const std::string& p : figure_text::text_rule_problems(b)) ADD_FAILURE() << c.what << ": " << p;
+    for (const std::string& p : figure_text::bar_value_label_problems(b)) ADD_FAILURE() << c.what << ": " << p;
     size_t labels = 0;
     for (const figure_text::DrawnText& t : figure_text::drawn_texts(b)) {
       if (t.cls != "qvp-bt") continue;
@@ -114,6 +117,42 @@ TEST(BarChart, ValueLabelsStandApartInsideThePlotAndClearOfBars) {
   EXPECT_NE(b.find("<text class=\"qvp-bt\" x=\"402.0\" y=\"54.9\" text-anchor=\"middle\">5</text>"),
             std::string::npos)
       << b;
+}
+
+// Sixteen bars whose value labels are about twice as wide as a bar's slot:
+// the envelope of a 16-sample signal, and the magnitudes of the DFT of a
+// raised cosine typed to four decimals (8 and 4 among rounding residues and
+// zeros). Each label written stands over its own bar, within two lines of
+// its end; a label with no such place clear of the others and of the bars
+// is left out rather than moved over a neighbour or lines above its bar.
+TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<double>> values;
+    std::vector<std::string> labels;  // those written, left to right
+  };
+  const Case cases[] = {
+      {"envelope",
+       {1.357, 0.826, 0.3057, 0.4849, 0.6418, 1.483, 1.805, 0.8408, 0.7928, 1.183, 0.1445, 1.332, 1.767, 1.289, 1.73,
+        1.953},
+       {"1.357", "0.826", "0.4849", "1.483", "1.805", "1.183", "1.332", "1.767", "1.73", "1.953"}},
+      {"DFT magnitudes",
+       {8, 3.999921, 0, 3.854e-05, 0, 0.0002251, 0, 0.0003426, 0, 0.0003426, 0, 0.0002251, 0, 3.854e-05, 0,
+        3.999921},
+       {"8", "4", "0", "3.854e-05", "0", "0", "0.0003426", "0", "0", "0.0002251", "0", "0", "4"}},
+  };
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 16; ++i) entries.push_back(std::to_string(i));
+  for (const Case& c : cases) {
+    std::string b;
+    bar_chart(b, entries, std::vector<BarSeries>{{"", c.values}}, {}, "Entry", "Value", "");
+    for (const std::string& p : figure_text::text_rule_problems(b)) ADD_FAILURE() << c.what << ": " << p;
+    for (const std::string& p : figure_text::bar_value_label_problems(b)) ADD_FAILURE() << c.what << ": " << p;
+    std::vector<std::string> written;
+    for (const figure_text::BarValueLabel& l : figure_text::bar_value_labels(b)) written.push_back(l.text.text);
+    EXPECT_EQ(written, c.labels) << c.what << "\n" << b;
+    EXPECT_EQ(count(b, "qvp-bt"), c.labels.size()) << c.what;
+  }
 }
 
 TEST(BarChart, NonFiniteValuesStayOutOfTheSvg) {

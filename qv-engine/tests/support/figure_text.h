@@ -4,9 +4,11 @@
 // measure, and the rules every figure keeps: each text inside the 520 x 340
 // picture, no text over another, over a legend entry or over a marked point
 // (the marker's dot, a root, a vector's tip), no bar value label over a bar,
-// no two ticks of an axis at one place or with one label, and the gap kept
-// between neighbouring x-axis labels, between bar value labels, and between
-// a marker's text and a legend inside the plot.
+// no two ticks of an axis at one place or with one label, two labelled grid
+// lines at least on an axis of two or more, each bar value label over its
+// own bar and near its end, and the gap kept between neighbouring x-axis
+// labels, between bar value labels, and between a marker's text and a
+// legend inside the plot.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -333,6 +335,82 @@ inline std::vector<std::string> text_rule_problems(std::string_view svg) {
       if (meet(t.box, own ? e.swatch : e.box))
         out.push_back("'" + t.text + "' (" + t.cls + ") meets the legend entry '" + e.text + "'");
     }
+  return out;
+}
+
+// A chart's axes read as scales: an axis of two grid lines or more has two
+// of them labelled at least (a y-axis label stands 5 below its line's
+// height; x-axis labels may move inward at the picture's edges, so those of
+// the row are counted). That no two labels of an axis are one is a text
+// rule of its own.
+inline std::vector<std::string> axis_scale_problems(std::string_view svg) {
+  const AxisTicks ticks = axis_ticks_of(svg);
+  std::vector<double> baselines;
+  for (const DrawnText& t : drawn_texts(svg))
+    if (t.cls == "qvp-t" && t.anchor == "end" && t.x == 90) baselines.push_back(t.baseline);
+  size_t labelled = 0;
+  for (const std::string& line : ticks.y_lines)
+    labelled += std::any_of(baselines.begin(), baselines.end(),
+                            [&](double b) { return std::fabs(b - (number(line) + 5)) < 0.05; });
+  std::vector<std::string> out;
+  if (ticks.y_lines.size() >= 2 && labelled < 2)
+    out.push_back("the y axis has " + std::to_string(ticks.y_lines.size()) + " grid lines and " +
+                  std::to_string(labelled) + " of them labelled");
+  if (ticks.x_lines.size() >= 2 && ticks.x_labels.size() < 2)
+    out.push_back("the x axis has " + std::to_string(ticks.x_lines.size()) + " grid lines and " +
+                  std::to_string(ticks.x_labels.size()) + " labels");
+  return out;
+}
+
+// The value labels of a bar chart, each written right after its own bar
+// (<rect class="qvp-b..."/> then <text class="qvp-bt">), with that bar.
+struct BarValueLabel {
+  DrawnText text;
+  Box bar;
+};
+
+inline std::vector<BarValueLabel> bar_value_labels(std::string_view svg) {
+  std::vector<BarValueLabel> out;
+  const std::string_view start = "<text class=\"qvp-bt\"";
+  for (size_t pos = svg.find(start); pos != std::string_view::npos; pos = svg.find(start, pos + 1)) {
+    const size_t before = pos == 0 ? std::string_view::npos : svg.rfind('<', pos - 1);
+    if (before == std::string_view::npos) continue;
+    const std::string_view tag = svg.substr(before, pos - before);
+    if (tag.rfind("<rect class=\"qvp-b", 0) != 0) continue;
+    const size_t close = svg.find("</text>", pos);
+    if (close == std::string_view::npos) break;
+    const std::vector<DrawnText> texts = drawn_texts(svg.substr(pos, close + 7 - pos));
+    if (!texts.empty()) out.push_back({texts.front(), rect_box(tag)});
+  }
+  return out;
+}
+
+// Every bar value label stands over its own bar, so that no reader takes it
+// for another bar's value: its anchor is its middle and lies within the
+// bar's width, and its box lies beyond the bar's end (above the top of a
+// bar that rises, below the end of one that hangs under zero) by no more
+// than two lines of value text. That it meets no other text and no bar is
+// a text rule of its own. Positions are written to a tenth of a unit, so
+// two of them may stand a tenth (and the rounding of its sum) apart from
+// where they were laid out.
+inline std::vector<std::string> bar_value_label_problems(std::string_view svg) {
+  using namespace qv::figures;
+  constexpr double kWritten = 0.1 + 1e-9;
+  const double two_lines = 2 * (text_style::kBarValue.size * (kTextAscent + kTextDescent) + kTextGap);
+  std::vector<std::string> out;
+  for (const BarValueLabel& l : bar_value_labels(svg)) {
+    const Box& t = l.text.box;
+    const std::string what = "bar value label '" + l.text.text + "'";
+    if (l.text.anchor != "middle" || l.text.x < l.bar.x0 - kWritten || l.text.x > l.bar.x1 + kWritten)
+      out.push_back(what + " is anchored at x " + std::to_string(l.text.x) + ", off its bar from " +
+                    std::to_string(l.bar.x0) + " to " + std::to_string(l.bar.x1));
+    const bool above = t.y1 <= l.bar.y0 + kWritten && t.y0 >= l.bar.y0 - two_lines - kWritten;
+    const bool below = t.y0 >= l.bar.y1 - kWritten && t.y1 <= l.bar.y1 + two_lines + kWritten;
+    if (!above && !below)
+      out.push_back(what + " stands from y " + std::to_string(t.y0) + " to " + std::to_string(t.y1) +
+                    ", not within two lines beyond its bar's end (the bar from y " + std::to_string(l.bar.y0) +
+                    " to " + std::to_string(l.bar.y1) + ")");
+  }
   return out;
 }
 

@@ -2,9 +2,11 @@
 // questions and of inputs varied from the examples: no summary line, tick
 // label, axis label, legend, marker text or bar value label leaves the
 // picture, runs into another text or a legend entry, or (a bar label) covers
-// a bar; no value label is left out for want of room; and the x-axis labels,
-// the bar value labels and a marker's text beside a legend in the plot keep
-// the gap the layout promises between them.
+// a bar; no value label of a worked example is left out for want of room;
+// each bar value label stands over its own bar, near its end; an axis of
+// two grid lines or more has two labelled; and the x-axis labels, the bar
+// value labels and a marker's text beside a legend in the plot keep the gap
+// the layout promises between them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 
 #include "../../../qv-engine/tests/support/figure_text.h"
 #include "qv_engine/ask/ask.h"
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/text_width.h"
 #include "signal_processing/registration/registered_model.h"
@@ -178,6 +181,8 @@ bool roots_figure(const qv::figures::FigureRecord& f) {
 std::vector<std::string> figure_problems(const qv::figures::FigureRecord& f) {
   std::vector<std::string> out = figure_text::text_rule_problems(f.svg);
   for (std::string& p : figure_text::text_gap_problems(f.svg, qv::figures::kTextGap)) out.push_back(std::move(p));
+  for (std::string& p : figure_text::axis_scale_problems(f.svg)) out.push_back(std::move(p));
+  for (std::string& p : figure_text::bar_value_label_problems(f.svg)) out.push_back(std::move(p));
   if (!roots_figure(f)) {
     for (std::string& p : figure_text::marker_height_problems(f.svg)) out.push_back(std::move(p));
     for (std::string& p : figure_text::curve_view_problems(f.svg)) out.push_back(std::move(p));
@@ -234,6 +239,9 @@ TEST(FigureTextRules, EveryWorkedExampleFigureKeepsItsTextApartAndInside) {
       labels += t.cls == "qvp-bt";
     }
     for (const std::string& problem : figure_text::text_rule_problems(f.svg)) ADD_FAILURE() << f.slug << ": " << problem;
+    for (const std::string& problem : figure_text::axis_scale_problems(f.svg)) ADD_FAILURE() << f.slug << ": " << problem;
+    for (const std::string& problem : figure_text::bar_value_label_problems(f.svg))
+      ADD_FAILURE() << f.slug << ": " << problem;
     // A bar chart that labels its values finds a place for every label
     // (legend swatches stand in the row above the plot).
     size_t bars = 0;
@@ -358,6 +366,147 @@ TEST(FigureTextRules, FiltersThatOnceBrokeTheRulesKeepThem) {
   }
   EXPECT_GE(flat, curve.size() * 3 / 4);
   EXPECT_LT(top, 60);  // the rise fills the plot's height
+}
+
+// The y labels of a figure, top to bottom, and the heights its curves take.
+struct YScaleOf {
+  std::vector<std::string> labels;
+  double curve_top = 340, curve_bottom = 0;
+};
+
+YScaleOf y_scale_of(const qv::figures::FigureRecord& f) {
+  YScaleOf out;
+  out.labels = figure_text::axis_ticks_of(f.svg).y_labels;
+  std::reverse(out.labels.begin(), out.labels.end());
+  for (const auto& [x, y] : figure_text::curve_vertices(f.svg)) {
+    out.curve_top = std::min(out.curve_top, y);
+    out.curve_bottom = std::max(out.curve_bottom, y);
+  }
+  return out;
+}
+
+const qv::figures::FigureRecord* figure_titled(const std::vector<qv::figures::FigureRecord>& figures,
+                                                std::string_view title) {
+  for (const qv::figures::FigureRecord& f : figures)
+    if (f.title == title) return &f;
+  return nullptr;
+}
+
+// Figures that once misled: a spectrum at DC whose sweep changes by a few
+// parts in ten million, drawn from the plot's top to its bottom with one
+// labelled grid line (the labels that would tell the ticks apart too wide
+// to write); and bar charts of 16 entries whose value labels stood over a
+// neighbour's bar or lines above their own. Each keeps every rule now: the
+// near-flat curve draws level over a range whose labels can be read, and
+// each value label stands over its own bar or is left out.
+TEST(FigureTextRules, FiguresThatOnceMisledKeepTheRules) {
+  struct Case {
+    const char* key;
+    std::vector<qv::GivenInput> inputs;
+  };
+  const Case cases[] = {
+      {"exponential_pulse_spectrum", {text_input("A", "1"), text_input("tau", "0.1 ms"), text_input("f", "0 Hz")}},
+      {"exponential_pulse_spectrum", {text_input("A", "10"), text_input("tau", "0.1 ms"), text_input("f", "0 Hz")}},
+      {"exponential_pulse_spectrum", {text_input("A", "1"), text_input("tau", "50 us"), text_input("f", "0 Hz")}},
+      {"exponential_pulse_spectrum", {text_input("A", "1"), text_input("tau", "0.3 ms"), text_input("f", "0 Hz")}},
+      {"analytic_envelope",
+       {text_input("x", "-0.64, -0.76, -0.3, -0.33, -0.46, -1.45, -0.92, 0.75, -0.79, 0.29, 0.14, 0.62, 1.36, "
+                        "-1.28, 1.27, 1.17")}},
+      // A raised cosine typed to four decimals: magnitudes 8 and 4 among
+      // rounding residues of 4e-05 to 3e-04 and zeros.
+      {"dft_spectrum",
+       {text_input("x", "1.0, 0.9619, 0.8536, 0.6913, 0.5, 0.3087, 0.1464, 0.0381, 0.0, 0.0381, 0.1464, 0.3087, "
+                        "0.5, 0.6913, 0.8536, 0.9619")}},
+  };
+  size_t spectra = 0, bar_labels = 0;
+  for (const Case& c : cases) {
+    const std::vector<qv::figures::FigureRecord> figures = figures_of(c.key, c.inputs);
+    EXPECT_FALSE(figures.empty()) << c.key;
+    for (const qv::figures::FigureRecord& f : figures) {
+      for (const std::string& problem : figure_problems(f)) ADD_FAILURE() << f.slug << " (" << f.caption << "): " << problem;
+      bar_labels += figure_text::bar_value_labels(f.svg).size();
+    }
+    // The spectrum over 0 to 1 Hz: level, its labels each its own.
+    if (const qv::figures::FigureRecord* f = figure_titled(figures, "|X(f)| as frequency varies")) {
+      ++spectra;
+      const YScaleOf scale = y_scale_of(*f);
+      EXPECT_GE(scale.labels.size(), 2u) << f->caption;
+      EXPECT_LT(scale.curve_bottom - scale.curve_top, 5) << f->caption;
+    }
+  }
+  EXPECT_EQ(spectra, 4u);
+  // The bar charts keep some labels: those over bars that stand clear.
+  EXPECT_GE(bar_labels, 12u);
+
+  // A droop of 4e-07 whose labels of seven digits fit: its own range, its
+  // labels kept (the one beside the axis label left out).
+  const std::vector<qv::figures::FigureRecord> droop = figures_of(
+      "butterworth_magnitude", {text_input("N", "4"), text_input("fc", "1 kHz"), text_input("f", "100 Hz")});
+  const qv::figures::FigureRecord* f = figure_titled(droop, "|H(f)| as frequency varies");
+  ASSERT_NE(f, nullptr);
+  for (const std::string& problem : figure_problems(*f)) ADD_FAILURE() << problem;
+  const YScaleOf scale = y_scale_of(*f);
+  EXPECT_EQ(scale.labels, (std::vector<std::string>{"1", "0.9999999", "0.9999997", "0.9999996"}));
+  EXPECT_GT(scale.curve_bottom - scale.curve_top, 150);
+}
+
+// The significant digits of a tick label ("0.0001002" has four, "1e-07"
+// one).
+size_t significant_digits(std::string_view label) {
+  size_t digits = 0;
+  bool leading = true;
+  for (const char ch : label.substr(0, label.find('e'))) {
+    if (ch < '0' || ch > '9' || (leading && ch == '0')) continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
+// Inputs where a capability's answer barely changes over its sweeps, from a
+// seeded generator: each number of every worked example in turn set to 0 (a
+// spectrum at DC, a signal at rest) or to a small part of itself (three
+// draws of a tenth down to 1e-10), the others as the example has them; and
+// each number set to 0 with another made a tenth or a hundredth of itself.
+// Some of these sweeps change by a part in a million or less (a bit error
+// rate at 3e-8 dB, a pole radius as a2 runs over 1e-7): every axis still
+// reads as a scale, and every other rule holds.
+TEST(FigureTextRules, NearlyFlatSweepsKeepAReadableScale) {
+  std::mt19937 random(20240654);
+  auto power_of_ten = [&](int lo, int hi) { return std::pow(10.0, -std::uniform_int_distribution<int>(lo, hi)(random)); };
+  const qv::Model& m = sp::registered_model();
+  std::vector<qv::figures::FigureRecord> figures;
+  size_t inputs = 0;
+  for (const qv::Procedure& p : m.procedures) {
+    const std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
+    if (!ex) continue;
+    size_t numbers = 0;
+    scaled_inputs(ex->inputs, [&](size_t, double x) { return ++numbers, x; });
+    auto add = [&](auto scale) {
+      append(figures, figures_of(ex->key, scaled_inputs(ex->inputs, scale)));
+      ++inputs;
+    };
+    for (size_t j = 0; j < numbers; ++j) {
+      for (const double factor : {0.0, power_of_ten(1, 10), power_of_ten(1, 10), power_of_ten(1, 10)})
+        add([j, factor](size_t i, double x) { return i == j ? factor * x : x; });
+      if (numbers < 2) continue;
+      const size_t k = (j + std::uniform_int_distribution<size_t>(1, numbers - 1)(random)) % numbers;
+      const double small = power_of_ten(1, 2);
+      add([j, k, small](size_t i, double x) { return i == j ? 0 : i == k ? small * x : x; });
+    }
+  }
+  const Checked c = check_text_rules(figures);
+  // Near-flat sweeps: a y axis whose labels take seven digits or more.
+  size_t near_flat = 0;
+  for (const qv::figures::FigureRecord& f : figures) {
+    const std::vector<std::string> labels = figure_text::axis_ticks_of(f.svg).y_labels;
+    near_flat += std::any_of(labels.begin(), labels.end(),
+                             [](const std::string& l) { return significant_digits(l) >= 7; });
+  }
+  // Some 2,400 figures of 1,180 inputs, 14 of them near-flat sweeps.
+  EXPECT_GT(inputs, 1000u);
+  EXPECT_GT(c.figures, 2000u);
+  EXPECT_GT(near_flat, 10u);
 }
 
 // Filters a user builds in a minute, from a seeded generator: second-order
