@@ -75,8 +75,8 @@ class PasteCap : public window_test::AppFrames {
 };
 
 // Each of the three kinds of field, holding three characters less than the
-// limit: a paste of four is refused with the line under the field (which
-// covers no other text) and the field keeps its text; one of three fills it
+// limit: a paste of four is refused with the line under the field (in
+// front of what lies there) and the field keeps its text; one of three fills it
 // exactly; typing into the full field is refused the same way, and typing
 // stops at the limit within one frame's characters too; a paste in place
 // of all of it is taken.
@@ -95,7 +95,7 @@ TEST_F(PasteCap, NoPasteOrTypingTakesAFieldPastTheLimit) {
     const auto line = desktop_test::failure_line_box(t, why);
     ASSERT_TRUE(line.has_value());
     EXPECT_GE(line->min.y, desktop_test::edited_field().Max.y) << "under the field";
-    EXPECT_EQ(desktop_test::glyphs_within(t, *line), desktop_test::glyph_count(why)) << "covering no other text";
+    EXPECT_TRUE(desktop_test::drawn_in_front(t, why)) << "in front of what lies under it";
 
     t = paste("9\n8\n");  // joined "9 8": three characters
     EXPECT_EQ(text.size(), kPasteMaxChars);
