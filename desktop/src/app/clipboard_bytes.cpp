@@ -108,10 +108,8 @@ constexpr int kPollMs = 50;
 // A property is read in slices of this many 32-bit units (4 MiB).
 constexpr long kSliceUnits = 1L << 20;
 
-enum class Step { Text, Refused, TimedOut, TooLong, Cancelled };
+using Step = PasteStep;
 using Wait = PasteWait;
-
-Step step_of(Wait w) { return w == Wait::TimedOut ? Step::TimedOut : Step::Cancelled; }
 
 struct Atoms {
   Atom clipboard, utf8, text, incr;
@@ -184,81 +182,58 @@ bool readable(Atom type, const Atoms& a, bool& latin1) {
   return type == a.utf8 || type == XA_STRING;
 }
 
-// The read's own work on what the owner has sent (taking a part from the X
-// server, adding it to the text) is not the owner's time: the deadline
-// moves on by it, so that a machine busy with other work (or a sanitizer
-// build) slows a large paste down but never turns a text that keeps
-// arriving into one whose owner "did not answer". The deadline still
-// bounds every wait for the owner, all of them together.
-class OwnWork {
- public:
-  explicit OwnWork(Clock::time_point& deadline) : deadline_(deadline), start_(Clock::now()) {}
-  ~OwnWork() { deadline_ += Clock::now() - start_; }
-  OwnWork(const OwnWork&) = delete;
-  OwnWork& operator=(const OwnWork&) = delete;
+// One conversion of the clipboard to `target` on the read's own connection,
+// into `property` of its window, as read_conversion takes it.
+struct XTransfer {
+  Display* d;
+  Window w;
+  const Atoms& a;
+  Atom target;
+  Atom property;
 
- private:
-  Clock::time_point& deadline_;
-  Clock::time_point start_;
-};
-
-// One conversion of the clipboard to `target`, read whole or in parts.
-Step convert(Display* d, Window w, const Atoms& a, Atom target, Atom property, Clock::time_point& deadline,
-             const std::atomic<bool>& cancelled, PastedText& text) {
-  XDeleteProperty(d, w, property);
-  XConvertSelection(d, a.clipboard, target, property, w, CurrentTime);
-  XFlush(d);
-  XEvent e;
-  Wait wait = wait_for(
-      d, e,
-      [&](const XEvent& ev) {
-        return ev.type == SelectionNotify && ev.xselection.requestor == w && ev.xselection.selection == a.clipboard &&
-               ev.xselection.target == target;
-      },
-      deadline, cancelled);
-  if (wait != Wait::Got) return step_of(wait);
-  if (e.xselection.property == None) return Step::Refused;
-  std::optional<OwnWork> work(std::in_place, deadline);
-  PropertyHead head = head_of(d, w, property);
-  if (!head.exists) return Step::Refused;
-  bool latin1 = false;
-  if (head.type != a.incr) {
-    if (!readable(head.type, a, latin1) || head.format != 8) return Step::Refused;
-    if (text.surely_too_long(head.bytes, latin1)) return Step::TooLong;
-    const Step step = read_value(d, w, property, latin1, text);
+  void request() {
     XDeleteProperty(d, w, property);
-    return step;
+    XConvertSelection(d, a.clipboard, target, property, w, CurrentTime);
+    XFlush(d);
   }
-  // Sent in parts: deleting the property asks for the next part, a new
-  // value of it is that part, and an empty part ends the text.
-  XDeleteProperty(d, w, property);
-  XFlush(d);
-  work.reset();
-  for (;;) {
-    wait = wait_for(
+  Wait wait_answer(Clock::time_point deadline, const std::atomic<bool>& cancelled, bool& refused) {
+    XEvent e;
+    const Wait wait = wait_for(
+        d, e,
+        [&](const XEvent& ev) {
+          return ev.type == SelectionNotify && ev.xselection.requestor == w &&
+                 ev.xselection.selection == a.clipboard && ev.xselection.target == target;
+        },
+        deadline, cancelled);
+    refused = wait == Wait::Got && e.xselection.property == None;
+    return wait;
+  }
+  Wait wait_part(Clock::time_point deadline, const std::atomic<bool>& cancelled) {
+    XEvent e;
+    return wait_for(
         d, e,
         [&](const XEvent& ev) {
           return ev.type == PropertyNotify && ev.xproperty.window == w && ev.xproperty.atom == property &&
                  ev.xproperty.state == PropertyNewValue;
         },
         deadline, cancelled);
-    if (wait != Wait::Got) return step_of(wait);
-    const OwnWork part_work(deadline);
-    head = head_of(d, w, property);
-    if (!head.exists) continue;
-    if (head.bytes == 0) {
-      XDeleteProperty(d, w, property);
-      XFlush(d);
-      return Step::Text;
-    }
-    if (!readable(head.type, a, latin1) || head.format != 8) return Step::Refused;
-    if (text.surely_too_long(head.bytes, latin1)) return Step::TooLong;
-    const Step step = read_value(d, w, property, latin1, text);
-    if (step != Step::Text) return step;
+  }
+  PasteValueHead head() {
+    const PropertyHead h = head_of(d, w, property);
+    PasteValueHead v;
+    v.exists = h.exists;
+    v.in_parts = h.type == a.incr;
+    v.readable = readable(h.type, a, v.latin1);
+    v.format = h.format;
+    v.bytes = h.bytes;
+    return v;
+  }
+  Step read(bool latin1, PastedText& text) { return read_value(d, w, property, latin1, text); }
+  void done_with_value() {
     XDeleteProperty(d, w, property);
     XFlush(d);
   }
-}
+};
 
 // The clipboard's text, read on a connection of its own within the
 // deadline: as UTF8_STRING, else STRING, else TEXT.
@@ -278,7 +253,8 @@ PasteRead read_clipboard(const std::string& display_name, Clock::time_point dead
   PasteRead result = PasteRead::failed(kPasteNoText);
   for (int i = 0; i < 3; ++i) {
     PastedText text;
-    const Step step = convert(d, w, a, targets[i], a.property[i], deadline, cancelled, text);
+    XTransfer transfer{d, w, a, targets[i], a.property[i]};
+    const Step step = read_conversion<Clock>(transfer, deadline, cancelled, text);
     if (step == Step::Refused) continue;
     if (step == Step::Text)
       result = PasteRead::of_text(text.take());

@@ -99,6 +99,90 @@ PasteWait wait_for_event(Connection& connection, Event& event, const Match& matc
   }
 }
 
+// How one conversion of the clipboard (a request for one target, answered
+// whole or in parts) ends.
+enum class PasteStep { Text, Refused, TimedOut, TooLong, Cancelled };
+
+// The value the owner put on the reading window, as far as the read looks
+// at it before taking it.
+struct PasteValueHead {
+  bool exists = false;
+  bool in_parts = false;  // INCR: the text comes in parts
+  bool readable = false;  // of a type the read takes (UTF8_STRING, or STRING)
+  bool latin1 = false;    // STRING: Latin-1, one character a byte
+  int format = 0;
+  size_t bytes = 0;
+};
+
+// The read's own work on what the owner has sent (taking a part from the X
+// server, adding it to the text) is not the owner's time: the deadline
+// moves on by it, so that a machine busy with other work (or a sanitizer
+// build) slows a large paste down but never turns a text that keeps
+// arriving into one whose owner "did not answer". The deadline still
+// bounds every wait for the owner, all of them together.
+template <class Clock>
+class PasteOwnWork {
+ public:
+  explicit PasteOwnWork(typename Clock::time_point& deadline) : deadline_(deadline), start_(Clock::now()) {}
+  ~PasteOwnWork() { deadline_ += Clock::now() - start_; }
+  PasteOwnWork(const PasteOwnWork&) = delete;
+  PasteOwnWork& operator=(const PasteOwnWork&) = delete;
+
+ private:
+  typename Clock::time_point& deadline_;
+  typename Clock::time_point start_;
+};
+
+// One conversion of the clipboard, read whole or in parts, within the
+// deadline, which only the waits for the owner use up. The transfer gives
+// request() (asks the owner for the text), wait_answer(deadline, cancelled,
+// refused) and wait_part(deadline, cancelled) (wait for the owner's answer,
+// and for its next part, as wait_for_event does; `refused` is set when the
+// answer gave no text), head() (the value's PasteValueHead), read(latin1,
+// text) (adds the value to the text: Text, Refused or TooLong) and
+// done_with_value() (deletes the value, which asks for the next part).
+template <class Clock, class Transfer>
+PasteStep read_conversion(Transfer& transfer, typename Clock::time_point& deadline,
+                          const std::atomic<bool>& cancelled, PastedText& text) {
+  auto step_of = [](PasteWait w) { return w == PasteWait::TimedOut ? PasteStep::TimedOut : PasteStep::Cancelled; };
+  transfer.request();
+  bool refused = false;
+  PasteWait wait = transfer.wait_answer(deadline, cancelled, refused);
+  if (wait != PasteWait::Got) return step_of(wait);
+  if (refused) return PasteStep::Refused;
+  {
+    const PasteOwnWork<Clock> work(deadline);
+    const PasteValueHead head = transfer.head();
+    if (!head.exists) return PasteStep::Refused;
+    if (!head.in_parts) {
+      if (!head.readable || head.format != 8) return PasteStep::Refused;
+      if (text.surely_too_long(head.bytes, head.latin1)) return PasteStep::TooLong;
+      const PasteStep step = transfer.read(head.latin1, text);
+      transfer.done_with_value();
+      return step;
+    }
+    // Sent in parts: deleting the value asks for the next part, a new
+    // value is that part, and an empty part ends the text.
+    transfer.done_with_value();
+  }
+  for (;;) {
+    wait = transfer.wait_part(deadline, cancelled);
+    if (wait != PasteWait::Got) return step_of(wait);
+    const PasteOwnWork<Clock> work(deadline);
+    const PasteValueHead head = transfer.head();
+    if (!head.exists) continue;
+    if (head.bytes == 0) {
+      transfer.done_with_value();
+      return PasteStep::Text;
+    }
+    if (!head.readable || head.format != 8) return PasteStep::Refused;
+    if (text.surely_too_long(head.bytes, head.latin1)) return PasteStep::TooLong;
+    const PasteStep step = transfer.read(head.latin1, text);
+    if (step != PasteStep::Text) return step;
+    transfer.done_with_value();
+  }
+}
+
 class X11PasteSource final : public PasteSource {
  public:
   // `wake` asks the window for a frame; called from the reading thread when

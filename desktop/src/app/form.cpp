@@ -124,8 +124,10 @@ void choice_list(FormInput& in, const std::vector<std::string>& choices, float w
 void input_widget(FormInput& in, const std::optional<std::string>& focus, FormActions& actions) {
   const float row_width = ImGui::GetContentRegionAvail().x;
   const EditorWidths w = editor_widths(row_width, in.si_unit);
-  // A failed paste into either field says why on a line of its own under
-  // the row, so the inputs below move down rather than being covered.
+  // A failed paste into either field says why under the row, in front of
+  // what lies below it, which stays where it is.
+  const ImVec2 row_min = ImGui::GetCursorScreenPos();
+  float row_bottom = row_min.y;
   std::optional<std::string> failed_paste;
   if (in.type == "boolean") {
     static const std::vector<std::string> kBoolean = {"true", "false"};
@@ -147,6 +149,7 @@ void input_widget(FormInput& in, const std::optional<std::string>& focus, FormAc
       if (in.type == "vector") list.emplace();
       input_text("##value", in.value_text, hint, failed_paste);
     }
+    row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y);
     compute_on_enter(actions);
     ImGui::PopStyleVar();
   }
@@ -156,11 +159,12 @@ void input_widget(FormInput& in, const std::optional<std::string>& focus, FormAc
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
     ImGui::SetNextItemWidth(w.unit);
     input_text("##unit", in.unit_text, nullptr, failed_paste);
+    row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y);
     compute_on_enter(actions);
     ImGui::PopStyleVar();
     hover_text("Unit (any unit of the same kind, e.g. " + in.si_unit + ")");
   }
-  if (failed_paste) paste_failure_line(*failed_paste, row_width);
+  if (failed_paste) paste_failure_line(*failed_paste, ImRect(row_min, ImVec2(row_min.x + row_width, row_bottom)));
 }
 
 // A small turning arc, drawn while a computation runs.

@@ -144,9 +144,9 @@ void search_box(DesktopApp& app, GuiContext& gui, const Palette& palette) {
   ImGui::PopStyleVar();
   const bool left = ImGui::IsItemDeactivated();
   const bool has_focus = ImGui::IsItemActive() || left;
-  // A failed paste says why on a line of its own under the box: the
-  // results below move down.
-  if (failed_paste) paste_failure_line(*failed_paste, ImGui::GetContentRegionAvail().x);
+  // A failed paste says why under the box, in front of the results or the
+  // tree, which stay where they are.
+  if (failed_paste) paste_failure_line(*failed_paste, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   const bool escape = has_focus && key_pressed(kKeyEscape);
   // Escape makes the field give back the text it started with; that is no
   // edit of the user's.

@@ -4,6 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -134,27 +135,40 @@ bool text_field(const char* id, const char* hint, std::string& value, std::optio
   return changed;
 }
 
-void paste_failure_line(std::string_view text, float width) {
+void paste_failure_line(std::string_view text, const ImRect& row) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return;
-  const Palette& palette = palette_for(theme_is_dark(ImGui::GetCurrentContext()));
+  if (window->SkipItems || !ImGui::IsRectVisible(row.Min, row.Max)) return;
   const FontPick small = text_style_font(TextStyle::Small);
+  if (small.font == nullptr) return;
+  const Palette& palette = palette_for(theme_is_dark(ImGui::GetCurrentContext()));
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImRect screen(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y));
   const ImVec2 pad(kPasteFailurePadX, kPasteFailurePadY);
   const float border = 1.0f;
-  const float wrap = std::max(width - 2.0f * (pad.x + border), 1.0f);
-  ImVec2 inner(0.0f, 0.0f);
-  if (small.font != nullptr)
-    inner = small.font->CalcTextSizeA(small.draw_size, FLT_MAX, wrap, text.data(), text.data() + text.size());
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  const ImRect box(min, ImVec2(min.x + std::ceil(inner.x) + 2.0f * (pad.x + border),
-                               min.y + std::ceil(inner.y) + 2.0f * (pad.y + border)));
-  ImGui::ItemSize(box);
-  if (!ImGui::ItemAdd(box, 0) || small.font == nullptr) return;
-  ImDrawList* dl = window->DrawList;
-  dl->AddRectFilled(box.Min, box.Max, palette.card.to_imgui(), 4.0f);
+  const float room = 2.0f * (pad.x + border);
+  // On one line where the window is wide enough, so that it covers as
+  // little as it can; it may reach past the row (and past its panel).
+  const float wrap = std::max(screen.GetWidth() - room, 1.0f);
+  const ImVec2 inner =
+      small.font->CalcTextSizeA(small.draw_size, FLT_MAX, wrap, text.data(), text.data() + text.size());
+  const ImVec2 size(std::ceil(inner.x) + room, std::ceil(inner.y) + 2.0f * (pad.y + border));
+  // Under the row, from its left edge; above it when the window ends
+  // first; within the window either way (over the row only in a window too
+  // small for both).
+  float y = row.Max.y + kPasteFailureGap;
+  if (y + size.y > screen.Max.y) {
+    const float above = row.Min.y - kPasteFailureGap - size.y;
+    y = above >= screen.Min.y ? above : std::max(screen.Max.y - size.y, screen.Min.y);
+  }
+  const float x = std::max(std::min(row.Min.x, screen.Max.x - size.x), screen.Min.x);
+  const ImRect box(ImVec2(x, y), ImVec2(x + size.x, y + size.y));
+  // In front of every window, and drawn for this frame only: no item, so
+  // the layout and the pointer's targets stay as they were.
+  ImDrawList* dl = ImGui::GetForegroundDrawList(ImGui::GetMainViewport());
+  dl->AddRectFilled(box.Min, box.Max, palette.panel.to_imgui(), 4.0f);
   dl->AddRect(box.Min, box.Max, palette.bad.to_imgui(), 4.0f, 0, border);
-  dl->AddText(small.font, small.draw_size, ImVec2(min.x + pad.x + border, min.y + pad.y + border),
-              palette.bad.to_imgui(), text.data(), text.data() + text.size(), wrap);
+  dl->AddText(small.font, small.draw_size, ImVec2(x + pad.x + border, y + pad.y + border), palette.bad.to_imgui(),
+              text.data(), text.data() + text.size(), wrap);
 }
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 // The top bar: the wordmark back to the home view, the ask box where a
 // question starts, and at the right end the theme switch and "About".
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <optional>
@@ -120,13 +121,13 @@ void top_bar(Rgba accent, DesktopApp& app, GuiContext& gui) {
   const float available = ImGui::GetContentRegionAvail().x;
   const float field_w = std::max(available - 190.0f, 160.0f) - 70.0f;
   centre_in_row(row_top, row_h, field_h);
-  const float field_x = ImGui::GetCursorPosX();
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
   ImGui::SetNextItemWidth(field_w);
   std::optional<std::string> failed_paste;
   text_field("##ask", kAskHint.data(), app.question_text, failed_paste);
   ImGui::PopStyleVar();
   const bool left_with_enter = ImGui::IsItemDeactivated() && enter_pressed();
+  const ImRect ask_box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 
   ImGui::SameLine();
   bool ask_clicked = false;
@@ -147,13 +148,9 @@ void top_bar(Rgba accent, DesktopApp& app, GuiContext& gui) {
   // Leave the cursor below the whole row, so the panel fits it.
   ImGui::SetCursorPosY(row_top + row_h);
   ImGui::Dummy(ImVec2(0.0f, 0.0f));
-  // A failed paste into the ask box says why on a line of its own under
-  // it: the bar grows by that line while it shows, and the panels below
-  // move down, so it covers nothing.
-  if (failed_paste) {
-    ImGui::SetCursorPosX(field_x);
-    paste_failure_line(*failed_paste, field_w);
-  }
+  // A failed paste into the ask box says why under it, in front of the
+  // panels below; the bar keeps its height, so nothing moves.
+  if (failed_paste) paste_failure_line(*failed_paste, ask_box);
 
   if (ask_clicked || left_with_enter) submit_question(app, gui);
 }

@@ -1,9 +1,11 @@
 // The clipboard read's wait for its owner's answer, on a connection and a
 // clock of the test's own: it ends at its deadline even while events of no
-// use keep arriving faster than they are taken, and the text it keeps stays
-// within the paste's limit in bytes as in characters.
+// use keep arriving faster than they are taken; the deadline counts only
+// the waits for the owner, not the read's own work; and the text it keeps
+// stays within the paste's limit in bytes as in characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -16,6 +18,14 @@ namespace desktop {
 
 void PrintTo(PasteWait w, std::ostream* os) {
   *os << (w == PasteWait::Got ? "Got" : w == PasteWait::TimedOut ? "TimedOut" : "Cancelled");
+}
+
+void PrintTo(PasteStep s, std::ostream* os) {
+  *os << (s == PasteStep::Text       ? "Text"
+          : s == PasteStep::Refused  ? "Refused"
+          : s == PasteStep::TimedOut ? "TimedOut"
+          : s == PasteStep::TooLong  ? "TooLong"
+                                     : "Cancelled");
 }
 
 namespace clipboard_wait_test {
@@ -86,6 +96,119 @@ TEST(ClipboardWait, EndsAtItsDeadlineWhileEventsOfNoUseKeepArriving) {
     EXPECT_LE(connection.taken_after_deadline, c.most_taken_after_deadline + 1);
     if (c.ends == PasteWait::TimedOut) {
       EXPECT_GE(TestClock::now(), connection.deadline);
+    }
+  }
+}
+
+// An owner of the test's own answering one conversion on the test's clock:
+// `answer_ms` after the request, with a value of `bytes` bytes (`whole`), or
+// with the announcement of a text in parts, each of `bytes` bytes and
+// `part_ms` after the last was taken, `parts` of them and then the empty
+// one that ends the text. The read's own work takes `head_ms` each time it
+// looks at a value and `read_ms` each time it takes one. The owner's time
+// is counted in `waited_ms`; a wait that would end past the deadline ends
+// at it.
+struct ScriptedOwner {
+  bool whole = false;
+  long long answer_ms = 0;
+  size_t bytes = 0;
+  int parts = 0;
+  long long part_ms = 0;
+  long long head_ms = 0;
+  long long read_ms = 0;
+
+  bool announced = false;
+  int parts_sent = 0;
+  long long waited_ms = 0;
+
+  PasteWait wait(long long ms, TestClock::time_point deadline) {
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TestClock::now()).count();
+    if (ms > left) {
+      waited_ms += std::max(left, 0LL);
+      TestClock::now_ms += std::max(left, 0LL);
+      return PasteWait::TimedOut;
+    }
+    waited_ms += ms;
+    TestClock::now_ms += ms;
+    return PasteWait::Got;
+  }
+  void request() {}
+  PasteWait wait_answer(TestClock::time_point deadline, const std::atomic<bool>&, bool& refused) {
+    refused = false;
+    return wait(answer_ms, deadline);
+  }
+  PasteWait wait_part(TestClock::time_point deadline, const std::atomic<bool>&) {
+    ++parts_sent;
+    return wait(part_ms, deadline);
+  }
+  PasteValueHead head() {
+    TestClock::now_ms += head_ms;
+    PasteValueHead h;
+    h.exists = true;
+    if (!announced) {
+      announced = true;
+      h.in_parts = !whole;
+      h.readable = whole;
+      h.format = whole ? 8 : 32;
+      h.bytes = whole ? bytes : 4;
+      return h;
+    }
+    h.readable = true;
+    h.format = 8;
+    h.bytes = parts_sent <= parts ? bytes : 0;
+    return h;
+  }
+  PasteStep read(bool latin1, PastedText& text) {
+    TestClock::now_ms += read_ms;
+    return text.add(std::string(bytes, '7'), latin1) ? PasteStep::Text : PasteStep::TooLong;
+  }
+  void done_with_value() {}
+};
+
+// The deadline of a conversion bounds the waits for the owner, all of them
+// together, and nothing else: the read's own work on what has come (looking
+// at a value, taking it), however long it takes on a busy machine, moves
+// the deadline on; the owner's waits time out when together they reach it,
+// however the read's work falls between them.
+TEST(ClipboardWait, TheDeadlineCountsOnlyTheWaitsForTheOwner) {
+  struct Case {
+    const char* what;
+    ScriptedOwner owner;
+    PasteStep ends;
+    size_t chars;  // of the text read, when it ends with the text
+    long long waited_ms;
+  };
+  const Case cases[] = {
+      {"in parts, the read's own work far longer than the deadline",
+       {.answer_ms = 50, .bytes = 1000, .parts = 20, .part_ms = 50, .head_ms = 10, .read_ms = 400},
+       PasteStep::Text, 20000, 50 + 21 * 50},
+      {"announced late, and looked at slowly",
+       {.answer_ms = 1900, .bytes = 1000, .parts = 1, .part_ms = 40, .head_ms = 300},
+       PasteStep::Text, 1000, 1900 + 2 * 40},
+      {"whole, answered late, looked at and read slowly",
+       {.whole = true, .answer_ms = 1900, .bytes = 1000, .head_ms = 300, .read_ms = 1000},
+       PasteStep::Text, 1000, 1900},
+      {"in parts, the owner's waits together past the deadline",
+       {.answer_ms = 50, .bytes = 10, .parts = 30, .part_ms = 100, .read_ms = 400},
+       PasteStep::TimedOut, 0, 2000},
+      {"in parts, the owner's waits past it with no work between them",
+       {.answer_ms = 50, .bytes = 10, .parts = 30, .part_ms = 100},
+       PasteStep::TimedOut, 0, 2000},
+      {"an answer after the deadline",
+       {.whole = true, .answer_ms = 2500, .bytes = 10, .head_ms = 300},
+       PasteStep::TimedOut, 0, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestClock::now_ms = 0;
+    ScriptedOwner owner = c.owner;
+    TestClock::time_point deadline = TestClock::now() + std::chrono::milliseconds(2000);
+    const std::atomic<bool> cancelled{false};
+    PastedText text;
+    EXPECT_EQ(read_conversion<TestClock>(owner, deadline, cancelled, text), c.ends);
+    EXPECT_EQ(owner.waited_ms, c.waited_ms) << "the owner's time";
+    if (c.ends == PasteStep::Text) {
+      EXPECT_EQ(text.chars(), c.chars);
     }
   }
 }

@@ -3,8 +3,9 @@
 // that would take a number field, the ask box or the search box past it is
 // refused with a line under the field, whose text stays as it was; a paste
 // that replaces enough of a selection, or fits exactly, is taken; typed
-// characters stop at the limit; and Ctrl+V held down, the toolkit repeating
-// it, adds a large clipboard's text only until the field is full.
+// characters stop at the limit, and replace a selection in a full field;
+// and Ctrl+V held down, the toolkit repeating it, adds a large clipboard's
+// text only until the field is full.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -25,7 +26,7 @@ namespace {
 
 using desktop_test::DrawnText;
 
-constexpr int kKeyV = 86, kKeyA = 65, kKeyEnd = 269, kKeyBackspace = 259;
+constexpr int kKeyV = 86, kKeyA = 65, kKeyEnd = 269, kKeyBackspace = 259, kKeyLeft = 263;
 
 enum class Field { Form, Ask, Search };
 
@@ -75,8 +76,8 @@ class PasteCap : public window_test::AppFrames {
 };
 
 // Each of the three kinds of field, holding three characters less than the
-// limit: a paste of four is refused with the line under the field (which
-// covers no other text) and the field keeps its text; one of three fills it
+// limit: a paste of four is refused with the line under the field (in
+// front of what lies there) and the field keeps its text; one of three fills it
 // exactly; typing into the full field is refused the same way, and typing
 // stops at the limit within one frame's characters too; a paste in place
 // of all of it is taken.
@@ -95,7 +96,7 @@ TEST_F(PasteCap, NoPasteOrTypingTakesAFieldPastTheLimit) {
     const auto line = desktop_test::failure_line_box(t, why);
     ASSERT_TRUE(line.has_value());
     EXPECT_GE(line->min.y, desktop_test::edited_field().Max.y) << "under the field";
-    EXPECT_EQ(desktop_test::glyphs_within(t, *line), desktop_test::glyph_count(why)) << "covering no other text";
+    EXPECT_TRUE(desktop_test::drawn_in_front(t, why)) << "in front of what lies under it";
 
     t = paste("9\n8\n");  // joined "9 8": three characters
     EXPECT_EQ(text.size(), kPasteMaxChars);
@@ -121,6 +122,49 @@ TEST_F(PasteCap, NoPasteOrTypingTakesAFieldPastTheLimit) {
     frames(2);
     t = paste("5000");
     EXPECT_EQ(text, "5000");
+    EXPECT_FALSE(t.shows(why));
+  }
+}
+
+// Each kind of field, holding as many characters as it may: characters
+// typed over a selection replace it, the field ending shorter or as long
+// as before, and none is refused; a character typed with nothing selected
+// is.
+TEST_F(PasteCap, TypingOverASelectionInAFullFieldIsTaken) {
+  const std::string why = field_too_long_text();
+  const std::string full(kPasteMaxChars, '1');
+  for (const Field field : {Field::Form, Field::Ask, Field::Search}) {
+    SCOPED_TRACE(field == Field::Form ? "a number field" : field == Field::Ask ? "the ask box" : "the search box");
+    ASSERT_NO_FATAL_FAILURE(edit(field, full));
+    const std::string& text = text_of(field);
+    // The last three characters selected (Shift+Left, a frame each), then
+    // two typed in one frame: the first replaces the selection, and the
+    // second fits in what that left.
+    for (int i = 0; i < 3; ++i) {
+      press(kKeyLeft, kModShift);
+      frames(2);
+    }
+    DrawnText t = type("98");
+    EXPECT_EQ(text.size(), kPasteMaxChars - 1);
+    EXPECT_EQ(text.substr(text.size() - 3), "198");
+    EXPECT_FALSE(t.shows(why)) << "nothing was refused";
+    // One over a selection of one: as long as before.
+    press(kKeyLeft, kModShift);
+    frames(2);
+    t = type("7");
+    EXPECT_EQ(text.size(), kPasteMaxChars - 1);
+    EXPECT_EQ(text.substr(text.size() - 3), "197");
+    t = type("6");
+    EXPECT_EQ(text.size(), kPasteMaxChars);
+    EXPECT_FALSE(t.shows(why));
+    t = type("5");
+    EXPECT_EQ(text.size(), kPasteMaxChars) << "nothing selected: refused";
+    EXPECT_TRUE(t.shows(why));
+    // All of it selected, and replaced.
+    press(kKeyA, kModControl);
+    frames(2);
+    t = type("77");
+    EXPECT_TRUE(text == "77") << text.size() << " characters";
     EXPECT_FALSE(t.shows(why));
   }
 }

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <optional>
 #include <string>
@@ -31,8 +32,6 @@ namespace {
 using desktop_test::DrawnText;
 using desktop_test::edited_field;
 using desktop_test::failure_line_box;
-using desktop_test::glyph_count;
-using desktop_test::glyphs_within;
 using window_test::bare_app;
 using window_test::FakeGui;
 
@@ -227,14 +226,16 @@ TEST_F(PasteLater, AFailedPasteSaysWhyUnderTheFieldAndKeepsItsText) {
   EXPECT_FALSE(frames(2).shows(kPasteNoAnswer)) << "the field was left";
 }
 
-// A failed paste says why on a line of its own under the field where the
-// user pasted, be it an input of the form, the ask box in the top bar or
-// the search box: what lies below (the next input, the search box, the
-// topic list) moves down while it shows and back when it ends, and the
-// line covers no other text nor the field; at the window's start size and
-// its smallest.
-TEST_F(PasteLater, AFailureLineTakesALineOfItsOwnAndCoversNothing) {
-  enum class Field { Form, Ask, Search };
+// A failed paste says why on a line under the field where the user pasted,
+// be it an input of the form, the ask box in the top bar or the search box:
+// the line is drawn in front of what lies below the field, right under it
+// (above it at the window's bottom edge), within the window and clear of
+// the field, and nothing else moves, neither when it comes nor when it
+// ends: every other text and every window stays where it was, so the next
+// click lands where the user aimed it. At the window's start size and its
+// smallest.
+TEST_F(PasteLater, AFailureLineMovesNothingAndHidesNoPartOfItsField) {
+  enum class Field { Form, FormAtTheBottom, Ask, Search };
   struct Case {
     const char* what;
     Field field;
@@ -243,6 +244,7 @@ TEST_F(PasteLater, AFailureLineTakesALineOfItsOwnAndCoversNothing) {
   const Case cases[] = {
       {"a number field, 1320x860", Field::Form, ImVec2(1320.0f, 860.0f)},
       {"a number field, 760x520", Field::Form, ImVec2(760.0f, 520.0f)},
+      {"a number field at the window's bottom edge, 760x520", Field::FormAtTheBottom, ImVec2(760.0f, 520.0f)},
       {"the ask box, 1320x860", Field::Ask, ImVec2(1320.0f, 860.0f)},
       {"the ask box, 760x520", Field::Ask, ImVec2(760.0f, 520.0f)},
       {"the search box, 1320x860", Field::Search, ImVec2(1320.0f, 860.0f)},
@@ -253,44 +255,34 @@ TEST_F(PasteLater, AFailureLineTakesALineOfItsOwnAndCoversNothing) {
       SCOPED_TRACE(std::string(c.what) + ": " + why);
       ImGui::GetIO().DisplaySize = c.display;
       edit_f();
-      // What lies below the field: the next input of the form (when it
-      // stands in the next row) and its compute bar; the search box; the
-      // topic list.
-      std::vector<std::string> below;
-      if (c.field == Field::Form) {
-        const FormInput& next = app_->page()->form.inputs[1];
-        below = {next.symbol + next.meaning, "Runs on this computer, offline."};
-        // The page scrolled until the compute bar shows with room under it.
-        for (int notch = 0; notch < 40; ++notch) {
-          const auto b = frame().bounds_of(below.back());
-          if (b && b->max.y + 40.0f < c.display.y) break;
-          frame_at(ImVec2(c.display.x - 200.0f, c.display.y * 0.6f), -1.0f);
-        }
+      if (c.field == Field::Form || c.field == Field::FormAtTheBottom) {
+        // The page scrolled so that the field's row has room under it, or
+        // ends just above the window's bottom edge, leaving none for the
+        // line.
+        frames(2);
+        ImGuiWindow* page = ImGui::GetCurrentContext()->ActiveIdWindow;
+        ASSERT_NE(page, nullptr);
+        const float bottom = c.field == Field::Form ? c.display.y - 100.0f : c.display.y - 6.0f;
+        ImGui::SetScrollY(page, std::max(page->Scroll.y + edited_field().Max.y - bottom, 0.0f));
+        frames(3);
+        if (c.field == Field::Form)
+          ASSERT_LE(edited_field().Max.y, c.display.y - 60.0f) << "scrolled";
+        else
+          ASSERT_NEAR(edited_field().Max.y, bottom, 1.0f) << "scrolled";
       } else if (c.field == Field::Ask) {
-        below = {std::string(kSearchHint)};
         ImGui::ClearActiveID();
         const auto ask = frames(2).centre_of("Ask in words");
         ASSERT_TRUE(ask.has_value());
         click(*ask);
-      } else {
-        below = {"Overview"};
+      } else if (c.field == Field::Search) {
         ImGui::ClearActiveID();
         app_->focus_search = true;
       }
       const DrawnText before = frames(3);
+      const std::vector<std::string> windows_before = desktop_test::window_places();
       ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field took the focus";
-      const ImRect field_before = edited_field();
-      std::vector<float> below_before;
-      for (const std::string& b : below) {
-        const auto at = before.bounds_of(b);
-        ASSERT_TRUE(at.has_value()) << b;
-        below_before.push_back(at->min.y);
-      }
-      // Only what stands lower than the field.
-      if (below_before.front() < field_before.Max.y) {
-        below.erase(below.begin());
-        below_before.erase(below_before.begin());
-      }
+      const ImRect field = edited_field();
+      ASSERT_GT(field.GetHeight(), 0.0f);
 
       press(kKeyV, kModControl);
       frames(2);
@@ -298,29 +290,30 @@ TEST_F(PasteLater, AFailureLineTakesALineOfItsOwnAndCoversNothing) {
       const DrawnText t = frames(3);
       const auto box = failure_line_box(t, why);
       ASSERT_TRUE(box.has_value()) << t.text();
-      const ImRect field = edited_field();
-      ASSERT_GT(field.GetHeight(), 0.0f);
-      EXPECT_GE(box->min.y, field.Max.y) << "under the field";
-      EXPECT_LT(box->min.y, field.Max.y + 12.0f) << "right under it";
-      EXPECT_NEAR(box->min.x, field.Min.x, 2.0f) << "from the field's left edge";
-      EXPECT_LE(box->max.x, c.display.x) << "within the window";
-      EXPECT_EQ(glyphs_within(t, *box), glyph_count(why)) << "no other text under the line";
-      for (size_t k = 0; k < below.size(); ++k) {
-        SCOPED_TRACE(below[k]);
-        const auto now = t.bounds_of(below[k]);
-        ASSERT_TRUE(now.has_value());
-        EXPECT_GE(now->min.y, box->max.y) << "what lies below stays below the line";
-        EXPECT_GE(now->min.y - below_before[k], box->max.y - box->min.y - 6.0f) << "moved down by the line";
+      if (c.field == Field::FormAtTheBottom) {
+        // (The box is measured from the glyphs, a pixel or two generous.)
+        EXPECT_LE(box->max.y, field.Min.y + 2.0f) << "above the field";
+        EXPECT_GT(box->max.y, field.Min.y - 12.0f) << "right above it";
+      } else {
+        EXPECT_GE(box->min.y, field.Max.y) << "under the field";
+        EXPECT_LT(box->min.y, field.Max.y + 12.0f) << "right under it";
       }
+      EXPECT_NEAR(box->min.x, field.Min.x, 2.0f) << "from the field's left edge";
+      EXPECT_GE(box->min.y, 0.0f) << "within the window";
+      EXPECT_LE(box->max.y, c.display.y) << "within the window";
+      EXPECT_LE(box->max.x, c.display.x) << "within the window";
+      EXPECT_TRUE(desktop_test::drawn_in_front(t, why)) << "in front of what lies under it";
+      EXPECT_EQ(desktop_test::first_glyph_moved(before, t), "") << "the line moved no text";
+      EXPECT_EQ(desktop_test::window_places(), windows_before) << "nor any window";
+      EXPECT_TRUE(edited_field().Min.x == field.Min.x && edited_field().Min.y == field.Min.y &&
+                  edited_field().Max.x == field.Max.x && edited_field().Max.y == field.Max.y)
+          << "the field stays where it was";
 
       ImGui::ClearActiveID();
       const DrawnText left = frames(3);
       EXPECT_FALSE(left.shows(why));
-      for (size_t k = 0; k < below.size(); ++k) {
-        const auto after = left.bounds_of(below[k]);
-        ASSERT_TRUE(after.has_value()) << below[k];
-        EXPECT_NEAR(after->min.y, below_before[k], 0.5f) << below[k] << " back in its place";
-      }
+      EXPECT_EQ(desktop_test::first_glyph_moved(before, left), "") << "nothing moved when the line ended";
+      EXPECT_EQ(desktop_test::window_places(), windows_before);
     }
   }
   ImGui::GetIO().DisplaySize = ImVec2(1320.0f, 860.0f);

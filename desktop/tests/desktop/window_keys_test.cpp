@@ -354,6 +354,12 @@ TEST_F(WindowKeyQueue, InputEventsAreSeenInTheOrderTheyCame) {
          type(q, "x");
        },
        {"Left", "BackSpace", "'x'", "-"}},
+      {"BackSpace, then a character that came without a key (an input method's)",
+       [](KeyEventQueue& q) {
+         tap(q, kKeyBackspace);
+         q.character('x');
+       },
+       {"BackSpace", "'x'"}},
       {"letters, then BackSpace, in one frame",
        [](KeyEventQueue& q) {
          type(q, "bc");
@@ -642,6 +648,88 @@ TEST_F(WindowFrames, EnterWithoutResultsOpensNothing) {
   tap(kKeyEnter);
   EXPECT_TRUE(std::holds_alternative<HomeView>(app->view));
   EXPECT_EQ(app->generation, 0u);
+}
+
+// A character that comes without a key event of its own (text of an input
+// method, a key the platform does not know) right after a key that acts
+// keeps a frame after that key's: the field takes a frame's characters
+// before its key, so in one frame BackSpace would delete the character and
+// Left would leave it behind the caret.
+TEST_F(WindowFrames, ACharacterWithoutAKeyAfterAnActingKeyIsNotUndoneByIt) {
+  struct Case {
+    const char* what;
+    std::function<void(KeyEventQueue&)> events;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"BackSpace, then an input method's character",
+       [](KeyEventQueue& q) {
+         q.key(kKeyBackspace, Action::Press);
+         q.key(kKeyBackspace, Action::Release);
+         q.character(0xE9);  // é
+       },
+       "700\xC3\xA9"},
+      {"BackSpace held and repeated, then two",
+       [](KeyEventQueue& q) {
+         q.key(kKeyBackspace, Action::Press);
+         q.key(kKeyBackspace, Action::Repeat);
+         q.key(kKeyBackspace, Action::Release);
+         q.character(0x65E5);  // 日
+         q.character(0x672C);  // 本
+       },
+       "70\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"Left, then a key the platform does not know, its character alone",
+       [](KeyEventQueue& q) {
+         q.key(kKeyLeft, Action::Press);
+         q.key(kKeyLeft, Action::Release);
+         q.character('x');
+       },
+       "700x0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImGui::ClearActiveID();
+    frame();
+    app->search_text = "7000";
+    focus_search();
+    tap(kKeyEnd);
+    ASSERT_TRUE(text_field_has_focus());
+    c.events(keys);
+    for (int i = 0; i < 30 && keys.pending(); ++i) frame();
+    frame();
+    EXPECT_EQ(app->search_text, c.text);
+  }
+}
+
+// A key held down in a field while frames go on, each long after the last:
+// it acts when it goes down and at each of the platform's repeats, and
+// never in between, however long it has been held (the toolkit's own
+// repeat, counted from the held time, stays off).
+TEST_F(WindowFrames, AHeldKeyActsOnlyWhenThePlatformRepeatsIt) {
+  ImGuiIO& io = ImGui::GetIO();
+  app->search_text = "123456789";
+  focus_search();
+  tap(kKeyEnd);
+  ASSERT_TRUE(text_field_has_focus());
+  std::vector<std::string> texts;
+  auto slow_frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      io.DeltaTime = 0.5f;
+      frame();
+    }
+    texts.push_back(app->search_text);
+  };
+  keys.key(kKeyBackspace, Action::Press);
+  slow_frames(6);
+  keys.key(kKeyBackspace, Action::Repeat);
+  slow_frames(6);
+  keys.key(kKeyBackspace, Action::Repeat);
+  keys.key(kKeyBackspace, Action::Repeat);
+  slow_frames(6);
+  keys.key(kKeyBackspace, Action::Release);
+  slow_frames(3);
+  io.DeltaTime = 1.0f / 60.0f;
+  EXPECT_EQ(texts, (std::vector<std::string>{"12345678", "1234567", "12345", "12345"}));
 }
 
 // The side panel's scroll area (a child window of the panel).

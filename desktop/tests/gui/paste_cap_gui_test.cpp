@@ -1,7 +1,7 @@
 // A field at the paste's limit of characters, in the real window under
 // Xvfb: another program's text pasted into a number field that it would
 // take past the limit is refused, the field keeping its text, with a line
-// under the field that says so and covers nothing; at the window's smallest
+// under the field that says so and moves nothing; at the window's smallest
 // size in both themes, with a screenshot of each
 // (gui-output/paste_field_full_*.png). Runs itself under Xvfb when there is
 // no display.
@@ -39,6 +39,7 @@ TEST_F(PasteCapWindow, APasteThatWouldTakeTheFieldPastTheLimitIsRefusedWithALine
     xdo("key End");
     frames(3);
     ASSERT_NO_FATAL_FAILURE(put_on_clipboard("12345"));
+    const DrawnText before = screen();
     xdo("key --clearmodifiers ctrl+v");
     ASSERT_TRUE(frames_until([&] { return screen().shows(why); }, 1500)) << "a line says why";
     EXPECT_TRUE(f.value_text == almost) << f.value_text.size() << " characters in the field";
@@ -49,10 +50,11 @@ TEST_F(PasteCapWindow, APasteThatWouldTakeTheFieldPastTheLimitIsRefusedWithALine
     const auto line = desktop_test::failure_line_box(shown, why);
     ASSERT_TRUE(line.has_value());
     EXPECT_GE(line->min.y, desktop_test::edited_field().Max.y) << "under the field";
-    EXPECT_EQ(desktop_test::glyphs_within(shown, *line), desktop_test::glyph_count(why)) << "covering no text";
-    const auto next = shown.bounds_of("10000");
-    ASSERT_TRUE(next.has_value()) << "the next input's value";
-    EXPECT_GE(next->min.y, line->max.y) << "below the line";
+    EXPECT_TRUE(desktop_test::drawn_in_front(shown, why)) << "in front of what lies under it";
+    // The next input (its value, 10000) stays where it was, as does every
+    // other text.
+    EXPECT_EQ(desktop_test::first_glyph_moved(before, shown), "") << "the line moved no text";
+    EXPECT_TRUE(shown.shows("10000")) << "the next input's value";
     screenshot(std::string("paste_field_full_") + theme + "_760x520");
     TearDown();
   }

@@ -4,7 +4,7 @@
 // keep answering the X server's pings (_NET_WM_PING, as a window manager
 // sends them) while the read goes on and after, its memory must stay within
 // the paste's limit, and the field must keep its text and say why nothing
-// was pasted on a line of its own under it, covering nothing. A text of
+// was pasted on a line under it, which moves nothing. A text of
 // 10 MB pastes and shows its beginning in the field; the program's own copy
 // in a field pastes back at once, and copy, cut and paste pressed quickly
 // each take effect. Screenshots go into the build tree
@@ -299,6 +299,7 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
       ASSERT_TRUE(owner.ready());
       reads_ = std::make_unique<gui_test::MadeWindows>();
       frames_while_reading_ = 0;
+      const DrawnText before = screen();
       xdo("key --clearmodifiers ctrl+v");
       std::string said;
       ASSERT_TRUE(frames_until_counting_reads([&] {
@@ -322,23 +323,22 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
       ASSERT_TRUE(line && field);
       EXPECT_GT(line->min.y, field->max.y);
       EXPECT_LE(line->max.x, ImGui::GetIO().DisplaySize.x) << "within the window";
-      // A line of its own: it covers neither the field nor any other text,
-      // and the next input stands below it.
+      // In front of what lies under the field, clear of the field, and
+      // moving nothing: the next input stays where it was.
       const auto box = desktop_test::failure_line_box(shown, said);
       ASSERT_TRUE(box.has_value());
       EXPECT_GE(box->min.y, desktop_test::edited_field().Max.y) << "under the field";
-      EXPECT_EQ(desktop_test::glyphs_within(shown, *box), desktop_test::glyph_count(said))
-          << "no other text under the line";
+      EXPECT_TRUE(desktop_test::drawn_in_front(shown, said)) << "in front of what lies under it";
+      EXPECT_EQ(desktop_test::first_glyph_moved(before, shown), "") << "the line moved no text";
       const auto next = shown.bounds_of(next_label);
       ASSERT_TRUE(next.has_value());
-      EXPECT_GE(next->min.y, box->max.y) << "the next input below the line";
       EXPECT_LE(next->max.y, ImGui::GetIO().DisplaySize.y) << "the next input still shows";
       screenshot(c.shot + look);
     }
 
     // The ask box in the top bar and the search box, from an owner that
-    // holds no text: the line under each covers nothing, and what lies
-    // below it (the search box, the topic list) stands below the line.
+    // holds no text: the line under each is drawn in front of what lies
+    // below it (the search box, the topic list), which stays where it was.
     struct Box {
       const char* name;
       const char* click;  // what to click to edit it
@@ -351,17 +351,18 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
       ASSERT_TRUE(owner.ready());
       click_text(b.click);
       ASSERT_TRUE(frames_until([&] { return ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_id; }, 100));
+      const DrawnText before = screen();
       xdo("key --clearmodifiers ctrl+v");
       ASSERT_TRUE(frames_until([&] { return screen().shows(desktop::kPasteNoText); }));
       const DrawnText shown = screen();
       const auto box = desktop_test::failure_line_box(shown, desktop::kPasteNoText);
       ASSERT_TRUE(box.has_value());
       EXPECT_GE(box->min.y, desktop_test::edited_field().Max.y) << "under the field";
-      EXPECT_EQ(desktop_test::glyphs_within(shown, *box), desktop_test::glyph_count(desktop::kPasteNoText))
-          << "no other text under the line";
+      EXPECT_TRUE(desktop_test::drawn_in_front(shown, desktop::kPasteNoText)) << "in front of what lies under it";
       const auto below = shown.bounds_of(b.below);
       ASSERT_TRUE(below.has_value()) << b.below;
-      EXPECT_GE(below->min.y, box->max.y) << b.below << " below the line";
+      EXPECT_EQ(desktop_test::first_glyph_moved(before, shown), "")
+          << b.below << " and every other text where they were";
       // The pointer off the buttons: no hover text in the picture.
       point_at(ImVec2(4.0f, ImGui::GetIO().DisplaySize.y - 4.0f));
       screenshot(std::string("paste_") + b.name + "_no_text_" + look);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace desktop_test {
@@ -94,7 +95,10 @@ class DrawnText {
   struct Box {
     ImVec2 min, max;
   };
-  std::optional<Box> bounds_of(std::string_view text, size_t from = 0) const {
+  // The glyphs of the first drawn run of the text (blanks removed), from
+  // the byte `from` of text() on: the indices of its first glyph and of the
+  // glyph after its last in glyphs().
+  std::optional<std::pair<size_t, size_t>> run_of(std::string_view text, size_t from = 0) const {
     const std::string want = squeeze(text);
     const size_t at = text_.find(want, from);
     if (want.empty() || at == std::string::npos) return std::nullopt;
@@ -103,6 +107,12 @@ class DrawnText {
     while (first < glyphs_.size() && bytes < at) bytes += utf8_size(glyphs_[first++].ch);
     size_t last = first, len = 0;
     while (last < glyphs_.size() && len < want.size()) len += utf8_size(glyphs_[last++].ch);
+    return std::make_pair(first, last);
+  }
+  std::optional<Box> bounds_of(std::string_view text, size_t from = 0) const {
+    const auto run = run_of(text, from);
+    if (!run) return std::nullopt;
+    const auto [first, last] = *run;
     Box b{glyphs_[first].min, glyphs_[first].max};
     for (size_t k = first; k < last; ++k) {
       b.min = ImVec2(std::min(b.min.x, glyphs_[k].min.x), std::min(b.min.y, glyphs_[k].min.y));
