@@ -17,6 +17,7 @@
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
+#include "../../../qv-engine/tests/support/fast_figure_clock.h"
 #include "worker_support.h"
 
 namespace desktop {
@@ -174,6 +175,9 @@ ComputeResult compute_alias_example(std::string f = "7000") {
 
 TEST(FiguresRender, EveryRecordRasterisedForTheThemeAtTheScale) {
   on_worker_thread([] {
+    // The figure clock held: the renders of the two themes make the same
+    // figures however busy the machine is.
+    const qv::figures::FigureClockHold hold;
     const ComputeResult r = compute_alias_example();
     ASSERT_TRUE(r.solved) << r.outcome << " " << r.message;
     for (const bool dark : {false, true}) {

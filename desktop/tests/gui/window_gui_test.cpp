@@ -160,7 +160,12 @@ void click(int x, int y) {
 // The central panel of the window at its start size.
 constexpr int kCentralLeft = 340, kCentralTop = 60;
 
-bool shows_figures(const Shot& shot) { return shot.marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 100; }
+// Every figure writes the summary line on its top in the marker colour, so
+// a few dozen of its pixels show a figure: the plain bars the program draws
+// when its 250 ms figure clock runs out (on a busy machine) as well as the
+// sweeps with their marked points. No other part of the window has that
+// colour.
+bool shows_figures(const Shot& shot) { return shot.marker_pixels(kCentralLeft, kCentralTop, 1320, 860) > 10; }
 
 // Whether the page comes to show the answer's figures (their marker colour),
 // looking further down the central panel when they are below its fold;

@@ -23,6 +23,19 @@ uint64_t to_u64(double x) {
 
 // How many FigureClockHold objects live.
 std::atomic<int> g_clock_holds{0};
+// How many ManualFigureClock objects live, and the time they read (the
+// steady clock's count since its epoch).
+std::atomic<int> g_manual_clocks{0};
+std::atomic<FigureClock::rep> g_manual_time{0};
+// The factor by which the machine's clock runs fast for the budgets.
+std::atomic<uint64_t> g_clock_speed{1};
+
+// What the figure clock reads now: the machine's steady clock, or the time
+// of the living ManualFigureClock objects.
+FigureClock::time_point figure_clock_now() {
+  if (g_manual_clocks.load() > 0) return FigureClock::time_point(FigureClock::duration(g_manual_time.load()));
+  return FigureClock::now();
+}
 
 bool expensive(const FigureBudget& b) { return b.ms && b.base && *b.base >= kExpensiveBase; }
 
@@ -60,7 +73,7 @@ class LimitedEvaluation {
 FigureBudget make_figure_budget(const Model& model, std::string key, std::optional<std::string> target,
                                 std::optional<uint64_t> budget, std::optional<double> ms) {
   FigureBudget b;
-  b.started = FigureClock::now();
+  b.started = figure_clock_now();
   b.model = &model;
   b.key = std::move(key);
   b.target = std::move(target);
@@ -83,12 +96,29 @@ uint64_t figure_allowance(const FigureBudget& b) {
 FigureClockHold::FigureClockHold() { g_clock_holds.fetch_add(1); }
 FigureClockHold::~FigureClockHold() { g_clock_holds.fetch_sub(1); }
 
+ManualFigureClock::ManualFigureClock() {
+  // The first clock starts at the machine's time; a nested one goes on from
+  // the time the living ones read.
+  const FigureClock::rep now = FigureClock::now().time_since_epoch().count();
+  if (g_manual_clocks.fetch_add(1) == 0) g_manual_time.store(now);
+}
+ManualFigureClock::~ManualFigureClock() { g_manual_clocks.fetch_sub(1); }
+void ManualFigureClock::advance(std::chrono::microseconds by) {
+  if (by.count() > 0) g_manual_time.fetch_add(std::chrono::duration_cast<FigureClock::duration>(by).count());
+}
+
+void set_figure_clock_speed(uint64_t factor) { g_clock_speed.store(factor > 1 ? factor : 1); }
+uint64_t figure_clock_speed() { return g_clock_speed.load(); }
+
 uint64_t elapsed_micros(const FigureBudget& b) {
   if (g_clock_holds.load(std::memory_order_relaxed) > 0) return 0;
-  auto now = FigureClock::now();
+  const bool manual = g_manual_clocks.load(std::memory_order_relaxed) > 0;
+  const auto now = figure_clock_now();
   if (now <= b.started) return 0;
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - b.started).count();
-  return us < 0 ? 0 : static_cast<uint64_t>(us);
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - b.started).count();
+  if (ns <= 0) return 0;
+  const uint64_t speed = manual ? 1 : g_clock_speed.load(std::memory_order_relaxed);
+  return sat_mul(static_cast<uint64_t>(ns), speed) / 1000;
 }
 
 bool evaluation_allowed(const FigureBudget& b) {

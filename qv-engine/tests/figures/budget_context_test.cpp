@@ -2,6 +2,7 @@
 // on a small model written here.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 #include "qv_engine/engine/solve/solve.h"
@@ -9,6 +10,7 @@
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/runtime/arith.h"
+#include "support/fast_figure_clock.h"
 #include "support/model_document.h"
 
 namespace qv::figures {
@@ -67,6 +69,7 @@ TEST(FigureBudget, AllowanceAndCap) {
 }
 
 TEST(FigureBudget, FirstSolveSetsBaseAndLaterOnesAreLimited) {
+  const FigureClockHold hold;
   FigureBudget b = make_figure_budget(model(), "calc", {}, 1, {});
   std::optional<Answer> a = solve_for_figures(b, x_is("3"));
   ASSERT_TRUE(a);
@@ -96,22 +99,61 @@ TEST(FigureBudget, FirstSolveSetsBaseAndLaterOnesAreLimited) {
 }
 
 TEST(FigureBudget, ClockAndRequestKey) {
-  FigureBudget b = make_figure_budget(model(), "calc", {}, {}, {});
-  b.started = FigureClock::now() - std::chrono::milliseconds(300);
-  EXPECT_FALSE(evaluation_allowed(b));
-  EXPECT_EQ(remaining_evaluations(b), 0u);
-  b.started = FigureClock::now() + std::chrono::seconds(5);  // a reading before the start counts as 0
-  EXPECT_EQ(elapsed_micros(b), 0u);
-  // A held clock reads no time passing, for as long as it is held.
-  b.started = FigureClock::now() - std::chrono::milliseconds(300);
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
   {
-    const FigureClockHold hold;
+    // The clock moved by hand: the cut comes at 250 ms exactly.
+    ManualFigureClock clock;
+    FigureBudget b = make_figure_budget(model(), "calc", {}, {}, {});
     EXPECT_EQ(elapsed_micros(b), 0u);
+    clock.advance(microseconds(249999));
+    EXPECT_EQ(elapsed_micros(b), 249999u);
     EXPECT_TRUE(evaluation_allowed(b));
     EXPECT_GT(remaining_evaluations(b), 0u);
+    clock.advance(microseconds(1));
+    EXPECT_FALSE(evaluation_allowed(b));
+    EXPECT_EQ(remaining_evaluations(b), 0u);
+    EXPECT_FALSE(solve_for_figures(b, x_is("3")));  // refused: nothing counted
+    EXPECT_EQ(b.evaluations, 0u);
+    EXPECT_FALSE(b.base);
+    b.started += std::chrono::seconds(5);  // a reading before the start counts as 0
+    EXPECT_EQ(elapsed_micros(b), 0u);
+    // A held clock reads no time passing, for as long as it is held.
+    b.started -= std::chrono::seconds(5) + milliseconds(50);
+    {
+      const FigureClockHold hold;
+      EXPECT_EQ(elapsed_micros(b), 0u);
+      EXPECT_TRUE(evaluation_allowed(b));
+      EXPECT_GT(remaining_evaluations(b), 0u);
+    }
+    EXPECT_EQ(elapsed_micros(b), 300000u);
+    EXPECT_FALSE(evaluation_allowed(b));
   }
-  EXPECT_GE(elapsed_micros(b), 300000u);
-  EXPECT_FALSE(evaluation_allowed(b));
+  {
+    // The first solve, made here, took 10 ms: 24 more of that time fit in
+    // what is left of the 250 ms, fewer than the count and the work allow.
+    ManualFigureClock clock;
+    FigureBudget b = make_figure_budget(model(), "calc", {}, {}, {});
+    ASSERT_TRUE(solve_for_figures(b, x_is("3")));
+    clock.advance(milliseconds(10));
+    EXPECT_EQ(remaining_evaluations(b), 24u);
+    clock.advance(milliseconds(110));
+    EXPECT_EQ(remaining_evaluations(b), 1u);  // (250 - 120) / 120
+  }
+  {
+    // The machine's clock, at its own speed and run fast: 300 ms have
+    // passed at least, and a thousand times as much at a thousand times
+    // the speed.
+    const uint64_t speed = figure_clock_speed();
+    FigureBudget b = make_figure_budget(model(), "calc", {}, {}, {});
+    b.started = FigureClock::now() - milliseconds(300);
+    set_figure_clock_speed(1);
+    EXPECT_GE(elapsed_micros(b), 300000u);
+    EXPECT_FALSE(evaluation_allowed(b));
+    set_figure_clock_speed(1000);
+    EXPECT_GE(elapsed_micros(b), 300000000u);
+    set_figure_clock_speed(speed);
+  }
 
   JsonParse p = json_parse(R"({"budget":3,"ms":2,"inputs":{"x":1.50},"key":"calc"})");
   JsonParse q = json_parse(R"({"key":"calc","inputs":{"x":1.50}})");
@@ -196,6 +238,7 @@ TEST(FigureContext, SummaryLabelOutputAndInputs) {
 }
 
 TEST(FigureBuilder, BaseAnswer) {
+  const FigureClockHold hold;
   // A first solve that does not solve gives no figures.
   EXPECT_TRUE(figures_for_answer(model(), "calc", x_is("nonsense"), {}, {}, {}, {}).empty());
   EXPECT_TRUE(figures_for_answer(model(), "no_such_key", x_is("1"), {}, {}, {}, {}).empty());

@@ -2,7 +2,8 @@
 // the worker thread limited: the thread's work limit and its flag are put
 // back whatever way the evaluation ends, so every later computation on the
 // thread runs unlimited. The fixture model's native procedure does as much
-// work as asked and then, when told to, throws.
+// work as asked and then, when told to, throws. The figure clock is held,
+// so that the evaluations run however busy the machine is.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,7 @@ std::vector<GivenInput> x_is(double x) { return {{"x", InputValue::number(x)}}; 
 }
 
 TEST(FigureBudgetFault, ThrowInsideALimitedEvaluationRestoresTheThread) {
+  const FigureClockHold hold;
   const struct {
     const char* name;
     Fault fault;
@@ -105,6 +107,7 @@ TEST(FigureBudgetFault, ThrowInsideALimitedEvaluationRestoresTheThread) {
 // The same through the builder, as a figure worker calls it: the exception
 // reaches the worker's guard, and the worker's next computation is whole.
 TEST(FigureBudgetFault, ThrowInsideTheBuilderRestoresTheThread) {
+  const FigureClockHold hold;
   t_fault = Fault::None;
   const std::vector<GivenInput> given = x_is(5);
   Answer user = solve(model(), "work", given);

@@ -1,9 +1,11 @@
 // The figure builder's order on answers of a model written here: the first
 // sweep before the bars over choices, the second and third sweeps and the
 // candidates they take, the group of seven kinds that keeps only its first
-// two figures, and the fallbacks of plain bars.
+// two figures, and the fallbacks of plain bars; with the figure clock
+// held, and moved by hand where the clock's cut is what is tested.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,13 +50,16 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
 struct Behaviour {
   bool beta_only_probed = false;  // abc answers for b only at the probes 0.6 and 1.4 and the user's 1
   int sweeps_of_one = 0;          // one: sweeps seen so far (each sweep starts at its low end, 0.25)
+  std::chrono::microseconds solve_time{0};  // how far each solve moves the hand-moved clock on
 };
 thread_local Behaviour t_behaviour;
+thread_local ManualFigureClock* t_clock = nullptr;
 
 bool probe_or_user(double x) { return near(x, 1) || near(x, 0.6) || near(x, 1.4); }
 
 void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
   Behaviour& b = t_behaviour;
+  if (t_clock != nullptr) t_clock->advance(b.solve_time);
   if (key == "abc") {
     const double x = arg_number(in, "a"), y = arg_number(in, "b"), z = arg_number(in, "c");
     if (b.beta_only_probed && !probe_or_user(y)) {
@@ -108,6 +113,7 @@ std::vector<GivenInput> numbers(std::initializer_list<std::pair<const char*, con
 }
 
 TEST(FigureBuilderOrder, WhichFiguresComeInWhichOrder) {
+  const FigureClockHold hold;
   const struct {
     const char* name;
     const char* key;
@@ -139,6 +145,45 @@ TEST(FigureBuilderOrder, WhichFiguresComeInWhichOrder) {
     t_behaviour = c.behaviour;
     const std::vector<FigureRecord> figs =
         figures_for_answer(model(), c.key, c.given, std::nullopt, 100, std::nullopt, std::nullopt);
+    std::string got;
+    for (const FigureRecord& f : figs) got += "\n  " + f.caption;
+    ASSERT_EQ(figs.size(), c.captions.size()) << got;
+    for (size_t i = 0; i < figs.size(); ++i)
+      EXPECT_EQ(figs[i].caption.rfind(c.captions[i], 0), 0u) << "figure " << i + 1 << got;
+  }
+}
+
+// The 250 ms clock, moved on by hand as each solve takes its time: once it
+// is spent, the figures that need evaluations are left out, and the plain
+// bars of the answer still come.
+TEST(FigureBuilderOrder, TheClockCutsTheFiguresThatNeedEvaluations) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    milliseconds solve_time;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {"the user's own solve spends the clock: the plain bars alone", milliseconds(300),
+       {"The answer for your inputs: y (weighted sum) = 14."}},
+      {"time for one more solve: no probing, and a sweep of the two values the clock still allows",
+       milliseconds(100),
+       {"Weighted sum as a runs from 0.7 to 1.3, every other input as you entered it (3 solutions)."}},
+      {"time for two sweeps of nine points", milliseconds(10),
+       {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (9 solutions).",
+        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (9 solutions)."}},
+      {"time for sweeps of as many points as the evaluations left allow", milliseconds(2),
+       {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (37 solutions).",
+        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (29 solutions)."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualFigureClock clock;
+    t_clock = &clock;
+    t_behaviour = {};
+    t_behaviour.solve_time = c.solve_time;
+    const std::vector<FigureRecord> figs = figures_for_answer(
+        model(), "abc", numbers({{"a", "1"}, {"b", "1"}, {"c", "1"}}), std::nullopt, 100, std::nullopt, std::nullopt);
+    t_clock = nullptr;
     std::string got;
     for (const FigureRecord& f : figs) got += "\n  " + f.caption;
     ASSERT_EQ(figs.size(), c.captions.size()) << got;

@@ -1,5 +1,6 @@
 // The genotype and text-prefix figures with a stand-in capability: what is
-// solved, what is drawn and how the captions read.
+// solved, what is drawn and how the captions read. The figure clock is
+// held in every test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ FigureSolve capitals(std::vector<std::string>& seen, int fail_after = 1000) {
 }
 
 TEST(GenotypeRows, BarsAndHeatMap) {
+  const FigureClockHold hold;
   std::vector<std::string> seen;
   const std::vector<GivenInput> g = {given("mother", "AaBb"), given("father", "AaBb")};
   FigureContext ctx;
@@ -80,6 +82,7 @@ TEST(GenotypeRows, BarsAndHeatMap) {
 }
 
 TEST(GenotypeRows, TooFewValues) {
+  const FigureClockHold hold;
   const std::vector<GivenInput> g = {given("mother", "Aa"), given("father", "aA")};
   FigureContext ctx;
   ctx.inputs = {declared("mother", "text"), declared("father", "text")};
@@ -107,6 +110,7 @@ FigureSolve letters(std::vector<std::string>& seen, int fail_at = -1) {
 }
 
 TEST(TextPrefixRows, Line) {
+  const FigureClockHold hold;
   const struct {
     const char* name;
     const char* text;
@@ -142,6 +146,7 @@ TEST(TextPrefixRows, Line) {
 }
 
 TEST(TextPrefixRows, FlatLineGivesNoFigure) {
+  const FigureClockHold hold;
   std::vector<std::string> seen;
   FigureSolve flat = [&seen](std::span<const GivenInput>) -> std::optional<std::vector<OutputEntry>> {
     seen.push_back("");
@@ -159,6 +164,7 @@ TEST(TextPrefixRows, FlatLineGivesNoFigure) {
 }
 
 TEST(TextPrefixRows, Grid) {
+  const FigureClockHold hold;
   std::vector<std::string> seen;
   const std::vector<GivenInput> g = {given("w", "abcd"), given("v", "xyz")};
   FigureContext ctx;

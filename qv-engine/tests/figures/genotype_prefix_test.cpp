@@ -1,5 +1,6 @@
 // Genotype inputs and the genotype figures' conditions; text-prefix
-// candidates, lengths and labels.
+// candidates, lengths and labels. The tests that draw hold the figure
+// clock, so that a figure left out is left out for the reason named.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +67,7 @@ TEST(Genotype, GenesAndGenotypes) {
 }
 
 TEST(Genotype, NoFigures) {
+  const FigureClockHold hold;
   static const Model model{};
   const struct {
     const char* name;
@@ -93,6 +95,7 @@ TEST(Genotype, NoFigures) {
 }
 
 TEST(Genotype, UserBarsAloneMakeABarChart) {
+  const FigureClockHold hold;
   // Two genes: the two highlighted bars carry the user's own value even
   // when every other solve fails.
   static const Model model{};
@@ -181,6 +184,7 @@ TEST(TextPrefix, Labels) {
 }
 
 TEST(TextPrefix, NoFigure) {
+  const FigureClockHold hold;
   static const Model model{};
   const struct {
     const char* name;

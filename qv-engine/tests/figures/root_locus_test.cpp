@@ -1,10 +1,12 @@
 // The roots of an answer in the complex plane, without a swept input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "qv_engine/figures/kinds.h"
+#include "qv_engine/num/float_text.h"
 #include "support/figure_text.h"
 
 namespace qv::figures {
@@ -116,6 +118,53 @@ TEST(RootLocus, LabelsStayInsideThePictureApartAndOffTheDots) {
       if (t.cls == "qvp-mt" && t.baseline != 20) labels.push_back(std::move(t));
     EXPECT_EQ(labels.size(), count(d->body, "class=\"qvp-m\""));
     for (size_t i = 0; i < c.anchors.size() && i < labels.size(); ++i) EXPECT_EQ(labels[i].anchor, c.anchors[i]) << i;
+  }
+}
+
+// Root labels keep clear of every other root's dot, of the labels placed
+// before them and of the axes' tick labels, wherever they are pushed: cases
+// alike but for where the roots stand.
+TEST(RootLocus, LabelsKeepClearOfDotsOtherLabelsAndTickLabels) {
+  struct Case {
+    std::string what;
+    std::vector<OutputEntry> outs;
+    bool pushed_left = false;  // the first label starts left of its point, at the height of the y tick 0
+  };
+  std::vector<Case> cases;
+  // A root right beside another, its real part swept from 0.24 to 0.30: the
+  // first label, up and right of its dot, would cover the second dot.
+  for (int k = 0; k <= 12; ++k) {
+    const std::string re = format_sig(0.24 + 0.005 * k, 4);
+    cases.push_back({"p2 at " + re + " + 0.3i",
+                     {{"p1", "", "", complex("0.2", "0.3")}, {"p2", "", "", complex(re.c_str(), "0.3")}}});
+  }
+  // A conjugate pair listed lower root first: the second label's first
+  // place, a line below its dot's, comes near the first label's.
+  for (const std::string im : {"0.01", "0.02", "0.03", "0.04", "0.05"}) {
+    cases.push_back({"conjugate pair 0.5 -+ " + im + "i",
+                     {{"p1", "", "", complex("0.5", ("-" + im).c_str())}, {"p2", "", "", complex("0.5", im.c_str())}}});
+  }
+  // A label too long for the room right of its point, on the real axis:
+  // ending left of the point it would run over the y tick label 0.
+  cases.push_back({"a long label on the real axis near the right edge",
+                   {{"pole_of_the_second_order_section", "", "", complex("0.93", "0")},
+                    {"z", "", "", complex("-0.5", "0.4")}},
+                   true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto d = roots(c.outs);
+    ASSERT_TRUE(d);
+    for (const std::string& p : figure_text::text_rule_problems(d->body)) ADD_FAILURE() << p;
+    if (!c.pushed_left) continue;
+    const std::vector<figure_text::Box> dots = figure_text::mark_boxes(d->body);
+    std::vector<figure_text::DrawnText> labels;
+    for (figure_text::DrawnText& t : figure_text::drawn_texts(d->body))
+      if (figure_text::is_marker_text(t)) labels.push_back(std::move(t));
+    ASSERT_FALSE(dots.empty());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LT(labels[0].box.x0, dots[0].x0);
+    const std::vector<std::string> y_labels = figure_text::axis_ticks_of(d->body).y_labels;
+    EXPECT_NE(std::find(y_labels.begin(), y_labels.end(), "0"), y_labels.end());
   }
 }
 

@@ -1,7 +1,8 @@
 // Probing and ranking of sweep candidates, and the sweep figure's evaluation
 // passes and caption, on a model written here whose dispatcher decides where
 // the capability answers, fails or runs past its work limit. Every
-// evaluation goes through the request's real figure budget.
+// evaluation goes through the request's real figure budget, whose clock
+// each test holds, so that the machine's speed sizes no pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,7 @@ std::vector<SweepCandidate> probed(Request& r) {
 // The winning probe group sets the candidate's scale, and with it the range
 // of its sweep.
 TEST(FigureProbing, TheWinningGroupSetsTheScale) {
+  const FigureClockHold hold;
   const struct {
     const char* name;
     const char* key;
@@ -173,6 +175,7 @@ TEST(FigureProbing, TheWinningGroupSetsTheScale) {
 // The walk of a whole candidate: six near groups, then up to 40 values
 // outward until 8 answer.
 TEST(FigureProbing, TheWalkAndWhenItGivesUp) {
+  const FigureClockHold hold;
   auto fifths = start("steps", "n", "40", in_fifths());
   ASSERT_EQ(probed(*fifths).size(), 1u);
   const std::vector<double> near_values = {24, 56, 39, 41, 38, 42, 37, 43, 36, 44, 34, 46};
@@ -197,6 +200,7 @@ TEST(FigureProbing, TheWalkAndWhenItGivesUp) {
 // A change of a yes/no output adds 1 to the score, so that candidate is
 // swept first and shades its sweep with that output.
 TEST(FigureProbing, AChangedYesNoOutputRanksFirst) {
+  const FigureClockHold hold;
   t_behaviour = {};
   auto r = request(model(), "pair", {text_input("a", "1"), text_input("b", "1")});
   ASSERT_TRUE(r->ctx);
@@ -221,6 +225,7 @@ std::optional<FigureDraft> sweep_of(Request& r, bool shade_plot_only = false) {
 // Nine values from 0.5 to 3.5 in steps of 0.375; the user's 2 among them is
 // not solved again.
 TEST(FigureSweep, CaptionParts) {
+  const FigureClockHold hold;
   const std::string head = "Level as a runs from 0.5 to 3.5, every other input as you entered it (";
   const std::string marked = " Marked: your a = 2 gives y = 7.";
   const struct {
@@ -267,6 +272,7 @@ TEST(FigureSweep, CaptionParts) {
 // When fewer than half of the values answer, the values left are spent
 // between the neighbours of the answered stretch.
 TEST(FigureSweep, RefinementSamplesTheAnsweredStretch) {
+  const FigureClockHold hold;
   auto r = start("curve", "a", "2", failing({{0, 1.95}, {2.8, 9}}));
   ASSERT_TRUE(r->ctx);
   const std::optional<FigureDraft> d = sweep_of(*r);
@@ -287,6 +293,7 @@ TEST(FigureSweep, RefinementSamplesTheAnsweredStretch) {
 // The whole-number walk of a dense candidate: outward from the user's value,
 // within the declared maximum, until 16 points answer.
 TEST(FigureSweep, DenseWalkStaysWithinTheBounds) {
+  const FigureClockHold hold;
   auto r = start("capped", "n", "40", Behaviour{});
   ASSERT_TRUE(r->ctx);
   std::vector<SweepCandidate> c = sweep_candidates(r->given, r->ctx->inputs, 400);

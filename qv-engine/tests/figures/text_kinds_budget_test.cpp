@@ -2,7 +2,8 @@
 // real figure budget and the engine's solve, on a model written here: what
 // each solves and how many evaluations it spends, what a budget too small
 // for a figure leaves out, and how a row that is rejected or runs past its
-// work limit shows.
+// work limit shows. Each test holds the figure clock: the counts it checks
+// are the budget's, not the machine's speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,7 @@ std::unique_ptr<Request> start(const char* key, std::vector<GivenInput> given, u
 }
 
 TEST(FigureKindsThroughBudget, TruthTableOfAnAssignment) {
+  const FigureClockHold hold;
   const std::string caption_head =
       "Weighted count for each of the 8 assignments of 0 and 1 to a, b, c, each computed with that assignment as f "
       "and your other inputs as entered; ";
@@ -179,6 +181,7 @@ TEST(FigureKindsThroughBudget, TruthTableOfAnAssignment) {
 }
 
 TEST(FigureKindsThroughBudget, TruthTableOfAFormula) {
+  const FigureClockHold hold;
   auto r = start("logic", {text_input("f", "a and b")}, 20);
   ASSERT_TRUE(r->ctx);
   const std::optional<FigureDraft> d = truth_table_figure(r->budget, *r->ctx);
@@ -198,6 +201,7 @@ TEST(FigureKindsThroughBudget, TruthTableOfAFormula) {
 }
 
 TEST(FigureKindsThroughBudget, GenotypeBarsAndHeatMap) {
+  const FigureClockHold hold;
   auto r = start("cross", {text_input("mother", "AaBb"), text_input("father", "AaBb")}, 400);
   ASSERT_TRUE(r->ctx);
   const std::vector<FigureDraft> figs = genotype_figures(r->budget, *r->ctx);
@@ -221,6 +225,7 @@ TEST(FigureKindsThroughBudget, GenotypeBarsAndHeatMap) {
 // The bars need twice the genes in evaluations, the heat map 8, each judged
 // by what remains when its turn comes.
 TEST(FigureKindsThroughBudget, GenotypeFiguresWithinASmallBudget) {
+  const FigureClockHold hold;
   const struct {
     const char* name;
     const char* genotype;
@@ -245,6 +250,7 @@ TEST(FigureKindsThroughBudget, GenotypeFiguresWithinASmallBudget) {
 }
 
 TEST(FigureKindsThroughBudget, TextPrefixLineAndGrid) {
+  const FigureClockHold hold;
   // One text: its prefixes along a line, the full text from the answer.
   auto line = start("word", {text_input("w", "banana")}, 400);
   ASSERT_TRUE(line->ctx);

@@ -1,6 +1,6 @@
 // The truth-table figure's rows with a stand-in capability: assignment mode
 // rewrites the user's text, formula mode finds the constants, the formula
-// columns and the ring.
+// columns and the ring. The figure clock is held in every test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +54,7 @@ FigureBudget big_budget(uint64_t n) {
 }
 
 TEST(TruthTableRows, AssignmentMode) {
+  const FigureClockHold hold;
   std::vector<std::string> seen;
   // y = half the number of true values in the assignment.
   FigureSolve solve = [&](std::span<const GivenInput> inputs) -> std::optional<std::vector<OutputEntry>> {
@@ -112,6 +113,7 @@ FigureSolve formula_solver(std::vector<std::string>& seen, bool digits_refused) 
 }
 
 TEST(TruthTableRows, FormulaMode) {
+  const FigureClockHold hold;
   const struct {
     const char* name;
     std::vector<GivenInput> given;
@@ -163,6 +165,7 @@ TEST(TruthTableRows, FormulaMode) {
 }
 
 TEST(TruthTableRows, RecordsThatDoNotRing) {
+  const FigureClockHold hold;
   const char* records[] = {R"({"a": true, "x": 0})", R"({"a": "yes"})", "{}"};
   for (const char* r : records) {
     SCOPED_TRACE(r);

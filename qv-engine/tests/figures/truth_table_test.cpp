@@ -1,5 +1,6 @@
 // Truth tables and Karnaugh maps: sizes, cells, rings and the Gray-code
-// order; the rewriting of assignment texts; when the figure gives up.
+// order; the rewriting of assignment texts; when the figure gives up (the
+// figure clock held, so that it gives up for the reason named).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -133,6 +134,7 @@ TEST(TruthTableFigure, RewriteAssignment) {
 Model empty_model() { return Model{}; }
 
 TEST(TruthTableFigure, GivesUp) {
+  const FigureClockHold hold;
   static const Model model = empty_model();
   const struct {
     const char* name;

@@ -1,6 +1,7 @@
 // How the varied figures spend a small evaluation budget, on the embedded
 // model: the low-budget rule of probing, sweeps without evaluations left,
-// and the size of the two-input grid.
+// and the size of the two-input grid. Each test holds the figure clock:
+// what it checks is sized by the evaluation budget alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,7 @@ qv::GivenInput text(std::string name, std::string value) {
 }
 
 TEST(FigureBudgetUse, LowBudgetProbing) {
+  const FigureClockHold hold;
   struct Case {
     uint64_t budget;
     bool explicit_values;
@@ -60,6 +62,7 @@ TEST(FigureBudgetUse, LowBudgetProbing) {
 }
 
 TEST(FigureBudgetUse, SweepWithoutEvaluationsLeftDrawsNothing) {
+  const FigureClockHold hold;
   auto r = start("alias_frequency", {text("f", "7 kHz"), text("fs", "10 kHz")}, 1);
   ASSERT_TRUE(r->ctx);
   EXPECT_EQ(remaining_evaluations(r->budget), 0u);
@@ -69,6 +72,7 @@ TEST(FigureBudgetUse, SweepWithoutEvaluationsLeftDrawsNothing) {
 }
 
 TEST(FigureBudgetUse, FullProbingRanksAndScales) {
+  const FigureClockHold hold;
   auto r = start("alias_frequency", {text("f", "7 kHz"), text("fs", "10 kHz")}, std::nullopt);
   ASSERT_TRUE(r->ctx);
   const auto ranked =
@@ -79,6 +83,7 @@ TEST(FigureBudgetUse, FullProbingRanksAndScales) {
 }
 
 TEST(FigureBudgetUse, TwoInputGridSize) {
+  const FigureClockHold hold;
   // The stability of a one-pole filter over its pole and its zero.
   struct Case {
     std::optional<uint64_t> budget;
@@ -113,6 +118,7 @@ TEST(FigureBudgetUse, TwoInputGridSize) {
 }
 
 TEST(FigureBudgetUse, BarsOverChoices) {
+  const FigureClockHold hold;
   struct Case {
     std::string window;
     std::optional<uint64_t> budget;

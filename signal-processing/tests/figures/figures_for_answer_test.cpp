@@ -1,5 +1,6 @@
 // The figures of the embedded model's worked examples: at most four figures,
-// each a well-formed SVG document whose numbers are all finite.
+// each a well-formed SVG document whose numbers are all finite; drawn with
+// the figure clock held, so that every figure the budget allows is checked.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/builder.h"
 #include "signal_processing/registration/registered_model.h"
+#include "../../../qv-engine/tests/support/fast_figure_clock.h"
 #include "support/example_call.h"
 
 namespace figures_for_answer_test {
@@ -80,6 +82,7 @@ void check_records(const std::vector<FigureRecord>& figs, const std::string& key
 }
 
 TEST(FiguresForAnswer, WorkedExamplesGiveWellFormedFigures) {
+  const qv::figures::FigureClockHold hold;
   const qv::Model& m = sp::registered_model();
   size_t tried = 0, with_figures = 0;
   for (const qv::Procedure& p : m.procedures) {
@@ -95,6 +98,7 @@ TEST(FiguresForAnswer, WorkedExamplesGiveWellFormedFigures) {
 }
 
 TEST(FiguresForAnswer, CachedAnswerAndSmallestBudget) {
+  const qv::figures::FigureClockHold hold;
   const qv::Model& m = sp::registered_model();
   size_t checked = 0;
   for (const qv::Procedure& p : m.procedures) {

@@ -2,7 +2,6 @@
 // from the embedded model: each gives a well-formed SVG document.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,7 +56,10 @@ using namespace qv::figures;
   return ::testing::AssertionSuccess();
 }
 
+// The figure clock is held while a setup lives: these tests look at whole
+// figures, which a busy machine could otherwise cut short.
 struct Setup {
+  FigureClockHold hold;
   std::vector<qv::GivenInput> given;
   FigureBudget budget;
   std::optional<FigureContext> ctx;
@@ -65,10 +67,9 @@ struct Setup {
 
 std::unique_ptr<Setup> start(const std::string& key, std::vector<qv::GivenInput> given) {
   const qv::Model& m = sp::registered_model();
-  auto s = std::make_unique<Setup>(Setup{std::move(given), make_figure_budget(m, key, std::nullopt, std::nullopt, std::nullopt), {}});
-  // The 250 ms clock starts an hour from now: on a loaded machine it could
-  // otherwise cut a figure short, and these tests look at whole figures.
-  s->budget.started = FigureClock::now() + std::chrono::hours(1);
+  auto s = std::make_unique<Setup>();
+  s->given = std::move(given);
+  s->budget = make_figure_budget(m, key, std::nullopt, std::nullopt, std::nullopt);
   const auto answer = solve_for_figures(s->budget, s->given);
   if (answer) s->ctx = figure_context(m, key, *answer, s->given);
   return s;

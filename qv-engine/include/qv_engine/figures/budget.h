@@ -37,11 +37,16 @@ struct FigureBudget {
   bool limit_hit = false;
 };
 
+// Test hooks of the figure clock. The program never uses them: they let a
+// test decide what the 250 ms clock reads, so that what the test looks at
+// does not depend on the speed of the machine it runs on. While hooks are
+// combined, a hold wins over a hand-moved clock, and a hand-moved clock over
+// the clock speed.
+
 // Holds the figure clock still while it lives, in every thread: budgets
 // read no time passing, so that the 250 ms clock cuts no figure short and
 // does not size a sweep by the machine's speed. For tests that look at
-// whole figures on a machine that may be busy with other work; the program
-// never holds it.
+// whole figures on a machine that may be busy with other work.
 class FigureClockHold {
  public:
   FigureClockHold();
@@ -49,6 +54,28 @@ class FigureClockHold {
   FigureClockHold(const FigureClockHold&) = delete;
   FigureClockHold& operator=(const FigureClockHold&) = delete;
 };
+
+// While it lives, the figure clock of every thread reads a time that the
+// test moves by hand instead of the machine's: it stands still from the
+// moment the first such object is made until `advance` moves it on, and
+// budgets made meanwhile start at the time it reads. For tests of the
+// clock's own cut and of sweeps sized by the time the evaluations took.
+class ManualFigureClock {
+ public:
+  ManualFigureClock();
+  ~ManualFigureClock();
+  ManualFigureClock(const ManualFigureClock&) = delete;
+  ManualFigureClock& operator=(const ManualFigureClock&) = delete;
+  void advance(std::chrono::microseconds by);
+};
+
+// The machine's clock runs `factor` times as fast for the figure budgets of
+// every thread (0 and 1 give its own speed, the program's). The figure test
+// programs set a large factor for all their tests, so that a test that looks
+// at whole figures without holding the clock finds them cut short on every
+// run, as a busy machine would cut them only now and then.
+void set_figure_clock_speed(uint64_t factor);
+uint64_t figure_clock_speed();
 
 // A budget started now. `budget` absent gives 400; 0 becomes 1 and more than
 // 400 becomes 400. `ms` is kept only when positive and finite.
@@ -61,7 +88,7 @@ uint64_t evaluation_cap(const FigureBudget& b);
 // Work units the evaluations may use; 0 while the base is unknown.
 uint64_t figure_allowance(const FigureBudget& b);
 // Whole microseconds since `started` (0 for a reading before it, and while
-// a FigureClockHold lives).
+// a FigureClockHold lives), times the clock speed on the machine's clock.
 uint64_t elapsed_micros(const FigureBudget& b);
 
 bool evaluation_allowed(const FigureBudget& b);
