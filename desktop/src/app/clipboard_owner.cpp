@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -120,12 +121,13 @@ class CopyServing {
   explicit CopyServing(X11ClipboardOwner::Shared& s) : s_(s), d_(s.d), a_(s.a) {}
 
   void run() {
+    const auto quitting = [this] {
+      const std::lock_guard<std::mutex> lock(s_.mutex);
+      return s_.quit;
+    };
     for (;;) {
-      take_all();
-      {
-        const std::lock_guard<std::mutex> lock(s_.mutex);
-        if (s_.quit) break;
-      }
+      take_all(quitting);
+      if (quitting()) break;
       wait(poll_ms());
     }
     hand_over();
@@ -140,10 +142,11 @@ class CopyServing {
   // every event before the answer in the queue) comes before the last look
   // at the queue, since Xlib may hold an event it read while a request of
   // its own was still open, where neither the queue nor the connection
-  // shows it.
-  void take_all() {
+  // shows it. Events that keep coming do not hold it past `stop`, looked
+  // at after each event.
+  void take_all(const std::function<bool()>& stop) {
     for (;;) {
-      while (XPending(d_) > 0) {
+      while (XPending(d_) > 0 && !stop()) {
         XEvent e;
         XNextEvent(d_, &e);
         handle(e);
@@ -151,7 +154,7 @@ class CopyServing {
       XSync(d_, False);
       drop_failed();
       drop_stalled();
-      if (XPending(d_) == 0) return;
+      if (XPending(d_) == 0 || stop()) return;
     }
   }
 
@@ -270,9 +273,9 @@ class CopyServing {
   }
 
   // The text's length in Latin-1, none when it holds a character Latin-1
-  // does not (worked out once a text).
+  // does not (worked out once a text, which this does not keep).
   std::optional<size_t> latin1_bytes(const std::shared_ptr<const std::string>& text) {
-    if (latin1_of_ != text) {
+    if (latin1_of_.lock() != text) {
       latin1_of_ = text;
       latin1_ = latin1_length(*text);
     }
@@ -408,7 +411,7 @@ class CopyServing {
     OwnerClock::time_point quiet = OwnerClock::now() + s_.waits.manager_quiet;
     while (!saved_) {
       const size_t served = served_, parts = parts_;
-      take_all();
+      take_all([&] { return saved_ || OwnerClock::now() >= most; });
       const OwnerClock::time_point now = OwnerClock::now();
       if (served != served_ || parts != parts_) quiet = now + s_.waits.manager_quiet;
       const OwnerClock::time_point until = std::min(quiet, most);
@@ -421,7 +424,7 @@ class CopyServing {
   Display* d_;
   const OwnerAtoms a_;
   std::vector<Transfer> transfers_;
-  std::shared_ptr<const std::string> latin1_of_;
+  std::weak_ptr<const std::string> latin1_of_;
   std::optional<size_t> latin1_;
   std::string part_;  // a part in Latin-1
   size_t served_ = 0, parts_ = 0;
