@@ -7,7 +7,9 @@
 #include <mutex>
 #include <optional>
 
+#include "clipboard_owner.h"
 #include "desktop/compute/spawn_thread.h"
+#include "x_errors.h"
 
 #if defined(ZENTHO_X11_CLIPBOARD)
 #define GLFW_INCLUDE_NONE
@@ -241,6 +243,9 @@ PasteRead read_clipboard(const std::string& display_name, Clock::time_point dead
                          const std::atomic<bool>& cancelled) {
   Display* d = XOpenDisplay(display_name.c_str());
   if (d == nullptr) return PasteRead::failed(kPasteNoAnswer);
+  // An owner may give the read a property it cannot take, or go away:
+  // such errors are recorded, never fatal.
+  record_x_errors_of(d);
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(d, w, PropertyChangeMask);
   char names[][16] = {"CLIPBOARD", "UTF8_STRING", "TEXT", "INCR", "ZENTHO_PASTE_0", "ZENTHO_PASTE_1", "ZENTHO_PASTE_2"};
@@ -267,23 +272,17 @@ PasteRead read_clipboard(const std::string& display_name, Clock::time_point dead
   // The window goes with its properties: an owner still sending parts
   // finds it gone.
   XDestroyWindow(d, w);
+  forget_x_errors_of(d);
   XCloseDisplay(d);
   return result;
 }
 
 }  // namespace
 
-X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake)
-    : window_(window), wake_(std::move(wake)) {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies)
+    : window_(window), wake_(std::move(wake)), copies_(copies) {}
 
 X11PasteSource::~X11PasteSource() { cancel(); }
-
-void X11PasteSource::own_text_set(std::string_view text) {
-  Display* d = glfwGetX11Display();
-  if (d == nullptr) return;
-  own_owner_ = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
-  own_text_.assign(text);
-}
 
 PasteRead X11PasteSource::start() {
   Display* d = glfwGetX11Display();
@@ -292,8 +291,9 @@ PasteRead X11PasteSource::start() {
   cancel();
   const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
   if (owner == None) return PasteRead::of_text({});
-  // GLFW serves the program's own text; it is the text put there.
-  if (owner == own_owner_) return PasteRead::of_text(own_text_);
+  // The program's own copy is the text it holds.
+  if (copies_ != nullptr)
+    if (std::optional<std::string> own = copies_->text_if_owner(owner)) return PasteRead::of_text(std::move(*own));
   auto job = std::make_shared<Job>();
   job->wake = wake_;
   const Clock::time_point deadline = Clock::now() + kPasteDeadline;
@@ -315,12 +315,10 @@ PasteRead X11PasteSource::start() {
 
 #else
 
-X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake)
-    : window_(window), wake_(std::move(wake)) {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies)
+    : window_(window), wake_(std::move(wake)), copies_(copies) {}
 
 X11PasteSource::~X11PasteSource() = default;
-
-void X11PasteSource::own_text_set(std::string_view) {}
 
 PasteRead X11PasteSource::start() { return PasteRead{}; }
 

@@ -19,8 +19,8 @@
 // that have come moves the deadline on by its length, so that a busy
 // machine slows a large paste without failing it. The
 // text read is at most kPasteMaxChars characters; a longer one is not read
-// further. The program's own copied text is given at once, as it was put on
-// the clipboard, without asking the X server.
+// further. The program's own copied text is given at once, as its owner
+// (clipboard_owner.h) holds it, without asking the X server for it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -183,11 +183,14 @@ PasteStep read_conversion(Transfer& transfer, typename Clock::time_point& deadli
   }
 }
 
+class X11ClipboardOwner;
+
 class X11PasteSource final : public PasteSource {
  public:
   // `wake` asks the window for a frame; called from the reading thread when
-  // the read has ended.
-  X11PasteSource(GLFWwindow* window, std::function<void()> wake);
+  // the read has ended. `copies` holds the program's own copies (none: the
+  // X server is asked for every paste).
+  X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies = nullptr);
   ~X11PasteSource() override;
   X11PasteSource(const X11PasteSource&) = delete;
   X11PasteSource& operator=(const X11PasteSource&) = delete;
@@ -195,15 +198,13 @@ class X11PasteSource final : public PasteSource {
   PasteRead start() override;
   std::optional<PasteRead> finished() override;
   void cancel() override;
-  void own_text_set(std::string_view text) override;
 
   struct Job;
 
  private:
   GLFWwindow* window_ = nullptr;
   std::function<void()> wake_;
-  unsigned long own_owner_ = 0;  // the X window that serves this program's own text
-  std::string own_text_;
+  const X11ClipboardOwner* copies_ = nullptr;
   std::shared_ptr<Job> job_;
 };
 

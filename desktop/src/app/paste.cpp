@@ -297,7 +297,6 @@ const char* PasteJoiner::get_text(void* self) {
 void PasteJoiner::set_text(void* self, const char* text) {
   auto* p = static_cast<PasteJoiner*>(self);
   if (p->set_ != nullptr) p->set_(p->user_, text);
-  if (p->source_ != nullptr) p->source_->own_text_set(text != nullptr ? std::string_view(text) : std::string_view());
 }
 
 }  // namespace desktop

@@ -28,6 +28,8 @@
 #include "desktop/data/embedded.h"
 #include "desktop/entry.h"
 #include "clipboard_bytes.h"
+#include "clipboard_owner.h"
+#include "x_errors.h"
 
 namespace desktop {
 
@@ -141,6 +143,9 @@ struct WindowShell::State {
   std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
   KeyEventQueue keys;
   PasteJoiner paste;
+  // The program's copies, served by the program (made before the paste
+  // source, which asks it for them, and gone after it).
+  std::unique_ptr<X11ClipboardOwner> copies;
   std::unique_ptr<X11PasteSource> clipboard;
   bool input_seen = true;
   bool backends_ready = false;
@@ -214,6 +219,20 @@ void on_cursor_pos(GLFWwindow* window, double x, double y) {
   s->input_seen = true;
   s->keys.mouse_move(static_cast<float>(x), static_cast<float>(y));
 }
+// Every copy of the program (Ctrl+C and Ctrl+X in a field, the Copy
+// buttons) goes to its own clipboard owner, never to GLFW's, which would
+// write it into one X request.
+void put_copy(GLFWwindow* window, std::string_view text) {
+  auto* s = state_of(window);
+  if (s != nullptr && s->copies != nullptr) s->copies->take(text);
+}
+
+// The toolkit's writer of the clipboard (its user data is the window, as
+// the GLFW backend set it).
+void put_toolkit_copy(void* user, const char* text) {
+  put_copy(static_cast<GLFWwindow*>(user), text != nullptr ? std::string_view(text) : std::string_view());
+}
+
 void on_refresh(GLFWwindow* window) { mark_input(window); }
 void on_size(GLFWwindow* window, int, int) { mark_input(window); }
 
@@ -332,10 +351,16 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   ImGui_ImplGlfw_InitForOpenGL(window, false);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   state->backends_ready = true;
+  // GLFW has made its window and context, the times it sets an error
+  // handler of its own: from now on X errors are recorded, not fatal.
+  record_x_errors();
+  state->copies = X11ClipboardOwner::for_window(window);
+  io.SetClipboardTextFn = put_toolkit_copy;
   // A paste is read on a thread of its own, which asks for a frame when the
   // text has come; the frame pastes it with a Ctrl+V of its own.
   std::shared_ptr<RepaintGate> paste_gate = state->repaint;
-  state->clipboard = std::make_unique<X11PasteSource>(window, [paste_gate] { paste_gate->request(); });
+  state->clipboard =
+      std::make_unique<X11PasteSource>(window, [paste_gate] { paste_gate->request(); }, state->copies.get());
   X11PasteSource* clipboard = state->clipboard.get();
   KeyEventQueue* keys = &state->keys;
   state->paste.install(io, clipboard, [keys] {
@@ -412,11 +437,7 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
     return texture;
   };
   GLFWwindow* clip_window = window;
-  gui.set_clipboard = [clip_window, clipboard](std::string_view text) {
-    const std::string copy(text);
-    glfwSetClipboardString(clip_window, copy.c_str());
-    clipboard->own_text_set(copy.c_str());
-  };
+  gui.set_clipboard = [clip_window](std::string_view text) { put_copy(clip_window, text); };
   return shell;
 }
 
@@ -436,6 +457,10 @@ WindowShell::~WindowShell() {
   // The context leaves the atlas it shared locked from its last frame.
   if (s.font_atlas != nullptr) s.font_atlas->Locked = false;
   s.font_atlas.reset();
+  // A read still going on is given up; a copy on the clipboard goes to a
+  // clipboard manager, if there is one.
+  s.clipboard.reset();
+  s.copies.reset();
   glfwDestroyWindow(s.window);
   glfwTerminate();
 }
@@ -448,8 +473,13 @@ int WindowShell::dropped_drawings() const { return state_->dropped_drawings; }
 
 bool WindowShell::input_pending() const { return state_->keys.pending(); }
 
+size_t WindowShell::copy_transfers() const { return state_->copies != nullptr ? state_->copies->transfers() : 0; }
+
 void WindowShell::frame(const std::function<void()>& update) {
   State& s = *state_;
+  // The frame reads the window's connection (GLFW's calls answered by the
+  // X server): errors found there are recorded, whatever handler GLFW left.
+  record_x_errors();
   ImGui::SetCurrentContext(s.imgui);
   if (s.paste.before_frame()) s.input_seen = true;
   if (!s.device_objects_ready) {
@@ -480,6 +510,8 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
   State& s = *state_;
   int settle = kSettleFrames;
   while (!should_close()) {
+    // Events are read next: their errors are recorded.
+    record_x_errors();
     // Input still queued is fed frame after frame without waiting for
     // more; while a paste is read it waits, and the read's end wakes the
     // loop. A window made an icon draws no frames: it waits.

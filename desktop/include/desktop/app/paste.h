@@ -98,15 +98,12 @@ class PasteSource {
   virtual std::optional<PasteRead> finished() { return std::nullopt; }
   // Gives up a pending read; its text, if it comes, is never given.
   virtual void cancel() {}
-  // The program put `text` on the clipboard itself.
-  virtual void own_text_set(std::string_view) {}
 };
 
 // Wraps a context's clipboard functions (install once the platform has set
 // its own, and keep the object as long as the context). Reads while a
 // one-line field is active are pastes: read from `source` (the platform's
-// reader when there is none) and joined. Writes pass through and are told
-// to the source. `press_paste` queues a Ctrl+V press for the next frame: it
+// reader when there is none) and joined. Writes pass through. `press_paste` queues a Ctrl+V press for the next frame: it
 // takes a read that ended while the field waited for it.
 class PasteJoiner {
  public:

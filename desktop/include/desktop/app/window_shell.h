@@ -73,6 +73,9 @@ class WindowShell {
   int dropped_drawings() const;
   // Input events are queued for frames still to come (for inspection).
   bool input_pending() const;
+  // Copies of the program sent in parts to other programs, going on (for
+  // inspection).
+  size_t copy_transfers() const;
 
   // The platform side: window, contexts, input queue (window.cpp).
   struct State;

@@ -1,0 +1,604 @@
+// Built outside the unity batches: the X headers' macros (None, Bool,
+// Status, ...) would rename words of the files batched with it.
+#include "clipboard_owner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "x_errors.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#if defined(ZENTHO_X11_CLIPBOARD)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// GLFW's native access to its X display (glfw3native.h would also want the
+// headers of the X extensions).
+extern "C" Display* glfwGetX11Display(void);
+#endif
+
+namespace desktop {
+
+std::optional<size_t> latin1_length(std::string_view utf8) {
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size(); ++n) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    // U+0080 to U+00FF: C2 or C3 and one byte that continues it.
+    if ((b != 0xC2 && b != 0xC3) || i + 1 >= utf8.size() || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80)
+      return std::nullopt;
+    i += 2;
+  }
+  return n;
+}
+
+size_t append_latin1(std::string_view utf8, size_t from, size_t most, std::string& out) {
+  size_t i = from;
+  for (size_t n = 0; n < most && i < utf8.size(); ++n) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80 || i + 1 >= utf8.size()) {
+      out += static_cast<char>(b);
+      ++i;
+    } else {
+      out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      i += 2;
+    }
+  }
+  return i;
+}
+
+#if defined(ZENTHO_X11_CLIPBOARD)
+
+namespace {
+
+using OwnerClock = std::chrono::steady_clock;
+
+// The stack of the owner's thread (Xlib needs little).
+constexpr size_t kOwnerStackBytes = size_t{1} << 20;
+
+struct OwnerAtoms {
+  Atom clipboard, targets, multiple, save_targets, utf8, text, incr, null_type, manager;
+};
+
+}  // namespace
+
+struct X11ClipboardOwner::Shared {
+  Display* d = nullptr;
+  Window w = 0;
+  OwnerAtoms a{};
+  size_t part_bytes = kCopyPartBytes;
+  CopyWaits waits;
+  int wake_fd = -1;
+  // A take and the thread's look at the owner after losing the clipboard,
+  // one at a time: a text taken again is never dropped for an earlier loss.
+  std::mutex take_mutex;
+  // What follows. Never held while the connection is used.
+  mutable std::mutex mutex;
+  std::shared_ptr<const std::string> text;  // on the clipboard, none when another program has it
+  bool quit = false;
+  // The resources named by errors and the serial numbers of the requests
+  // that failed, for the thread to look at.
+  std::vector<std::pair<unsigned long, unsigned long>> failed;
+  std::atomic<size_t> transfers{0};
+};
+
+namespace {
+
+// One copy sent in parts to one requestor's property.
+struct Transfer {
+  Window requestor = 0;
+  Atom property = 0;
+  Atom type = 0;
+  std::shared_ptr<const std::string> text;
+  bool latin1 = false;
+  size_t offset = 0;  // bytes of the text sent
+  OwnerClock::time_point due{};  // given up when the requestor takes no part until then
+  // The serial number of the transfer's first request: an error of an
+  // earlier request is of another transfer, or of an earlier window that
+  // had the same number (a closed connection's numbers are used again).
+  unsigned long first_request = 0;
+};
+
+// The owner's thread: answers the requests for the clipboard and sends the
+// parts of long copies, until the owner quits.
+class CopyServing {
+ public:
+  explicit CopyServing(X11ClipboardOwner::Shared& s) : s_(s), d_(s.d), a_(s.a) {}
+
+  void run() {
+    const auto quitting = [this] {
+      const std::lock_guard<std::mutex> lock(s_.mutex);
+      return s_.quit;
+    };
+    for (;;) {
+      take_all(quitting);
+      if (quitting()) break;
+      wait(poll_ms());
+    }
+    hand_over();
+    transfers_.clear();
+    s_.transfers.store(0);
+  }
+
+ private:
+  // Takes every event that has come and gives up the transfers that
+  // failed or stalled, until nothing is left for a wait on the connection
+  // to miss: a round trip (every request answered, its errors heard, and
+  // every event before the answer in the queue) comes before the last look
+  // at the queue, since Xlib may hold an event it read while a request of
+  // its own was still open, where neither the queue nor the connection
+  // shows it. Events that keep coming do not hold it past `stop`, looked
+  // at after each event.
+  void take_all(const std::function<bool()>& stop) {
+    for (;;) {
+      while (XPending(d_) > 0 && !stop()) {
+        XEvent e;
+        XNextEvent(d_, &e);
+        handle(e);
+      }
+      XSync(d_, False);
+      drop_failed();
+      drop_stalled();
+      if (XPending(d_) == 0 || stop()) return;
+    }
+  }
+
+  // Until the connection or the owner has something (at most `ms`, -1
+  // without end).
+  void wait(int ms) {
+    pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {s_.wake_fd, POLLIN, 0}};
+    poll(fds, 2, ms);
+    uint64_t count = 0;
+    if ((fds[1].revents & POLLIN) != 0 && read(s_.wake_fd, &count, sizeof count) < 0) count = 0;
+  }
+
+  int poll_ms() const {
+    if (transfers_.empty()) return -1;
+    OwnerClock::time_point first = transfers_.front().due;
+    for (const Transfer& t : transfers_) first = std::min(first, t.due);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(first - OwnerClock::now()).count() + 1;
+    return static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
+  }
+
+  void handle(const XEvent& e) {
+    switch (e.type) {
+      case SelectionRequest:
+        answer(e.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (e.xselectionclear.selection == a_.clipboard) lost();
+        break;
+      case PropertyNotify:
+        if (e.xproperty.state == PropertyDelete) part_taken(e.xproperty.window, e.xproperty.atom);
+        break;
+      case DestroyNotify:
+        drop_requestor(e.xdestroywindow.window, false);
+        break;
+      case SelectionNotify:
+        if (e.xselection.selection == a_.manager && e.xselection.target == a_.save_targets) saved_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::shared_ptr<const std::string> current() const {
+    const std::lock_guard<std::mutex> lock(s_.mutex);
+    return s_.text;
+  }
+
+  void answer(const XSelectionRequestEvent& r) {
+    // A requestor that names no property (an old one) gets the target's.
+    const Atom property = r.property != None ? r.property : r.target;
+    const std::shared_ptr<const std::string> text = current();
+    bool done = false;
+    if (r.selection == a_.clipboard && text) {
+      if (r.target == a_.multiple)
+        done = r.property != None && convert_each(r.requestor, r.property, text);
+      else
+        done = convert(r.requestor, r.target, property, text);
+    }
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = d_;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.property = done ? property : None;
+    reply.xselection.time = r.time;
+    XSendEvent(d_, r.requestor, False, NoEventMask, &reply);
+    ++served_;
+  }
+
+  // MULTIPLE: the requestor's property holds pairs of a target and a
+  // property; each is converted, and a pair refused gets no property.
+  bool convert_each(Window requestor, Atom property, const std::shared_ptr<const std::string>& text) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, requestor, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+      return false;
+    if (data == nullptr) return false;
+    if (format != 32 || count % 2 != 0) {
+      XFree(data);
+      return false;
+    }
+    auto* pairs = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; i += 2) {
+      const bool done = pairs[i] != a_.multiple && pairs[i + 1] != None &&
+                        convert(requestor, pairs[i], pairs[i + 1], text);
+      if (!done) pairs[i + 1] = None;
+    }
+    XChangeProperty(d_, requestor, property, type, 32, PropModeReplace, data, static_cast<int>(count));
+    XFree(data);
+    return true;
+  }
+
+  // One target into the requestor's property; false when refused.
+  bool convert(Window requestor, Atom target, Atom property, const std::shared_ptr<const std::string>& text) {
+    if (target == a_.targets) {
+      std::vector<Atom> offered = {a_.targets, a_.multiple, a_.utf8, a_.text};
+      if (latin1_bytes(text)) offered.push_back(XA_STRING);
+      XChangeProperty(d_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+      return true;
+    }
+    // A clipboard manager asked to keep the copy: the answer is empty.
+    if (target == a_.save_targets) {
+      XChangeProperty(d_, requestor, property, a_.null_type, 32, PropModeReplace, nullptr, 0);
+      return true;
+    }
+    if (target == a_.utf8) return send(requestor, property, a_.utf8, text, false);
+    const bool latin1 = latin1_bytes(text).has_value();
+    if (target == XA_STRING) return latin1 && send(requestor, property, XA_STRING, text, true);
+    if (target == a_.text) return send(requestor, property, latin1 ? XA_STRING : a_.utf8, text, latin1);
+    return false;
+  }
+
+  // The text's length in Latin-1, none when it holds a character Latin-1
+  // does not (worked out once a text, which this does not keep).
+  std::optional<size_t> latin1_bytes(const std::shared_ptr<const std::string>& text) {
+    if (latin1_of_.lock() != text) {
+      latin1_of_ = text;
+      latin1_ = latin1_length(*text);
+    }
+    return latin1_;
+  }
+
+  bool send(Window requestor, Atom property, Atom type, const std::shared_ptr<const std::string>& text, bool latin1) {
+    const size_t bytes = latin1 ? *latin1_bytes(text) : text->size();
+    if (bytes <= s_.part_bytes) {
+      Transfer whole{requestor, property, type, text, latin1};
+      write_part(whole);
+      return true;
+    }
+    // In parts: the property holds the size (at least); the requestor
+    // deletes it to ask for the first part and each part after, and an
+    // empty part ends the text. The requestor's property changes are
+    // watched before anything is written there, so that none is missed.
+    drop_transfer(requestor, property);
+    const unsigned long first_request = XNextRequest(d_);
+    watch(requestor);
+    const long size = static_cast<long>(std::min<size_t>(bytes, 0xFFFFFFFFu));
+    XChangeProperty(d_, requestor, property, a_.incr, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    transfers_.push_back(
+        Transfer{requestor, property, type, text, latin1, 0, OwnerClock::now() + s_.waits.stalled, first_request});
+    s_.transfers.store(transfers_.size());
+    return true;
+  }
+
+  // The next part of a transfer (all the text when it is short); gives
+  // whether it was the last, empty, one.
+  bool write_part(Transfer& t) {
+    const std::string& text = *t.text;
+    const unsigned char* bytes = nullptr;
+    size_t n = 0;
+    if (t.latin1) {
+      part_.clear();
+      t.offset = append_latin1(text, t.offset, s_.part_bytes, part_);
+      bytes = reinterpret_cast<const unsigned char*>(part_.data());
+      n = part_.size();
+    } else {
+      n = std::min(s_.part_bytes, text.size() - std::min(t.offset, text.size()));
+      bytes = reinterpret_cast<const unsigned char*>(text.data() + t.offset);
+      t.offset += n;
+    }
+    XChangeProperty(d_, t.requestor, t.property, t.type, 8, PropModeReplace, bytes, static_cast<int>(n));
+    t.due = OwnerClock::now() + s_.waits.stalled;
+    return n == 0;
+  }
+
+  void part_taken(Window requestor, Atom property) {
+    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+      if (it->requestor != requestor || it->property != property) continue;
+      ++parts_;
+      if (write_part(*it)) {
+        transfers_.erase(it);
+        s_.transfers.store(transfers_.size());
+        unwatch(requestor);
+      }
+      return;
+    }
+  }
+
+  // The requestor's property changes and its end are watched while a
+  // transfer to it goes on.
+  void watch(Window requestor) {
+    if (std::none_of(transfers_.begin(), transfers_.end(), [&](const Transfer& t) { return t.requestor == requestor; }))
+      XSelectInput(d_, requestor, PropertyChangeMask | StructureNotifyMask);
+  }
+  void unwatch(Window requestor) {
+    if (std::none_of(transfers_.begin(), transfers_.end(), [&](const Transfer& t) { return t.requestor == requestor; }))
+      XSelectInput(d_, requestor, NoEventMask);
+  }
+
+  void drop_transfer(Window requestor, Atom property) {
+    const auto end = std::remove_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
+      return t.requestor == requestor && t.property == property;
+    });
+    if (end == transfers_.end()) return;
+    transfers_.erase(end, transfers_.end());
+    s_.transfers.store(transfers_.size());
+  }
+
+  // Gives up every transfer to a requestor (`exists`: its window is still
+  // there, and no longer watched), begun before request `before`.
+  void drop_requestor(Window requestor, bool exists, unsigned long before = ULONG_MAX) {
+    const auto end = std::remove_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
+      return t.requestor == requestor && t.first_request <= before;
+    });
+    if (end == transfers_.end()) return;
+    transfers_.erase(end, transfers_.end());
+    s_.transfers.store(transfers_.size());
+    if (exists) unwatch(requestor);
+  }
+
+  // A requestor named by an error of a request to it has gone (or never
+  // was).
+  void drop_failed() {
+    std::vector<std::pair<unsigned long, unsigned long>> failed;
+    {
+      const std::lock_guard<std::mutex> lock(s_.mutex);
+      failed.swap(s_.failed);
+    }
+    for (const auto& [resource, serial] : failed) drop_requestor(resource, false, serial);
+  }
+
+  void drop_stalled() {
+    const OwnerClock::time_point now = OwnerClock::now();
+    std::vector<Window> stalled;
+    for (const Transfer& t : transfers_)
+      if (t.due <= now) stalled.push_back(t.requestor);
+    for (const Window w : stalled) drop_requestor(w, true);
+  }
+
+  // Another program has taken the clipboard: its text is let go (after a
+  // look at the owner, since the window may have taken it again since).
+  void lost() {
+    const std::lock_guard<std::mutex> take(s_.take_mutex);
+    if (XGetSelectionOwner(d_, a_.clipboard) == s_.w) return;
+    std::shared_ptr<const std::string> gone;
+    const std::lock_guard<std::mutex> lock(s_.mutex);
+    gone.swap(s_.text);
+  }
+
+  // The window closes with its copy on the clipboard: a clipboard manager
+  // is asked to keep it, and served while it reads.
+  void hand_over() {
+    if (!current() || XGetSelectionOwner(d_, a_.clipboard) != s_.w || XGetSelectionOwner(d_, a_.manager) == None)
+      return;
+    XConvertSelection(d_, a_.manager, a_.save_targets, None, s_.w, CurrentTime);
+    XFlush(d_);
+    const OwnerClock::time_point most = OwnerClock::now() + s_.waits.manager_most;
+    OwnerClock::time_point quiet = OwnerClock::now() + s_.waits.manager_quiet;
+    while (!saved_) {
+      const size_t served = served_, parts = parts_;
+      take_all([&] { return saved_ || OwnerClock::now() >= most; });
+      const OwnerClock::time_point now = OwnerClock::now();
+      if (served != served_ || parts != parts_) quiet = now + s_.waits.manager_quiet;
+      const OwnerClock::time_point until = std::min(quiet, most);
+      if (saved_ || now >= until) break;
+      wait(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1));
+    }
+  }
+
+  X11ClipboardOwner::Shared& s_;
+  Display* d_;
+  const OwnerAtoms a_;
+  std::vector<Transfer> transfers_;
+  std::weak_ptr<const std::string> latin1_of_;
+  std::optional<size_t> latin1_;
+  std::string part_;  // a part in Latin-1
+  size_t served_ = 0, parts_ = 0;
+  bool saved_ = false;
+};
+
+}  // namespace
+
+void X11ClipboardOwner::open(const std::string& display_name, CopyWaits waits) {
+  // The window's thread uses the connection too (it takes the clipboard).
+  XInitThreads();
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (d == nullptr) return;
+  shared_ = std::make_unique<Shared>();
+  Shared& s = *shared_;
+  s.d = d;
+  s.waits = waits;
+  Shared* shared = shared_.get();
+  record_x_errors_of(d, [shared](unsigned long resource, unsigned long serial) {
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->failed.emplace_back(resource, serial);
+  });
+  s.w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  char names[][20] = {"CLIPBOARD", "TARGETS", "MULTIPLE", "SAVE_TARGETS",     "UTF8_STRING",
+                      "TEXT",      "INCR",    "NULL",     "CLIPBOARD_MANAGER"};
+  constexpr int kNames = 9;
+  char* name_list[kNames];
+  for (int i = 0; i < kNames; ++i) name_list[i] = names[i];
+  Atom got[kNames] = {};
+  XInternAtoms(d, name_list, kNames, False, got);
+  s.a = OwnerAtoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8]};
+  long units = XExtendedMaxRequestSize(d);
+  if (units <= 0) units = XMaxRequestSize(d);
+  // A quarter of the largest request (units of four bytes).
+  s.part_bytes = std::clamp<size_t>(static_cast<size_t>(units), 4096, kCopyPartBytes);
+  s.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (s.wake_fd >= 0) thread_ = spawn_joinable_thread(kOwnerStackBytes, [shared] { CopyServing(*shared).run(); });
+  serving_ = thread_.joinable();
+  if (serving_) return;
+  forget_x_errors_of(d);
+  XCloseDisplay(d);
+  if (s.wake_fd >= 0) close(s.wake_fd);
+  shared_.reset();
+}
+
+X11ClipboardOwner::X11ClipboardOwner(const std::string& display_name, CopyWaits waits) {
+  open(display_name, waits);
+}
+
+std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::for_window(GLFWwindow* window) {
+  std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner());
+  owner->toolkit_window_ = window;
+  if (Display* d = glfwGetX11Display()) owner->open(DisplayString(d), CopyWaits{});
+  return owner;
+}
+
+X11ClipboardOwner::~X11ClipboardOwner() {
+  if (!serving_) return;
+  {
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->quit = true;
+  }
+  wake();
+  thread_.join();
+  forget_x_errors_of(shared_->d);
+  XDestroyWindow(shared_->d, shared_->w);
+  XCloseDisplay(shared_->d);
+  close(shared_->wake_fd);
+}
+
+void X11ClipboardOwner::wake() const {
+  const uint64_t one = 1;
+  if (write(shared_->wake_fd, &one, sizeof one) < 0) return;
+}
+
+bool X11ClipboardOwner::take(std::string_view text) {
+  if (!serving_) return take_through_toolkit(text);
+  Shared& s = *shared_;
+  auto copy = std::make_shared<const std::string>(text);
+  bool owned = false;
+  std::shared_ptr<const std::string> before;
+  {
+    const std::lock_guard<std::mutex> take(s.take_mutex);
+    {
+      const std::lock_guard<std::mutex> lock(s.mutex);
+      before = std::exchange(s.text, std::move(copy));
+    }
+    XSetSelectionOwner(s.d, s.a.clipboard, s.w, CurrentTime);
+    // A round trip: the server has made the change, so that a paste asked
+    // for next finds this window the owner.
+    owned = XGetSelectionOwner(s.d, s.a.clipboard) == s.w;
+    if (!owned) {
+      const std::lock_guard<std::mutex> lock(s.mutex);
+      s.text.reset();
+    }
+  }
+  // The round trip may have read events for the thread into the
+  // connection's queue, where its wait would not see them.
+  wake();
+  return owned;
+}
+
+bool X11ClipboardOwner::take_through_toolkit(std::string_view text) {
+  Display* d = toolkit_window_ != nullptr ? glfwGetX11Display() : nullptr;
+  if (d == nullptr) return false;
+  long units = XExtendedMaxRequestSize(d);
+  if (units <= 0) units = XMaxRequestSize(d);
+  // GLFW writes the text into one request, with its header.
+  if (text.size() + 64 > static_cast<size_t>(units) * 4) {
+    std::fputs(("ZENTHO: a copy of " + std::to_string(text.size()) +
+                " bytes is too long for the clipboard and was not made\n")
+                   .c_str(),
+               stderr);
+    return false;
+  }
+  std::string copy(text);
+  glfwSetClipboardString(toolkit_window_, copy.c_str());
+  toolkit_owner_ = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  toolkit_text_ = std::move(copy);
+  return true;
+}
+
+std::optional<std::string> X11ClipboardOwner::text_if_owner(unsigned long owner) const {
+  if (owner == 0) return std::nullopt;
+  if (serving_ && owner == shared_->w) {
+    std::shared_ptr<const std::string> text;
+    {
+      const std::lock_guard<std::mutex> lock(shared_->mutex);
+      text = shared_->text;
+    }
+    if (text) return *text;
+    return std::nullopt;
+  }
+  if (!serving_ && owner == toolkit_owner_) return toolkit_text_;
+  return std::nullopt;
+}
+
+unsigned long X11ClipboardOwner::window() const { return serving_ ? shared_->w : 0; }
+
+size_t X11ClipboardOwner::transfers() const { return serving_ ? shared_->transfers.load() : 0; }
+
+#else
+
+struct X11ClipboardOwner::Shared {};
+
+void X11ClipboardOwner::open(const std::string&, CopyWaits) {}
+
+X11ClipboardOwner::X11ClipboardOwner(const std::string&, CopyWaits) {}
+
+std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::for_window(GLFWwindow* window) {
+  std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner());
+  owner->toolkit_window_ = window;
+  return owner;
+}
+
+X11ClipboardOwner::~X11ClipboardOwner() = default;
+
+void X11ClipboardOwner::wake() const {}
+
+bool X11ClipboardOwner::take(std::string_view text) { return take_through_toolkit(text); }
+
+bool X11ClipboardOwner::take_through_toolkit(std::string_view text) {
+  if (toolkit_window_ == nullptr) return false;
+  toolkit_text_.assign(text);
+  glfwSetClipboardString(toolkit_window_, toolkit_text_.c_str());
+  return true;
+}
+
+std::optional<std::string> X11ClipboardOwner::text_if_owner(unsigned long) const { return std::nullopt; }
+
+unsigned long X11ClipboardOwner::window() const { return 0; }
+
+size_t X11ClipboardOwner::transfers() const { return 0; }
+
+#endif
+
+}  // namespace desktop

@@ -1,0 +1,99 @@
+#pragma once
+// The program's copies (Ctrl+C and Ctrl+X in a field, the Copy buttons) on
+// the X clipboard, owned and served by the program itself.
+//
+// GLFW 3.3 writes a copy into one X request when another program asks for
+// it; a copy longer than the server takes in one request (some 16 MB) is
+// refused with an error, and Xlib's default error handler ends the
+// program. A field holds up to kPasteMaxChars characters, up to 64 MB of
+// UTF-8. So the window owns the clipboard with a connection, a window and
+// a thread of its own, which serve every copy as the X selection protocol
+// (ICCCM) has it: a text longer than one part in parts (INCR), each well
+// within the server's largest request; the targets TARGETS, MULTIPLE,
+// UTF8_STRING, STRING (Latin-1, only for a text it can hold) and TEXT
+// (Latin-1 where it can hold the text, else UTF-8). Requestors are served
+// side by side, each transfer on its own: one that stops reading is given
+// up after some time without taking a part (CopyWaits), one that goes away at once
+// (its window destroyed, or an error naming it). The thread serves while
+// the window draws no frame; it never touches Dear ImGui or GLFW.
+//
+// The text is kept, once, until another program takes the clipboard (a
+// transfer going on keeps the text it serves until it ends). When the
+// window closes while its copy is on the clipboard, a clipboard manager
+// (the owner of CLIPBOARD_MANAGER), if any, is asked to keep it.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop/compute/spawn_thread.h"
+
+struct GLFWwindow;
+
+namespace desktop {
+
+// The most bytes of a copy sent in one part; less when the server's
+// largest request is small (a quarter of it).
+inline constexpr size_t kCopyPartBytes = size_t{256} << 10;
+// How long the owner waits for others: a requestor that takes no part of a
+// copy for `stalled` is given up; a closing owner waits for a clipboard
+// manager while it reads, until it has done nothing for `manager_quiet`,
+// and at most `manager_most`.
+struct CopyWaits {
+  std::chrono::milliseconds stalled{30'000};
+  std::chrono::milliseconds manager_quiet{2'000};
+  std::chrono::milliseconds manager_most{10'000};
+};
+
+// The length of UTF-8 text in Latin-1 (a byte a character), none when it
+// holds a character Latin-1 does not (or bytes that are no UTF-8).
+std::optional<size_t> latin1_length(std::string_view utf8);
+// Appends to `out` the Latin-1 of the UTF-8 text from byte `from` on, at
+// most `most` bytes of it; gives the byte of the UTF-8 text where it
+// stopped. The text is one latin1_length holds.
+size_t append_latin1(std::string_view utf8, size_t from, size_t most, std::string& out);
+
+class X11ClipboardOwner {
+ public:
+  // The window's owner: on a connection of its own to the window's X
+  // server; where it cannot have one (or a thread), copies go through
+  // GLFW's clipboard, a text too long for one X request refused with a
+  // line on standard error.
+  static std::unique_ptr<X11ClipboardOwner> for_window(GLFWwindow* window);
+  // On a connection of its own to the display named, without GLFW.
+  explicit X11ClipboardOwner(const std::string& display_name, CopyWaits waits = {});
+  ~X11ClipboardOwner();
+  X11ClipboardOwner(const X11ClipboardOwner&) = delete;
+  X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
+
+  // Takes the clipboard with the text (the window's thread); gives whether
+  // the clipboard holds it. The X server has made the owner's window the
+  // clipboard's owner when it returns.
+  bool take(std::string_view text);
+  // The text on the clipboard when `owner` (the clipboard's owner, as the
+  // X server tells it) is this one's window; none otherwise.
+  std::optional<std::string> text_if_owner(unsigned long owner) const;
+  // The owner's window; 0 when it has no connection of its own.
+  unsigned long window() const;
+  // Transfers in parts going on (for inspection).
+  size_t transfers() const;
+
+  struct Shared;
+
+ private:
+  X11ClipboardOwner() = default;
+  void open(const std::string& display_name, CopyWaits waits);
+  bool take_through_toolkit(std::string_view text);
+  void wake() const;
+
+  std::unique_ptr<Shared> shared_;
+  JoinableThread thread_;
+  bool serving_ = false;
+  GLFWwindow* toolkit_window_ = nullptr;
+  unsigned long toolkit_owner_ = 0;  // GLFW's window that owns the clipboard with toolkit_text_
+  std::string toolkit_text_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,463 @@
+// The program's copies read by other programs, and X errors, in the real
+// window under Xvfb. A field's text copied with Ctrl+A, Ctrl+C, as long as
+// a field holds (8,500,000 "é", 16,000,000 four-byte characters), is read
+// whole with xclip at both window sizes, in both themes; readers of the
+// test's own read a copy in parts beside each other, slowly, stop halfway
+// or go away at once, and the copy is still served to the next; an X error
+// provoked on purpose, after GLFW has set and released its own error
+// handler, is recorded and the window goes on. The program itself, started
+// as a user starts it, lives through xclip reading a 17 MB copy of its ask
+// box and through a drag whose source has gone. The clipboard's owner on
+// its own serves 64 MB and every target. Screenshots go into the build
+// tree (gui-output/copy_*.png). Runs itself under Xvfb when there is no
+// display.
+//
+// Nothing here depends on the machine's speed: the tests wait for what
+// they look for (a copy taken, which XFixes reports, a part or answer
+// come, a process ended), never for a fixed time.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/clipboard_owner.h"
+#include "app/x_errors.h"
+#include "desktop/app/page.h"
+#include "desktop/app/paste.h"
+#include "gui/clipboard_owner_process.h"
+#include "gui/window_driver.h"
+#include "gui/x_clipboard.h"
+
+extern char** environ;
+
+namespace copy_gui_test {
+namespace {
+
+using namespace std::chrono_literals;
+using gui_test::SelectionReader;
+
+bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
+
+std::string repeated(std::string_view piece, size_t n) {
+  std::string text;
+  text.reserve(piece.size() * n);
+  for (size_t i = 0; i < n; ++i) text += piece;
+  return text;
+}
+
+const std::string kE = "\xC3\xA9";             // é, two bytes
+const std::string kFace = "\xF0\x9F\x98\x80";  // U+1F600, four bytes
+
+// The text of the field being edited, as the toolkit holds it and copies
+// it: UTF-8 of its characters.
+std::string edited_text() {
+  const ImGuiInputTextState* s = ImGui::GetInputTextState(ImGui::GetActiveID());
+  if (s == nullptr) return {};
+  std::string text(static_cast<size_t>(s->CurLenW) * 3 + 1, '\0');
+  const int n = ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), s->TextW.Data, s->TextW.Data + s->CurLenW);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// The clipboard read by xclip into a file of the test's own, while
+// `meanwhile` runs (a frame of the window, or a look at a program); none
+// when xclip did not end, or `alive` stopped holding first.
+std::optional<std::string> read_with_xclip(const std::function<void()>& meanwhile,
+                                           const std::function<bool()>& alive = {}) {
+  const auto file = gui_test::own_output_file("xclip");
+  std::filesystem::remove(file);
+  const std::string cmd = "xclip -o -selection clipboard > '" + file.string() + "' 2>/dev/null";
+  pid_t pid = 0;
+  const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return std::nullopt;
+  bool ended = false;
+  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
+       !ended && std::chrono::steady_clock::now() < end;) {
+    int status = 0;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (ended || (alive && !alive())) break;
+    if (meanwhile) meanwhile();
+    std::this_thread::sleep_for(20ms);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the condition comes to hold (looked at every 20 ms, at most
+// for the hang guard).
+bool comes_to_hold(const std::function<bool()>& condition) {
+  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
+       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+    if (condition()) return true;
+  return condition();
+}
+
+// ------------------------------------------------ the window in-process
+
+class CopyWindow : public gui_test::WindowDriver {
+ protected:
+  desktop::FormInput& f() { return page()->form.inputs[0]; }
+  // Field f holding `text`, all of it copied with Ctrl+A, Ctrl+C, once the
+  // window has taken the clipboard; gives what the field copied.
+  std::string copy_field(const std::string& text) {
+    // A field being edited keeps its own text: left first.
+    if (ImGui::GetActiveID() != 0) {
+      xdo("key Escape");
+      EXPECT_TRUE(frames_until([] { return ImGui::GetActiveID() == 0; })) << "the field left";
+    }
+    f().value_text = text;
+    focus_field_below("f frequency of the sampled sinusoid");
+    gui_test::ClipboardWatch watch;
+    xdo("key --clearmodifiers ctrl+c");
+    EXPECT_TRUE(frames_until([&] { return watch.taken(); })) << "the window took the clipboard";
+    return edited_text();
+  }
+  std::function<void()> drawing() {
+    return [this] { frame(); };
+  }
+};
+
+// 17 MB of "é" and 16,000,000 four-byte characters (the toolkit's field
+// holds each as U+FFFD, 48 MB) copied from field f and read by xclip, at
+// the start size in the dark theme and at the smallest in the light one:
+// every byte read is the byte copied, and the window goes on.
+TEST_F(CopyWindow, CopiesAsLongAsAFieldHoldsAreReadWhole) {
+  if (!with_a_display()) return;
+  struct Look {
+    const char* theme;
+    int width, height;
+  };
+  for (const Look look : {Look{"dark", 1320, 860}, Look{"light", 760, 520}}) {
+    const std::string name = std::string(look.theme) + "_" + std::to_string(look.width) + "x" +
+                             std::to_string(look.height);
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    struct Text {
+      const char* what;
+      std::string piece;
+      size_t count;
+    };
+    for (const Text& t : {Text{"e_acute", kE, 8'500'000}, Text{"four_byte", kFace, desktop::kPasteMaxChars}}) {
+      SCOPED_TRACE(t.what);
+      const std::string copied = copy_field(repeated(t.piece, t.count));
+      EXPECT_EQ(desktop::pasted_char_count(copied), t.count) << "every character copied";
+      EXPECT_GT(copied.size(), size_t{16} << 20) << "more than the X server takes in one request";
+      const std::optional<std::string> read = read_with_xclip(drawing());
+      ASSERT_TRUE(read.has_value()) << "xclip ended";
+      EXPECT_TRUE(*read == copied) << read->size() << " bytes read of " << copied.size() << " copied";
+      EXPECT_EQ(shell_->copy_transfers(), 0u) << "nothing left going on";
+      screenshot("copy_" + std::string(t.what) + "_" + name);
+    }
+    // A short copy as before, served whole.
+    EXPECT_EQ(copy_field("7000"), "7000");
+    EXPECT_EQ(read_with_xclip(drawing()), "7000");
+    TearDown();
+  }
+}
+
+// A 4 MB copy read beside each other by readers of the test's own, each
+// taking one part in turn: as UTF-8, as Latin-1 (STRING), as TEXT (which
+// Latin-1 holds) and its list of targets; one reader stops after four
+// parts, and one asks and goes away at once. Each that reads to the end
+// gets every byte, the one that went away costs an X error that is only
+// recorded, and the one that stopped holds neither the owner nor xclip
+// after it; then a short copy is served whole and through MULTIPLE.
+TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
+  if (!with_a_display()) return;
+  ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860, "alias_frequency"));
+  const size_t n = 2'000'000;
+  const std::string copied = copy_field(repeated(kE, n));
+  ASSERT_EQ(copied.size(), 2 * n);
+  const std::string latin1(n, '\xE9');
+  const size_t errors_before = desktop::x_errors_recorded();
+
+  SelectionReader gone;
+  gone.ask();
+  gone.go_away();
+  SelectionReader utf8("UTF8_STRING"), string("STRING"), text("TEXT"), targets("TARGETS"), halfway("UTF8_STRING");
+  for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) r->ask();
+  const auto draw = drawing();
+  const int stop_after = 4;
+  // One step of each reader in turn, until all but the one that stops
+  // have read to the end.
+  for (int round = 0; !(utf8.done() && string.done() && text.done() && targets.done()); ++round) {
+    ASSERT_LT(round, 1000);
+    for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) {
+      if (r->done() || (r == &halfway && halfway.parts() == stop_after)) continue;
+      ASSERT_TRUE(r->step(draw)) << "a step in round " << round;
+    }
+  }
+  EXPECT_TRUE(utf8.in_parts());
+  EXPECT_GE(utf8.parts(), 2);
+  EXPECT_EQ(utf8.type(), "UTF8_STRING");
+  EXPECT_TRUE(utf8.text() == copied) << utf8.text().size() << " bytes read";
+  EXPECT_EQ(string.type(), "STRING");
+  EXPECT_TRUE(string.text() == latin1) << string.text().size() << " bytes read";
+  EXPECT_EQ(text.type(), "STRING");
+  EXPECT_TRUE(text.text() == latin1) << text.text().size() << " bytes read";
+  const std::vector<std::string> offered = targets.atom_names();
+  for (const char* target : {"TARGETS", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"})
+    EXPECT_NE(std::find(offered.begin(), offered.end(), target), offered.end()) << target;
+  EXPECT_FALSE(halfway.done());
+  EXPECT_EQ(halfway.parts(), stop_after);
+  EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
+      << "the reader that went away";
+  // The transfer to the reader that went away is given up; the one that
+  // stopped halfway waits for it, and holds nothing else.
+  EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 1; })) << shell_->copy_transfers();
+  const std::optional<std::string> read = read_with_xclip(draw);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read == copied) << read->size() << " bytes read by xclip";
+
+  // A short copy, read whole and through MULTIPLE, as a clipboard manager
+  // reads it.
+  EXPECT_EQ(copy_field("7000"), "7000");
+  EXPECT_EQ(read_with_xclip(draw), "7000");
+  const std::vector<std::optional<std::string>> multiple =
+      gui_test::read_multiple({"UTF8_STRING", "STRING", "image/png"}, draw);
+  ASSERT_EQ(multiple.size(), 3u);
+  EXPECT_EQ(multiple[0], "7000");
+  EXPECT_EQ(multiple[1], "7000");
+  EXPECT_FALSE(multiple[2].has_value()) << "a target the copy does not have";
+  halfway.go_away();
+  EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 0; })) << "the stopped reader gone";
+}
+
+// The answer's Copy of a window of 20,000 samples (some 400 KB, sent in
+// parts): a reader that asks and goes away at once costs an X error that
+// is only recorded, and xclip then reads every digit, at the smallest size
+// in the dark theme.
+TEST_F(CopyWindow, TheAnswersCopyOutlivesAReaderThatGoesAway) {
+  if (!with_a_display()) return;
+  ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "window_coefficients"));
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("N window length"));
+  const uint64_t generation = app_->generation;
+  xdo("type --delay 1 20000");
+  xdo("key Return");
+  ASSERT_TRUE(frames_until([&] { return app_->generation != generation && computed(); }));
+  ASSERT_TRUE(page()->result->solved) << page()->result->message;
+  const desktop::AnswerRow* row = nullptr;
+  for (const desktop::AnswerRow& r : page()->result->rows)
+    if (r.symbol == "w") row = &r;
+  ASSERT_NE(row, nullptr);
+  const std::string copied = desktop::copy_text(*row);
+  ASSERT_GT(copied.size(), desktop::kCopyPartBytes) << "sent in parts";
+
+  const auto at = scroll_to("w=[");
+  ASSERT_TRUE(at.has_value());
+  const auto copy = screen().centre_of_button("Copy", "takes them all");
+  ASSERT_TRUE(copy.has_value());
+  {
+    gui_test::ClipboardWatch watch;
+    click(ImVec2(copy->x, (at->min.y + at->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([&] { return watch.taken(); })) << "the window took the clipboard";
+  }
+  const size_t errors_before = desktop::x_errors_recorded();
+  SelectionReader gone;
+  gone.ask();
+  gone.go_away();
+  EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
+      << "the reader that went away";
+  const std::optional<std::string> read = read_with_xclip(drawing());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read == copied) << read->size() << " bytes read of " << copied.size();
+  point_at(ImVec2(5.0f, ImGui::GetIO().DisplaySize.y - 5.0f));
+  screenshot("copy_answer_dark_760x520");
+}
+
+// X errors provoked on purpose: after GLFW has made a window (setting its
+// own error handler and putting the one before back), after a release of
+// GLFW 3.3 before 3.3.8 (which leaves no handler: the next error would end
+// the process), and on the window's answer to a drag whose source has
+// gone. Each is recorded, and the window goes on taking typed text.
+TEST_F(CopyWindow, XErrorsAreRecordedAndTheWindowGoesOn) {
+  if (!with_a_display()) return;
+  ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "alias_frequency"));
+  size_t errors = desktop::x_errors_recorded();
+  const auto recorded_more = [&] {
+    const size_t now = desktop::x_errors_recorded();
+    const bool more = now > errors;
+    errors = now;
+    return more;
+  };
+  // GLFW sets its handler while it makes a window and its context.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  GLFWwindow* other = glfwCreateWindow(64, 64, "other", nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  glfwDestroyWindow(other);
+  glfwDefaultWindowHints();
+  gui_test::send_a_failing_request();
+  EXPECT_TRUE(frames_until(recorded_more)) << "after GLFW's own handler";
+  // No handler, as older GLFW leaves it; the window's frame reads the
+  // connection first.
+  gui_test::drop_x_error_handler();
+  gui_test::send_a_failing_request();
+  shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
+  EXPECT_TRUE(recorded_more()) << "after no handler";
+  gui_test::drop_x_error_handler();
+  gui_test::drag_from_a_window_gone(std::stoul(window_id_));
+  shell_->frame([&] { desktop::app_update(*app_, shell_->gui()); });
+  EXPECT_TRUE(frames_until(recorded_more)) << "the answer to the drag";
+  // The window goes on.
+  ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+  xdo("type 5000");
+  EXPECT_TRUE(frames_until([&] { return f().value_text == "5000"; })) << f().value_text;
+  screenshot("copy_x_errors_dark_760x520");
+}
+
+// ------------------------------------------------------ the program itself
+
+// The ask box of the window at its start size.
+constexpr int kAskX = 400, kAskY = 25;
+
+void xdotool(const std::string& args) { std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
+
+// The program as a user starts it: 8,500,000 "é" pasted into its ask box,
+// copied with Ctrl+A, Ctrl+C and read by xclip, whole; then a drag from a
+// window that has gone makes the window's answer fail. The program answers
+// pings after each, says on standard error that it recorded an X error,
+// and ends normally when its window is closed.
+TEST(CopyProgram, ALongCopyReadByXclipAndAnXErrorLeaveItRunning) {
+  if (!with_a_display()) return;
+  gui_test::Program program({"--theme", "dark"});
+  const std::string w = gui_test::find_program_window();
+  ASSERT_FALSE(w.empty()) << program.stderr_text();
+  gui_test::Pinger pinger(std::stoul(w));
+  ASSERT_TRUE(pinger.settle()) << program.stderr_text();
+  xdotool("windowfocus --sync " + w);
+  xdotool("mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1");
+  const std::string text = repeated(kE, 8'500'000);
+  {
+    const auto file = gui_test::output_dir() / "copy_program_17mb.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    gui_test::ClipboardOwnerProcess owner("text", file.string());
+    ASSERT_TRUE(owner.ready());
+    // The keys after Ctrl+V wait for the paste: the copy is of the text
+    // pasted.
+    gui_test::ClipboardWatch watch;
+    xdotool("key --clearmodifiers ctrl+v ctrl+a ctrl+c");
+    ASSERT_TRUE(watch.wait_taken()) << "the program took the clipboard with its copy";
+  }
+  const std::optional<std::string> read = read_with_xclip({}, [&] { return program.running(); });
+  EXPECT_TRUE(program.running()) << program.stderr_text();
+  ASSERT_TRUE(read.has_value()) << "xclip ended";
+  EXPECT_TRUE(*read == text) << read->size() << " bytes read of " << text.size();
+  EXPECT_TRUE(pinger.round_trip()) << "the window answers";
+
+  gui_test::drag_from_a_window_gone(std::stoul(w));
+  EXPECT_TRUE(pinger.round_trip()) << "the window answers after the drag";
+  EXPECT_TRUE(pinger.round_trip());
+  EXPECT_TRUE(program.running()) << program.stderr_text();
+  gui_test::close_window(w);
+  EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
+  EXPECT_NE(program.stderr_text().find("X error"), std::string::npos) << program.stderr_text();
+}
+
+// ------------------------------------------------- the owner on its own
+
+// The clipboard's owner without a window: 16,000,000 four-byte characters
+// (64 MB) read whole by xclip and as TEXT; STRING refused for them, and
+// not offered; a reader that goes away at once and one that goes away
+// halfway each let go of at once (the owner here gives up no reader for
+// stalling, so only their going away ends their transfers); a text
+// Latin-1 holds offered and served as STRING and TEXT; and the text let go
+// once another program takes the clipboard.
+TEST(CopyOwner, ServesA64MBCopyAndEachTargetUntilAnotherProgramTakesTheClipboard) {
+  if (!gui_test::with_a_display("xclip")) return;
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  // Waits for others without end (the test's hang guard bounds them).
+  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24), std::chrono::hours(24)};
+  desktop::X11ClipboardOwner owner(display, endless);
+  ASSERT_NE(owner.window(), 0u) << "a connection and a thread of its own";
+
+  const std::string faces = repeated(kFace, desktop::kPasteMaxChars);
+  ASSERT_TRUE(owner.take(faces));
+  EXPECT_EQ(gui_test::clipboard_owner_window(), owner.window());
+  const std::optional<std::string> read = read_with_xclip({});
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read == faces) << read->size() << " bytes read of " << faces.size();
+  {
+    SelectionReader gone, halfway;
+    gone.ask();
+    gone.go_away();
+    halfway.ask();
+    while (halfway.parts() < 2) ASSERT_TRUE(halfway.step());
+    EXPECT_TRUE(comes_to_hold([&] { return owner.transfers() == 1; })) << owner.transfers() << " transfers";
+    halfway.go_away();
+    EXPECT_TRUE(comes_to_hold([&] { return owner.transfers() == 0; })) << owner.transfers() << " transfers";
+  }
+  {
+    SelectionReader string("STRING"), text("TEXT"), targets("TARGETS");
+    for (SelectionReader* r : {&string, &text, &targets}) {
+      r->ask();
+      EXPECT_TRUE(r->read_all());
+    }
+    EXPECT_TRUE(string.refused()) << "Latin-1 holds none of them";
+    EXPECT_EQ(text.type(), "UTF8_STRING");
+    EXPECT_TRUE(text.text() == faces) << text.text().size() << " bytes read as TEXT";
+    EXPECT_GE(static_cast<size_t>(text.parts()), faces.size() / desktop::kCopyPartBytes) << "in parts of 256 KiB at most";
+    const std::vector<std::string> offered = targets.atom_names();
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "STRING"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "UTF8_STRING"), offered.end());
+  }
+
+  const std::string cafe = "caf" + kE + " 7 kHz";
+  ASSERT_TRUE(owner.take(cafe));
+  EXPECT_EQ(owner.text_if_owner(owner.window()), cafe);
+  EXPECT_EQ(read_with_xclip({}), cafe);
+  {
+    SelectionReader string("STRING"), text("TEXT");
+    for (SelectionReader* r : {&string, &text}) {
+      r->ask();
+      EXPECT_TRUE(r->read_all());
+      EXPECT_EQ(r->type(), "STRING");
+      EXPECT_EQ(r->text(), "caf\xE9 7 kHz");
+    }
+  }
+  const std::vector<std::optional<std::string>> multiple = gui_test::read_multiple({"TEXT", "UTF8_STRING", "STRING"});
+  EXPECT_EQ(multiple, (std::vector<std::optional<std::string>>{"caf\xE9 7 kHz", cafe, "caf\xE9 7 kHz"}));
+
+  // Another program takes the clipboard: the owner lets its text go.
+  const auto file = gui_test::own_output_file("other_copy");
+  std::ofstream(file, std::ios::binary) << "other";
+  gui_test::ClipboardWatch watch;
+  ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + file.string() + "' 2>/dev/null").c_str()), 0);
+  ASSERT_TRUE(watch.wait_taken());
+  EXPECT_NE(gui_test::clipboard_owner_window(), owner.window());
+  EXPECT_TRUE(comes_to_hold([&] { return !owner.text_if_owner(owner.window()).has_value(); })) << "the text let go";
+  EXPECT_EQ(read_with_xclip({}), "other");
+
+  // An owner that goes with its copy on the clipboard asks a clipboard
+  // manager to keep it, and serves the manager's read (1 MB, in parts)
+  // before it goes.
+  auto closing = std::make_unique<desktop::X11ClipboardOwner>(display, endless);
+  const std::string list = repeated("0.5, ", 200'000);
+  ASSERT_TRUE(closing->take(list));
+  gui_test::ClipboardManager manager;
+  std::thread going([&] { closing.reset(); });
+  const std::optional<std::string> kept = manager.keep_next();
+  going.join();
+  ASSERT_TRUE(kept.has_value()) << "the owner asked the manager to keep its copy";
+  EXPECT_TRUE(*kept == list) << kept->size() << " bytes kept of " << list.size();
+}
+
+}  // namespace
+}  // namespace copy_gui_test

@@ -1,0 +1,319 @@
+#include "gui/x_clipboard.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
+
+// Last: its macros (Bool, None, Status, ...) would rename the project's own
+// words in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// GLFW's X connection (from its native interface, whose header wants the
+// XRandR headers too).
+extern "C" Display* glfwGetX11Display(void);
+
+namespace gui_test {
+
+namespace {
+
+using XClock = std::chrono::steady_clock;
+
+Display* display_of(void* d) { return static_cast<Display*>(d); }
+
+// Waits until events come on the connection, at most `ms`.
+void wait_for_x_input(Display* d, long long ms) {
+  if (XPending(d) > 0) return;
+  pollfd fd{ConnectionNumber(d), POLLIN, 0};
+  poll(&fd, 1, static_cast<int>(std::clamp<long long>(ms, 0, 100)));
+}
+
+std::string atom_name(Display* d, Atom atom) {
+  if (atom == None) return "None";
+  char* name = XGetAtomName(d, atom);
+  std::string text = name != nullptr ? name : "";
+  if (name != nullptr) XFree(name);
+  return text;
+}
+
+// A window that existed and no longer does.
+Window window_gone(Display* d) {
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, w);
+  return w;
+}
+
+}  // namespace
+
+SelectionReader::SelectionReader(const std::string& target) {
+  Display* d = XOpenDisplay(nullptr);
+  display_ = d;
+  if (d == nullptr) return;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, window_, PropertyChangeMask);
+  target_ = XInternAtom(d, target.c_str(), False);
+  property_ = XInternAtom(d, "ZENTHO_TEST_READ", False);
+  XSync(d, False);
+}
+
+SelectionReader::~SelectionReader() {
+  Display* d = display_of(display_);
+  if (d == nullptr) return;
+  if (window_ != 0) XDestroyWindow(d, window_);
+  XCloseDisplay(d);
+}
+
+void SelectionReader::ask() {
+  Display* d = display_of(display_);
+  if (d == nullptr || window_ == 0) return;
+  XDeleteProperty(d, window_, property_);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), target_, property_, window_, CurrentTime);
+  XFlush(d);
+  asked_ = true;
+}
+
+void SelectionReader::go_away() {
+  Display* d = display_of(display_);
+  if (d == nullptr || window_ == 0) return;
+  XDestroyWindow(d, window_);
+  // With the request, if one was just made: in the same write, so that the
+  // server has destroyed the window before the owner hears of the request.
+  XFlush(d);
+  XSync(d, False);
+  window_ = 0;
+}
+
+void SelectionReader::take_value() {
+  Display* d = display_of(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, window_, property_, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after,
+                     &data);
+  const std::string type_name = atom_name(d, type);
+  auto keep = [&] {
+    if (data == nullptr) return;
+    if (format == 8) text_.append(reinterpret_cast<const char*>(data), count);
+    // Atoms, kept as their numbers' bytes.
+    if (format == 32) text_.append(reinterpret_cast<const char*>(data), count * sizeof(long));
+  };
+  const bool first = !answered_;
+  answered_ = true;
+  if (first && type_name == "INCR") {
+    in_parts_ = true;  // the value is the text's size; the parts follow
+  } else if (first) {
+    type_ = type_name;
+    keep();
+    done_ = true;
+  } else if (count == 0) {
+    done_ = true;
+  } else {
+    if (type_.empty()) type_ = type_name;
+    ++parts_;
+    keep();
+  }
+  if (data != nullptr) XFree(data);
+  // Deleting the property asks for the next part.
+  XDeleteProperty(d, window_, property_);
+  XFlush(d);
+}
+
+bool SelectionReader::step(const std::function<void()>& meanwhile, std::chrono::milliseconds most) {
+  Display* d = display_of(display_);
+  if (d == nullptr || window_ == 0 || !asked_ || done_) return false;
+  for (const auto end = XClock::now() + most; XClock::now() < end;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (!answered_) {
+        if (e.type != SelectionNotify || e.xselection.requestor != window_ || e.xselection.target != target_) continue;
+        if (e.xselection.property == None) {
+          answered_ = refused_ = done_ = true;
+          return true;
+        }
+        take_value();
+        return true;
+      }
+      if (e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == property_ &&
+          e.xproperty.state == PropertyNewValue) {
+        take_value();
+        return true;
+      }
+    }
+    if (meanwhile) meanwhile();
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  return false;
+}
+
+bool SelectionReader::read_all(const std::function<void()>& meanwhile) {
+  while (!done_)
+    if (!step(meanwhile)) return false;
+  return true;
+}
+
+std::vector<std::string> SelectionReader::atom_names() const {
+  std::vector<std::string> names;
+  Display* d = display_of(display_);
+  if (d == nullptr) return names;
+  for (size_t at = 0; at + sizeof(long) <= text_.size(); at += sizeof(long)) {
+    long atom = 0;
+    text_.copy(reinterpret_cast<char*>(&atom), sizeof atom, at);
+    names.push_back(atom_name(d, static_cast<Atom>(atom)));
+  }
+  return names;
+}
+
+std::vector<std::optional<std::string>> read_multiple(const std::vector<std::string>& targets,
+                                                      const std::function<void()>& meanwhile) {
+  std::vector<std::optional<std::string>> got(targets.size());
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return got;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom pairs_property = XInternAtom(d, "ZENTHO_TEST_MULTIPLE", False);
+  const Atom multiple = XInternAtom(d, "MULTIPLE", False);
+  std::vector<long> pairs;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    pairs.push_back(static_cast<long>(XInternAtom(d, targets[i].c_str(), False)));
+    pairs.push_back(static_cast<long>(XInternAtom(d, ("ZENTHO_TEST_PART_" + std::to_string(i)).c_str(), False)));
+  }
+  XChangeProperty(d, w, pairs_property, XInternAtom(d, "ATOM_PAIR", False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), multiple, pairs_property, w, CurrentTime);
+  XFlush(d);
+  bool answered = false;
+  for (const auto end = XClock::now() + kHangGuard; !answered && XClock::now() < end;) {
+    while (!answered && XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      answered = e.type == SelectionNotify && e.xselection.requestor == w && e.xselection.target == multiple &&
+                 e.xselection.property == pairs_property;
+    }
+    if (answered) break;
+    if (meanwhile) meanwhile();
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  if (answered) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, pairs_property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
+    const long* answer = reinterpret_cast<const long*>(data);
+    for (size_t i = 0; data != nullptr && format == 32 && 2 * i + 1 < count && i < targets.size(); ++i) {
+      if (answer[2 * i + 1] == None) continue;
+      Atom part_type = None;
+      int part_format = 0;
+      unsigned long n = 0, rest = 0;
+      unsigned char* bytes = nullptr;
+      XGetWindowProperty(d, w, static_cast<Atom>(answer[2 * i + 1]), 0, LONG_MAX / 4, False, AnyPropertyType,
+                         &part_type, &part_format, &n, &rest, &bytes);
+      if (bytes != nullptr && part_format == 8) got[i] = std::string(reinterpret_cast<const char*>(bytes), n);
+      if (bytes != nullptr) XFree(bytes);
+    }
+    if (data != nullptr) XFree(data);
+  }
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return got;
+}
+
+ClipboardManager::ClipboardManager() {
+  Display* d = XOpenDisplay(nullptr);
+  display_ = d;
+  if (d == nullptr) return;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, XInternAtom(d, "CLIPBOARD_MANAGER", False), window_, CurrentTime);
+  XSync(d, False);
+}
+
+ClipboardManager::~ClipboardManager() {
+  Display* d = display_of(display_);
+  if (d == nullptr) return;
+  XDestroyWindow(d, window_);
+  XCloseDisplay(d);
+}
+
+std::optional<std::string> ClipboardManager::keep_next() {
+  Display* d = display_of(display_);
+  if (d == nullptr) return std::nullopt;
+  const Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+  const Atom save_targets = XInternAtom(d, "SAVE_TARGETS", False);
+  for (const auto end = XClock::now() + kHangGuard; XClock::now() < end;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != SelectionRequest || e.xselectionrequest.selection != manager ||
+          e.xselectionrequest.target != save_targets)
+        continue;
+      const XSelectionRequestEvent r = e.xselectionrequest;
+      SelectionReader reader;
+      reader.ask();
+      const bool read = reader.read_all();
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = manager;
+      reply.xselection.target = save_targets;
+      reply.xselection.property = r.property;
+      reply.xselection.time = r.time;
+      XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+      XFlush(d);
+      if (!read) return std::nullopt;
+      return reader.text();
+    }
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  return std::nullopt;
+}
+
+unsigned long clipboard_owner_window() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 0;
+  const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  XCloseDisplay(d);
+  return owner;
+}
+
+void drag_from_a_window_gone(unsigned long window) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return;
+  const Window source = window_gone(d);
+  auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, message, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(source);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(d, window, False, NoEventMask, &e);
+  };
+  // Version 5, offering a list of files; then a move to (40, 40) of the
+  // screen, asking to copy; then the drag leaves.
+  send("XdndEnter", 5L << 24, static_cast<long>(XInternAtom(d, "text/uri-list", False)), None, None);
+  send("XdndPosition", 0, (40L << 16) | 40L, CurrentTime, static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
+  send("XdndLeave", 0, 0, 0, 0);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+void send_a_failing_request() {
+  Display* d = glfwGetX11Display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_gone(d);
+  e.xclient.message_type = XInternAtom(d, "ZENTHO_TEST_NOWHERE", False);
+  e.xclient.format = 32;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+}
+
+void drop_x_error_handler() { XSetErrorHandler(nullptr); }
+
+}  // namespace gui_test

@@ -1,0 +1,104 @@
+#pragma once
+// Reading the X clipboard as other programs do, step by step, and X errors
+// provoked on purpose, for the window tests of copies. The X calls live in
+// x_clipboard.cpp, whose name sorts after every other file of the folder:
+// the X headers' macros (None, Bool, Status, ...) reach no file batched
+// after it.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/window_driver.h"
+
+namespace gui_test {
+
+// A requestor of the clipboard on a connection and window of its own. It
+// asks for one target and takes the answer one step at a time: the answer,
+// then each part of a text sent in parts (INCR), so that a test can read
+// slowly, read beside other readers, stop halfway or go away.
+class SelectionReader {
+ public:
+  // `target`: UTF8_STRING, STRING, TEXT, TARGETS, ...
+  explicit SelectionReader(const std::string& target = "UTF8_STRING");
+  ~SelectionReader();
+  SelectionReader(const SelectionReader&) = delete;
+  SelectionReader& operator=(const SelectionReader&) = delete;
+
+  // Asks the clipboard's owner for the target.
+  void ask();
+  // Waits for the next step (the answer, or the next part) and takes it;
+  // `meanwhile` runs between looks at the connection (a frame of the
+  // window, say). False when nothing came within `most`.
+  bool step(const std::function<void()>& meanwhile = {}, std::chrono::milliseconds most = kHangGuard);
+  // Steps until the end; false when a step did not come.
+  bool read_all(const std::function<void()>& meanwhile = {});
+  // Destroys the reader's window: what the owner writes there next fails.
+  void go_away();
+
+  bool done() const { return done_; }
+  bool refused() const { return refused_; }
+  bool in_parts() const { return in_parts_; }
+  int parts() const { return parts_; }
+  const std::string& text() const { return text_; }
+  // The answer's type (UTF8_STRING, STRING, ATOM, ...).
+  const std::string& type() const { return type_; }
+  // TARGETS: the names of the targets offered.
+  std::vector<std::string> atom_names() const;
+
+ private:
+  void take_value();
+
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+  unsigned long target_ = 0, property_ = 0;
+  bool asked_ = false, answered_ = false, done_ = false, refused_ = false, in_parts_ = false;
+  int parts_ = 0;
+  std::string text_, type_;
+};
+
+// MULTIPLE: each target converted into a property of its own, in one
+// request, as clipboard managers ask; a target refused gives none. Short
+// answers only (not in parts).
+std::vector<std::optional<std::string>> read_multiple(const std::vector<std::string>& targets,
+                                                      const std::function<void()>& meanwhile = {});
+
+// A clipboard manager (the owner of CLIPBOARD_MANAGER) on a connection of
+// its own, while it lives.
+class ClipboardManager {
+ public:
+  ClipboardManager();
+  ~ClipboardManager();
+  ClipboardManager(const ClipboardManager&) = delete;
+  ClipboardManager& operator=(const ClipboardManager&) = delete;
+  // Waits for an owner that goes to ask it to keep its copy (SAVE_TARGETS),
+  // reads the clipboard as UTF8_STRING and tells the owner it has kept it;
+  // gives what it read (none when no owner asked).
+  std::optional<std::string> keep_next();
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+// The clipboard's owner, as the X server tells it.
+unsigned long clipboard_owner_window();
+
+// A drag that enters `window` and moves over it, as another program's drag
+// does (XDND), from a source window that no longer exists: the window's
+// answer to the move goes to that window and fails with an X error there.
+// Returns once the server has delivered the messages.
+void drag_from_a_window_gone(unsigned long window);
+
+// A request that fails, on the connection of this process's GLFW window (a
+// message to a window that no longer exists); its error comes with the
+// connection's next read.
+void send_a_failing_request();
+
+// Leaves the process with Xlib's default error handler (which ends the
+// process), as releases of GLFW 3.3 before 3.3.8 leave it after making a
+// window or a context.
+void drop_x_error_handler();
+
+}  // namespace gui_test
