@@ -61,44 +61,22 @@ class ServerRepeat {
   unsigned delay_ = 0, interval_ = 0;
 };
 
-// Counts the presses and repeats of one key that reach the window, and
-// hands every key event on to the window's own handler.
-struct HeldKeyCounter {
-  static inline GLFWkeyfun window_handler = nullptr;
-  static inline int key = 0;
-  static inline int presses = 0;
-  static void on_key(GLFWwindow* window, int k, int scancode, int action, int mods) {
-    if (k == key && action != GLFW_RELEASE) ++presses;
-    if (window_handler != nullptr) window_handler(window, k, scancode, action, mods);
-  }
-};
-
 class HeldKey : public gui_test::WindowDriver {
  protected:
-  desktop::FormInput& input(std::string_view symbol) {
-    for (desktop::FormInput& in : page()->form.inputs)
-      if (in.symbol == symbol) return in;
-    ADD_FAILURE() << "no input " << symbol;
-    return page()->form.inputs[0];
-  }
   // Holds the key down while frames are drawn, until the window has had
   // `repeats` of the server's repeats of it, then lets it go and draws
   // frames until the window has fed every event. Gives how many presses
   // and repeats reached the window.
   int hold_while_drawing(const std::string& name, int key, int repeats) {
-    GLFWwindow* window = glfwGetCurrentContext();
-    HeldKeyCounter::key = key;
-    HeldKeyCounter::presses = 0;
-    HeldKeyCounter::window_handler = glfwSetKeyCallback(window, HeldKeyCounter::on_key);
+    const gui_test::KeyPressCount count(glfwGetCurrentContext(), key);
     xdo("keydown " + name);
     for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-         HeldKeyCounter::presses < 1 + repeats && std::chrono::steady_clock::now() < end;)
+         count.presses() < 1 + repeats && std::chrono::steady_clock::now() < end;)
       frame();
     xdo("keyup " + name);
     EXPECT_TRUE(frames_until([&] { return !shell_->input_pending(); })) << "the input was fed";
     frames(3);
-    glfwSetKeyCallback(window, HeldKeyCounter::window_handler);
-    return HeldKeyCounter::presses;
+    return count.presses();
   }
 };
 

@@ -60,18 +60,6 @@ struct Look {
 constexpr Look kLooks[] = {{"light", 1320, 860}, {"dark", 760, 520}, {"dark", 1320, 860}, {"light", 760, 520}};
 constexpr Look kTwoLooks[] = {{"light", 1320, 860}, {"dark", 760, 520}};
 
-// Counts the presses and repeats of one key that reach the window, and
-// hands every key event on to the window's own handler.
-struct KeyCounter {
-  static inline GLFWkeyfun window_handler = nullptr;
-  static inline int key = 0;
-  static inline int presses = 0;
-  static void on_key(GLFWwindow* window, int k, int scancode, int action, int mods) {
-    if (k == key && action != GLFW_RELEASE) ++presses;
-    if (window_handler != nullptr) window_handler(window, k, scancode, action, mods);
-  }
-};
-
 class InputOrder : public gui_test::WindowDriver {
  protected:
   // The alias page with the texts of f and fs, scrolled so that both show.
@@ -80,12 +68,6 @@ class InputOrder : public gui_test::WindowDriver {
     input("f").value_text = f;
     input("fs").value_text = fs;
     ASSERT_TRUE(scroll_to(kFsLabel).has_value());
-  }
-  desktop::FormInput& input(std::string_view symbol) {
-    for (desktop::FormInput& in : page()->form.inputs)
-      if (in.symbol == symbol) return in;
-    ADD_FAILURE() << "no input " << symbol;
-    return page()->form.inputs[0];
   }
   // A point in the field below an input's label (its symbol and meaning),
   // right of a short text.
@@ -132,19 +114,15 @@ class InputOrder : public gui_test::WindowDriver {
   // window's queue), then lets it go. Gives how many presses and repeats of
   // the key reached the window.
   int hold_key(const std::string& name, int key, int repeats) {
-    GLFWwindow* window = glfwGetCurrentContext();
-    KeyCounter::key = key;
-    KeyCounter::presses = 0;
-    KeyCounter::window_handler = glfwSetKeyCallback(window, KeyCounter::on_key);
+    const gui_test::KeyPressCount count(glfwGetCurrentContext(), key);
     xdo("keydown " + name);
     for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-         KeyCounter::presses < 1 + repeats && std::chrono::steady_clock::now() < end;)
+         count.presses() < 1 + repeats && std::chrono::steady_clock::now() < end;)
       glfwWaitEventsTimeout(0.05);
     xdo("keyup " + name);
     XSync(glfwGetX11Display(), False);
     glfwPollEvents();
-    glfwSetKeyCallback(window, KeyCounter::window_handler);
-    return KeyCounter::presses;
+    return count.presses();
   }
 };
 

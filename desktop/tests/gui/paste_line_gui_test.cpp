@@ -51,12 +51,6 @@ const char* name_of(Target t) { return t == Target::Ask ? "ask" : t == Target::S
 
 class PasteLine : public gui_test::WindowDriver {
  protected:
-  desktop::FormInput& input(std::string_view symbol) {
-    for (desktop::FormInput& in : page()->form.inputs)
-      if (in.symbol == symbol) return in;
-    ADD_FAILURE() << "no input " << symbol;
-    return page()->form.inputs[0];
-  }
   // The value field of an input takes the keyboard focus; its rectangle.
   ImRect focus_input(const std::string& symbol) {
     app_->pending_focus = symbol;

@@ -245,6 +245,31 @@ struct Region {
   int near(std::array<int, 3> colour, int tolerance) const;
 };
 
+// Counts the presses and repeats of one key that reach the window while it
+// lives, handing every key event on to the window's own handler.
+class KeyPressCount {
+ public:
+  KeyPressCount(GLFWwindow* window, int key) : window_(window) {
+    key_ = key;
+    presses_ = 0;
+    handler_ = glfwSetKeyCallback(window, &KeyPressCount::on_key);
+  }
+  ~KeyPressCount() { glfwSetKeyCallback(window_, handler_); }
+  KeyPressCount(const KeyPressCount&) = delete;
+  KeyPressCount& operator=(const KeyPressCount&) = delete;
+  int presses() const { return presses_; }
+
+ private:
+  static void on_key(GLFWwindow* window, int k, int scancode, int action, int mods) {
+    if (k == key_ && action != GLFW_RELEASE) ++presses_;
+    if (handler_ != nullptr) handler_(window, k, scancode, action, mods);
+  }
+  static inline GLFWkeyfun handler_ = nullptr;
+  static inline int key_ = 0;
+  static inline int presses_ = 0;
+  GLFWwindow* window_;
+};
+
 // The application in a real window of this process, with frames drawn by
 // the test.
 class WindowDriver : public ::testing::Test {
@@ -309,6 +334,13 @@ class WindowDriver : public ::testing::Test {
     return false;
   }
   desktop::CapabilityPage* page() { return app_->page(); }
+  // The open page's form input of a symbol.
+  desktop::FormInput& input(std::string_view symbol) {
+    for (desktop::FormInput& in : page()->form.inputs)
+      if (in.symbol == symbol) return in;
+    ADD_FAILURE() << "no input " << symbol;
+    return page()->form.inputs[0];
+  }
   bool computed() { return page() != nullptr && !page()->busy && page()->result.has_value(); }
   bool wait_computed() { return frames_until([&] { return computed(); }); }
   desktop_test::DrawnText screen() { return desktop_test::DrawnText::of(ImGui::GetDrawData()); }

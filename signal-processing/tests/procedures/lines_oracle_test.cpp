@@ -124,15 +124,20 @@ bool close_to(double got, const ExactOutput& want, long double floor) {
   return lo <= got && got <= hi;
 }
 
+// A case solved with its inputs as numbers.
+Answer solve_case(const qv::Model& m, const LineCase& c) {
+  std::vector<GivenInput> inputs;
+  for (const auto& [name, value] : c.inputs) inputs.push_back({name, InputValue::number(value)});
+  return qv::solve(m, c.key, inputs);
+}
+
 // Solves every case and judges each output, counting the cases of each
 // capability in seen.
 void check_cases(const std::vector<LineCase>& cases, std::map<std::string, int>& seen) {
   const qv::Model& m = sp::registered_model();
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
-    std::vector<GivenInput> inputs;
-    for (const auto& [name, value] : c.inputs) inputs.push_back({name, InputValue::number(value)});
-    const Answer a = qv::solve(m, c.key, inputs);
+    const Answer a = solve_case(m, c);
     ++seen[c.key];
     if (c.refused) {
       EXPECT_EQ(a.outcome, Outcome::InvalidInput) << a.message;
@@ -218,9 +223,7 @@ TEST(ProceduresLinesOracle, JustOffResonanceHoldsToATrillionthOfZin) {
   const qv::Model& m = sp::registered_model();
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
-    std::vector<GivenInput> inputs;
-    for (const auto& [name, value] : c.inputs) inputs.push_back({name, InputValue::number(value)});
-    const Answer a = qv::solve(m, c.key, inputs);
+    const Answer a = solve_case(m, c);
     ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
     const ExactOutput* zin = nullptr;
     for (const ExactOutput& want : c.outputs)
