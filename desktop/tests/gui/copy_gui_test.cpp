@@ -174,11 +174,13 @@ TEST_F(CopyWindow, CopiesAsLongAsAFieldHoldsAreReadWhole) {
 
 // A 4 MB copy read beside each other by readers of the test's own, each
 // taking one part in turn: as UTF-8, as Latin-1 (STRING), as TEXT (which
-// Latin-1 holds) and its list of targets; one reader stops after four
-// parts, and one asks and goes away at once. Each that reads to the end
-// gets every byte, the one that went away costs an X error that is only
-// recorded, and the one that stopped holds neither the owner nor xclip
-// after it; then a short copy is served whole and through MULTIPLE.
+// Latin-1 holds) and its list of targets; one more reads UTF-8 at half the
+// pace and stops when the others are done, and one asks and goes away at
+// once. Each that reads to the end gets every byte, the one that went away
+// costs an X error that is only recorded, and the one that stopped holds
+// neither the owner nor xclip after it; then a short copy is served whole
+// and through MULTIPLE. (The stopped one is looked at at once: the window
+// gives up a reader that takes no part for half a minute.)
 TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   if (!with_a_display()) return;
   ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860, "alias_frequency"));
@@ -189,18 +191,16 @@ TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   const size_t errors_before = desktop::x_errors_recorded();
 
   SelectionReader gone;
-  gone.ask();
-  gone.go_away();
+  gone.ask_and_go_away();
   SelectionReader utf8("UTF8_STRING"), string("STRING"), text("TEXT"), targets("TARGETS"), halfway("UTF8_STRING");
   for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) r->ask();
   const auto draw = drawing();
-  const int stop_after = 4;
-  // One step of each reader in turn, until all but the one that stops
-  // have read to the end.
+  // One step of each reader in turn (of the slow one every other round),
+  // until all but the slow one have read to the end.
   for (int round = 0; !(utf8.done() && string.done() && text.done() && targets.done()); ++round) {
     ASSERT_LT(round, 1000);
     for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) {
-      if (r->done() || (r == &halfway && halfway.parts() == stop_after)) continue;
+      if (r->done() || (r == &halfway && round % 2 == 1)) continue;
       ASSERT_TRUE(r->step(draw)) << "a step in round " << round;
     }
   }
@@ -216,7 +216,8 @@ TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   for (const char* target : {"TARGETS", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"})
     EXPECT_NE(std::find(offered.begin(), offered.end(), target), offered.end()) << target;
   EXPECT_FALSE(halfway.done());
-  EXPECT_EQ(halfway.parts(), stop_after);
+  EXPECT_GE(halfway.parts(), 4);
+  EXPECT_LT(halfway.parts(), utf8.parts());
   EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
       << "the reader that went away";
   // The transfer to the reader that went away is given up; the one that
@@ -271,8 +272,7 @@ TEST_F(CopyWindow, TheAnswersCopyOutlivesAReaderThatGoesAway) {
   }
   const size_t errors_before = desktop::x_errors_recorded();
   SelectionReader gone;
-  gone.ask();
-  gone.go_away();
+  gone.ask_and_go_away();
   EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
       << "the reader that went away";
   const std::optional<std::string> read = read_with_xclip(drawing());

@@ -77,11 +77,21 @@ void SelectionReader::go_away() {
   Display* d = display_of(display_);
   if (d == nullptr || window_ == 0) return;
   XDestroyWindow(d, window_);
-  // With the request, if one was just made: in the same write, so that the
-  // server has destroyed the window before the owner hears of the request.
-  XFlush(d);
   XSync(d, False);
   window_ = 0;
+}
+
+void SelectionReader::ask_and_go_away() {
+  Display* d = display_of(display_);
+  if (d == nullptr || window_ == 0) return;
+  // While the server is held it takes requests from this connection only:
+  // the owner hears of the request, but the window is gone before any
+  // request of the owner's is taken.
+  XGrabServer(d);
+  ask();
+  go_away();
+  XUngrabServer(d);
+  XSync(d, False);
 }
 
 void SelectionReader::take_value() {

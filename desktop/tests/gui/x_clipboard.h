@@ -36,6 +36,10 @@ class SelectionReader {
   bool read_all(const std::function<void()>& meanwhile = {});
   // Destroys the reader's window: what the owner writes there next fails.
   void go_away();
+  // Asks and goes away before the owner can act on the request (the server
+  // held for the two): every request the owner makes of the reader's
+  // window then fails, however quickly it answers.
+  void ask_and_go_away();
 
   bool done() const { return done_; }
   bool refused() const { return refused_; }
