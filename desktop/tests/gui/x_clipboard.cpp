@@ -37,6 +37,25 @@ std::string atom_name(Display* d, Atom atom) {
   return text;
 }
 
+// A property's whole value as the X server gives it (no data when the
+// window has no such property).
+struct Property {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned char* data = nullptr;
+
+  Property(Display* d, Window w, Atom property) {
+    unsigned long after = 0;
+    XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after, &data);
+  }
+  ~Property() {
+    if (data != nullptr) XFree(data);
+  }
+  Property(const Property&) = delete;
+  Property& operator=(const Property&) = delete;
+};
+
 // A window that existed and no longer does.
 Window window_gone(Display* d) {
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -96,18 +115,13 @@ void SelectionReader::ask_and_go_away() {
 
 void SelectionReader::take_value() {
   Display* d = display_of(display_);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  XGetWindowProperty(d, window_, property_, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after,
-                     &data);
-  const std::string type_name = atom_name(d, type);
+  const Property value(d, window_, property_);
+  const std::string type_name = atom_name(d, value.type);
   auto keep = [&] {
-    if (data == nullptr) return;
-    if (format == 8) text_.append(reinterpret_cast<const char*>(data), count);
+    if (value.data == nullptr) return;
+    if (value.format == 8) text_.append(reinterpret_cast<const char*>(value.data), value.count);
     // Atoms, kept as their numbers' bytes.
-    if (format == 32) text_.append(reinterpret_cast<const char*>(data), count * sizeof(long));
+    if (value.format == 32) text_.append(reinterpret_cast<const char*>(value.data), value.count * sizeof(long));
   };
   const bool first = !answered_;
   answered_ = true;
@@ -117,14 +131,13 @@ void SelectionReader::take_value() {
     type_ = type_name;
     keep();
     done_ = true;
-  } else if (count == 0) {
+  } else if (value.count == 0) {
     done_ = true;
   } else {
     if (type_.empty()) type_ = type_name;
     ++parts_;
     keep();
   }
-  if (data != nullptr) XFree(data);
   // Deleting the property asks for the next part.
   XDeleteProperty(d, window_, property_);
   XFlush(d);
@@ -206,25 +219,14 @@ std::vector<std::optional<std::string>> read_multiple(const std::vector<std::str
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
   }
   if (answered) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, w, pairs_property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after,
-                       &data);
-    const long* answer = reinterpret_cast<const long*>(data);
-    for (size_t i = 0; data != nullptr && format == 32 && 2 * i + 1 < count && i < targets.size(); ++i) {
+    const Property pairs(d, w, pairs_property);
+    const long* answer = reinterpret_cast<const long*>(pairs.data);
+    for (size_t i = 0; answer != nullptr && pairs.format == 32 && 2 * i + 1 < pairs.count && i < targets.size(); ++i) {
       if (answer[2 * i + 1] == None) continue;
-      Atom part_type = None;
-      int part_format = 0;
-      unsigned long n = 0, rest = 0;
-      unsigned char* bytes = nullptr;
-      XGetWindowProperty(d, w, static_cast<Atom>(answer[2 * i + 1]), 0, LONG_MAX / 4, False, AnyPropertyType,
-                         &part_type, &part_format, &n, &rest, &bytes);
-      if (bytes != nullptr && part_format == 8) got[i] = std::string(reinterpret_cast<const char*>(bytes), n);
-      if (bytes != nullptr) XFree(bytes);
+      const Property part(d, w, static_cast<Atom>(answer[2 * i + 1]));
+      if (part.data != nullptr && part.format == 8)
+        got[i] = std::string(reinterpret_cast<const char*>(part.data), part.count);
     }
-    if (data != nullptr) XFree(data);
   }
   XDestroyWindow(d, w);
   XCloseDisplay(d);

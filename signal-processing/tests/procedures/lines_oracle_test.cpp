@@ -131,6 +131,17 @@ Answer solve_case(const qv::Model& m, const LineCase& c) {
   return qv::solve(m, c.key, inputs);
 }
 
+// The answer's value of an output, as the number it writes; fails the
+// test when the answer has none.
+void answered_number(const Answer& a, const std::string& name, std::string& text) {
+  const qv::ValueEntry* entry = nullptr;
+  for (const qv::ValueEntry& e : a.values)
+    if (e.symbol == name) entry = &e;
+  ASSERT_NE(entry, nullptr) << name;
+  ASSERT_TRUE(entry->value.is_number()) << name;
+  text = std::string(entry->value.number_text());
+}
+
 // Solves every case and judges each output, counting the cases of each
 // capability in seen.
 void check_cases(const std::vector<LineCase>& cases, std::map<std::string, int>& seen) {
@@ -147,19 +158,16 @@ void check_cases(const std::vector<LineCase>& cases, std::map<std::string, int>&
     EXPECT_EQ(a.outcome, Outcome::Solved) << a.message;
     if (a.outcome != Outcome::Solved) continue;
     for (const ExactOutput& want : c.outputs) {
-      const qv::ValueEntry* entry = nullptr;
-      for (const qv::ValueEntry& e : a.values)
-        if (e.symbol == want.name) entry = &e;
-      ASSERT_NE(entry, nullptr) << want.name;
-      ASSERT_TRUE(entry->value.is_number()) << want.name;
-      const double got = read_number(std::string(entry->value.number_text()));
+      std::string text;
+      ASSERT_NO_FATAL_FAILURE(answered_number(a, want.name, text));
+      const double got = read_number(text);
       const bool cleared = got == 0.0 && !std::signbit(got) && std::fabs(want.value) <= c.cleared;
       // |Zin| is taken of the two parts as the answer gives them, each
       // already rounded: below the normal doubles each carries up to half a
       // subnormal step, so |Zin| may lie one step from its nearest double.
       const long double floor = want.name == "abs_zin" ? 0x1p-1074L : 0.0L;
       EXPECT_TRUE(close_to(got, want, floor) || cleared)
-          << want.name << " = " << entry->value.number_text() << ", exact " << want.text;
+          << want.name << " = " << text << ", exact " << want.text;
     }
   }
 }
@@ -231,15 +239,12 @@ TEST(ProceduresLinesOracle, JustOffResonanceHoldsToATrillionthOfZin) {
     ASSERT_NE(zin, nullptr);
     const long double scale = std::fabs(std::strtold(zin->text.c_str(), nullptr));
     for (const ExactOutput& want : c.outputs) {
-      const qv::ValueEntry* entry = nullptr;
-      for (const qv::ValueEntry& e : a.values)
-        if (e.symbol == want.name) entry = &e;
-      ASSERT_NE(entry, nullptr) << want.name;
-      ASSERT_TRUE(entry->value.is_number()) << want.name;
-      const long double got = read_number(std::string(entry->value.number_text()));
+      std::string text;
+      ASSERT_NO_FATAL_FAILURE(answered_number(a, want.name, text));
+      const long double got = read_number(text);
       const long double exact = std::strtold(want.text.c_str(), nullptr);
       EXPECT_LE(std::fabs(got - exact), 1e-12L * scale)
-          << want.name << " = " << entry->value.number_text() << ", exact " << want.text << ", off by "
+          << want.name << " = " << text << ", exact " << want.text << ", off by "
           << static_cast<double>(std::fabs(got - exact) / scale) << " of |Zin|";
     }
   }
@@ -372,11 +377,9 @@ TEST(ProceduresLinesOracle, OrdinaryAnswersKeepTheirBits) {
     const Answer a = qv::solve(m, c.key, inputs);
     ASSERT_EQ(a.outcome, Outcome::Solved) << a.message;
     for (const auto& [name, want] : c.outputs) {
-      const qv::ValueEntry* entry = nullptr;
-      for (const qv::ValueEntry& e : a.values)
-        if (e.symbol == name) entry = &e;
-      ASSERT_NE(entry, nullptr) << name;
-      EXPECT_EQ(entry->value.number_text(), want) << name;
+      std::string text;
+      ASSERT_NO_FATAL_FAILURE(answered_number(a, name, text));
+      EXPECT_EQ(text, want) << name;
     }
   }
 }
