@@ -103,8 +103,9 @@ class PasteSource {
 // Wraps a context's clipboard functions (install once the platform has set
 // its own, and keep the object as long as the context). Reads while a
 // one-line field is active are pastes: read from `source` (the platform's
-// reader when there is none) and joined. Writes pass through. `press_paste` queues a Ctrl+V press for the next frame: it
-// takes a read that ended while the field waited for it.
+// reader when there is none) and joined. Writes pass through.
+// `press_paste` queues a Ctrl+V press for the next frame: it takes a read
+// that ended while the field waited for it.
 class PasteJoiner {
  public:
   PasteJoiner() = default;
