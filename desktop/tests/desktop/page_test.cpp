@@ -846,6 +846,26 @@ TEST_F(PagePage, ReadingCardOnItsPageOnlyAndItsLinksOpenTheOtherReading) {
   EXPECT_FALSE(t.shows("not all was read"));
 }
 
+// A question whose two frequencies the reader cannot tell apart: the page
+// fills neither input, shows nothing as read, and says which values were
+// left out.
+TEST_F(PagePage, ValuesTheReaderCannotTellApartAreLeftForTheUser) {
+  app_->question_text = "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?";
+  desktop::submit_question(*app_, gui_ctx_);
+  ASSERT_TRUE(app_->reading.has_value());
+  EXPECT_FALSE(app_->reading->answered);
+  ASSERT_NE(app_->page(), nullptr);
+  EXPECT_EQ(app_->page()->key, "alias_frequency");
+  EXPECT_EQ(app_->generation, 0u) << "nothing computed";
+  for (const FormInput& in : app_->page()->form.inputs) EXPECT_EQ(in.value_text, "") << in.symbol;
+  EXPECT_EQ(app_->pending_focus, std::optional<std::string>("f"));
+  const DrawnText t = shown();
+  EXPECT_TRUE(t.shows("Read as: Alias (apparent) frequency after sampling"));
+  EXPECT_TRUE(t.shows("(it needs: f, fs; 2 stated value(s) could not be placed; which of 2.4 GHz and 5 GHz is f is "
+                      "not clear from the words around them)"));
+  EXPECT_FALSE(t.shows("Read from the question:"));
+}
+
 TEST_F(PagePage, NotReadCardStaysOnEveryViewUntilALinkIsTaken) {
   app_->not_read = desktop::NotReadResult{
       "No model reads this question.", {desktop::make_search_hit(desktop::kModelId, "sine_rms", "", "", 0.0f)}, "zzqx"};

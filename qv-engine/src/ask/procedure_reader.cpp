@@ -267,6 +267,14 @@ struct FreeNumber {
   bool plain = true;
 };
 
+// A free number as the question writes it, with its unit or "%".
+std::string stated_number_text(Tokens t, const FreeNumber& f) {
+  std::string text = t[f.position].text;
+  if (f.percent) text += "%";
+  else if (f.unit) text += " " + f.unit->text;
+  return text;
+}
+
 void place_free_numbers(ReaderState& st) {
   Tokens t = st.tokens;
   const size_t n = t.size();
@@ -359,6 +367,20 @@ void place_free_numbers(ReaderState& st) {
       v = InputValue::number(tok.number);
     }
     set_given(st, in.symbol, std::move(v));
+  }
+
+  // An input left without the number it would have taken, because another
+  // number that stays unplaced could be it as well: the note names every
+  // unplaced number that scored on it, as written, in the question's order.
+  for (size_t j : a.undone_columns) {
+    std::vector<std::string> rivals;
+    for (size_t i : a.open_rows)
+      if (scores[i][j] > 0.0f) rivals.push_back(stated_number_text(t, nums[i]));
+    if (rivals.size() < 2) continue;
+    const std::string last = std::move(rivals.back());
+    rivals.pop_back();
+    st.reading.doubt.push_back("which of " + join_texts(rivals, ", ") + " and " + last + " is " + inputs[j]->symbol +
+                               " is not clear from the words around them");
   }
   st.reading.unread += a.open_rows.size();
 }

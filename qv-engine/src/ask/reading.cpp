@@ -229,10 +229,31 @@ Assignment assign_by_score(const std::vector<std::vector<float>>& scores, float 
       }
     }
   }
+  // A value is never placed on an input that a value left unplaced scored
+  // on as well: either could be the input's, so both stay unplaced. Undoing
+  // a pair frees its value, whose other scores may contest further pairs.
+  auto contested = [&](size_t c) {
+    for (size_t r = 0; r < rows; ++r)
+      if (row_open[r] && at(r, c) > 0.0f) return true;
+    return false;
+  };
+  for (bool undone = true; undone;) {
+    undone = false;
+    for (auto it = out.pairs.begin(); it != out.pairs.end(); ++it) {
+      if (!contested(it->second)) continue;
+      row_open[it->first] = 1;
+      col_open[it->second] = 1;
+      out.undone_columns.push_back(it->second);
+      out.pairs.erase(it);
+      undone = true;
+      break;
+    }
+  }
   for (size_t r = 0; r < rows; ++r)
     if (row_open[r]) out.open_rows.push_back(r);
   for (size_t c = 0; c < cols; ++c)
     if (col_open[c]) out.open_columns.push_back(c);
+  std::sort(out.undone_columns.begin(), out.undone_columns.end());
   return out;
 }
 

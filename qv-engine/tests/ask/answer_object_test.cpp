@@ -78,18 +78,33 @@ TEST(AskAssign, Table) {
     std::vector<std::vector<float>> scores;
     float margin;
     Pairs pairs;
-    std::vector<size_t> rows, cols;
+    std::vector<size_t> rows, cols, undone;
   } cases[] = {
-      {"close rival holds the row", {{2.0f, 1.7f}}, 1.25f, {}, {0}, {0, 1}},
-      {"higher score first", {{2.0f, 0.0f}, {0.0f, 3.0f}}, 1.25f, {{1, 1}, {0, 0}}, {}, {}},
-      {"zeros never placed", {{0.0f, 0.0f}}, 1.25f, {}, {0}, {0, 1}},
-      {"equal best: first in scan order", {{2, 0}, {0, 2}}, 1.25f, {{0, 0}, {1, 1}}, {}, {}},
-      {"rivals count closed cells", {{6, 0}, {0, 3}, {4, 3.2f}}, 1.25f, {{0, 0}}, {1, 2}, {1}},
-      {"column rival holds the column", {{2.0f}, {1.9f}}, 1.5f, {}, {0, 1}, {0}},
-      {"NaN rivals are ignored", {{2.0f, nan}}, 1.5f, {{0, 0}}, {}, {1}},
-      {"no rows", {}, 1.5f, {}, {}, {}},
-      {"no columns", {{}, {}}, 1.5f, {}, {0, 1}, {}},
-      {"negative scores never placed", {{-1.0f, 0.5f}}, 1.5f, {{0, 1}}, {}, {0}},
+      {"close rival holds the row", {{2.0f, 1.7f}}, 1.25f, {}, {0}, {0, 1}, {}},
+      {"higher score first", {{2.0f, 0.0f}, {0.0f, 3.0f}}, 1.25f, {{1, 1}, {0, 0}}, {}, {}, {}},
+      {"zeros never placed", {{0.0f, 0.0f}}, 1.25f, {}, {0}, {0, 1}, {}},
+      {"equal best: first in scan order", {{2, 0}, {0, 2}}, 1.25f, {{0, 0}, {1, 1}}, {}, {}, {}},
+      // Row 2 is held by its 4 in the closed column 0, and column 1 by row
+      // 2's 3.2; the held row 2 scored on column 0, so (0, 0) is undone.
+      {"rivals count closed cells", {{6, 0}, {0, 3}, {4, 3.2f}}, 1.25f, {}, {0, 1, 2}, {0, 1}, {0}},
+      {"column rival holds the column", {{2.0f}, {1.9f}}, 1.5f, {}, {0, 1}, {0}, {}},
+      {"NaN rivals are ignored", {{2.0f, nan}}, 1.5f, {{0, 0}}, {}, {1}, {}},
+      {"no rows", {}, 1.5f, {}, {}, {}, {}},
+      {"no columns", {{}, {}}, 1.5f, {}, {0, 1}, {}, {}},
+      {"negative scores never placed", {{-1.0f, 0.5f}}, 1.5f, {{0, 1}}, {}, {0}, {}},
+      // A tone and a sampling rate whose words both name only the tone's
+      // input: the stronger one would take it while the other stays out.
+      {"an unplaced row that scored on the column undoes its pair", {{1.82f, 0.0f}, {3.64f, 0.0f}}, 1.5f, {},
+       {0, 1}, {0, 1}, {0}},
+      // (2, 1) is made first and stands until row 1, which scored 1 on
+      // column 1, is freed by undoing (1, 0).
+      {"an undone row's other scores undo pairs made before", {{1, 0}, {3, 1}, {0, 5}}, 1.5f, {}, {0, 1, 2},
+       {0, 1}, {0, 1}},
+      {"an unplaced row with zeros there leaves the pair", {{2, 0}, {0, 0}}, 1.5f, {{0, 0}}, {1}, {1}, {}},
+      {"an unplaced row contests only columns it scored on", {{2, 0, 0}, {0, 1.0f, 0.9f}}, 1.5f, {{0, 0}}, {1},
+       {1, 2}, {}},
+      {"negative and NaN scores of an unplaced row contest nothing", {{2, 0}, {-1, 0}, {nan, 0}}, 1.5f, {{0, 0}},
+       {1, 2}, {1}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +112,7 @@ TEST(AskAssign, Table) {
     EXPECT_EQ(a.pairs, c.pairs);
     EXPECT_EQ(a.open_rows, c.rows);
     EXPECT_EQ(a.open_columns, c.cols);
+    EXPECT_EQ(a.undone_columns, c.undone);
   }
 }
 

@@ -151,6 +151,12 @@ TEST(AskProcedureReader, FreeNumbers) {
       // than those near 10 kHz ("sampled" among them): f stays open.
       {"alias_frequency", "a 7 kHz tone sampled at a sampling rate of 10 kHz", R"({"fs":"10 kHz"})", {"f"}, 1, {}},
       {"alias_frequency", "7 kHz and 10 kHz", "{}", {"f", "fs"}, 2, {}},
+      // Both numbers have words of f only ("sampled"): the one with more
+      // would take f while the other stays out, so neither is placed.
+      {"alias_frequency", "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?", "{}", {"f", "fs"}, 2,
+       {"which of 2.4 GHz and 5 GHz is f is not clear from the words around them"}},
+      {"mod", "the modulation index is 0.5 and the index 30 %", "{}", {"m"}, 2,
+       {"which of 0.5 and 30% is m is not clear from the words around them"}},
       {"alias_frequency", "a sampling rate of 10 m", "{}", {"f", "fs"}, 1, {}},
       {"mod", "a modulation index of 25 %", R"({"m":0.25})", {}, 0, {}},
       {"mod", "m = 0.5 with a duty cycle of 25 %", R"({"m":0.5,"p":25.0})", {}, 0, {}},

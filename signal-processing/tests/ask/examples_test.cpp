@@ -101,6 +101,39 @@ TEST(AskExamples, MeaningWordsMakeEveryReadingIncomplete) {
   }
 }
 
+// A tone and the rate it is sampled at, where the words of both numbers
+// speak only for the tone's input ("sampled" is in its meaning): neither
+// number is put in it, nor in the sampling rate, and the message names both.
+TEST(AskExamples, NoValueTakesAnInputThatAnUnplacedValueCouldTake) {
+  const struct {
+    const char* question;
+    const char* values;  // as the note names them
+  } cases[] = {
+      {"A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?", "2.4 GHz and 5 GHz"},
+      {"A 2.4 MHz tone is sampled at 5 MHz. What is the alias frequency?", "2.4 MHz and 5 MHz"},
+      {"A 2400 Hz tone is sampled at 5000 Hz. What is the alias frequency?", "2400 Hz and 5000 Hz"},
+      {"A 7 kHz tone is sampled at 10 kHz. Find the alias frequency.", "7 kHz and 10 kHz"},
+      {"If a 13 kHz tone is sampled at 8 kHz, what is the alias frequency?", "13 kHz and 8 kHz"},
+      {"A 440 Hz tone is sampled at 1 kHz. Find the alias frequency.", "440 Hz and 1 kHz"},
+      {"If a 3 MHz tone is sampled at 2 MHz, find the alias frequency.", "3 MHz and 2 MHz"},
+      {"A tone of 7 kHz is sampled at 10 kHz. What is the alias frequency?", "7 kHz and 10 kHz"},
+      {"A 7 kHz sinusoid is sampled at a sampling rate of 10 kHz. What is the alias frequency?",
+       "7 kHz and 10 kHz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Json a = ask(c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text_of(a, "capability"), "alias_frequency");
+    EXPECT_EQ(text_of(a, "inputs"), "{}");
+    EXPECT_EQ(text_of(a, "needs"), R"(["f","fs"])");
+    EXPECT_NE(text_of(a, "message").find("2 stated value(s) could not be placed; which of " + std::string(c.values) +
+                                          " is f is not clear from the words around them"),
+              std::string::npos)
+        << text_of(a, "message");
+  }
+}
+
 TEST(AskExamples, LengthLimits) {
   EXPECT_EQ(text_of(ask(std::string(2001, 'a')), "message"), "The question is longer than 2000 characters.");
   EXPECT_NE(text_of(ask(std::string(2000, 'a')), "outcome"), "INVALID_INPUT");

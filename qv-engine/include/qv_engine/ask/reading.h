@@ -91,11 +91,15 @@ struct Assignment {
   std::vector<std::pair<size_t, size_t>> pairs;  // (row, column), in the order made
   std::vector<size_t> open_rows;                 // ascending
   std::vector<size_t> open_columns;              // ascending
+  std::vector<size_t> undone_columns;            // ascending: placed, then opened again (see below)
 };
 // Greedy placement of rows on columns: the largest positive free entry is
 // placed unless margin x a rival of its row, then of its column, exceeds it
-// (the row or column is then held open). At most rows + columns rounds. The
-// column count is the first row's length; shorter rows count as zeros there.
+// (the row or column is then held open). At most rows + columns rounds. A
+// pair whose column a row left open scores above 0 on is then undone, until
+// no such pair is left: a row is never placed on a column that another
+// unplaced row could take as well. The column count is the first row's
+// length; shorter rows count as zeros there.
 Assignment assign_by_score(const std::vector<std::vector<float>>& scores, float margin);
 
 }  // namespace qv::ask
