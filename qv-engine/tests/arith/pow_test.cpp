@@ -188,6 +188,10 @@ TEST(FloorDivMod, FloatDivmod) {
       {5.0, -3.0, -2.0, -1.0},     {-0.0, 5.0, -0.0, 0.0},    {-1e-300, 1e300, -1.0, 1e300},
       {7.5, 2.0, 3.0, 1.5},        {-7.5, 2.0, -4.0, 0.5},    {kInf, 2.0, kNan, kNan},
       {1.0, kInf, 0.0, 1.0},       {6.0, 3.0, 2.0, 0.0},      {-6.0, 3.0, -2.0, 0.0},
+      // (x - fmod(x, y)) / y falls just short of a whole number here; the
+      // floor alone would be one too low.
+      {8.4, -0.3, -29.0, -0.2999999999999993},
+      {565.4007514587511, 0.2, 2827.0, 0.0007514587510427106},
   };
   for (const Case& c : cases) {
     auto r = float_divmod(c.x, c.y);
