@@ -318,7 +318,7 @@ def placeholders(where, template, allowed_in, allowed_out, proc):
             default_form(where, ph, kind, name, absent, proc)
         elif kind == "in" and name not in allowed_in:
             fail("%s: {in:%s} names no input that the worked example gives (the short template names "
-                 "required inputs only)" % (where, name))
+                 "required inputs only, or optional ones with their default)" % (where, name))
         if kind == "out" and name not in allowed_out:
             fail("%s: {out:%s} names no declared output" % (where, name))
         if one is not None:
@@ -663,7 +663,8 @@ def build_explain(where, src, p, example_inputs):
     outs = {o["symbol"] for o in p["outputs"]}
     # The short template is the fallback when the standard one cannot be
     # filled, as when the user clears an optional input it names: it names
-    # required inputs only.
+    # required inputs only, and optional ones with the default they take
+    # ({in:x?default}), which always fill.
     required = {i["symbol"] for i in p["inputs"] if i["required"]} & example_inputs
     placeholders(where + " short", short, required, outs, p)
     placeholders(where + " standard", standard, example_inputs, outs, p)
