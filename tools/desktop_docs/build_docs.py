@@ -125,9 +125,16 @@ MU_0 = 1.25663706127e-06
 EPSILON_0 = 8.8541878188e-12
 
 # {in:name}, {out:name}, or {cx:r,x}: the two values r and x as one complex
-# value "r + jx" (the real part alone when x is absent or zero).
-PLACEHOLDER = re.compile(r"\{(?:(in|out):([A-Za-z_][A-Za-z0-9_]*)|(cx):([A-Za-z_][A-Za-z0-9_]*),"
-                         r"([A-Za-z_][A-Za-z0-9_]*))\}")
+# value "r + jx" (the real part alone when x is absent or zero). After the
+# name of {in:...} and {out:...}, in this order: "?text", the text an absent
+# input reads as (its default); "|one|other", the nouns that count the value
+# ("1 bit", "12 bits"); "~a*b/c", the scale against which the value may be
+# rounding residue, written "0 within rounding".
+_NAME = r"[A-Za-z_][A-Za-z0-9_]*"
+_FORM_TEXT = r"[^{}?|~]+"
+PLACEHOLDER = re.compile(r"\{(?:(in|out):(%s)(?:\?(%s))?(?:\|(%s)\|(%s))?(?:~(%s(?:[*/]%s)*))?"
+                         r"|(cx):(%s),(%s))\}" % (_NAME, _FORM_TEXT, _FORM_TEXT, _FORM_TEXT, _NAME, _NAME,
+                                                  _NAME, _NAME))
 NUMBER_TEXT = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 
 
@@ -302,17 +309,74 @@ def placeholders(where, template, allowed_in, allowed_out, proc):
         if not pm:
             fail("%s: %r has a brace that does not begin an {in:...}, {out:...} or {cx:...,...} placeholder"
                  % (where, template[m.start():m.start() + 20]))
-        if pm.group(3):
-            names.append(complex_placeholder(where, pm.group(4), pm.group(5), allowed_in, allowed_out, proc))
+        if pm.group(7):
+            names.append(complex_placeholder(where, pm.group(8), pm.group(9), allowed_in, allowed_out, proc))
             continue
-        kind, name = pm.group(1), pm.group(2)
-        if kind == "in" and name not in allowed_in:
+        kind, name, absent, one, other, scale = pm.group(1, 2, 3, 4, 5, 6)
+        ph = pm.group(0)
+        if absent is not None:
+            default_form(where, ph, kind, name, absent, proc)
+        elif kind == "in" and name not in allowed_in:
             fail("%s: {in:%s} names no input that the worked example gives (the short template names "
-                 "required inputs only)" % (where, name))
+                 "required inputs only, or optional ones with their default)" % (where, name))
         if kind == "out" and name not in allowed_out:
             fail("%s: {out:%s} names no declared output" % (where, name))
+        if one is not None:
+            count_form(where, ph, kind, name, one, other, proc)
+        if scale is not None:
+            scale_form(where, ph, kind, name, scale, allowed_out, proc)
         names.append((kind, name))
     return names
+
+
+def _symbol(proc, kind, name):
+    """The declared input or output a placeholder of that kind names."""
+    entries = proc["inputs"] if kind == "in" else proc["outputs"]
+    return next(e for e in entries if e["symbol"] == name)
+
+
+def default_form(where, ph, kind, name, absent, proc):
+    """{in:x?text} states the value an absent optional input takes: the
+    model's meaning of the input must give that default, as "(default
+    text)", "(text if not given)" or "text (default)"."""
+    inputs = {i["symbol"]: i for i in proc["inputs"]}
+    if kind != "in" or name not in inputs:
+        fail("%s: %s gives a default for no input" % (where, ph))
+    spec = inputs[name]
+    if spec["required"]:
+        fail("%s: %s gives a default for the required input %s" % (where, ph, name))
+    meaning = spec["meaning"]
+    if not any(s in meaning for s in ("(default %s)" % absent, "(%s if not given)" % absent,
+                                      "%s (default)" % absent)):
+        fail("%s: %s says %s is %r when not given, which the meaning %r of the input does not say"
+             % (where, ph, name, absent, meaning))
+
+
+def count_form(where, ph, kind, name, one, other, proc):
+    """{in:x|one|other} counts with a plain number: x is a number without a
+    unit, and the nouns differ."""
+    spec = _symbol(proc, kind, name)
+    if spec["kind"] != "number" or (kind == "in" and spec["type"] not in ("number", "integer")):
+        fail("%s: %s counts with %s, which is no plain number" % (where, ph, name))
+    if one == other or one.strip() != one or other.strip() != other:
+        fail("%s: %s needs two different nouns without surrounding spaces" % (where, ph))
+
+
+def scale_form(where, ph, kind, name, scale, allowed_out, proc):
+    """{out:x~a*b/c}: x is an output; each name of the scale is an output
+    (its value is in SI units) or a required input of a kind without a unit,
+    whose typed value is that number."""
+    if kind != "out":
+        fail("%s: %s looks for rounding residue in an input" % (where, ph))
+    inputs = {i["symbol"]: i for i in proc["inputs"]}
+    for factor in re.split(r"[*/]", scale):
+        if factor in allowed_out:
+            continue
+        spec = inputs.get(factor)
+        if spec is None or not spec["required"] or spec["kind"] != "number" \
+                or spec["type"] not in ("number", "integer"):
+            fail("%s: the scale of %s names %s, which is neither an output nor a required plain number input"
+                 % (where, ph, factor))
 
 
 def complex_placeholder(where, re_name, im_name, allowed_in, allowed_out, proc):
@@ -599,7 +663,8 @@ def build_explain(where, src, p, example_inputs):
     outs = {o["symbol"] for o in p["outputs"]}
     # The short template is the fallback when the standard one cannot be
     # filled, as when the user clears an optional input it names: it names
-    # required inputs only.
+    # required inputs only, and optional ones with the default they take
+    # ({in:x?default}), which always fill.
     required = {i["symbol"] for i in p["inputs"] if i["required"]} & example_inputs
     placeholders(where + " short", short, required, outs, p)
     placeholders(where + " standard", standard, example_inputs, outs, p)

@@ -447,6 +447,49 @@ TEST(ServicesCompute, ExplanationsWriteInfinitiesAsTheAnswerRowsDo) {
   }
 }
 
+// A value typed into a form's field: "" clears the field, a unit of ""
+// keeps the form's unit.
+struct TypedValue {
+  const char* symbol;
+  const char* value;
+  const char* unit = "";
+};
+
+// The explanation the page shows for the worked example with these values
+// typed in (the standard template, or the short one when the standard
+// cannot fill), and the short template filled alone, the fallback.
+struct Explained {
+  std::string shown;
+  std::string short_;
+};
+std::optional<Explained> explained(const char* key, const std::vector<TypedValue>& values) {
+  std::optional<CapabilityForm> form = build_form(key);
+  EXPECT_TRUE(form.has_value());
+  const CapData* cap = capability_data("signal_processing", key);
+  const Explain* explain = capability_explain("signal_processing", key);
+  if (!form || cap == nullptr || explain == nullptr) return std::nullopt;
+  for (const TypedValue& v : values) {
+    FormInput* in = nullptr;
+    for (FormInput& f : form->inputs)
+      if (f.symbol == v.symbol) in = &f;
+    EXPECT_NE(in, nullptr) << v.symbol;
+    if (in == nullptr) return std::nullopt;
+    in->value_text = v.value;
+    if (*v.unit != '\0') in->unit_text = v.unit;
+  }
+  const ComputeResult shown = run_compute(signal_processing_entry(), *form);
+  EXPECT_EQ(shown.outcome, "SOLVED") << shown.message;
+  EXPECT_TRUE(shown.explanation.has_value());
+
+  Explain short_only = *explain;
+  short_only.standard.reset();
+  const FormRequest request = write_form_request(*form);
+  const ComputeResult fallback = result_from_answer(answer_request(sp::registered_model(), request.text), *form,
+                                                    cap, &short_only, request.explanation_inputs);
+  EXPECT_TRUE(fallback.explanation.has_value());
+  return Explained{shown.explanation.value_or(""), fallback.explanation.value_or("")};
+}
+
 // An explanation states an input together with the inputs that change its
 // meaning: a load with its reactance, a frequency of a sampled filter with
 // the sampling rate, a magnitude with the amplitude and time constant, a
@@ -454,14 +497,9 @@ TEST(ServicesCompute, ExplanationsWriteInfinitiesAsTheAnswerRowsDo) {
 // (the standard template, or the short one when the standard cannot fill)
 // and in the short template alone, the fallback.
 TEST(ServicesCompute, ExplanationsStateInputsWithTheirCompanions) {
-  struct Value {
-    const char* symbol;
-    const char* value;      // "" clears the field
-    const char* unit = "";  // "" keeps the form's unit
-  };
   const struct {
     const char* key;
-    std::vector<Value> values;
+    std::vector<TypedValue> values;
     const char* shown;   // a part of the explanation the page shows
     const char* short_;  // a part of the short template filled alone
   } cases[] = {
@@ -508,44 +546,166 @@ TEST(ServicesCompute, ExplanationsStateInputsWithTheirCompanions) {
        {{"re_", "1, 2, 3, 4"}, {"im", ""}},
        "has the real parts [2.5, -0.5, -0.5, -0.5] and the imaginary parts [0, -0.5, 0, 0.5]",
        "has the real parts [2.5, -0.5, -0.5, -0.5] and the imaginary parts [0, -0.5, 0, 0.5]"},
-      {"window_coefficients",
-       {{"form", ""}},
-       "The 4-point hann window, symmetric unless the periodic form is chosen, is",
-       "symmetric unless the periodic form is chosen"},
+      {"window_coefficients", {{"form", ""}}, "The symmetric hann window of 4 points has the samples",
+       "The 4-point symmetric hann window is"},
       {"coax_impedance",
        {{"er", ""}},
-       "with \u03b5r = 1 (air) unless a permittivity is given",
-       "with \u03b5r = 1 (air) unless a permittivity is given"},
-      {"fm_spectrum", {}, "that of the n-th sideband (the first unless n is given)", "Carson's rule"},
-      {"quarter_wave_transformer", {}, "times the velocity factor (1 unless given)", "matches 100 ohm to 50 ohm"},
+       "An outer diameter of 0.0035 m, an inner one of 0.001 m and \u03b5r = 1 give",
+       "with diameters 0.0035 m and 0.001 m and \u03b5r = 1 has an impedance of"},
+      {"fm_spectrum", {}, "that of sideband 1 is -0.327579.", "Carson's rule"},
+      {"quarter_wave_transformer", {}, "times the velocity factor 1.", "matches 100 ohm to 50 ohm"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.shown);
-    std::optional<CapabilityForm> form = build_form(c.key);
-    ASSERT_TRUE(form.has_value());
-    const CapData* cap = capability_data("signal_processing", c.key);
-    const Explain* explain = capability_explain("signal_processing", c.key);
-    if (cap == nullptr || explain == nullptr) GTEST_SKIP() << "no embedded explanations";
-    for (const Value& v : c.values) {
-      FormInput* in = nullptr;
-      for (FormInput& f : form->inputs)
-        if (f.symbol == v.symbol) in = &f;
-      ASSERT_NE(in, nullptr) << v.symbol;
-      in->value_text = v.value;
-      if (*v.unit != '\0') in->unit_text = v.unit;
-    }
-    const ComputeResult shown = run_compute(signal_processing_entry(), *form);
-    ASSERT_EQ(shown.outcome, "SOLVED") << shown.message;
-    ASSERT_TRUE(shown.explanation.has_value());
-    EXPECT_NE(shown.explanation->find(c.shown), std::string::npos) << *shown.explanation;
+    const std::optional<Explained> e = explained(c.key, c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    EXPECT_NE(e->shown.find(c.shown), std::string::npos) << e->shown;
+    EXPECT_NE(e->short_.find(c.short_), std::string::npos) << e->short_;
+  }
+}
 
-    Explain short_only = *explain;
-    short_only.standard.reset();
-    const FormRequest request = write_form_request(*form);
-    const ComputeResult fallback = result_from_answer(answer_request(sp::registered_model(), request.text), *form,
-                                                      cap, &short_only, request.explanation_inputs);
-    ASSERT_TRUE(fallback.explanation.has_value());
-    EXPECT_NE(fallback.explanation->find(c.short_), std::string::npos) << *fallback.explanation;
+// Whole explanations at ordinary inputs read as an engineer would write
+// them: the sideband and the velocity factor that were used, given or not,
+// a DFT bin as one complex value, the singular after a count of one, and a
+// spectrum value that rounding left at an exact null stated as zero.
+TEST(ServicesCompute, ExplanationsReadRightAtOrdinaryInputs) {
+  const struct {
+    const char* key;
+    std::vector<TypedValue> values;
+    const char* shown;
+    const char* short_;
+  } cases[] = {
+      {"fm_spectrum",
+       {{"n", "3"}},
+       "A tone of 15000 Hz that swings the carrier by 75000 Hz gives the modulation index \u03b2 = 5. The spectrum has "
+       "sidebands at every multiple of the tone with amplitudes given by Bessel functions: the carrier's relative "
+       "amplitude is -0.177597 and that of sideband 3 is 0.364831. Carson's rule 2(\u0394f + fm) = 180000 Hz holds "
+       "0.993559 of the power.",
+       "The FM signal takes about 180000 Hz (Carson's rule), with the modulation index 5."},
+      {"fm_spectrum",
+       {{"n", ""}},
+       "A tone of 15000 Hz that swings the carrier by 75000 Hz gives the modulation index \u03b2 = 5. The spectrum has "
+       "sidebands at every multiple of the tone with amplitudes given by Bessel functions: the carrier's relative "
+       "amplitude is -0.177597 and that of sideband 1 is -0.327579. Carson's rule 2(\u0394f + fm) = 180000 Hz holds "
+       "0.993559 of the power.",
+       "The FM signal takes about 180000 Hz (Carson's rule), with the modulation index 5."},
+      {"quarter_wave_transformer",
+       {{"RL", "100"}, {"Z0", "50"}, {"f", "1", "GHz"}, {"vf", "0.66"}},
+       "A quarter-wave line of impedance Zt turns a load RL into Zt\u00b2/RL, so making Zt the geometric mean of the "
+       "two, 70.7107 ohm, makes 100 ohm look like 50 ohm. At 1 GHz the section is 0.0494658 m long, a quarter of the "
+       "free-space wavelength times the velocity factor 0.66. The match is exact only at that frequency, and the "
+       "usable bandwidth shrinks as the impedance ratio grows.",
+       "A quarter-wave section of 70.7107 ohm matches 100 ohm to 50 ohm."},
+      {"quarter_wave_transformer",
+       {{"vf", ""}},
+       "A quarter-wave line of impedance Zt turns a load RL into Zt\u00b2/RL, so making Zt the geometric mean of the "
+       "two, 70.7107 ohm, makes 100 ohm look like 50 ohm. At 1000000000 Hz the section is 0.0749481 m long, a quarter "
+       "of the free-space wavelength times the velocity factor 1. The match is exact only at that frequency, and the "
+       "usable bandwidth shrinks as the impedance ratio grows.",
+       "A quarter-wave section of 70.7107 ohm matches 100 ohm to 50 ohm."},
+      {"dft_bin",
+       {{"x", "1, 2, 3, 4"}, {"k", "3"}},
+       "The DFT correlates the samples with a complex sinusoid that makes k cycles over the record; for bin 3 this "
+       "gives -2 \u2212 j2, of magnitude 2.82843 and phase -2.35619 rad. The bin's frequency is k times the sampling "
+       "rate divided by the number of samples. A single bin is cheaper to compute directly than a whole FFT.",
+       "Bin 3 of the DFT of x = 1, 2, 3, 4 has the magnitude 2.82843 and the phase -2.35619 rad."},
+      {"group_delay",
+       {{"b", "1, 1, 1"}},
+       "The group delay, minus the slope of the phase, is how long the envelope of a narrow-band signal near a "
+       "frequency takes to pass through the filter. At 500 Hz the filter delays by 1 sample, that is 0.000125 s at a "
+       "sampling rate of 8000 Hz. A symmetric FIR filter delays every frequency alike, by half its length, so it keeps "
+       "waveforms undistorted.",
+       "At 500 Hz, sampled at 8000 Hz, the filter delays signals by 1 sample (0.000125 s)."},
+      {"group_delay",
+       {{"b", "1, 0, 0"}, {"a", "1, -0.5"}},
+       "The group delay, minus the slope of the phase, is how long the envelope of a narrow-band signal near a "
+       "frequency takes to pass through the filter. At 500 Hz the filter delays by 0.649882 samples, that is "
+       "8.12352e-05 s at a sampling rate of 8000 Hz. A symmetric FIR filter delays every frequency alike, by half its "
+       "length, so it keeps waveforms undistorted.",
+       "At 500 Hz, sampled at 8000 Hz, the filter delays signals by 0.649882 samples (8.12352e-05 s)."},
+      {"quantization_snr",
+       {{"bits", "1"}},
+       "A full-scale sine of amplitude A has the power A\u00b2/2, while rounding to steps of 2A/2^N adds noise of a "
+       "twelfth of the squared step; for 1 bit their ratio is 7.78151 dB, about 6.02 dB per bit plus 1.76 dB. The "
+       "dynamic range, full scale over one step, is 6.0206 dB. Real converters fall short of this through their own "
+       "noise and nonlinearity, which the effective number of bits measures.",
+       "An ideal 1-bit converter reaches a signal-to-quantization-noise ratio of 7.78151 dB."},
+      {"moving_average",
+       {{"M", "1"}},
+       "Each output is the mean of the last 1 input, with samples before the start counted as zero, which gives [3, 6, "
+       "9, 12]. Averaging lowers white noise by the square root of the window length but also blurs fast changes. It "
+       "is the simplest FIR low-pass filter.",
+       "The 1-point moving average of x = 3, 6, 9, 12 is [3, 6, 9, 12]."},
+      {"impulse_response",
+       {{"n", "1"}},
+       "The impulse response is the output for an input of a single 1 followed by zeros, and it describes the filter "
+       "completely. For b = 1 and a = 1, -0.5 it begins [1] (1 sample). A response that dies away means a stable "
+       "filter; samples that keep growing mean a pole outside the unit circle.",
+       "The impulse response over 1 sample is [1]."},
+      {"step_response",
+       {{"n", "1"}},
+       "The step response is the output when the input switches from 0 to 1 and stays there: the running sum of the "
+       "impulse response. For b = 1 and a = 1, -0.5 it begins [1]. It settles at the filter's DC gain, and the way it "
+       "gets there (rise time, overshoot, ringing) describes the filter in time.",
+       "The step response over 1 sample is [1]."},
+      {"fir_window_design",
+       {{"N", "1"}},
+       "The ideal low-pass filter's impulse response is a sinc without end; the window method cuts it to 1 tap around "
+       "the middle one and tapers it with the hamming window, here for a cutoff of 1000 Hz at 8000 Hz. Scaled to sum "
+       "to 1 for unit gain at DC, the taps are [1]. More taps sharpen the transition, and the window trades ripple "
+       "against transition width.",
+       "The 1-tap low-pass filter for a cutoff of 1000 Hz at 8000 Hz with a hamming window has the taps [1]."},
+      {"haar_dwt",
+       {{"levels", "1"}},
+       "Each level of the Haar transform replaces pairs of samples by their scaled sum, a smoother approximation half "
+       "as long, and their scaled difference, the detail that smoothing loses. After 1 level the approximation is "
+       "[7.07107, 15.5563, 9.89949, 7.07107] and the details, coarsest first, are [[-1.41421, -1.41421, 1.41421, 0]]. "
+       "The scaling by 1/\u221a2 keeps the energy unchanged, and dropping small details compresses or denoises the "
+       "signal.",
+       "The approximation coefficients are [7.07107, 15.5563, 9.89949, 7.07107]."},
+      {"haar_dwt",
+       {{"levels", ""}},
+       "Each level of the Haar transform replaces pairs of samples by their scaled sum, a smoother approximation half "
+       "as long, and their scaled difference, the detail that smoothing loses. After 1 level the approximation is "
+       "[7.07107, 15.5563, 9.89949, 7.07107] and the details, coarsest first, are [[-1.41421, -1.41421, 1.41421, 0]]. "
+       "The scaling by 1/\u221a2 keeps the energy unchanged, and dropping small details compresses or denoises the "
+       "signal.",
+       "The approximation coefficients are [7.07107, 15.5563, 9.89949, 7.07107]."},
+      {"rect_pulse_spectrum",
+       {{"A", "1"}, {"tau", "0.001"}, {"f", "1000"}},
+       "The Fourier transform of a rectangular pulse is a sinc: the pulse's area A\u03c4 at zero frequency, shaped by "
+       "sin(\u03c0f\u03c4)/(\u03c0f\u03c4). For a pulse of height 1 and width 0.001 s, at 1000 Hz it is 0 within "
+       "rounding, and the spectrum first reaches zero at 1000 Hz, the reciprocal of the width. The shorter the pulse, "
+       "the wider the band it occupies.",
+       "At 1000 Hz, a rectangular pulse of height 1 and width 0.001 s has the spectrum value 0 within rounding."},
+      {"rect_pulse_spectrum",
+       {{"A", "1"}, {"tau", "1", "ms"}, {"f", "3", "kHz"}},
+       "The Fourier transform of a rectangular pulse is a sinc: the pulse's area A\u03c4 at zero frequency, shaped by "
+       "sin(\u03c0f\u03c4)/(\u03c0f\u03c4). For a pulse of height 1 and width 1 ms, at 3 kHz it is 0 within rounding, "
+       "and the spectrum first reaches zero at 1000 Hz, the reciprocal of the width. The shorter the pulse, the wider "
+       "the band it occupies.",
+       "At 3 kHz, a rectangular pulse of height 1 and width 1 ms has the spectrum value 0 within rounding."},
+      {"rect_pulse_spectrum",
+       {{"A", "1"}, {"tau", "0.001"}, {"f", "1000.5"}},
+       "The Fourier transform of a rectangular pulse is a sinc: the pulse's area A\u03c4 at zero frequency, shaped by "
+       "sin(\u03c0f\u03c4)/(\u03c0f\u03c4). For a pulse of height 1 and width 0.001 s, at 1000.5 Hz it is -4.9975e-07, "
+       "and the spectrum first reaches zero at 1000 Hz, the reciprocal of the width. The shorter the pulse, the wider "
+       "the band it occupies.",
+       "At 1000.5 Hz, a rectangular pulse of height 1 and width 0.001 s has the spectrum value -4.9975e-07."},
+      {"reflection_coefficient",
+       {{"RL", "149.90867"}, {"XL", "3.48836"}, {"Z0", "50"}},
+       "A load that differs from the line's impedance reflects part of the incident wave, "
+       "\u0393 = (ZL \u2212 Z0)/(ZL + Z0): here of magnitude 0.5 at 1 degree. The incident and reflected waves form a "
+       "standing wave with a VSWR of 3; the return loss is 6.0206 dB and the mismatch loss 1.24939 dB. A load equal "
+       "to Z0 reflects nothing.",
+       "The load reflects 0.5 of the incident amplitude, a VSWR of 3."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::optional<Explained> e = explained(c.key, c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    EXPECT_EQ(e->shown, c.shown);
+    EXPECT_EQ(e->short_, c.short_);
   }
 }
 

@@ -1,6 +1,7 @@
 // Explanation templates and the text of answer values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,10 +115,22 @@ TEST(FillExplanation, ComplexValues) {
       {"boolean", complex_answer("30", ohm, "true", ohm), std::nullopt},
       {"list", complex_answer("[30]", ohm, "40", ohm), std::nullopt},
       {"complex part", complex_answer("30", ohm, R"({"re":1,"im":2})", ohm), std::nullopt},
+      // A unit beside a part without one stays with its own part.
+      {"unit on the real part only", complex_answer("30", ohm, "40", "\"\""), "Z = 30 ohm + j40."},
+      {"unit on the real part only, negative", complex_answer("30", ohm, "-40", "null"), "Z = 30 ohm \u2212 j40."},
+      // An exponent written in capitals is still a float: written as
+      // explanations write floats, not as typed.
+      {"capital exponent", complex_answer("1E-9", ohm, "-5E-7", ohm), "Z = 1e-09 \u2212 j5e-07 ohm."},
+      {"capital exponent, positive", complex_answer("2.5E3", ohm, "4E+2", ohm), "Z = 2500 + j400 ohm."},
   };
   for (const Case& c : cases) EXPECT_EQ(fill_explanation("Z = {cx:r,x}.", c.answer), c.want) << c.what;
 
-  // Each part is looked up as {val:...} is: an output before an input.
+  // Each part is looked up as {val:...} is: an output before an input, also
+  // when an input has the same name.
+  const Json both = parse(R"({"inputs":{"r":{"value":30,"unit":"ohm"},"x":{"value":40,"unit":"ohm"}},)"
+                          R"("outputs":{"r":{"value":7.5,"unit":"ohm"},"x":{"value":-8,"unit":"ohm"}}})");
+  EXPECT_EQ(fill_explanation("{cx:r,x}", both), "7.5 \u2212 j8 ohm");
+  EXPECT_EQ(fill_explanation("{cx:x,r}", both), "-8 + j7.5 ohm");
   const Json a = complex_answer("30", ohm, "40", ohm);
   EXPECT_EQ(fill_explanation("{cx:y,z}", a), "2.5 \u2212 j4");
   EXPECT_EQ(fill_explanation("{cx:y,x}", a), "2.5 + j40 ohm");  // no unit, then ohm
@@ -127,9 +140,137 @@ TEST(FillExplanation, ComplexValues) {
   EXPECT_EQ(fill_explanation("{cx:r,x}", parse(R"({"inputs":{"r":{"value":1},"x":5}})")), std::nullopt);
   EXPECT_EQ(fill_explanation("{cx:r,x}", parse(R"({"inputs":{"r":{"value":1},"x":{"unit":"ohm"}}})")),
             std::nullopt);
+  // A part that is NaN has no value to state (answers write NaN as null;
+  // a number written in place may still read as NaN).
+  for (const char* nan_part : {"r", "x"}) {
+    Json nan_answer = complex_answer("30", ohm, "40", ohm);
+    auto write_nan = [](char* at) {
+      std::memcpy(at, "nan", 3);
+      return at + 3;
+    };
+    nan_answer.find("inputs")->find(nan_part)->set("value",
+                                                   Json(Json::NumberWrittenInPlace<decltype(write_nan)>{write_nan}));
+    EXPECT_EQ(fill_explanation("{cx:r,x}", nan_answer), std::nullopt) << nan_part;
+  }
   // Not well formed: copied as text.
   EXPECT_EQ(fill_explanation("{cx:r} {cx:r,} {cx:,x} {cx:r,x,y} {cx:r x} {CX:r,x} {in:r,x}", a),
             "{cx:r} {cx:r,} {cx:,x} {cx:r,x,y} {cx:r x} {CX:r,x} {in:r,x}");
+}
+
+// An answer object with the input and output n, each given as the JSON text
+// of its entry; "" leaves it out.
+Json count_answer(const std::string& input, const std::string& output = "") {
+  std::string text = R"({"inputs":{)";
+  if (!input.empty()) text += R"("n":)" + input;
+  text += R"(},"outputs":{)";
+  if (!output.empty()) text += R"("n":)" + output;
+  return parse(text + "}}");
+}
+
+// "?text" stands for an absent value; "|one|other" counts the value with
+// the noun that agrees with it as written.
+TEST(FillExplanation, DefaultsAndCounts) {
+  struct Case {
+    const char* templ;
+    Json answer;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"sideband {in:n?1}", count_answer(""), "sideband 1"},
+      {"sideband {in:n?1}", count_answer(R"({"value":3})"), "sideband 3"},
+      {"sideband {in:n?1}", count_answer(R"({"value":3,"unit":"Hz"})"), "sideband 3 Hz"},
+      {"the {in:n?symmetric form}", count_answer(""), "the symmetric form"},
+      // A value that is there but has no text is no absent value.
+      {"sideband {in:n?1}", count_answer(R"({"value":null})"), std::nullopt},
+      {"sideband {in:n?1}", count_answer(R"(5)"), std::nullopt},
+      {"{out:n?none}", count_answer(R"({"value":3})"), "none"},
+      {"{out:n?none}", count_answer("", R"({"value":4})"), "4"},
+      {"{val:n?none}", count_answer(R"({"value":3})"), "3"},
+      {"{val:n?none}", count_answer(R"({"value":3})", R"({"value":4})"), "4"},
+      {"{in:n}", count_answer(""), std::nullopt},
+      // One, as written: the singular.
+      {"for {in:n|bit|bits}", count_answer(R"({"value":1})"), "for 1 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":1.0})"), "for 1 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":0.99999999})"), "for 1 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":"1"})"), "for 1 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":-1})"), "for -1 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":"\u22121"})"), "for \u22121 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":"+1"})"), "for +1 bit"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":12})"), "for 12 bits"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":0})"), "for 0 bits"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":1.5})"), "for 1.5 bits"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":11})"), "for 11 bits"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":-1.25})"), "for -1.25 bits"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":"10"})"), "for 10 bits"},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":1,"unit":"1"})"), "for 1 bit"},
+      // A count has no unit, and is one number or text.
+      {"for {in:n|bit|bits}", count_answer(R"({"value":1,"unit":"Hz"})"), std::nullopt},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":true})"), std::nullopt},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":[1]})"), std::nullopt},
+      {"for {in:n|bit|bits}", count_answer(R"({"value":null})"), std::nullopt},
+      {"for {in:n|bit|bits}", count_answer(""), std::nullopt},
+      {"by {out:n|sample|samples}", count_answer("", R"({"value":1.0,"unit":""})"), "by 1 sample"},
+      {"by {out:n|sample|samples}", count_answer("", R"({"value":2.0,"unit":""})"), "by 2 samples"},
+      // An absent value's default is counted too.
+      {"after {in:n?1|level|levels}", count_answer(""), "after 1 level"},
+      {"after {in:n?2|level|levels}", count_answer(""), "after 2 levels"},
+      {"after {in:n?1|level|levels}", count_answer(R"({"value":3})"), "after 3 levels"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.templ;
+}
+
+// An answer object of a spectrum value X at a null: X, the height A (an
+// input) and the first null (an output in Hz), each as the JSON text of its
+// entry.
+Json null_answer(const std::string& x, const std::string& a,
+                 const std::string& first_null = R"({"value":1000.0,"unit":"Hz"})") {
+  return parse(R"({"inputs":{"A":)" + a + R"(},"outputs":{"X":)" + x + R"(,"first_null":)" + first_null + "}}");
+}
+
+// "~a/b": a number at most 1e-13 of its scale is rounding residue of an
+// exact zero, written as such; any other value as usual.
+TEST(FillExplanation, RoundingResidue) {
+  const std::string one = R"({"value":1,"unit":""})";
+  struct Case {
+    const char* what;
+    const char* templ;
+    Json answer;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"residue", "it is {out:X~A/first_null}", null_answer(R"({"value":3.898171832519376e-20,"unit":""})", one),
+       "it is 0 within rounding"},
+      {"negative residue", "it is {out:X~A/first_null}", null_answer(R"({"value":-9e-17})", one),
+       "it is 0 within rounding"},
+      {"just below the bound", "{out:X~A/first_null}", null_answer(R"({"value":0.99e-16})", one), "0 within rounding"},
+      {"just above the bound", "{out:X~A/first_null}", null_answer(R"({"value":1.01e-16})", one), "1.01e-16"},
+      {"a small value", "{out:X~A/first_null}", null_answer(R"({"value":1e-10})", one), "1e-10"},
+      {"exactly zero", "{out:X~A/first_null}", null_answer(R"({"value":0.0})", one), "0"},
+      {"an ordinary value", "{out:X~A/first_null}", null_answer(R"({"value":0.0018006326323142122})", one),
+       "0.00180063"},
+      {"with a unit", "{out:X~A/first_null}", null_answer(R"({"value":1e-20,"unit":"V"})", one),
+       "0 V within rounding"},
+      // The scale sets the bound: a larger height makes more residue.
+      {"a larger scale", "{out:X~A/first_null}", null_answer(R"({"value":2e-13})", R"({"value":2000})"),
+       "0 within rounding"},
+      {"a product", "{out:X~A*first_null}", null_answer(R"({"value":1e-20})", R"({"value":1e-9})"),
+       "0 within rounding"},
+      {"a quotient", "{out:X~A/first_null}", null_answer(R"({"value":1e-20})", R"({"value":1e-9})"), "1e-20"},
+      {"an integer scale", "{out:X~A}", null_answer(R"({"value":1e-14})", R"({"value":1000})"), "0 within rounding"},
+      // Without a scale to judge by, the value as it is.
+      {"a scale with a unit", "{out:X~A/first_null}", null_answer(R"({"value":1e-20})", R"({"value":1,"unit":"V"})"),
+       "1e-20"},
+      {"a scale given as text", "{out:X~A/first_null}", null_answer(R"({"value":1e-20})", R"({"value":"1/2"})"),
+       "1e-20"},
+      {"a missing scale", "{out:X~B/first_null}", null_answer(R"({"value":1e-20})", one), "1e-20"},
+      {"a zero scale", "{out:X~A/first_null}", null_answer(R"({"value":1e-20})", R"({"value":0})"), "1e-20"},
+      {"an infinite scale", "{out:X~A/first_null}", null_answer(R"({"value":1e-20})", R"({"value":1e999})"), "1e-20"},
+      {"a null scale", "{out:X~A/first_null}", null_answer(R"({"value":1e-20})", one, R"({"value":null})"), "1e-20"},
+      {"a text value", "{out:X~A/first_null}", null_answer(R"({"value":"n/a"})", one), "n/a"},
+      {"a null value", "{out:X~A/first_null}", null_answer(R"({"value":null})", one), std::nullopt},
+      {"counted", "{out:X|sample|samples~A}", null_answer(R"({"value":1e-20})", one), "0 samples within rounding"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.what;
 }
 
 TEST(ParsePlaceholder, Forms) {
@@ -145,8 +286,38 @@ TEST(ParsePlaceholder, Forms) {
   EXPECT_EQ(p->name, "RL");
   EXPECT_EQ(p->imag_name, "X_2");
   EXPECT_EQ(p->length, 10u);
+  p = parse_placeholder("in:levels?1|level|levels} rest");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->name, "levels");
+  EXPECT_EQ(p->absent, "1");
+  EXPECT_EQ(p->one, "level");
+  EXPECT_EQ(p->other, "levels");
+  EXPECT_TRUE(p->scale.empty());
+  EXPECT_EQ(p->length, 25u);
+  p = parse_placeholder("out:X~A/f_1*B}");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->name, "X");
+  EXPECT_FALSE(p->absent);
+  EXPECT_EQ(p->one, "");
+  ASSERT_EQ(p->scale.size(), 3u);
+  EXPECT_EQ(p->scale[0].name, "A");
+  EXPECT_FALSE(p->scale[0].divides);
+  EXPECT_EQ(p->scale[1].name, "f_1");
+  EXPECT_TRUE(p->scale[1].divides);
+  EXPECT_EQ(p->scale[2].name, "B");
+  EXPECT_FALSE(p->scale[2].divides);
+  p = parse_placeholder("val:n?the first one|x|y~s}");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->absent, "the first one");
+  EXPECT_EQ(p->other, "y");
+  ASSERT_EQ(p->scale.size(), 1u);
   for (const char* rest : {"x}", "in:f", "in:2f}", "IN:f}", "in:}", "in:a b}", "", "unit", "in :f}", "in:a,b}",
-                           "cx:a}", "cx:a,}", "cx:,b}", "cx:a,b,c}", "cx:a,2b}", "cx:a, b}", "cx:a,b"})
+                           "cx:a}", "cx:a,}", "cx:,b}", "cx:a,b,c}", "cx:a,2b}", "cx:a, b}", "cx:a,b",
+                           // Forms: each once, in order, with texts and names.
+                           "in:n?}", "in:n|a}", "in:n|a|}", "in:n||b}", "in:n|a|b|c}", "in:n~}", "in:n~a*}",
+                           "in:n~*a}", "in:n~a b}", "in:n~2a}", "in:n?a?b}", "in:n|a|b?c}", "in:n~a|b|c}",
+                           "in:n~a?b}", "in:n?a{b}", "in:?1}", "in:|a|b}", "unit:n?1}", "unit:n|a|b}",
+                           "cx:a,b?1}", "cx:a?1,b}", "in:n?1"})
     EXPECT_FALSE(parse_placeholder(rest)) << rest;
 }
 

@@ -43,7 +43,7 @@ CAPS = [
         closed=False,
         short="Bin {in:k} of the DFT of x = {in:x} has the magnitude {out:magnitude} and the phase {out:phase}.",
         standard="The DFT correlates the samples with a complex sinusoid that makes k cycles over the record; "
-                 "for bin {in:k} this gives {out:re} + j({out:im}), of magnitude {out:magnitude} and phase "
+                 "for bin {in:k} this gives {cx:re,im}, of magnitude {out:magnitude} and phase "
                  "{out:phase}. The bin's frequency is k times the sampling rate divided by the number of "
                  "samples. A single bin is cheaper to compute directly than a whole FFT.",
     ),

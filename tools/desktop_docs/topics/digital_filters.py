@@ -56,11 +56,11 @@ CAPS = [
         cond_math=[A0_NONZERO],
         check="scipy.signal.lfilter(b, a, [1.0] + [0.0]*(n-1))",
         closed=False,
-        short="The first {in:n} samples of the impulse response are {out:h}.",
+        short="The impulse response over {in:n|sample|samples} is {out:h}.",
         standard="The impulse response is the output for an input of a single 1 followed by zeros, and it "
-                 "describes the filter completely. For b = {in:b} and a = {in:a} its first {in:n} samples are "
-                 "{out:h}. A response that dies away means a stable filter; samples that keep growing mean a "
-                 "pole outside the unit circle.",
+                 "describes the filter completely. For b = {in:b} and a = {in:a} it begins {out:h} "
+                 "({in:n|sample|samples}). A response that dies away means a stable filter; samples that keep "
+                 "growing mean a pole outside the unit circle.",
     ),
     dict(
         key="step_response",
@@ -71,7 +71,7 @@ CAPS = [
         check="scipy.signal.lfilter(b, a, [1.0]*n)",
         cross="np.cumsum(scipy.signal.lfilter(b, a, [1.0] + [0.0]*(n-1)))",
         closed=False,
-        short="The first {in:n} samples of the step response are {out:s}.",
+        short="The step response over {in:n|sample|samples} is {out:s}.",
         standard="The step response is the output when the input switches from 0 to 1 and stays there: the "
                  "running sum of the impulse response. For b = {in:b} and a = {in:a} it begins {out:s}. It "
                  "settles at the filter's DC gain, and the way it gets there (rise time, overshoot, ringing) "
@@ -86,9 +86,9 @@ CAPS = [
         check="np.convolve(x, np.ones(M)/M)[:len(x)]",
         closed=False,
         short="The {in:M}-point moving average of x = {in:x} is {out:y}.",
-        standard="Each output is the mean of the last {in:M} inputs, with samples before the start counted as "
-                 "zero, which gives {out:y}. Averaging lowers white noise by the square root of the window "
-                 "length but also blurs fast changes. It is the simplest FIR low-pass filter.",
+        standard="Each output is the mean of the last {in:M|input|inputs}, with samples before the start "
+                 "counted as zero, which gives {out:y}. Averaging lowers white noise by the square root of the "
+                 "window length but also blurs fast changes. It is the simplest FIR low-pass filter.",
     ),
     dict(
         key="dc_gain",
@@ -130,12 +130,13 @@ CAPS = [
         cond_math=[IN_BAND, None],
         check="scipy.signal.group_delay((b, [1.0]), w=[f], fs=fs)[1][0]",
         closed=False,
-        short="At {in:f}, sampled at {in:fs}, the filter delays signals by {out:samples} samples "
-              "({out:seconds}).",
+        short="At {in:f}, sampled at {in:fs}, the filter delays signals by "
+              "{out:samples|sample|samples} ({out:seconds}).",
         standard="The group delay, minus the slope of the phase, is how long the envelope of a narrow-band "
                  "signal near a frequency takes to pass through the filter. At {in:f} the filter delays by "
-                 "{out:samples} samples, that is {out:seconds} at a sampling rate of {in:fs}. A symmetric FIR "
-                 "filter delays every frequency alike, by half its length, so it keeps waveforms undistorted.",
+                 "{out:samples|sample|samples}, that is {out:seconds} at a sampling rate of {in:fs}. A "
+                 "symmetric FIR filter delays every frequency alike, by half its length, so it keeps waveforms "
+                 "undistorted.",
     ),
     dict(
         key="bilinear_rc_lowpass",

@@ -47,9 +47,10 @@ CAPS = [
         short="The {in:N}-tap low-pass filter for a cutoff of {in:fc} at {in:fs} with a {in:window} window has "
               "the taps {out:h}.",
         standard="The ideal low-pass filter's impulse response is a sinc without end; the window method cuts "
-                 "it to {in:N} taps around the middle one and tapers it with the {in:window} window, here for a "
-                 "cutoff of {in:fc} at {in:fs}. Scaled to sum to 1 for unit gain at DC, the taps are {out:h}. "
-                 "More taps sharpen the transition, and the window trades ripple against transition width.",
+                 "it to {in:N|tap|taps} around the middle one and tapers it with the {in:window} window, here "
+                 "for a cutoff of {in:fc} at {in:fs}. Scaled to sum to 1 for unit gain at DC, the taps are "
+                 "{out:h}. More taps sharpen the transition, and the window trades ripple against transition "
+                 "width.",
     ),
     dict(
         key="notch_filter_design",

@@ -48,11 +48,12 @@ CAPS = [
         cond_math=[g("A", o(NE), 0), g("τ", o(">"), 0), g(t("the pulse centred at "), "t", o("="), 0)],
         check="A*tau*np.sinc(f*tau)",
         cross="scipy.integrate.quad(lambda t: A*cos(2*pi*f*t), -tau/2, tau/2)[0]",
-        short="At {in:f}, a rectangular pulse of height {in:A} and width {in:tau} has the spectrum value {out:X}.",
+        short="At {in:f}, a rectangular pulse of height {in:A} and width {in:tau} has the spectrum value "
+              "{out:X~A/first_null}.",
         standard="The Fourier transform of a rectangular pulse is a sinc: the pulse's area Aτ at zero "
                  "frequency, shaped by sin(πfτ)/(πfτ). For a pulse of height {in:A} and width {in:tau}, at "
-                 "{in:f} it is {out:X}, and the spectrum first reaches zero at {out:first_null}, the reciprocal of "
-                 "the width. The shorter the pulse, the wider the band it occupies.",
+                 "{in:f} it is {out:X~A/first_null}, and the spectrum first reaches zero at {out:first_null}, "
+                 "the reciprocal of the width. The shorter the pulse, the wider the band it occupies.",
     ),
     dict(
         key="exponential_pulse_spectrum",

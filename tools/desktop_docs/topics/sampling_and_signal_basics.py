@@ -97,7 +97,7 @@ CAPS = [
         cross="10*log10((1/2)/((2/2**bits)**2/12))",
         short="An ideal {in:bits}-bit converter reaches a signal-to-quantization-noise ratio of {out:sqnr_db} dB.",
         standard="A full-scale sine of amplitude A has the power A²/2, while rounding to steps of 2A/2^N adds "
-                 "noise of a twelfth of the squared step; for {in:bits} bits their ratio is {out:sqnr_db} dB, "
+                 "noise of a twelfth of the squared step; for {in:bits|bit|bits} their ratio is {out:sqnr_db} dB, "
                  "about 6.02 dB per bit plus 1.76 dB. The dynamic range, full scale over one step, is "
                  "{out:dynamic_range_db} dB. Real converters fall short of this through their own noise and "
                  "nonlinearity, which the effective number of bits measures.",

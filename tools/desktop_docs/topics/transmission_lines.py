@@ -23,10 +23,10 @@ CAPS = [
         check="abs(((RL + 1j*XL) - Z0)/((RL + 1j*XL) + Z0))",
         short="The load reflects {out:gamma_mag} of the incident amplitude, a VSWR of {out:vswr}.",
         standard="A load that differs from the line's impedance reflects part of the incident wave, "
-                 "Γ = (ZL − Z0)/(ZL + Z0): here of magnitude {out:gamma_mag} at {out:gamma_angle_deg} degrees. "
-                 "The incident and reflected waves form a standing wave with a VSWR of {out:vswr}; the return "
-                 "loss is {out:return_loss_db} dB and the mismatch loss {out:mismatch_loss_db} dB. A load equal "
-                 "to Z0 reflects nothing.",
+                 "Γ = (ZL − Z0)/(ZL + Z0): here of magnitude {out:gamma_mag} at "
+                 "{out:gamma_angle_deg|degree|degrees}. The incident and reflected waves form a standing wave "
+                 "with a VSWR of {out:vswr}; the return loss is {out:return_loss_db} dB and the mismatch loss "
+                 "{out:mismatch_loss_db} dB. A load equal to Z0 reflects nothing.",
     ),
     dict(
         key="vswr_from_reflection",
@@ -80,8 +80,8 @@ CAPS = [
         short="A quarter-wave section of {out:Zt} matches {in:RL} to {in:Z0}.",
         standard="A quarter-wave line of impedance Zt turns a load RL into Zt²/RL, so making Zt the geometric "
                  "mean of the two, {out:Zt}, makes {in:RL} look like {in:Z0}. At {in:f} the section is "
-                 "{out:length} long, a quarter of the free-space wavelength times the velocity factor (1 unless "
-                 "given). The match is exact only at that frequency, and the usable bandwidth shrinks as the "
+                 "{out:length} long, a quarter of the free-space wavelength times the velocity factor "
+                 "{in:vf?1}. The match is exact only at that frequency, and the usable bandwidth shrinks as the "
                  "impedance ratio grows.",
     ),
     dict(
@@ -94,11 +94,10 @@ CAPS = [
         cond_math=[g("d", o("<"), "D"), g(ER, o(GE), 1), None],
         check="sqrt(mu0/eps0)/(2*pi*sqrt(er))*log(D/d)",
         cross="sqrt((mu0*log(D/d)/(2*pi))/(2*pi*eps0*er/log(D/d)))",
-        short="A coaxial line with diameters {in:D} and {in:d} has an impedance of {out:Z0}, with εr = 1 (air) "
-              "unless a permittivity is given.",
-        standard="The impedance of a coaxial line follows from its inductance and capacitance per length, "
-                 "Z0 = √(L′/C′) = η0·ln(D/d)/(2π√εr). An outer diameter of {in:D}, an inner one of {in:d} and "
-                 "εr = {in:er} give {out:Z0}, and waves travel at {out:vf} of the speed of light. Only the ratio "
+        short="A coaxial line with diameters {in:D} and {in:d} and εr = {in:er?1} has an impedance of {out:Z0}.",
+        standard="The impedance of a coaxial line follows from its inductance and capacitance per length, Z0 = "
+                 "√(L′/C′) = η0·ln(D/d)/(2π√εr). An outer diameter of {in:D}, an inner one of {in:d} and εr = "
+                 "{in:er?1} give {out:Z0}, and waves travel at {out:vf} of the speed of light. Only the ratio "
                  "D/d matters, not the size; most cables are made for 50 or 75 ohm.",
     ),
 ]

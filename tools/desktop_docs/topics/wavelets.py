@@ -26,9 +26,9 @@ CAPS = [
         short="The approximation coefficients are {out:approximation}.",
         standard="Each level of the Haar transform replaces pairs of samples by their scaled sum, a smoother "
                  "approximation half as long, and their scaled difference, the detail that smoothing loses. "
-                 "After {in:levels} levels the approximation is {out:approximation} and the details, coarsest "
-                 "first, are {out:details}. The scaling by 1/√2 keeps the energy unchanged, and dropping small "
-                 "details compresses or denoises the signal.",
+                 "After {in:levels?1|level|levels} the approximation is {out:approximation} and the details, "
+                 "coarsest first, are {out:details}. The scaling by 1/√2 keeps the energy unchanged, and "
+                 "dropping small details compresses or denoises the signal.",
     ),
     dict(
         key="haar_idwt",

@@ -16,12 +16,12 @@ CAPS = [
         check="scipy.signal.get_window('boxcar' if window == 'rectangular' else window, N, "
               "fftbins=(form == 'periodic'))",
         closed=False,
-        short="The {in:N}-point {in:window} window, symmetric unless the periodic form is chosen, is {out:w}.",
-        standard="Each of these windows is a short sum of cosines: Hann is 0.5 − 0.5 cos, Hamming "
-                 "0.54 − 0.46 cos, and Blackman adds a third term. The {in:form} {in:window} window of {in:N} "
-                 "points has the samples {out:w} and a coherent gain of {out:coherent_gain}, the factor by which "
-                 "it scales a tone's amplitude. Use the periodic form for spectral analysis and the symmetric "
-                 "form for filter design.",
+        short="The {in:N}-point {in:form?symmetric} {in:window} window is {out:w}.",
+        standard="Each of these windows is a short sum of cosines: Hann is 0.5 − 0.5 cos, Hamming 0.54 − 0.46 "
+                 "cos, and Blackman adds a third term. The {in:form?symmetric} {in:window} window of {in:N} "
+                 "points has the samples {out:w} and a coherent gain of {out:coherent_gain}, the factor by "
+                 "which it scales a tone's amplitude. Use the periodic form for spectral analysis and the "
+                 "symmetric form for filter design.",
     ),
     dict(
         key="window_mainlobe_width",

@@ -170,6 +170,116 @@ std::optional<std::string> complex_text(const Json* re_entry, const Json* im_ent
   return with_unit(*re_text, re_unit) + joint + with_unit(std::move(im_text), im_unit);
 }
 
+// Does a value, as an explanation writes it, read as one ("1", "-1"; also
+// 1.0 and 0.9999999, written "1")? A counted noun after it is singular.
+bool reads_as_one(std::string_view text) {
+  if (text.substr(0, 3) == "\u2212") {
+    text.remove_prefix(3);
+  } else if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    text.remove_prefix(1);
+  }
+  return text == "1";
+}
+
+// A value this many times smaller than its scale is what rounding left of
+// an exact zero: some hundred roundings of a double's last digit.
+constexpr double kRoundingResidue = 1e-13;
+
+// The scale of {...~a*b/c}: the named values multiplied, or divided by
+// those after a "/", each looked up as {val:...} is. An output is in SI
+// units; an input counts only without a unit, since a unit typed with it
+// may scale it. Nothing when a value is missing or not a finite number, or
+// the scale is 0 or beyond the doubles.
+std::optional<double> scale_value(const std::vector<ScaleFactor>& scale, const Json& inputs, const Json& outputs) {
+  double product = 1.0;
+  for (const ScaleFactor& f : scale) {
+    const Json* entry = outputs.find(f.name);
+    if (!entry) {
+      entry = inputs.find(f.name);
+      if (entry && entry->is_object() && !unit_text(*entry).empty()) return std::nullopt;
+    }
+    const Json* v = entry && entry->is_object() ? entry->find("value") : nullptr;
+    if (!v || !v->is_number()) return std::nullopt;
+    const std::optional<double> x = read_f64_text(v->number_text());
+    if (!x || !std::isfinite(*x)) return std::nullopt;
+    product = f.divides ? product / *x : product * *x;
+  }
+  if (product == 0 || !std::isfinite(product)) return std::nullopt;
+  return product;
+}
+
+// The text of {in:...}, {out:...} or {val:...} for the value of its entry
+// and the entry's unit text: the value and its unit, "0 within rounding"
+// for a number that is rounding residue against the scale after "~", and
+// the counted noun after the value for "|one|other" (a number or a text,
+// without a unit).
+std::optional<std::string> value_text(const Placeholder& ph, const Json& value, const std::string& unit,
+                                      const Json& inputs, const Json& outputs) {
+  std::optional<std::string> text = format_answer_value(value);
+  if (!text) return std::nullopt;
+  bool residue = false;
+  if (!ph.scale.empty() && value.is_number()) {
+    const std::optional<double> x = read_f64_text(value.number_text());
+    const std::optional<double> scale = scale_value(ph.scale, inputs, outputs);
+    if (x && scale && *x != 0 && std::fabs(*x) <= kRoundingResidue * std::fabs(*scale)) {
+      *text = "0";
+      residue = true;
+    }
+  }
+  if (!ph.one.empty()) {
+    if (!unit.empty() || !(value.is_number() || value.is_string())) return std::nullopt;
+    const std::string& noun = reads_as_one(*text) ? ph.one : ph.other;
+    *text += ' ';
+    *text += noun;
+  } else if (!unit.empty()) {
+    *text += ' ';
+    *text += unit;
+  }
+  if (residue) *text += " within rounding";
+  return text;
+}
+
+// A text of a placeholder's form, after "?" or between "|": one or more
+// characters, none of them a brace or a mark that begins a form.
+bool valid_form_text(std::string_view text) {
+  return !text.empty() && text.find_first_of("{}?|~") == std::string_view::npos;
+}
+
+// The forms after the name of {in:...}, {out:...} and {val:...}, each at
+// most once and in this order: "?text", "|one|other", "~a*b/c".
+bool read_forms(std::string_view forms, Placeholder& ph) {
+  if (!forms.empty() && forms.front() == '?') {
+    const std::string_view text = forms.substr(1, forms.find_first_of("|~", 1) - 1);
+    if (!valid_form_text(text)) return false;
+    ph.absent = std::string(text);
+    forms.remove_prefix(1 + text.size());
+  }
+  if (!forms.empty() && forms.front() == '|') {
+    const size_t bar = forms.find('|', 1);
+    if (bar == std::string_view::npos) return false;
+    const std::string_view one = forms.substr(1, bar - 1);
+    const std::string_view other = forms.substr(bar + 1, forms.find('~', bar + 1) - bar - 1);
+    if (!valid_form_text(one) || !valid_form_text(other)) return false;
+    ph.one = std::string(one);
+    ph.other = std::string(other);
+    forms.remove_prefix(bar + 1 + other.size());
+  }
+  if (!forms.empty() && forms.front() == '~') {
+    forms.remove_prefix(1);
+    bool divides = false;
+    while (true) {
+      const size_t op = forms.find_first_of("*/");
+      const std::string_view name = forms.substr(0, op);
+      if (!valid_name(name)) return false;
+      ph.scale.push_back({std::string(name), divides});
+      if (op == std::string_view::npos) return true;
+      divides = forms[op] == '/';
+      forms.remove_prefix(op + 1);
+    }
+  }
+  return forms.empty();
+}
+
 }  // namespace
 
 std::optional<Placeholder> parse_placeholder(std::string_view rest) {
@@ -180,17 +290,25 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
   const size_t close = rest.find('}', colon + 1);
   if (close == std::string_view::npos) return std::nullopt;
   std::string_view name = rest.substr(colon + 1, close - colon - 1);
-  std::string_view imag_name;
+  Placeholder ph{std::string(kind), {}, {}, {}, {}, {}, {}, close + 1};
   if (kind == "cx") {
     // Two names, the real part's and the imaginary part's, joined by a comma.
     const size_t comma = name.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    imag_name = name.substr(comma + 1);
+    const std::string_view imag_name = name.substr(comma + 1);
     name = name.substr(0, comma);
     if (!valid_name(imag_name)) return std::nullopt;
+    ph.imag_name = std::string(imag_name);
+  } else if (kind != "unit") {
+    const size_t forms = name.find_first_of("?|~");
+    if (forms != std::string_view::npos) {
+      if (!read_forms(name.substr(forms), ph)) return std::nullopt;
+      name = name.substr(0, forms);
+    }
   }
   if (!valid_name(name)) return std::nullopt;
-  return Placeholder{std::string(kind), std::string(name), std::string(imag_name), close + 1};
+  ph.name = std::string(name);
+  return ph;
 }
 
 std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer) {
@@ -233,6 +351,12 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
       entry = outputs.find(ph->name);
       if (!entry) entry = inputs.find(ph->name);
     }
+    if (!entry && ph->absent) {
+      // What the value is when it is not given, as the template says it.
+      out += *ph->absent;
+      if (!ph->one.empty()) out += ' ' + (reads_as_one(*ph->absent) ? ph->one : ph->other);
+      continue;
+    }
     if (!entry || !entry->is_object()) {
       fillable = false;
       continue;
@@ -244,16 +368,12 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
       continue;
     }
     const Json* value = entry->find("value");
-    std::optional<std::string> text = value ? format_answer_value(*value) : std::nullopt;
+    std::optional<std::string> text = value ? value_text(*ph, *value, unit, inputs, outputs) : std::nullopt;
     if (!text) {
       fillable = false;
       continue;
     }
     out += *text;
-    if (!unit.empty()) {
-      out += ' ';
-      out += unit;
-    }
   }
   if (!fillable) return std::nullopt;
   return out;

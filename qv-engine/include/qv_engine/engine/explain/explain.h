@@ -5,10 +5,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qv_engine/json/json.h"
 
 namespace qv {
+
+// One name of a scale, {out:x~a*b/c}: multiplied, or divided by.
+struct ScaleFactor {
+  std::string name;
+  bool divides = false;
+};
 
 struct Placeholder {
   std::string kind;  // "in", "out", "val", "unit" or "cx"
@@ -16,6 +23,13 @@ struct Placeholder {
   // Kind "cx" only: the name after the comma, that of the imaginary part
   // (the real part's is `name`).
   std::string imag_name;
+  // The forms of "in", "out" and "val", written after the name in this
+  // order: "?text", the text that stands for an absent value;
+  // "|one|other", the nouns that count the value; "~a*b/c", the scale
+  // against which the value may be rounding residue.
+  std::optional<std::string> absent;
+  std::string one, other;
+  std::vector<ScaleFactor> scale;
   size_t length = 0;  // up to and including the closing brace
 };
 
@@ -33,6 +47,20 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 // must be a number or a non-empty text; a text in the imaginary part, whose
 // sign is not known, stands in brackets: "30 + j(−35) ohm". A null value
 // (not a finite number) or any other value cannot be filled.
+//
+// The forms after a name of "in", "out" and "val", for what a plain
+// placeholder cannot say:
+// - {in:n?1}: the text after "?" in place of a value the answer lacks,
+//   so that a template states the default an absent input takes;
+// - {in:bits|bit|bits}: the value followed by the first noun when it is
+//   written as one ("1", "-1"; 1.0 is written "1"), else by the second:
+//   "1 bit", "12 bits". The value is a number or a text without a unit;
+// - {out:X~A/f1}: a number at most 1e-13 times the scale (the named values
+//   multiplied, or divided by those after "/", each looked up as {val:...};
+//   an input only without a unit) is what rounding left of an exact zero,
+//   and is written "0 within rounding". Without a scale, the value as usual.
+// Only in that order, each at most once; the texts hold no brace, "?", "|"
+// or "~".
 std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer);
 // One answer value as explanations show it; nothing for null. Numbers have
 // six significant digits; a number beyond the doubles (1e999, the answer's
