@@ -184,9 +184,10 @@ TEST_F(CopyWindow, CopiesAsLongAsAFieldHoldsAreReadWhole) {
 // transfer ends while the others go on; the one that stopped holds
 // neither the owner nor xclip after it, and when it goes away its transfer
 // ends while one begun before its last part goes on. (A reader is also
-// given up when it takes no part for half a minute: the transfers looked
-// at last each took a part more lately than the one that goes, so only
-// its going can end its transfer before theirs.) Then a short copy is
+// given up when it takes no part for half a minute; the readers that go
+// on were last served before the one that goes asked or took its last
+// part, so that allowance would end their transfers first: only the going
+// can end its transfer before theirs.) Then a short copy is
 // served whole, through MULTIPLE and with the time the window took the
 // clipboard (TIMESTAMP), and a target the copy does not have is refused.
 TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
