@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -70,9 +71,13 @@ using OwnerClock = std::chrono::steady_clock;
 
 // The stack of the owner's thread (Xlib needs little).
 constexpr size_t kOwnerStackBytes = size_t{1} << 20;
+// The longest a take waits for the owner's thread to hand on the server's
+// time; past it the clipboard is taken at the server's current time, whose
+// value is then not known.
+constexpr std::chrono::seconds kTimeWait{2};
 
 struct OwnerAtoms {
-  Atom clipboard, targets, multiple, save_targets, utf8, text, incr, null_type, manager;
+  Atom clipboard, targets, multiple, save_targets, utf8, text, incr, null_type, manager, timestamp, time_probe;
 };
 
 }  // namespace
@@ -90,7 +95,14 @@ struct X11ClipboardOwner::Shared {
   // What follows. Never held while the connection is used.
   mutable std::mutex mutex;
   std::shared_ptr<const std::string> text;  // on the clipboard, none when another program has it
+  // The server's time at which the window took the clipboard with the text
+  // (0: not known).
+  unsigned long owned_since = 0;
   bool quit = false;
+  // The server's time, asked for by a take and handed on by the thread:
+  // the times asked for and told so far, and the last one told.
+  std::condition_variable timed;
+  unsigned long times_asked = 0, times_told = 0, time = 0;
   // The resources named by errors and the serial numbers of the requests
   // that failed, for the thread to look at.
   std::vector<std::pair<unsigned long, unsigned long>> failed;
@@ -185,6 +197,7 @@ class CopyServing {
         break;
       case PropertyNotify:
         if (e.xproperty.state == PropertyDelete) part_taken(e.xproperty.window, e.xproperty.atom);
+        if (e.xproperty.window == s_.w && e.xproperty.atom == a_.time_probe) tell_time(e.xproperty.time);
         break;
       case DestroyNotify:
         drop_requestor(e.xdestroywindow.window, false);
@@ -197,21 +210,38 @@ class CopyServing {
     }
   }
 
-  std::shared_ptr<const std::string> current() const {
+  // The server's time of a change to the owner's own window, made for a
+  // take that waits for it.
+  void tell_time(Time time) {
+    {
+      const std::lock_guard<std::mutex> lock(s_.mutex);
+      s_.time = time;
+      ++s_.times_told;
+    }
+    s_.timed.notify_all();
+  }
+
+  // The copy on the clipboard and the time the window took it with it.
+  struct Held {
+    std::shared_ptr<const std::string> text;
+    unsigned long since = 0;
+  };
+
+  Held current() const {
     const std::lock_guard<std::mutex> lock(s_.mutex);
-    return s_.text;
+    return Held{s_.text, s_.owned_since};
   }
 
   void answer(const XSelectionRequestEvent& r) {
     // A requestor that names no property (an old one) gets the target's.
     const Atom property = r.property != None ? r.property : r.target;
-    const std::shared_ptr<const std::string> text = current();
+    const Held held = current();
     bool done = false;
-    if (r.selection == a_.clipboard && text) {
+    if (r.selection == a_.clipboard && held.text) {
       if (r.target == a_.multiple)
-        done = r.property != None && convert_each(r.requestor, r.property, text);
+        done = r.property != None && convert_each(r.requestor, r.property, held);
       else
-        done = convert(r.requestor, r.target, property, text);
+        done = convert(r.requestor, r.target, property, held);
     }
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
@@ -222,12 +252,11 @@ class CopyServing {
     reply.xselection.property = done ? property : None;
     reply.xselection.time = r.time;
     XSendEvent(d_, r.requestor, False, NoEventMask, &reply);
-    ++served_;
   }
 
   // MULTIPLE: the requestor's property holds pairs of a target and a
   // property; each is converted, and a pair refused gets no property.
-  bool convert_each(Window requestor, Atom property, const std::shared_ptr<const std::string>& text) {
+  bool convert_each(Window requestor, Atom property, const Held& held) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -243,7 +272,7 @@ class CopyServing {
     auto* pairs = reinterpret_cast<Atom*>(data);
     for (unsigned long i = 0; i < count; i += 2) {
       const bool done = pairs[i] != a_.multiple && pairs[i + 1] != None &&
-                        convert(requestor, pairs[i], pairs[i + 1], text);
+                        convert(requestor, pairs[i], pairs[i + 1], held);
       if (!done) pairs[i + 1] = None;
     }
     XChangeProperty(d_, requestor, property, type, 32, PropModeReplace, data, static_cast<int>(count));
@@ -252,12 +281,23 @@ class CopyServing {
   }
 
   // One target into the requestor's property; false when refused.
-  bool convert(Window requestor, Atom target, Atom property, const std::shared_ptr<const std::string>& text) {
+  bool convert(Window requestor, Atom target, Atom property, const Held& held) {
+    const std::shared_ptr<const std::string>& text = held.text;
     if (target == a_.targets) {
       std::vector<Atom> offered = {a_.targets, a_.multiple, a_.utf8, a_.text};
+      if (held.since != 0) offered.push_back(a_.timestamp);
       if (latin1_bytes(text)) offered.push_back(XA_STRING);
       XChangeProperty(d_, requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+      return true;
+    }
+    // The time the window took the clipboard with the copy, as the X
+    // server told it.
+    if (target == a_.timestamp) {
+      if (held.since == 0) return false;
+      const long since = static_cast<long>(held.since);
+      XChangeProperty(d_, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&since), 1);
       return true;
     }
     // A clipboard manager asked to keep the copy: the answer is empty.
@@ -323,13 +363,14 @@ class CopyServing {
     }
     XChangeProperty(d_, t.requestor, t.property, t.type, 8, PropModeReplace, bytes, static_cast<int>(n));
     t.due = OwnerClock::now() + s_.waits.stalled;
+    size_t& reached = reached_[t.latin1 ? 1 : 0];
+    reached = std::max(reached, t.offset);
     return n == 0;
   }
 
   void part_taken(Window requestor, Atom property) {
     for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
       if (it->requestor != requestor || it->property != property) continue;
-      ++parts_;
       if (write_part(*it)) {
         transfers_.erase(it);
         s_.transfers.store(transfers_.size());
@@ -398,25 +439,37 @@ class CopyServing {
     std::shared_ptr<const std::string> gone;
     const std::lock_guard<std::mutex> lock(s_.mutex);
     gone.swap(s_.text);
+    s_.owned_since = 0;
   }
 
   // The window closes with its copy on the clipboard: a clipboard manager
-  // is asked to keep it, and served while it reads.
+  // is asked to keep it, and served while it reads, until it says it has
+  // kept it or has read nothing new for the quiet time. What counts is
+  // text read further than before (in UTF-8 or Latin-1): a manager that
+  // keeps reading holds the owner for as long as it reads, and one that
+  // only asks (the targets, or the text again without taking its parts)
+  // does not. The text is finite, so the hand-over ends.
   void hand_over() {
-    if (!current() || XGetSelectionOwner(d_, a_.clipboard) != s_.w || XGetSelectionOwner(d_, a_.manager) == None)
+    if (!current().text || XGetSelectionOwner(d_, a_.clipboard) != s_.w ||
+        XGetSelectionOwner(d_, a_.manager) == None)
       return;
     XConvertSelection(d_, a_.manager, a_.save_targets, None, s_.w, CurrentTime);
     XFlush(d_);
-    const OwnerClock::time_point most = OwnerClock::now() + s_.waits.manager_most;
     OwnerClock::time_point quiet = OwnerClock::now() + s_.waits.manager_quiet;
-    while (!saved_) {
-      const size_t served = served_, parts = parts_;
-      take_all([&] { return saved_ || OwnerClock::now() >= most; });
+    size_t reached = reached_[0] + reached_[1];
+    const auto over = [&] {
       const OwnerClock::time_point now = OwnerClock::now();
-      if (served != served_ || parts != parts_) quiet = now + s_.waits.manager_quiet;
-      const OwnerClock::time_point until = std::min(quiet, most);
-      if (saved_ || now >= until) break;
-      wait(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1));
+      if (reached_[0] + reached_[1] != reached) {
+        reached = reached_[0] + reached_[1];
+        quiet = now + s_.waits.manager_quiet;
+      }
+      return saved_ || now >= quiet;
+    };
+    for (;;) {
+      take_all(over);
+      if (over()) break;
+      wait(static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(quiet - OwnerClock::now()).count() + 1));
     }
   }
 
@@ -427,7 +480,9 @@ class CopyServing {
   std::weak_ptr<const std::string> latin1_of_;
   std::optional<size_t> latin1_;
   std::string part_;  // a part in Latin-1
-  size_t served_ = 0, parts_ = 0;
+  // The most of the text sent to any requestor, in bytes of the UTF-8 text
+  // sent as UTF-8 and as Latin-1.
+  size_t reached_[2] = {0, 0};
   bool saved_ = false;
 };
 
@@ -448,14 +503,16 @@ void X11ClipboardOwner::open(const std::string& display_name, CopyWaits waits) {
     shared->failed.emplace_back(resource, serial);
   });
   s.w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  char names[][20] = {"CLIPBOARD", "TARGETS", "MULTIPLE", "SAVE_TARGETS",     "UTF8_STRING",
-                      "TEXT",      "INCR",    "NULL",     "CLIPBOARD_MANAGER"};
-  constexpr int kNames = 9;
+  // The changes of its own property that tell the server's time.
+  XSelectInput(d, s.w, PropertyChangeMask);
+  char names[][20] = {"CLIPBOARD", "TARGETS", "MULTIPLE",          "SAVE_TARGETS", "UTF8_STRING", "TEXT",
+                      "INCR",      "NULL",    "CLIPBOARD_MANAGER", "TIMESTAMP",    "ZENTHO_TIME"};
+  constexpr int kNames = 11;
   char* name_list[kNames];
   for (int i = 0; i < kNames; ++i) name_list[i] = names[i];
   Atom got[kNames] = {};
   XInternAtoms(d, name_list, kNames, False, got);
-  s.a = OwnerAtoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8]};
+  s.a = OwnerAtoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9], got[10]};
   long units = XExtendedMaxRequestSize(d);
   if (units <= 0) units = XMaxRequestSize(d);
   // A quarter of the largest request (units of four bytes).
@@ -500,10 +557,32 @@ void X11ClipboardOwner::wake() const {
   if (write(shared_->wake_fd, &one, sizeof one) < 0) return;
 }
 
+unsigned long X11ClipboardOwner::server_time() const {
+  Shared& s = *shared_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  const unsigned long asked = ++s.times_asked;
+  lock.unlock();
+  // Nothing appended to a property of the owner's window: the server tells
+  // the owner's thread of the change, with its time.
+  XChangeProperty(s.d, s.w, s.a.time_probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+  XFlush(s.d);
+  // The flush may have read the change's event into the connection's
+  // queue, where the thread's wait would not see it.
+  wake();
+  lock.lock();
+  if (!s.timed.wait_for(lock, kTimeWait, [&] { return s.times_told >= asked; })) return 0;
+  return s.time;
+}
+
 bool X11ClipboardOwner::take(std::string_view text) {
   if (!serving_) return take_through_toolkit(text);
   Shared& s = *shared_;
   auto copy = std::make_shared<const std::string>(text);
+  // The clipboard is taken at a time of the server's, as other programs
+  // expect of an owner (and ask for with TIMESTAMP). It is asked for
+  // first: the thread has then taken every event that came before, a loss
+  // of the clipboard to another program included.
+  const unsigned long time = server_time();
   bool owned = false;
   std::shared_ptr<const std::string> before;
   {
@@ -511,14 +590,16 @@ bool X11ClipboardOwner::take(std::string_view text) {
     {
       const std::lock_guard<std::mutex> lock(s.mutex);
       before = std::exchange(s.text, std::move(copy));
+      s.owned_since = time;
     }
-    XSetSelectionOwner(s.d, s.a.clipboard, s.w, CurrentTime);
+    XSetSelectionOwner(s.d, s.a.clipboard, s.w, time != 0 ? time : CurrentTime);
     // A round trip: the server has made the change, so that a paste asked
     // for next finds this window the owner.
     owned = XGetSelectionOwner(s.d, s.a.clipboard) == s.w;
     if (!owned) {
       const std::lock_guard<std::mutex> lock(s.mutex);
       s.text.reset();
+      s.owned_since = 0;
     }
   }
   // The round trip may have read events for the thread into the

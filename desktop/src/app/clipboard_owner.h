@@ -10,17 +10,20 @@
 // a thread of its own, which serve every copy as the X selection protocol
 // (ICCCM) has it: a text longer than one part in parts (INCR), each well
 // within the server's largest request; the targets TARGETS, MULTIPLE,
+// TIMESTAMP (the server's time at which it took the clipboard),
 // UTF8_STRING, STRING (Latin-1, only for a text it can hold) and TEXT
-// (Latin-1 where it can hold the text, else UTF-8). Requestors are served
-// side by side, each transfer on its own: one that stops reading is given
-// up after some time without taking a part (CopyWaits), one that goes away at once
-// (its window destroyed, or an error naming it). The thread serves while
+// (Latin-1 where it can hold the text, else UTF-8); any other target is
+// refused (no property). Requestors are served side by side, each transfer
+// on its own: one that stops reading is given up after some time without
+// taking a part (CopyWaits), one that goes away at once (its window
+// destroyed, or an error naming it). The thread serves while
 // the window draws no frame; it never touches Dear ImGui or GLFW.
 //
 // The text is kept, once, until another program takes the clipboard (a
 // transfer going on keeps the text it serves until it ends). When the
 // window closes while its copy is on the clipboard, a clipboard manager
-// (the owner of CLIPBOARD_MANAGER), if any, is asked to keep it.
+// (the owner of CLIPBOARD_MANAGER), if any, is asked to keep it, and is
+// served for as long as it keeps reading.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -39,12 +42,11 @@ namespace desktop {
 inline constexpr size_t kCopyPartBytes = size_t{256} << 10;
 // How long the owner waits for others: a requestor that takes no part of a
 // copy for `stalled` is given up; a closing owner waits for a clipboard
-// manager while it reads, until it has done nothing for `manager_quiet`,
-// and at most `manager_most`.
+// manager while it reads, until it has read no more of the copy for
+// `manager_quiet` (asking without reading does not count).
 struct CopyWaits {
   std::chrono::milliseconds stalled{30'000};
   std::chrono::milliseconds manager_quiet{2'000};
-  std::chrono::milliseconds manager_most{10'000};
 };
 
 // The length of UTF-8 text in Latin-1 (a byte a character), none when it
@@ -87,6 +89,9 @@ class X11ClipboardOwner {
   void open(const std::string& display_name, CopyWaits waits);
   bool take_through_toolkit(std::string_view text);
   void wake() const;
+  // The X server's time now, told by the owner's thread; 0 when it was not
+  // told in time.
+  unsigned long server_time() const;
 
   std::unique_ptr<Shared> shared_;
   JoinableThread thread_;

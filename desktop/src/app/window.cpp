@@ -457,11 +457,13 @@ WindowShell::~WindowShell() {
   // The context leaves the atlas it shared locked from its last frame.
   if (s.font_atlas != nullptr) s.font_atlas->Locked = false;
   s.font_atlas.reset();
-  // A read still going on is given up; a copy on the clipboard goes to a
-  // clipboard manager, if there is one.
+  // The window goes; then a read still going on is given up, and a copy on
+  // the clipboard goes to a clipboard manager, if there is one, on the
+  // owner's own connection (which may take a while: it is served while it
+  // reads).
+  glfwDestroyWindow(s.window);
   s.clipboard.reset();
   s.copies.reset();
-  glfwDestroyWindow(s.window);
   glfwTerminate();
 }
 
@@ -544,6 +546,8 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
   }
 }
 
+void WindowShell::hide() { glfwHideWindow(state_->window); }
+
 int run_window(StartOptions options) {
   std::string error;
   std::unique_ptr<WindowShell> shell = WindowShell::open(program_window_options(), error);
@@ -558,6 +562,10 @@ int run_window(StartOptions options) {
                const CapabilityPage* page = app->page();
                return page != nullptr && page->busy;
              });
+  // The window leaves the screen as soon as it is asked to close: what
+  // follows (the application's end, the hand-over of a copy to a clipboard
+  // manager) goes on behind it.
+  shell->hide();
   // A computation still running is stopped; its message has nowhere to go.
   shut_down_app(*app);
   app.reset();

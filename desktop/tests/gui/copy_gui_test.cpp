@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +47,8 @@ namespace copy_gui_test {
 namespace {
 
 using namespace std::chrono_literals;
+using gui_test::HandOver;
+using gui_test::Keeping;
 using gui_test::SelectionReader;
 
 bool with_a_display() { return gui_test::with_a_display("xdotool xclip"); }
@@ -176,11 +179,17 @@ TEST_F(CopyWindow, CopiesAsLongAsAFieldHoldsAreReadWhole) {
 // taking one part in turn: as UTF-8, as Latin-1 (STRING), as TEXT (which
 // Latin-1 holds) and its list of targets; one more reads UTF-8 at half the
 // pace and stops when the others are done, and one asks and goes away at
-// once. Each that reads to the end gets every byte, the one that went away
-// costs an X error that is only recorded, and the one that stopped holds
-// neither the owner nor xclip after it; then a short copy is served whole
-// and through MULTIPLE. (The stopped one is looked at at once: the window
-// gives up a reader that takes no part for half a minute.)
+// once while they read. Each that reads to the end gets every byte; the
+// one that went away costs an X error that is only recorded, and its
+// transfer ends while the others go on; the one that stopped holds
+// neither the owner nor xclip after it, and when it goes away its transfer
+// ends while one begun before its last part goes on. (A reader is also
+// given up when it takes no part for half a minute; the readers that go
+// on were last served before the one that goes asked or took its last
+// part, so that allowance would end their transfers first: only the going
+// can end its transfer before theirs.) Then a short copy is
+// served whole, through MULTIPLE and with the time the window took the
+// clipboard (TIMESTAMP), and a target the copy does not have is refused.
 TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   if (!with_a_display()) return;
   ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860, "alias_frequency"));
@@ -190,11 +199,14 @@ TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   const std::string latin1(n, '\xE9');
   const size_t errors_before = desktop::x_errors_recorded();
 
-  SelectionReader gone;
-  gone.ask_and_go_away();
   SelectionReader utf8("UTF8_STRING"), string("STRING"), text("TEXT"), targets("TARGETS"), halfway("UTF8_STRING");
   for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) r->ask();
   const auto draw = drawing();
+  const auto in_parts = [&] {
+    size_t going = 0;
+    for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) going += r->in_parts() && !r->done();
+    return going;
+  };
   // One step of each reader in turn (of the slow one every other round),
   // until all but the slow one have read to the end.
   for (int round = 0; !(utf8.done() && string.done() && text.done() && targets.done()); ++round) {
@@ -202,6 +214,14 @@ TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
     for (SelectionReader* r : {&utf8, &string, &text, &targets, &halfway}) {
       if (r->done() || (r == &halfway && round % 2 == 1)) continue;
       ASSERT_TRUE(r->step(draw)) << "a step in round " << round;
+    }
+    if (round == 2) {
+      ASSERT_EQ(in_parts(), 4u);
+      SelectionReader gone;
+      gone.ask_and_go_away();
+      EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
+          << "the reader that went away";
+      EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == in_parts(); })) << shell_->copy_transfers();
     }
   }
   EXPECT_TRUE(utf8.in_parts());
@@ -213,23 +233,37 @@ TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   EXPECT_EQ(text.type(), "STRING");
   EXPECT_TRUE(text.text() == latin1) << text.text().size() << " bytes read";
   const std::vector<std::string> offered = targets.atom_names();
-  for (const char* target : {"TARGETS", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"})
+  for (const char* target : {"TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "STRING", "TEXT"})
     EXPECT_NE(std::find(offered.begin(), offered.end(), target), offered.end()) << target;
   EXPECT_FALSE(halfway.done());
   EXPECT_GE(halfway.parts(), 4);
   EXPECT_LT(halfway.parts(), utf8.parts());
-  EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
-      << "the reader that went away";
-  // The transfer to the reader that went away is given up; the one that
-  // stopped halfway waits for it, and holds nothing else.
+  // The one that stopped halfway waits for it, and holds nothing else.
   EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 1; })) << shell_->copy_transfers();
   const std::optional<std::string> read = read_with_xclip(draw);
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(*read == copied) << read->size() << " bytes read by xclip";
+  // A reader begins; the stopped one takes a part, and goes away once the
+  // next has come (the window waits for it to take it).
+  {
+    SelectionReader next("UTF8_STRING");
+    next.ask();
+    ASSERT_TRUE(next.step(draw));
+    ASSERT_TRUE(next.in_parts());
+    ASSERT_TRUE(halfway.step(draw));
+    ASSERT_TRUE(halfway.wait_for_part(draw));
+    halfway.go_away();
+    EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 1; })) << "the stopped reader's transfer ended";
+    EXPECT_TRUE(next.read_all(draw));
+    EXPECT_TRUE(next.text() == copied) << next.text().size() << " bytes read after it";
+    EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 0; }));
+  }
 
   // A short copy, read whole and through MULTIPLE, as a clipboard manager
-  // reads it.
+  // reads it, and the time the window took the clipboard.
+  gui_test::ClipboardWatch copy_taken;
   EXPECT_EQ(copy_field("7000"), "7000");
+  ASSERT_TRUE(copy_taken.taken());
   EXPECT_EQ(read_with_xclip(draw), "7000");
   const std::vector<std::optional<std::string>> multiple =
       gui_test::read_multiple({"UTF8_STRING", "STRING", "image/png"}, draw);
@@ -237,14 +271,24 @@ TEST_F(CopyWindow, ReadersSideBySideSlowHalfwayOrGoneNeverHoldTheCopy) {
   EXPECT_EQ(multiple[0], "7000");
   EXPECT_EQ(multiple[1], "7000");
   EXPECT_FALSE(multiple[2].has_value()) << "a target the copy does not have";
-  halfway.go_away();
-  EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 0; })) << "the stopped reader gone";
+  SelectionReader timestamp("TIMESTAMP"), image("image/png");
+  for (SelectionReader* r : {&timestamp, &image}) {
+    r->ask();
+    EXPECT_TRUE(r->read_all(draw));
+  }
+  EXPECT_EQ(timestamp.type(), "INTEGER");
+  ASSERT_EQ(timestamp.text().size(), sizeof(long));
+  long taken_at = 0;
+  timestamp.text().copy(reinterpret_cast<char*>(&taken_at), sizeof taken_at);
+  EXPECT_EQ(static_cast<unsigned long>(taken_at), copy_taken.taken_at()) << "the time the window took the clipboard";
+  EXPECT_TRUE(image.refused());
 }
 
 // The answer's Copy of a window of 20,000 samples (some 400 KB, sent in
 // parts): a reader that asks and goes away at once costs an X error that
-// is only recorded, and xclip then reads every digit, at the smallest size
-// in the dark theme.
+// is only recorded, and its transfer ends while one begun before goes on;
+// the one begun and xclip then read every digit, at the smallest size in
+// the dark theme.
 TEST_F(CopyWindow, TheAnswersCopyOutlivesAReaderThatGoesAway) {
   if (!with_a_display()) return;
   ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "window_coefficients"));
@@ -271,10 +315,20 @@ TEST_F(CopyWindow, TheAnswersCopyOutlivesAReaderThatGoesAway) {
     ASSERT_TRUE(frames_until([&] { return watch.taken(); })) << "the window took the clipboard";
   }
   const size_t errors_before = desktop::x_errors_recorded();
+  // A reader that has begun, then one that asks and goes away: its
+  // transfer ends while the first goes on (which a reader that takes no
+  // part for half a minute would not, as it began before).
+  SelectionReader first("UTF8_STRING");
+  first.ask();
+  ASSERT_TRUE(first.step(drawing()));
+  ASSERT_TRUE(first.in_parts());
   SelectionReader gone;
   gone.ask_and_go_away();
   EXPECT_TRUE(frames_until([&] { return desktop::x_errors_recorded() > errors_before; }))
       << "the reader that went away";
+  EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 1; })) << shell_->copy_transfers();
+  EXPECT_TRUE(first.read_all(drawing()));
+  EXPECT_TRUE(first.text() == copied) << first.text().size() << " bytes read of " << copied.size();
   const std::optional<std::string> read = read_with_xclip(drawing());
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(*read == copied) << read->size() << " bytes read of " << copied.size();
@@ -324,8 +378,8 @@ TEST_F(CopyWindow, XErrorsAreRecordedAndTheWindowGoesOn) {
 
 // ------------------------------------------------------ the program itself
 
-// The ask box of the window at its start size.
-constexpr int kAskX = 400, kAskY = 25;
+// The ask box of the window, at its start size and at the smallest.
+constexpr int kAskX = 250, kAskY = 25;
 
 void xdotool(const std::string& args) { std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
 
@@ -370,6 +424,96 @@ TEST(CopyProgram, ALongCopyReadByXclipAndAnXErrorLeaveItRunning) {
   EXPECT_NE(program.stderr_text().find("X error"), std::string::npos) << program.stderr_text();
 }
 
+// How each manager of the test below meets the program's close.
+struct Closing {
+  const char* name;
+  Keeping how;
+  std::chrono::milliseconds pause;  // before each step of the manager's
+  bool long_copy;                   // 8,000,000 bytes (31 parts), else a typed line
+};
+
+// The program as a user starts it, with a copy on the clipboard, closed as
+// a window manager closes it while a clipboard manager is there: one that
+// never answers, one that keeps asking for the copy's targets and reads
+// nothing, and one that reads an 8 MB copy slowly (a pause before each of
+// its 31 parts, far longer in all than the owner waits for a manager that
+// reads nothing). Each in both themes, at the start size and the
+// smallest. The window leaves the screen when it is asked to close: the
+// manager, which watches it, sees it go before the owner's window does (the
+// hand-over's end), and the slow one reads parts after it went, and every
+// byte; then the program ends. How long each step took is printed, not
+// held to.
+TEST(CopyProgram, AClosedWindowLeavesTheScreenAtOnceWhileAClipboardManagerKeepsItsCopy) {
+  if (!with_a_display()) return;
+  const std::string long_text = repeated("0.5, ", 1'600'000);
+  const auto long_file = gui_test::own_output_file("close_8mb");
+  std::ofstream(long_file, std::ios::binary) << long_text;
+  const std::string line = "A 7 kHz tone is sampled at 10 kHz";
+  struct Look {
+    const char* theme;
+    int width, height;
+  };
+  for (const Closing c : {Closing{"never_answers", Keeping::kNeverAnswers, 0ms, false},
+                          Closing{"keeps_asking", Keeping::kKeepsAsking, 100ms, false},
+                          Closing{"reads_slowly", Keeping::kReadsSlowly, 400ms, true}}) {
+    for (const Look look : {Look{"dark", 1320, 860}, Look{"light", 760, 520}}) {
+      const std::string name = std::string(c.name) + "_" + look.theme + "_" + std::to_string(look.width) + "x" +
+                               std::to_string(look.height);
+      SCOPED_TRACE(name);
+      gui_test::Program program({"--theme", look.theme});
+      const std::string w = gui_test::find_program_window();
+      ASSERT_FALSE(w.empty()) << program.stderr_text();
+      gui_test::Pinger pinger(std::stoul(w));
+      if (look.width != 1320 || look.height != 860)
+        xdotool("windowsize --sync " + w + " " + std::to_string(look.width) + " " + std::to_string(look.height));
+      ASSERT_TRUE(pinger.settle()) << program.stderr_text();
+      xdotool("windowfocus --sync " + w);
+      xdotool("mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1");
+      const std::string copied = c.long_copy ? long_text : line;
+      {
+        std::optional<gui_test::ClipboardOwnerProcess> owner;
+        if (c.long_copy) {
+          owner.emplace("text", long_file.string());
+          ASSERT_TRUE(owner->ready());
+        } else {
+          xdotool("type --delay 1 '" + line + "'");
+        }
+        gui_test::ClipboardWatch watch;
+        xdotool(std::string("key --clearmodifiers ") + (c.long_copy ? "ctrl+v " : "") + "ctrl+a ctrl+c");
+        ASSERT_TRUE(watch.wait_taken()) << "the program took the clipboard with its copy";
+      }
+      ASSERT_TRUE(pinger.settle());
+      const auto before = gui_test::output_dir() / ("close_" + name + ".png");
+      EXPECT_EQ(std::system(("import -window " + w + " '" + before.string() + "'").c_str()), 0);
+
+      gui_test::ClipboardManager manager(c.how, c.pause, std::stoul(w));
+      const auto asked_to_close = std::chrono::steady_clock::now();
+      gui_test::close_window(w);
+      // The screen as the window has left it.
+      const auto gone = gui_test::output_dir() / ("close_" + name + "_gone.png");
+      const HandOver h = manager.hand_over(
+          [&] { EXPECT_EQ(std::system(("import -window root '" + gone.string() + "'").c_str()), 0); });
+      EXPECT_EQ(program.wait_for_exit(), 0) << program.stderr_text();
+      const double ended = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked_to_close).count();
+      std::printf("[  close   ] %s: the window went after %.2f s, the hand-over ended after %.2f s (%d parts read), "
+                  "the program after %.2f s\n",
+                  name.c_str(), h.seconds_to(HandOver::kWindowGone, asked_to_close),
+                  h.seconds_to(HandOver::kOwnerGone, asked_to_close), h.parts, ended);
+
+      ASSERT_LT(h.first(HandOver::kAsked), h.events.size()) << "the program asked the manager to keep its copy";
+      EXPECT_LT(h.first(HandOver::kWindowGone), h.first(HandOver::kOwnerGone))
+          << "the window went before the hand-over ended";
+      if (c.how == Keeping::kReadsSlowly) {
+        EXPECT_GT(h.parts_after(HandOver::kWindowGone), 0) << "parts read after the window went";
+        EXPECT_EQ(static_cast<size_t>(h.parts),
+                  (copied.size() + desktop::kCopyPartBytes - 1) / desktop::kCopyPartBytes);
+        ASSERT_TRUE(h.kept.has_value()) << h.parts << " parts read";
+        EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+      }
+    }
+  }
+}
+
 // ------------------------------------------------- the owner on its own
 
 // The clipboard's owner without a window: 16,000,000 four-byte characters
@@ -384,7 +528,7 @@ TEST(CopyOwner, ServesA64MBCopyAndEachTargetUntilAnotherProgramTakesTheClipboard
   const char* display = std::getenv("DISPLAY");
   ASSERT_NE(display, nullptr);
   // Waits for others without end (the test's hang guard bounds them).
-  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24), std::chrono::hours(24)};
+  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24)};
   desktop::X11ClipboardOwner owner(display, endless);
   ASSERT_NE(owner.window(), 0u) << "a connection and a thread of its own";
 
@@ -457,6 +601,145 @@ TEST(CopyOwner, ServesA64MBCopyAndEachTargetUntilAnotherProgramTakesTheClipboard
   going.join();
   ASSERT_TRUE(kept.has_value()) << "the owner asked the manager to keep its copy";
   EXPECT_TRUE(*kept == list) << kept->size() << " bytes kept of " << list.size();
+}
+
+// The display the owner on its own is made on.
+std::string display_name() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr ? display : "";
+}
+
+// A reader's allowance for a part counts from its last part: with an
+// allowance of one second, a reader that takes a part every 0.3 s reads a
+// copy of ten parts (three seconds and more) to the end, beside one that
+// stops after its first part and is given up.
+TEST(CopyOwner, AReadersAllowanceCountsFromItsLastPart) {
+  if (!gui_test::with_a_display()) return;
+  desktop::X11ClipboardOwner owner(display_name(), desktop::CopyWaits{1s, std::chrono::hours(24)});
+  ASSERT_NE(owner.window(), 0u);
+  const std::string copied = repeated("0123456789abcdef", 10 * desktop::kCopyPartBytes / 16);
+  ASSERT_TRUE(owner.take(copied));
+  SelectionReader steady, stops;
+  steady.ask();
+  stops.ask();
+  ASSERT_TRUE(stops.step());  // the answer: in parts
+  ASSERT_TRUE(stops.step());  // the first part
+  ASSERT_TRUE(steady.step());
+  ASSERT_TRUE(steady.in_parts());
+  while (!steady.done()) {
+    // The reader's pace, not a wait for anything.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(steady.step()) << "part " << steady.parts() + 1;
+  }
+  EXPECT_EQ(steady.parts(), 10);
+  EXPECT_TRUE(steady.text() == copied) << steady.text().size() << " bytes read of " << copied.size();
+  EXPECT_FALSE(stops.done());
+  EXPECT_TRUE(comes_to_hold([&] { return owner.transfers() == 0; })) << "the one that stopped given up";
+}
+
+// An owner that goes with its copy on the clipboard serves a clipboard
+// manager for as long as it reads: with a quiet time of one second, a
+// manager that waits 0.4 s before each step of its read of a 1 MB copy
+// (four parts, two seconds in all) keeps all of it.
+TEST(CopyOwner, AClosingOwnerServesAClipboardManagerForAsLongAsItReads) {
+  if (!gui_test::with_a_display()) return;
+  auto closing = std::make_unique<desktop::X11ClipboardOwner>(
+      display_name(), desktop::CopyWaits{std::chrono::hours(24), 1s});
+  ASSERT_NE(closing->window(), 0u);
+  const std::string list = repeated("0.5, ", 200'000);
+  ASSERT_TRUE(closing->take(list));
+  gui_test::ClipboardManager manager(Keeping::kReadsSlowly, 400ms);
+  std::thread going([&] { closing.reset(); });
+  const HandOver h = manager.hand_over();
+  going.join();
+  EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the owner asked the manager to keep its copy";
+  EXPECT_EQ(h.parts, 4);
+  ASSERT_TRUE(h.kept.has_value()) << h.parts << " parts read";
+  EXPECT_TRUE(*h.kept == list) << h.kept->size() << " bytes kept of " << list.size();
+}
+
+// MULTIPLE whose list holds an odd number of atoms (no whole pairs) is
+// refused, with one atom or three, and the owner goes on serving.
+TEST(CopyOwner, AMultipleRequestWithAnOddListIsRefused) {
+  if (!gui_test::with_a_display()) return;
+  desktop::X11ClipboardOwner owner(display_name());
+  ASSERT_NE(owner.window(), 0u);
+  ASSERT_TRUE(owner.take("7000"));
+  const size_t errors_before = desktop::x_errors_recorded();
+  EXPECT_EQ(gui_test::multiple_answered({"UTF8_STRING"}), false);
+  EXPECT_EQ(gui_test::multiple_answered({"UTF8_STRING", "ZENTHO_TEST_PART_0", "STRING"}), false);
+  EXPECT_EQ(gui_test::read_multiple({"UTF8_STRING", "STRING"}),
+            (std::vector<std::optional<std::string>>{"7000", "7000"}));
+  EXPECT_EQ(desktop::x_errors_recorded(), errors_before);
+}
+
+// Another program takes the clipboard and the owner takes it back at once
+// with a new copy, again and again: each copy is served, then and after
+// (the loss of the clipboard lets go of no copy made since). A paste that
+// asks as of a time before a copy (the time of its key), once the copy is
+// made, is answered with it; and readers that ask while copies are made
+// one after another are each answered with one of them.
+TEST(CopyOwner, ACopyRightAfterAnotherProgramsAndAPasteAtTheMomentOfACopyAreServed) {
+  if (!gui_test::with_a_display("xclip")) return;
+  desktop::X11ClipboardOwner owner(display_name());
+  ASSERT_NE(owner.window(), 0u);
+  ASSERT_TRUE(owner.take("copy 0"));
+  const auto other_file = gui_test::own_output_file("other_copy");
+  std::ofstream(other_file, std::ios::binary) << "other";
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    gui_test::ClipboardWatch watch;
+    ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + other_file.string() + "' 2>/dev/null").c_str()), 0);
+    ASSERT_TRUE(watch.wait_taken());
+    const std::string copy = "copy " + std::to_string(i);
+    EXPECT_TRUE(owner.take(copy));
+    EXPECT_EQ(gui_test::clipboard_owner_window(), owner.window());
+    SelectionReader now;
+    now.ask();
+    EXPECT_TRUE(now.read_all());
+    EXPECT_EQ(now.text(), copy);
+    EXPECT_EQ(read_with_xclip({}), copy);
+  }
+
+  // A paste as of a time before the copy.
+  {
+    SelectionReader paste;
+    const unsigned long pressed = paste.server_time();
+    ASSERT_NE(pressed, 0u);
+    {
+      SelectionReader clock;
+      while (clock.server_time() == pressed) {
+      }
+    }
+    ASSERT_TRUE(owner.take("copy after the key"));
+    paste.ask(pressed);
+    EXPECT_TRUE(paste.read_all());
+    EXPECT_FALSE(paste.refused());
+    EXPECT_EQ(paste.text(), "copy after the key");
+  }
+
+  // Pastes while copies are made.
+  std::atomic<bool> copying{true};
+  std::thread copier([&] {
+    for (int i = 0; i < 200; ++i) owner.take("copy " + std::to_string(i));
+    copying.store(false);
+  });
+  int pastes = 0, unanswered = 0, refused = 0, other = 0;
+  while (copying.load() || pastes == 0) {
+    SelectionReader paste;
+    paste.ask();
+    ++pastes;
+    if (!paste.read_all()) {
+      ++unanswered;
+      break;
+    }
+    refused += paste.refused() ? 1 : 0;
+    other += !paste.refused() && paste.text().rfind("copy ", 0) != 0 ? 1 : 0;
+  }
+  copier.join();
+  EXPECT_EQ(unanswered, 0) << pastes << " pastes";
+  EXPECT_EQ(refused, 0) << pastes << " pastes";
+  EXPECT_EQ(other, 0) << pastes << " pastes";
 }
 
 }  // namespace

@@ -392,6 +392,7 @@ bool ClipboardWatch::taken() {
     XEvent e;
     XNextEvent(d, &e);
     taken_ = e.type == event_base_ + XFixesSelectionNotify;
+    if (taken_) taken_at_ = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).selection_timestamp;
   }
   return taken_;
 }

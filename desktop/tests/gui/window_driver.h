@@ -228,11 +228,15 @@ class ClipboardWatch {
   bool taken();
   // Waits until one has (at most `most`); gives whether one has.
   bool wait_taken(std::chrono::milliseconds most = kHangGuard);
+  // The time the first owner since the watch began gave for taking it (the
+  // server's, X's 32-bit milliseconds); 0 before one has.
+  unsigned long taken_at() const { return taken_at_; }
 
  private:
   void* display_ = nullptr;
   int event_base_ = 0;
   bool taken_ = false;
+  unsigned long taken_at_ = 0;
 };
 
 // A region of the screen as the X server holds it (a 24-bit true-colour

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 // Last: its macros (Bool, None, Status, ...) would rename the project's own
 // words in the headers above.
@@ -83,13 +84,32 @@ SelectionReader::~SelectionReader() {
   XCloseDisplay(d);
 }
 
-void SelectionReader::ask() {
+void SelectionReader::ask(unsigned long time) {
   Display* d = display_of(display_);
   if (d == nullptr || window_ == 0) return;
   XDeleteProperty(d, window_, property_);
-  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), target_, property_, window_, CurrentTime);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), target_, property_, window_,
+                    time != 0 ? time : CurrentTime);
   XFlush(d);
   asked_ = true;
+}
+
+unsigned long SelectionReader::server_time() {
+  Display* d = display_of(display_);
+  if (d == nullptr || window_ == 0 || asked_) return 0;
+  const Atom probe = XInternAtom(d, "ZENTHO_TEST_TIME", False);
+  XChangeProperty(d, window_, probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+  XFlush(d);
+  for (const auto end = XClock::now() + kHangGuard; XClock::now() < end;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == probe)
+        return e.xproperty.time;
+    }
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  return 0;
 }
 
 void SelectionReader::go_away() {
@@ -146,6 +166,10 @@ void SelectionReader::take_value() {
 bool SelectionReader::step(const std::function<void()>& meanwhile, std::chrono::milliseconds most) {
   Display* d = display_of(display_);
   if (d == nullptr || window_ == 0 || !asked_ || done_) return false;
+  if (std::exchange(part_waiting_, false)) {
+    take_value();
+    return true;
+  }
   for (const auto end = XClock::now() + most; XClock::now() < end;) {
     while (XPending(d) > 0) {
       XEvent e;
@@ -171,6 +195,23 @@ bool SelectionReader::step(const std::function<void()>& meanwhile, std::chrono::
   return false;
 }
 
+bool SelectionReader::wait_for_part(const std::function<void()>& meanwhile, std::chrono::milliseconds most) {
+  Display* d = display_of(display_);
+  if (d == nullptr || window_ == 0 || !answered_ || done_) return false;
+  for (const auto end = XClock::now() + most; !part_waiting_ && XClock::now() < end;) {
+    while (!part_waiting_ && XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      part_waiting_ = e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == property_ &&
+                      e.xproperty.state == PropertyNewValue;
+    }
+    if (part_waiting_) break;
+    if (meanwhile) meanwhile();
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  return part_waiting_;
+}
+
 bool SelectionReader::read_all(const std::function<void()>& meanwhile) {
   while (!done_)
     if (!step(meanwhile)) return false;
@@ -189,6 +230,35 @@ std::vector<std::string> SelectionReader::atom_names() const {
   return names;
 }
 
+namespace {
+
+// MULTIPLE asked of the clipboard's owner into a property of `w` holding
+// the atoms named; whether it answered with the property (true) or refused
+// (false), none when no answer came.
+std::optional<bool> ask_multiple(Display* d, Window w, Atom pairs_property, const std::vector<std::string>& atoms,
+                                 const std::function<void()>& meanwhile) {
+  const Atom multiple = XInternAtom(d, "MULTIPLE", False);
+  std::vector<long> list;
+  for (const std::string& name : atoms) list.push_back(static_cast<long>(XInternAtom(d, name.c_str(), False)));
+  XChangeProperty(d, w, pairs_property, XInternAtom(d, "ATOM_PAIR", False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), multiple, pairs_property, w, CurrentTime);
+  XFlush(d);
+  for (const auto end = XClock::now() + kHangGuard; XClock::now() < end;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionNotify && e.xselection.requestor == w && e.xselection.target == multiple)
+        return e.xselection.property == pairs_property;
+    }
+    if (meanwhile) meanwhile();
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::optional<std::string>> read_multiple(const std::vector<std::string>& targets,
                                                       const std::function<void()>& meanwhile) {
   std::vector<std::optional<std::string>> got(targets.size());
@@ -196,32 +266,17 @@ std::vector<std::optional<std::string>> read_multiple(const std::vector<std::str
   if (d == nullptr) return got;
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   const Atom pairs_property = XInternAtom(d, "ZENTHO_TEST_MULTIPLE", False);
-  const Atom multiple = XInternAtom(d, "MULTIPLE", False);
-  std::vector<long> pairs;
+  std::vector<std::string> pairs;
   for (size_t i = 0; i < targets.size(); ++i) {
-    pairs.push_back(static_cast<long>(XInternAtom(d, targets[i].c_str(), False)));
-    pairs.push_back(static_cast<long>(XInternAtom(d, ("ZENTHO_TEST_PART_" + std::to_string(i)).c_str(), False)));
+    pairs.push_back(targets[i]);
+    pairs.push_back("ZENTHO_TEST_PART_" + std::to_string(i));
   }
-  XChangeProperty(d, w, pairs_property, XInternAtom(d, "ATOM_PAIR", False), 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
-  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), multiple, pairs_property, w, CurrentTime);
-  XFlush(d);
-  bool answered = false;
-  for (const auto end = XClock::now() + kHangGuard; !answered && XClock::now() < end;) {
-    while (!answered && XPending(d) > 0) {
-      XEvent e;
-      XNextEvent(d, &e);
-      answered = e.type == SelectionNotify && e.xselection.requestor == w && e.xselection.target == multiple &&
-                 e.xselection.property == pairs_property;
-    }
-    if (answered) break;
-    if (meanwhile) meanwhile();
-    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
-  }
-  if (answered) {
-    const Property pairs(d, w, pairs_property);
-    const long* answer = reinterpret_cast<const long*>(pairs.data);
-    for (size_t i = 0; answer != nullptr && pairs.format == 32 && 2 * i + 1 < pairs.count && i < targets.size(); ++i) {
+  if (ask_multiple(d, w, pairs_property, pairs, meanwhile) == true) {
+    const Property answer_pairs(d, w, pairs_property);
+    const long* answer = reinterpret_cast<const long*>(answer_pairs.data);
+    for (size_t i = 0; answer != nullptr && answer_pairs.format == 32 && 2 * i + 1 < answer_pairs.count &&
+                       i < targets.size();
+         ++i) {
       if (answer[2 * i + 1] == None) continue;
       const Property part(d, w, static_cast<Atom>(answer[2 * i + 1]));
       if (part.data != nullptr && part.format == 8)
@@ -233,11 +288,46 @@ std::vector<std::optional<std::string>> read_multiple(const std::vector<std::str
   return got;
 }
 
-ClipboardManager::ClipboardManager() {
+std::optional<bool> multiple_answered(const std::vector<std::string>& atoms, const std::function<void()>& meanwhile) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return std::nullopt;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const std::optional<bool> answered =
+      ask_multiple(d, w, XInternAtom(d, "ZENTHO_TEST_MULTIPLE", False), atoms, meanwhile);
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return answered;
+}
+
+size_t HandOver::first(Event e) const {
+  return static_cast<size_t>(std::find(events.begin(), events.end(), e) - events.begin());
+}
+
+int HandOver::parts_after(Event e) const {
+  const size_t from = first(e);
+  int n = 0;
+  for (size_t i = from; i < events.size(); ++i) n += events[i] == kPart ? 1 : 0;
+  return n;
+}
+
+double HandOver::seconds_to(Event e, std::chrono::steady_clock::time_point from) const {
+  const size_t at = first(e);
+  if (at == events.size()) return -1.0;
+  return std::chrono::duration<double>(times[at] - from).count();
+}
+
+ClipboardManager::ClipboardManager(Keeping how, std::chrono::milliseconds pause, unsigned long watched)
+    : how_(how), pause_(pause), watched_(watched) {
   Display* d = XOpenDisplay(nullptr);
   display_ = d;
   if (d == nullptr) return;
   window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, window_, PropertyChangeMask);
+  // The windows made at the top level and their end (an owner's among
+  // them); the watched window's leaving the screen, wherever a window
+  // manager has put it.
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  if (watched_ != 0) XSelectInput(d, watched_, StructureNotifyMask);
   XSetSelectionOwner(d, XInternAtom(d, "CLIPBOARD_MANAGER", False), window_, CurrentTime);
   XSync(d, False);
 }
@@ -249,38 +339,130 @@ ClipboardManager::~ClipboardManager() {
   XCloseDisplay(d);
 }
 
-std::optional<std::string> ClipboardManager::keep_next() {
+HandOver ClipboardManager::hand_over(const std::function<void()>& window_gone_now) {
+  HandOver h;
   Display* d = display_of(display_);
-  if (d == nullptr) return std::nullopt;
+  if (d == nullptr) return h;
   const Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
   const Atom save_targets = XInternAtom(d, "SAVE_TARGETS", False);
-  for (const auto end = XClock::now() + kHangGuard; XClock::now() < end;) {
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom asked_for = XInternAtom(d, how_ == Keeping::kKeepsAsking ? "TARGETS" : "UTF8_STRING", False);
+  const Atom property = XInternAtom(d, "ZENTHO_TEST_KEPT", False);
+  const auto log = [&](HandOver::Event e) {
+    h.events.push_back(e);
+    h.times.push_back(XClock::now());
+  };
+  XSelectionRequestEvent request{};
+  Window owner = None;
+  bool window_gone = watched_ == 0, owner_gone = false;
+  bool answered = false, in_parts = false, reading = false;
+  std::string text;
+  // What the manager does next, and when (after its pause).
+  enum class Next { kNothing, kAsk, kTakePart } next = Next::kNothing;
+  XClock::time_point next_at{};
+  const auto ask = [&] {
+    XDeleteProperty(d, window_, property);
+    XConvertSelection(d, clipboard, asked_for, property, window_, CurrentTime);
+    XFlush(d);
+    answered = false;
+  };
+  // Deleting the property asks for the next part.
+  const auto take_part = [&] {
+    XDeleteProperty(d, window_, property);
+    XFlush(d);
+  };
+  const auto then = [&](Next what) {
+    next = what;
+    next_at = XClock::now() + pause_;
+  };
+  const auto kept = [&] {
+    reading = false;
+    h.kept = text;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = manager;
+    reply.xselection.target = save_targets;
+    reply.xselection.property = request.property;
+    reply.xselection.time = request.time;
+    XSendEvent(d, request.requestor, False, NoEventMask, &reply);
+    XFlush(d);
+  };
+  for (const auto end = XClock::now() + kHangGuard; !(owner_gone && window_gone) && XClock::now() < end;) {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
-      if (e.type != SelectionRequest || e.xselectionrequest.selection != manager ||
-          e.xselectionrequest.target != save_targets)
-        continue;
-      const XSelectionRequestEvent r = e.xselectionrequest;
-      SelectionReader reader;
-      reader.ask();
-      const bool read = reader.read_all();
-      XEvent reply{};
-      reply.xselection.type = SelectionNotify;
-      reply.xselection.requestor = r.requestor;
-      reply.xselection.selection = manager;
-      reply.xselection.target = save_targets;
-      reply.xselection.property = r.property;
-      reply.xselection.time = r.time;
-      XSendEvent(d, r.requestor, False, NoEventMask, &reply);
-      XFlush(d);
-      if (!read) return std::nullopt;
-      return reader.text();
+      if ((e.type == UnmapNotify && e.xunmap.window == watched_) ||
+          (e.type == DestroyNotify && e.xdestroywindow.window == watched_)) {
+        if (!window_gone) {
+          log(HandOver::kWindowGone);
+          if (window_gone_now) window_gone_now();
+        }
+        window_gone = true;
+      }
+      if (e.type == DestroyNotify && owner != None && e.xdestroywindow.window == owner) {
+        if (!owner_gone) log(HandOver::kOwnerGone);
+        owner_gone = true;
+        reading = false;
+        next = Next::kNothing;
+      }
+      if (e.type == SelectionRequest && owner == None && e.xselectionrequest.selection == manager &&
+          e.xselectionrequest.target == save_targets) {
+        request = e.xselectionrequest;
+        owner = request.requestor;
+        log(HandOver::kAsked);
+        if (how_ != Keeping::kNeverAnswers) {
+          reading = how_ != Keeping::kKeepsAsking;
+          ask();
+        }
+      }
+      if (e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == clipboard &&
+          !owner_gone && !answered) {
+        answered = true;
+        if (how_ == Keeping::kKeepsAsking) {
+          then(Next::kAsk);
+        } else if (e.xselection.property == None) {
+          reading = false;
+        } else {
+          const Property value(d, window_, property);
+          if (atom_name(d, value.type) == "INCR") {
+            in_parts = true;
+            then(Next::kTakePart);
+          } else {
+            if (value.data != nullptr && value.format == 8)
+              text.assign(reinterpret_cast<const char*>(value.data), value.count);
+            kept();
+          }
+        }
+      }
+      if (e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == property &&
+          e.xproperty.state == PropertyNewValue && reading && answered && in_parts) {
+        const Property value(d, window_, property);
+        if (value.count == 0) {
+          take_part();
+          kept();
+        } else {
+          if (value.data != nullptr && value.format == 8)
+            text.append(reinterpret_cast<const char*>(value.data), value.count);
+          ++h.parts;
+          log(HandOver::kPart);
+          then(Next::kTakePart);
+        }
+      }
     }
-    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+    if (next != Next::kNothing && XClock::now() >= next_at) {
+      const Next what = std::exchange(next, Next::kNothing);
+      if (what == Next::kAsk) ask();
+      if (what == Next::kTakePart) take_part();
+      continue;
+    }
+    const auto until = next != Next::kNothing ? std::min(next_at, end) : end;
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(until - XClock::now()).count() + 1);
   }
-  return std::nullopt;
+  return h;
 }
+
+std::optional<std::string> ClipboardManager::keep_next() { return hand_over().kept; }
 
 unsigned long clipboard_owner_window() {
   Display* d = XOpenDisplay(nullptr);

@@ -26,14 +26,21 @@ class SelectionReader {
   SelectionReader(const SelectionReader&) = delete;
   SelectionReader& operator=(const SelectionReader&) = delete;
 
-  // Asks the clipboard's owner for the target.
-  void ask();
+  // Asks the clipboard's owner for the target, as of `time` (the server's,
+  // as a paste asks with the time of the key that asked for it; 0: the
+  // server's time when it takes the request).
+  void ask(unsigned long time = 0);
+  // The server's time now (that of a change to the reader's own window).
+  unsigned long server_time();
   // Waits for the next step (the answer, or the next part) and takes it;
   // `meanwhile` runs between looks at the connection (a frame of the
   // window, say). False when nothing came within `most`.
   bool step(const std::function<void()>& meanwhile = {}, std::chrono::milliseconds most = kHangGuard);
   // Steps until the end; false when a step did not come.
   bool read_all(const std::function<void()>& meanwhile = {});
+  // Waits for the next part to come (as step), and leaves it unread: the
+  // owner has written it and waits for the reader. The next step takes it.
+  bool wait_for_part(const std::function<void()>& meanwhile = {}, std::chrono::milliseconds most = kHangGuard);
   // Destroys the reader's window: what the owner writes there next fails.
   void go_away();
   // Asks and goes away before the owner can act on the request (the server
@@ -58,6 +65,7 @@ class SelectionReader {
   unsigned long window_ = 0;
   unsigned long target_ = 0, property_ = 0;
   bool asked_ = false, answered_ = false, done_ = false, refused_ = false, in_parts_ = false;
+  bool part_waiting_ = false;  // a part has come, not yet taken
   int parts_ = 0;
   std::string text_, type_;
 };
@@ -67,23 +75,65 @@ class SelectionReader {
 // answers only (not in parts).
 std::vector<std::optional<std::string>> read_multiple(const std::vector<std::string>& targets,
                                                       const std::function<void()>& meanwhile = {});
+// MULTIPLE asked with a property holding the atoms named as they are (an
+// odd number of them, say): whether the owner answered with the property
+// (true) or refused (false); none when no answer came.
+std::optional<bool> multiple_answered(const std::vector<std::string>& atoms,
+                                      const std::function<void()>& meanwhile = {});
+
+// How a clipboard manager of the tests answers an owner that asks it to
+// keep its copy.
+enum class Keeping {
+  kReads,         // reads the copy as UTF8_STRING and says it has kept it
+  kReadsSlowly,   // the same, waiting a while before it asks for each part
+  kNeverAnswers,  // takes the request and does nothing
+  kKeepsAsking,   // asks for the copy's targets again and again, and reads nothing
+};
+
+// What a clipboard manager saw of an owner's hand-over, in the order the X
+// server told it (one connection sees all of it).
+struct HandOver {
+  enum Event { kAsked, kWindowGone, kPart, kOwnerGone };
+  std::vector<Event> events;
+  // The steady clock's time at which the manager took each event.
+  std::vector<std::chrono::steady_clock::time_point> times;
+  std::optional<std::string> kept;  // the copy read whole
+  int parts = 0;                    // parts of a copy sent in parts
+
+  // Where an event first came (events.size() when it never did).
+  size_t first(Event e) const;
+  // Parts read after an event.
+  int parts_after(Event e) const;
+  // Seconds from `from` to the first event `e` (negative when it never came).
+  double seconds_to(Event e, std::chrono::steady_clock::time_point from) const;
+};
 
 // A clipboard manager (the owner of CLIPBOARD_MANAGER) on a connection of
-// its own, while it lives.
+// its own, while it lives. It watches the top-level windows from the start,
+// and a window of the tests' choosing (`watched`, 0 for none) as it leaves
+// the screen.
 class ClipboardManager {
  public:
-  ClipboardManager();
+  explicit ClipboardManager(Keeping how = Keeping::kReads, std::chrono::milliseconds pause = {},
+                            unsigned long watched = 0);
   ~ClipboardManager();
   ClipboardManager(const ClipboardManager&) = delete;
   ClipboardManager& operator=(const ClipboardManager&) = delete;
   // Waits for an owner that goes to ask it to keep its copy (SAVE_TARGETS),
-  // reads the clipboard as UTF8_STRING and tells the owner it has kept it;
-  // gives what it read (none when no owner asked).
+  // answers as it was made to, and goes on until that owner's window has
+  // gone (and the watched window has left the screen), at most
+  // kHangGuard. `window_gone` runs when the watched window has left the
+  // screen, before the manager takes its next event.
+  HandOver hand_over(const std::function<void()>& window_gone = {});
+  // hand_over()'s copy read whole (none when no owner asked).
   std::optional<std::string> keep_next();
 
  private:
   void* display_ = nullptr;
   unsigned long window_ = 0;
+  Keeping how_;
+  std::chrono::milliseconds pause_;
+  unsigned long watched_;
 };
 
 // The clipboard's owner, as the X server tells it.

@@ -66,6 +66,10 @@ class WindowShell {
   void run(const std::function<void()>& update, const std::function<bool()>& busy);
 
   bool should_close() const;
+  // Takes the window off the screen at once; it is destroyed with the
+  // shell, whose end may take a while after (a copy on the clipboard goes
+  // to a clipboard manager first).
+  void hide();
   // How many textures the window holds now (for inspection).
   size_t texture_count() const;
   // How many windows' drawings were left out as too large to index, over
