@@ -54,7 +54,8 @@ class PastedText {
   // Adds a part; false, adding nothing, when the text would pass the limit.
   bool add(std::string_view part, bool latin1);
   // Whether a part of `bytes` bytes would surely pass the limit (read
-  // before the part itself: a character is at most four bytes).
+  // before the part itself: a character is at most four bytes, and the
+  // part may first end the text's last character, which counts as none).
   bool surely_too_long(size_t bytes, bool latin1) const;
   size_t chars() const { return chars_; }
   // The whole text (the parts are let go).
@@ -66,9 +67,12 @@ class PastedText {
 
  private:
   void append(const char* bytes, size_t n);
+  // The byte `back` bytes before the end of the text (1: the last).
+  char last_byte(size_t back) const;
   size_t max_chars_;
   size_t chars_ = 0;
   size_t bytes_ = 0;
+  size_t owed_ = 0;  // the bytes the text's last character still lacks
   std::vector<std::string> blocks_;
 };
 
