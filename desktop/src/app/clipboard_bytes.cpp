@@ -7,7 +7,6 @@
 #include <mutex>
 #include <optional>
 
-#include "clipboard_owner.h"
 #include "desktop/compute/spawn_thread.h"
 #include "x_errors.h"
 
@@ -307,8 +306,8 @@ PasteRead read_clipboard(const std::string& display_name, Clock::time_point dead
 
 }  // namespace
 
-X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies)
-    : window_(window), wake_(std::move(wake)), copies_(copies) {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, OwnCopy own_copy)
+    : window_(window), wake_(std::move(wake)), own_copy_(std::move(own_copy)) {}
 
 X11PasteSource::~X11PasteSource() { cancel(); }
 
@@ -320,8 +319,8 @@ PasteRead X11PasteSource::start() {
   const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
   if (owner == None) return PasteRead::of_text({});
   // The program's own copy is the text it holds.
-  if (copies_ != nullptr)
-    if (std::optional<std::string> own = copies_->text_if_owner(owner)) return PasteRead::of_text(std::move(*own));
+  if (own_copy_)
+    if (std::optional<std::string> own = own_copy_(owner)) return PasteRead::of_text(std::move(*own));
   auto job = std::make_shared<Job>();
   job->wake = wake_;
   const Clock::time_point deadline = Clock::now() + kPasteDeadline;
@@ -343,8 +342,8 @@ PasteRead X11PasteSource::start() {
 
 #else
 
-X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies)
-    : window_(window), wake_(std::move(wake)), copies_(copies) {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, OwnCopy own_copy)
+    : window_(window), wake_(std::move(wake)), own_copy_(std::move(own_copy)) {}
 
 X11PasteSource::~X11PasteSource() = default;
 

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,14 +188,17 @@ PasteStep read_conversion(Transfer& transfer, typename Clock::time_point& deadli
   }
 }
 
-class X11ClipboardOwner;
+// The program's own copy on the clipboard when the window given (the
+// clipboard's owner, as the X server tells it) is the program's owner of
+// it; none otherwise.
+using OwnCopy = std::function<std::optional<std::string>(unsigned long owner)>;
 
 class X11PasteSource final : public PasteSource {
  public:
   // `wake` asks the window for a frame; called from the reading thread when
-  // the read has ended. `copies` holds the program's own copies (none: the
-  // X server is asked for every paste).
-  X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies = nullptr);
+  // the read has ended. `own_copy` gives the program's own copies (none:
+  // the X server is asked for every paste).
+  X11PasteSource(GLFWwindow* window, std::function<void()> wake, OwnCopy own_copy = {});
   ~X11PasteSource() override;
   X11PasteSource(const X11PasteSource&) = delete;
   X11PasteSource& operator=(const X11PasteSource&) = delete;
@@ -208,7 +212,7 @@ class X11PasteSource final : public PasteSource {
  private:
   GLFWwindow* window_ = nullptr;
   std::function<void()> wake_;
-  const X11ClipboardOwner* copies_ = nullptr;
+  OwnCopy own_copy_;
   std::shared_ptr<Job> job_;
 };
 

@@ -165,6 +165,10 @@ void PasteJoiner::typing_refused() {
   if (const ImGuiID field = editing_field()) note(field, field_too_long_text());
 }
 
+void PasteJoiner::copy_refused(std::string why) {
+  if (const ImGuiID field = editing_field()) note(field, std::move(why));
+}
+
 bool PasteJoiner::before_frame() {
   // What the field was handed is no longer needed.
   if (joined_.capacity() > 4096) std::string().swap(joined_);

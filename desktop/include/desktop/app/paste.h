@@ -141,6 +141,10 @@ class PasteJoiner {
   // field says so, as for a paste refused, until the field is edited or
   // left.
   void typing_refused();
+  // A copy from the field being edited (Ctrl+C, Ctrl+X) was refused; `why`
+  // says so in the line under the field, as for a paste refused, until the
+  // field is edited or left.
+  void copy_refused(std::string why);
 
   // A paste of more characters than this leaves the caret at its beginning.
   static constexpr size_t kLongPasteChars = 1500;
