@@ -239,7 +239,8 @@ void put_copy(GLFWwindow* window, std::string_view text) {
     return;
   }
   if (s->selections == nullptr) return;
-  if (std::optional<std::string> refused = s->selections->take(text)) s->paste.copy_refused(std::move(*refused));
+  if (std::optional<std::string> refused = s->selections->take(text))
+    s->paste.copy_refused(std::move(*refused), text);
 }
 
 // The program's own copy on the clipboard owned by `owner`, wherever it

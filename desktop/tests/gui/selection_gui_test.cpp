@@ -197,7 +197,8 @@ TEST_F(SelectionWindow, RequestsToEveryWindowOfTheProgramAreAnsweredAndEndNothin
 // window of the connection refuses every request, and PRIMARY is refused
 // everywhere. A copy of 17 MB, longer than the server takes in one
 // request, is refused with a line under the field, and the copy before it
-// stays on the clipboard. Both sizes, both themes.
+// stays on the clipboard; cut, it is put back into the field. Both sizes,
+// both themes.
 TEST_F(SelectionWindow, WithoutAConnectionOfItsOwnCopiesAreServedFromTheWindowsConnection) {
   if (!with_a_display()) return;
   for (const Look& look : kLooks) {
@@ -243,6 +244,19 @@ TEST_F(SelectionWindow, WithoutAConnectionOfItsOwnCopiesAreServedFromTheWindowsC
     EXPECT_EQ(clipboard(), "5000") << "the copy before stays on the clipboard";
     point_at(ImVec2(4.0f, ImGui::GetIO().DisplaySize.y - 4.0f));
     screenshot("selection_copy_too_long_" + look.name());
+    // Cut: the toolkit takes the text out of the field whether its copy was
+    // made or not; the window puts it back, and the line stays.
+    const ImGuiID field = ImGui::GetActiveID();
+    xdo("key --clearmodifiers ctrl+a ctrl+x");
+    bool emptied = false;
+    EXPECT_TRUE(frames_until([&] {
+      emptied = emptied || f().value_text.empty();
+      return emptied && f().value_text.size() == long_text.size();
+    })) << "the text put back";
+    EXPECT_TRUE(f().value_text == long_text) << "the field keeps its text";
+    EXPECT_EQ(ImGui::GetActiveID(), field) << "the field is still edited";
+    EXPECT_TRUE(screen().shows(desktop::kCopyTooLong)) << "the line stays";
+    EXPECT_EQ(clipboard(), "5000") << "the copy before stays on the clipboard";
     TearDown();
   }
 }
