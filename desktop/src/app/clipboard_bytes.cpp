@@ -7,7 +7,6 @@
 #include <mutex>
 #include <optional>
 
-#include "clipboard_owner.h"
 #include "desktop/compute/spawn_thread.h"
 #include "x_errors.h"
 
@@ -29,7 +28,12 @@ Window glfwGetX11Window(GLFWwindow* window);
 namespace desktop {
 
 bool PastedText::surely_too_long(size_t bytes, bool latin1) const {
-  const size_t least_chars = latin1 ? bytes : (bytes + kMaxBytesPerChar - 1) / kMaxBytesPerChar;
+  if (latin1) return bytes > max_chars_ - chars_;
+  // The part may begin with the bytes that end the last character of the
+  // text so far (parts need not end where characters do), which count as
+  // none; each character after them takes at most four bytes.
+  const size_t rest = bytes - std::min(bytes, owed_);
+  const size_t least_chars = (rest + kMaxBytesPerChar - 1) / kMaxBytesPerChar;
   return least_chars > max_chars_ - chars_;
 }
 
@@ -58,8 +62,22 @@ bool PastedText::add(std::string_view part, bool latin1) {
   chars_ += n;
   if (!latin1) {
     append(part.data(), part.size());
+    // The bytes the text's last character still lacks, if it has not
+    // ended (it began in the last three bytes).
+    const size_t tail = std::min(bytes_, size_t{3});
+    for (size_t back = 1; back <= tail; ++back) {
+      const auto b = static_cast<unsigned char>(last_byte(back));
+      if ((b & 0xC0) == 0x80) continue;
+      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      owed_ = length > back ? length - back : 0;
+      return true;
+    }
+    // No character begins in the last three bytes: the part went on with
+    // the bytes a character owed, if any.
+    owed_ = part.size() >= owed_ ? 0 : owed_ - part.size();
     return true;
   }
+  owed_ = 0;
   for (const char c : part) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
@@ -70,6 +88,15 @@ bool PastedText::add(std::string_view part, bool latin1) {
     }
   }
   return true;
+}
+
+char PastedText::last_byte(size_t back) const {
+  // The blocks are full but the last.
+  size_t in_last = blocks_.back().size();
+  if (back <= in_last) return blocks_.back()[in_last - back];
+  back -= in_last;
+  const std::string& before = blocks_[blocks_.size() - 2];
+  return before[before.size() - back];
 }
 
 std::string PastedText::take() {
@@ -85,7 +112,7 @@ std::string PastedText::take() {
     }
   }
   blocks_.clear();
-  chars_ = bytes_ = 0;
+  chars_ = bytes_ = owed_ = 0;
   return text;
 }
 
@@ -279,8 +306,8 @@ PasteRead read_clipboard(const std::string& display_name, Clock::time_point dead
 
 }  // namespace
 
-X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies)
-    : window_(window), wake_(std::move(wake)), copies_(copies) {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, OwnCopy own_copy)
+    : window_(window), wake_(std::move(wake)), own_copy_(std::move(own_copy)) {}
 
 X11PasteSource::~X11PasteSource() { cancel(); }
 
@@ -292,8 +319,8 @@ PasteRead X11PasteSource::start() {
   const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
   if (owner == None) return PasteRead::of_text({});
   // The program's own copy is the text it holds.
-  if (copies_ != nullptr)
-    if (std::optional<std::string> own = copies_->text_if_owner(owner)) return PasteRead::of_text(std::move(*own));
+  if (own_copy_)
+    if (std::optional<std::string> own = own_copy_(owner)) return PasteRead::of_text(std::move(*own));
   auto job = std::make_shared<Job>();
   job->wake = wake_;
   const Clock::time_point deadline = Clock::now() + kPasteDeadline;
@@ -315,8 +342,8 @@ PasteRead X11PasteSource::start() {
 
 #else
 
-X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies)
-    : window_(window), wake_(std::move(wake)), copies_(copies) {}
+X11PasteSource::X11PasteSource(GLFWwindow* window, std::function<void()> wake, OwnCopy own_copy)
+    : window_(window), wake_(std::move(wake)), own_copy_(std::move(own_copy)) {}
 
 X11PasteSource::~X11PasteSource() = default;
 

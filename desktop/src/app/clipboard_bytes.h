@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ class PastedText {
   // Adds a part; false, adding nothing, when the text would pass the limit.
   bool add(std::string_view part, bool latin1);
   // Whether a part of `bytes` bytes would surely pass the limit (read
-  // before the part itself: a character is at most four bytes).
+  // before the part itself: a character is at most four bytes, and the
+  // part may first end the text's last character, which counts as none).
   bool surely_too_long(size_t bytes, bool latin1) const;
   size_t chars() const { return chars_; }
   // The whole text (the parts are let go).
@@ -66,9 +68,12 @@ class PastedText {
 
  private:
   void append(const char* bytes, size_t n);
+  // The byte `back` bytes before the end of the text (1: the last).
+  char last_byte(size_t back) const;
   size_t max_chars_;
   size_t chars_ = 0;
   size_t bytes_ = 0;
+  size_t owed_ = 0;  // the bytes the text's last character still lacks
   std::vector<std::string> blocks_;
 };
 
@@ -183,14 +188,17 @@ PasteStep read_conversion(Transfer& transfer, typename Clock::time_point& deadli
   }
 }
 
-class X11ClipboardOwner;
+// The program's own copy on the clipboard when the window given (the
+// clipboard's owner, as the X server tells it) is the program's owner of
+// it; none otherwise.
+using OwnCopy = std::function<std::optional<std::string>(unsigned long owner)>;
 
 class X11PasteSource final : public PasteSource {
  public:
   // `wake` asks the window for a frame; called from the reading thread when
-  // the read has ended. `copies` holds the program's own copies (none: the
-  // X server is asked for every paste).
-  X11PasteSource(GLFWwindow* window, std::function<void()> wake, const X11ClipboardOwner* copies = nullptr);
+  // the read has ended. `own_copy` gives the program's own copies (none:
+  // the X server is asked for every paste).
+  X11PasteSource(GLFWwindow* window, std::function<void()> wake, OwnCopy own_copy = {});
   ~X11PasteSource() override;
   X11PasteSource(const X11PasteSource&) = delete;
   X11PasteSource& operator=(const X11PasteSource&) = delete;
@@ -204,7 +212,7 @@ class X11PasteSource final : public PasteSource {
  private:
   GLFWwindow* window_ = nullptr;
   std::function<void()> wake_;
-  const X11ClipboardOwner* copies_ = nullptr;
+  OwnCopy own_copy_;
   std::shared_ptr<Job> job_;
 };
 

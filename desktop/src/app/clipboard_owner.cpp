@@ -533,8 +533,8 @@ X11ClipboardOwner::X11ClipboardOwner(const std::string& display_name, CopyWaits 
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::for_window(GLFWwindow* window) {
   std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner());
-  owner->toolkit_window_ = window;
-  if (Display* d = glfwGetX11Display()) owner->open(DisplayString(d), CopyWaits{});
+  if (window != nullptr)
+    if (Display* d = glfwGetX11Display()) owner->open(DisplayString(d), CopyWaits{});
   return owner;
 }
 
@@ -575,7 +575,7 @@ unsigned long X11ClipboardOwner::server_time() const {
 }
 
 bool X11ClipboardOwner::take(std::string_view text) {
-  if (!serving_) return take_through_toolkit(text);
+  if (!serving_) return false;
   Shared& s = *shared_;
   auto copy = std::make_shared<const std::string>(text);
   // The clipboard is taken at a time of the server's, as other programs
@@ -608,26 +608,6 @@ bool X11ClipboardOwner::take(std::string_view text) {
   return owned;
 }
 
-bool X11ClipboardOwner::take_through_toolkit(std::string_view text) {
-  Display* d = toolkit_window_ != nullptr ? glfwGetX11Display() : nullptr;
-  if (d == nullptr) return false;
-  long units = XExtendedMaxRequestSize(d);
-  if (units <= 0) units = XMaxRequestSize(d);
-  // GLFW writes the text into one request, with its header.
-  if (text.size() + 64 > static_cast<size_t>(units) * 4) {
-    std::fputs(("ZENTHO: a copy of " + std::to_string(text.size()) +
-                " bytes is too long for the clipboard and was not made\n")
-                   .c_str(),
-               stderr);
-    return false;
-  }
-  std::string copy(text);
-  glfwSetClipboardString(toolkit_window_, copy.c_str());
-  toolkit_owner_ = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
-  toolkit_text_ = std::move(copy);
-  return true;
-}
-
 std::optional<std::string> X11ClipboardOwner::text_if_owner(unsigned long owner) const {
   if (owner == 0) return std::nullopt;
   if (serving_ && owner == shared_->w) {
@@ -639,7 +619,6 @@ std::optional<std::string> X11ClipboardOwner::text_if_owner(unsigned long owner)
     if (text) return *text;
     return std::nullopt;
   }
-  if (!serving_ && owner == toolkit_owner_) return toolkit_text_;
   return std::nullopt;
 }
 
@@ -655,24 +634,15 @@ void X11ClipboardOwner::open(const std::string&, CopyWaits) {}
 
 X11ClipboardOwner::X11ClipboardOwner(const std::string&, CopyWaits) {}
 
-std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::for_window(GLFWwindow* window) {
-  std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner());
-  owner->toolkit_window_ = window;
-  return owner;
+std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::for_window(GLFWwindow*) {
+  return std::unique_ptr<X11ClipboardOwner>(new X11ClipboardOwner());
 }
 
 X11ClipboardOwner::~X11ClipboardOwner() = default;
 
 void X11ClipboardOwner::wake() const {}
 
-bool X11ClipboardOwner::take(std::string_view text) { return take_through_toolkit(text); }
-
-bool X11ClipboardOwner::take_through_toolkit(std::string_view text) {
-  if (toolkit_window_ == nullptr) return false;
-  toolkit_text_.assign(text);
-  glfwSetClipboardString(toolkit_window_, toolkit_text_.c_str());
-  return true;
-}
+bool X11ClipboardOwner::take(std::string_view) { return false; }
 
 std::optional<std::string> X11ClipboardOwner::text_if_owner(unsigned long) const { return std::nullopt; }
 

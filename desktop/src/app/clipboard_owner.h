@@ -60,9 +60,9 @@ size_t append_latin1(std::string_view utf8, size_t from, size_t most, std::strin
 class X11ClipboardOwner {
  public:
   // The window's owner: on a connection of its own to the window's X
-  // server; where it cannot have one (or a thread), copies go through
-  // GLFW's clipboard, a text too long for one X request refused with a
-  // line on standard error.
+  // server; where it cannot have one (or a thread), it takes no copy
+  // (window() is 0), and the window's copies go to the fallback on GLFW's
+  // connection (toolkit_selections.h).
   static std::unique_ptr<X11ClipboardOwner> for_window(GLFWwindow* window);
   // On a connection of its own to the display named, without GLFW.
   explicit X11ClipboardOwner(const std::string& display_name, CopyWaits waits = {});
@@ -87,7 +87,6 @@ class X11ClipboardOwner {
  private:
   X11ClipboardOwner() = default;
   void open(const std::string& display_name, CopyWaits waits);
-  bool take_through_toolkit(std::string_view text);
   void wake() const;
   // The X server's time now, told by the owner's thread; 0 when it was not
   // told in time.
@@ -96,9 +95,6 @@ class X11ClipboardOwner {
   std::unique_ptr<Shared> shared_;
   JoinableThread thread_;
   bool serving_ = false;
-  GLFWwindow* toolkit_window_ = nullptr;
-  unsigned long toolkit_owner_ = 0;  // GLFW's window that owns the clipboard with toolkit_text_
-  std::string toolkit_text_;
 };
 
 }  // namespace desktop

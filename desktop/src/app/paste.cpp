@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "desktop/compute/long_text.h"
@@ -165,6 +166,15 @@ void PasteJoiner::typing_refused() {
   if (const ImGuiID field = editing_field()) note(field, field_too_long_text());
 }
 
+void PasteJoiner::copy_refused(std::string why, std::string_view text) {
+  const ImGuiID field = editing_field();
+  if (field == 0) return;
+  note(field, std::move(why));
+  refused_field_ = field;
+  refused_length_ = GImGui->InputTextState.CurLenW;
+  refused_text_.assign(text);
+}
+
 bool PasteJoiner::before_frame() {
   // What the field was handed is no longer needed.
   if (joined_.capacity() > 4096) std::string().swap(joined_);
@@ -175,6 +185,24 @@ bool PasteJoiner::before_frame() {
   }
   // An arrived text whose Ctrl+V did not reach its field is dropped.
   if (arrived_ && (arrived_field_ != editing || ++arrived_frames_ > 4)) arrived_.reset();
+  // A cut whose copy was refused took the text out of the field: it goes
+  // back where it was, at the caret the cut left.
+  if (refused_field_ != 0) {
+    const ImGuiID field = std::exchange(refused_field_, 0);
+    std::string text = std::move(refused_text_);
+    refused_text_.clear();
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(field);
+    const bool cut = field == editing && state != nullptr && !text.empty() &&
+                     static_cast<size_t>(refused_length_ - state->CurLenW) == pasted_char_count(text);
+    if (cut && waiting_field_ == 0) {
+      arrived_ = std::move(text);
+      arrived_field_ = field;
+      arrived_frames_ = 0;
+      arrived_restores_ = true;
+      if (press_paste_) press_paste_();
+      return true;
+    }
+  }
   if (waiting_field_ == 0 || source_ == nullptr) return false;
   if (waiting_field_ != editing) {
     source_->cancel();
@@ -187,6 +215,7 @@ bool PasteJoiner::before_frame() {
   waiting_field_ = 0;
   if (done->kind == PasteRead::Kind::Text) {
     arrived_ = std::move(done->text);
+    arrived_restores_ = false;
     arrived_field_ = field;
     arrived_frames_ = 0;
     if (press_paste_) press_paste_();
@@ -262,13 +291,19 @@ const char* PasteJoiner::get_text(void* self) {
     if (p->source_ != nullptr) return "";
     return p->get_ != nullptr ? p->get_(p->user_) : nullptr;
   }
-  p->note_field_ = 0;
-  p->note_.clear();
+  const bool restores = p->arrived_ && p->arrived_field_ == field && p->arrived_restores_;
+  if (!restores) {
+    p->note_field_ = 0;
+    p->note_.clear();
+  }
   // The text of a read that ended while the field waited: the Ctrl+V that
-  // brings it is the program's own.
+  // brings it is the program's own. A cut's text put back keeps the line
+  // that says its copy was refused.
   if (p->arrived_ && p->arrived_field_ == field) {
     std::string text = std::move(*p->arrived_);
     p->arrived_.reset();
+    p->arrived_restores_ = false;
+    if (restores) p->note(field, std::move(p->note_));
     return p->paste(std::move(text), field);
   }
   // Pressed again while the field waits: the read goes on.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -29,6 +30,7 @@
 #include "desktop/entry.h"
 #include "clipboard_bytes.h"
 #include "clipboard_owner.h"
+#include "toolkit_selections.h"
 #include "x_errors.h"
 
 namespace desktop {
@@ -143,6 +145,11 @@ struct WindowShell::State {
   std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
   KeyEventQueue keys;
   PasteJoiner paste;
+  // The selection requests that reach GLFW's windows, answered by the
+  // program, and its copies where it has no connection of its own for them
+  // (made before the owner and gone after it, while GLFW's connection is
+  // open).
+  std::unique_ptr<ToolkitSelections> selections;
   // The program's copies, served by the program (made before the paste
   // source, which asks it for them, and gone after it).
   std::unique_ptr<X11ClipboardOwner> copies;
@@ -221,10 +228,28 @@ void on_cursor_pos(GLFWwindow* window, double x, double y) {
 }
 // Every copy of the program (Ctrl+C and Ctrl+X in a field, the Copy
 // buttons) goes to its own clipboard owner, never to GLFW's, which would
-// write it into one X request.
+// write it into one X request; without a connection of its own for them,
+// to the fallback on GLFW's connection, which may refuse a long one: the
+// field copied from says so, as for a refused paste.
 void put_copy(GLFWwindow* window, std::string_view text) {
   auto* s = state_of(window);
-  if (s != nullptr && s->copies != nullptr) s->copies->take(text);
+  if (s == nullptr) return;
+  if (s->copies != nullptr && s->copies->window() != 0) {
+    s->copies->take(text);
+    return;
+  }
+  if (s->selections == nullptr) return;
+  if (std::optional<std::string> refused = s->selections->take(text))
+    s->paste.copy_refused(std::move(*refused), text);
+}
+
+// The program's own copy on the clipboard owned by `owner`, wherever it
+// is held.
+std::optional<std::string> own_copy(const WindowShell::State& s, unsigned long owner) {
+  if (s.copies != nullptr)
+    if (std::optional<std::string> text = s.copies->text_if_owner(owner)) return text;
+  if (s.selections != nullptr) return s.selections->text_if_owner(owner);
+  return std::nullopt;
 }
 
 // The toolkit's writer of the clipboard (its user data is the window, as
@@ -354,13 +379,16 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   // GLFW has made its window and context, the times it sets an error
   // handler of its own: from now on X errors are recorded, not fatal.
   record_x_errors();
+  state->selections = ToolkitSelections::for_window(window);
   state->copies = X11ClipboardOwner::for_window(window);
   io.SetClipboardTextFn = put_toolkit_copy;
   // A paste is read on a thread of its own, which asks for a frame when the
   // text has come; the frame pastes it with a Ctrl+V of its own.
   std::shared_ptr<RepaintGate> paste_gate = state->repaint;
-  state->clipboard =
-      std::make_unique<X11PasteSource>(window, [paste_gate] { paste_gate->request(); }, state->copies.get());
+  const State* own = state.get();
+  state->clipboard = std::make_unique<X11PasteSource>(
+      window, [paste_gate] { paste_gate->request(); },
+      [own](unsigned long owner) { return own_copy(*own, owner); });
   X11PasteSource* clipboard = state->clipboard.get();
   KeyEventQueue* keys = &state->keys;
   state->paste.install(io, clipboard, [keys] {
@@ -457,13 +485,17 @@ WindowShell::~WindowShell() {
   // The context leaves the atlas it shared locked from its last frame.
   if (s.font_atlas != nullptr) s.font_atlas->Locked = false;
   s.font_atlas.reset();
-  // The window goes; then a read still going on is given up, and a copy on
-  // the clipboard goes to a clipboard manager, if there is one, on the
-  // owner's own connection (which may take a while: it is served while it
-  // reads).
+  // The requests that came meanwhile are answered. The window goes; then a
+  // read still going on is given up, and a copy on the clipboard goes to a
+  // clipboard manager, if there is one: on the owner's own connection (which
+  // may take a while: it is served while it reads), or the fallback's copy on
+  // the window's connection.
+  if (s.selections != nullptr) s.selections->answer();
   glfwDestroyWindow(s.window);
   s.clipboard.reset();
   s.copies.reset();
+  if (s.selections != nullptr) s.selections->hand_over();
+  s.selections.reset();
   glfwTerminate();
 }
 
@@ -482,6 +514,8 @@ void WindowShell::frame(const std::function<void()>& update) {
   // The frame reads the window's connection (GLFW's calls answered by the
   // X server): errors found there are recorded, whatever handler GLFW left.
   record_x_errors();
+  // Selection requests read with the events are answered.
+  if (s.selections != nullptr) s.selections->answer();
   ImGui::SetCurrentContext(s.imgui);
   if (s.paste.before_frame()) s.input_seen = true;
   if (!s.device_objects_ready) {
@@ -525,6 +559,9 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
       glfwWaitEventsTimeout(kBusyFrameSeconds);
     else
       glfwWaitEvents();
+    // A selection request read with the events (which wakes the loop too)
+    // is answered, whether a frame is drawn or not.
+    if (s.selections != nullptr) s.selections->answer();
     if (should_close()) break;
     // Every wake-up draws: a worker's repaint request carries no event of
     // its own. Input gets a few more frames to settle.

@@ -229,6 +229,107 @@ TEST(PastedText, KeepsNoMoreThanFourBytesACharacterOfItsLimit) {
   EXPECT_FALSE(wide.add("a", false));
 }
 
+// An owner of the test's own sending a text whole or in parts of
+// `part_bytes` (0: whole), at once, as the read asks for them.
+struct PartsOwner {
+  std::string text;
+  size_t part_bytes = 0;
+  bool latin1 = false;
+
+  bool announced = false;
+  size_t sent = 0;
+  std::string value;
+
+  void request() {}
+  PasteWait wait_answer(TestClock::time_point, const std::atomic<bool>&, bool& refused) {
+    refused = false;
+    return PasteWait::Got;
+  }
+  PasteWait wait_part(TestClock::time_point, const std::atomic<bool>&) {
+    value = text.substr(sent, part_bytes);
+    sent += value.size();
+    return PasteWait::Got;
+  }
+  PasteValueHead head() {
+    PasteValueHead h;
+    h.exists = true;
+    h.latin1 = latin1;
+    if (!announced) {
+      announced = true;
+      if (part_bytes != 0) {
+        h.in_parts = true;
+        h.format = 32;
+        h.bytes = 4;
+        return h;
+      }
+      value = text;
+    }
+    h.readable = true;
+    h.format = 8;
+    h.bytes = value.size();
+    return h;
+  }
+  PasteStep read(bool as_latin1, PastedText& into) {
+    return into.add(value, as_latin1) ? PasteStep::Text : PasteStep::TooLong;
+  }
+  void done_with_value() {}
+};
+
+// A text of exactly as many characters as the limit is read whole, however
+// its parts cut its characters (a part may begin with the bytes that end a
+// character of the part before, which count as none); one character more
+// is too long. Four-byte characters, whole and in parts of 4 (along the
+// characters), 7, 1 and 4,194,303 bytes (across them); one-byte
+// characters; Latin-1.
+TEST(PastedText, ExactlyItsLimitOfCharactersIsReadWholeHoweverThePartsCutThem) {
+  const std::string face = "\xF0\x9F\x98\x80";
+  auto repeated = [](const std::string& piece, size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += piece;
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::string piece;
+    size_t limit;
+    size_t part_bytes;
+    bool latin1;
+  };
+  const Case cases[] = {
+      {"four-byte, whole", face, 10, 0, false},
+      {"four-byte, parts along the characters", face, 10, 4, false},
+      {"four-byte, parts of 7", face, 10, 7, false},
+      {"four-byte, parts of 1", face, 10, 1, false},
+      {"four-byte, 16,000,000 of them in parts of 4 MiB less one", face, kPasteMaxChars, (size_t{4} << 20) - 1,
+       false},
+      {"one-byte, parts of 3", "7", 10, 3, false},
+      {"Latin-1, parts of 3", "\xE9", 10, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const size_t extra : {size_t{0}, size_t{1}}) {
+      SCOPED_TRACE(extra == 0 ? "at the limit" : "one character more");
+      PartsOwner owner;
+      owner.text = repeated(c.piece, c.limit + extra);
+      owner.part_bytes = c.part_bytes;
+      owner.latin1 = c.latin1;
+      TestClock::now_ms = 0;
+      TestClock::time_point deadline = TestClock::now() + std::chrono::milliseconds(2000);
+      const std::atomic<bool> cancelled{false};
+      PastedText text(c.limit);
+      const PasteStep step = read_conversion<TestClock>(owner, deadline, cancelled, text);
+      if (extra == 0) {
+        ASSERT_EQ(step, PasteStep::Text);
+        EXPECT_EQ(text.chars(), c.limit);
+        const std::string got = text.take();
+        EXPECT_EQ(got.size(), c.latin1 ? 2 * c.limit : owner.text.size());
+      } else {
+        EXPECT_EQ(step, PasteStep::TooLong);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace clipboard_wait_test
 }  // namespace desktop

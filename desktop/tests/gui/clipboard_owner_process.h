@@ -22,8 +22,10 @@ namespace gui_test {
 
 class ClipboardOwnerProcess {
  public:
-  // `file`: the text the modes that serve one serve.
-  explicit ClipboardOwnerProcess(const std::string& mode, const std::string& file = "") {
+  // `file`: the text the modes that serve one serve; `more`: the mode's
+  // further arguments.
+  explicit ClipboardOwnerProcess(const std::string& mode, const std::string& file = "",
+                                 const std::vector<std::string>& more = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -31,6 +33,7 @@ class ClipboardOwnerProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::vector<std::string> argv_text = {ZENTHO_CLIPBOARD_OWNER, mode};
     if (!file.empty()) argv_text.push_back(file);
+    argv_text.insert(argv_text.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);

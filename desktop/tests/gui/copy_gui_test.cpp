@@ -6,7 +6,7 @@
 // or go away at once, and the copy is still served to the next; an X error
 // provoked on purpose, after GLFW has set and released its own error
 // handler, is recorded and the window goes on. The program itself, started
-// as a user starts it, lives through xclip reading a 17 MB copy of its ask
+// as a user starts it, lives through xclip reading a 19 MB copy of its ask
 // box and through a drag whose source has gone. The clipboard's owner on
 // its own serves 64 MB and every target. Screenshots go into the build
 // tree (gui-output/copy_*.png). Runs itself under Xvfb when there is no
@@ -383,11 +383,18 @@ constexpr int kAskX = 250, kAskY = 25;
 
 void xdotool(const std::string& args) { std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
 
-// The program as a user starts it: 8,500,000 "é" pasted into its ask box,
-// copied with Ctrl+A, Ctrl+C and read by xclip, whole; then a drag from a
-// window that has gone makes the window's answer fail. The program answers
-// pings after each, says on standard error that it recorded an X error,
-// and ends normally when its window is closed.
+// The program as a user starts it: 9,437,184 "é" (18.9 MB) in its ask
+// box, copied with Ctrl+A, Ctrl+C and read by xclip, whole; then a drag
+// from a window that has gone makes the window's answer fail. The program
+// answers pings after each, says on standard error that it recorded an X
+// error, and ends normally when its window is closed.
+//
+// The text is made in the ask box from 9 "é" pasted from another program,
+// doubled 20 times by copying it all and pasting it after itself: a paste
+// of the program's own copy never asks the X server, so only the paste of
+// 18 bytes waits for another program (within the paste's deadline, which a
+// paste of 17 MB in parts might not keep on a busy machine). Each step is
+// waited for by its copy, which XFixes reports.
 TEST(CopyProgram, ALongCopyReadByXclipAndAnXErrorLeaveItRunning) {
   if (!with_a_display()) return;
   gui_test::Program program({"--theme", "dark"});
@@ -397,16 +404,25 @@ TEST(CopyProgram, ALongCopyReadByXclipAndAnXErrorLeaveItRunning) {
   ASSERT_TRUE(pinger.settle()) << program.stderr_text();
   xdotool("windowfocus --sync " + w);
   xdotool("mousemove --sync " + std::to_string(kAskX) + " " + std::to_string(kAskY) + " click 1");
-  const std::string text = repeated(kE, 8'500'000);
+  const int doublings = 20;
+  const std::string text = repeated(kE, size_t{9} << doublings);
   {
-    const auto file = gui_test::output_dir() / "copy_program_17mb.txt";
-    std::ofstream(file, std::ios::binary) << text;
+    const auto file = gui_test::output_dir() / "copy_program_9.txt";
+    std::ofstream(file, std::ios::binary) << repeated(kE, 9);
     gui_test::ClipboardOwnerProcess owner("text", file.string());
     ASSERT_TRUE(owner.ready());
-    // The keys after Ctrl+V wait for the paste: the copy is of the text
-    // pasted.
+    // The keys after Ctrl+V wait for the paste (a paste longer than 1,500
+    // characters leaves the caret at its beginning: End goes after it).
+    xdotool("key --clearmodifiers ctrl+v End");
+    for (int i = 0; i < doublings; ++i) {
+      gui_test::ClipboardWatch watch;
+      xdotool("key --clearmodifiers ctrl+a ctrl+c End ctrl+v");
+      ASSERT_TRUE(watch.wait_taken()) << "the copy of doubling " << i;
+    }
+  }
+  {
     gui_test::ClipboardWatch watch;
-    xdotool("key --clearmodifiers ctrl+v ctrl+a ctrl+c");
+    xdotool("key --clearmodifiers ctrl+a ctrl+c");
     ASSERT_TRUE(watch.wait_taken()) << "the program took the clipboard with its copy";
   }
   const std::optional<std::string> read = read_with_xclip({}, [&] { return program.running(); });

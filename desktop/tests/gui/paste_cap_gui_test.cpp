@@ -3,14 +3,18 @@
 // take past the limit is refused, the field keeping its text, with a line
 // under the field that says so and moves nothing; at the window's smallest
 // size in both themes, with a screenshot of each
-// (gui-output/paste_field_full_*.png). Runs itself under Xvfb when there is
-// no display.
+// (gui-output/paste_field_full_*.png). A text of exactly as many four-byte
+// characters as the limit, sent in parts that cut its characters, is pasted
+// whole into an empty field. Runs itself under Xvfb when there is no
+// display.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <fstream>
 #include <string>
 
 #include "desktop/app/paste.h"
+#include "gui/clipboard_owner_process.h"
 #include "gui/window_driver.h"
 #include "support/drawn_text.h"
 #include "support/failure_line.h"
@@ -56,6 +60,50 @@ TEST_F(PasteCapWindow, APasteThatWouldTakeTheFieldPastTheLimitIsRefusedWithALine
     EXPECT_EQ(desktop_test::first_glyph_moved(before, shown), "") << "the line moved no text";
     EXPECT_TRUE(shown.shows("10000")) << "the next input's value";
     screenshot(std::string("paste_field_full_") + theme + "_760x520");
+    TearDown();
+  }
+}
+
+// 16,000,000 four-byte characters (64,000,000 bytes), as much as a field
+// holds, from an owner that sends them in parts of 4 MiB less a byte (as
+// xclip sends parts of its own odd size): a part may begin with the bytes
+// that end a character of the part before. Pasted over the whole text of
+// field f, they are taken, with no line under the field (the toolkit's
+// field holds each as U+FFFD); at the start size in the dark theme and at
+// the smallest in the light one.
+TEST_F(PasteCapWindow, AsManyFourByteCharactersAsTheLimitArePastedWhole) {
+  if (!gui_test::with_a_display("xdotool xclip")) return;
+  std::string faces;
+  faces.reserve(4 * desktop::kPasteMaxChars);
+  for (size_t i = 0; i < desktop::kPasteMaxChars; ++i) faces += "\xF0\x9F\x98\x80";
+  const auto file = gui_test::output_dir() / "paste_cap_faces.txt";
+  std::ofstream(file, std::ios::binary) << faces;
+  std::string().swap(faces);
+  const size_t field_bytes = 3 * desktop::kPasteMaxChars;  // U+FFFD each
+  struct Look {
+    const char* theme;
+    int width, height;
+  };
+  for (const Look look : {Look{"dark", 1320, 860}, Look{"light", 760, 520}}) {
+    const std::string name = std::string(look.theme) + "_" + std::to_string(look.width) + "x" +
+                             std::to_string(look.height);
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    desktop::FormInput& f = page()->form.inputs[0];
+    ASSERT_NO_FATAL_FAILURE(focus_field_below("f frequency of the sampled sinusoid"));
+    gui_test::ClipboardOwnerProcess owner("text", file.string(), {std::to_string((size_t{4} << 20) - 1)});
+    ASSERT_TRUE(owner.ready());
+    xdo("key --clearmodifiers ctrl+v");
+    const auto says_why = [&] {
+      const DrawnText shown = screen();
+      return shown.shows(desktop::paste_too_long_text()) || shown.shows(desktop::field_too_long_text()) ||
+             shown.shows(desktop::kPasteNoAnswer);
+    };
+    ASSERT_TRUE(frames_until([&] { return f.value_text.size() == field_bytes || says_why(); }));
+    EXPECT_EQ(f.value_text.size(), field_bytes) << "every character pasted";
+    EXPECT_FALSE(says_why()) << screen().text().substr(0, 400);
+    point_at(ImVec2(4.0f, ImGui::GetIO().DisplaySize.y - 4.0f));
+    screenshot("paste_field_faces_" + name);
     TearDown();
   }
 }

@@ -283,6 +283,7 @@ class WindowDriver : public ::testing::Test {
   void open_app(desktop::StartOptions options) {
     std::string error;
     shell_ = desktop::WindowShell::open(desktop::program_window_options(), error);
+    if (after_shell_opened_) after_shell_opened_();
     ASSERT_NE(shell_, nullptr) << error;
     keep_gl_driver_loaded();
     app_ = desktop::create_app(shell_->gui(), std::move(options));
@@ -433,6 +434,9 @@ class WindowDriver : public ::testing::Test {
   std::unique_ptr<desktop::WindowShell> shell_;
   std::unique_ptr<desktop::DesktopApp> app_;
   std::string window_id_;
+  // Called as soon as the window shell has been opened, before the test
+  // uses the X server again (optional).
+  std::function<void()> after_shell_opened_;
 };
 
 }  // namespace gui_test

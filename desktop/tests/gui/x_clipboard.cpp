@@ -472,6 +472,139 @@ unsigned long clipboard_owner_window() {
   return owner;
 }
 
+std::vector<unsigned long> windows_of_the_client_of(unsigned long window) {
+  std::vector<unsigned long> windows;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return windows;
+  // Every client gets the same mask of the numbers it makes itself: the
+  // connection's resource_mask, as Xlibint.h names the field that Xlib.h
+  // calls private4.
+  const XID mask = reinterpret_cast<_XPrivDisplay>(d)->private4;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count; ++i)
+      if ((children[i] & ~mask) == (window & ~mask)) windows.push_back(children[i]);
+    if (children != nullptr) XFree(children);
+  }
+  XCloseDisplay(d);
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
+  return windows;
+}
+
+std::vector<SelectionAnswer> ask_window(unsigned long window, const std::vector<SelectionAsk>& asks,
+                                        const std::function<void()>& meanwhile,
+                                        const std::function<bool()>& alive) {
+  std::vector<SelectionAnswer> answers(asks.size());
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return answers;
+  const Atom property = XInternAtom(d, "ZENTHO_TEST_ASKED", False);
+  // A requestor window for each request, which tells their answers apart.
+  std::vector<Window> requestors;
+  std::vector<Atom> targets;
+  for (const SelectionAsk& ask : asks) {
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    requestors.push_back(w);
+    targets.push_back(XInternAtom(d, ask.target.c_str(), False));
+    if (!ask.pairs.empty()) {
+      std::vector<long> list;
+      for (const std::string& name : ask.pairs) list.push_back(static_cast<long>(XInternAtom(d, name.c_str(), False)));
+      XChangeProperty(d, w, property, XInternAtom(d, "ATOM_PAIR", False), 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+    }
+    XEvent request{};
+    request.xselectionrequest.type = SelectionRequest;
+    request.xselectionrequest.owner = window;
+    request.xselectionrequest.requestor = w;
+    request.xselectionrequest.selection = XInternAtom(d, ask.selection.c_str(), False);
+    request.xselectionrequest.target = targets.back();
+    request.xselectionrequest.property = property;
+    request.xselectionrequest.time = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &request);
+  }
+  XFlush(d);
+  size_t answered = 0;
+  for (const auto end = XClock::now() + kHangGuard; answered < asks.size() && XClock::now() < end;) {
+    while (answered < asks.size() && XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != SelectionNotify) continue;
+      for (size_t i = 0; i < asks.size(); ++i) {
+        if (e.xselection.requestor != requestors[i] || e.xselection.target != targets[i] || answers[i].answered)
+          continue;
+        answers[i].answered = true;
+        answers[i].refused = e.xselection.property == None;
+        ++answered;
+      }
+    }
+    if (answered == asks.size() || (alive && !alive())) break;
+    if (meanwhile) meanwhile();
+    wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
+  }
+  for (size_t i = 0; i < asks.size(); ++i) {
+    SelectionAnswer& answer = answers[i];
+    if (!answer.answered || answer.refused) continue;
+    const Property value(d, requestors[i], property);
+    answer.type = atom_name(d, value.type);
+    answer.format = value.format;
+    if (value.data != nullptr && value.format == 8)
+      answer.bytes.assign(reinterpret_cast<const char*>(value.data), value.count);
+    if (value.data != nullptr && value.format == 32) {
+      const long* numbers = reinterpret_cast<const long*>(value.data);
+      answer.numbers.assign(numbers, numbers + value.count);
+      if (value.type == XA_ATOM || answer.type == "ATOM_PAIR")
+        for (const long n : answer.numbers) answer.names.push_back(atom_name(d, static_cast<Atom>(n)));
+    }
+    // MULTIPLE: each pair's property, where one was written.
+    if (answer.type == "ATOM_PAIR")
+      for (size_t k = 1; k < answer.numbers.size(); k += 2) {
+        std::optional<std::string> part;
+        if (answer.numbers[k] != None) {
+          const Property written(d, requestors[i], static_cast<Atom>(answer.numbers[k]));
+          if (written.data != nullptr && written.format == 8)
+            part = std::string(reinterpret_cast<const char*>(written.data), written.count);
+        }
+        answer.multiple.push_back(part);
+      }
+  }
+  for (const Window w : requestors) XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return answers;
+}
+
+SelectionAnswer ask_window(unsigned long window, const std::string& selection, const std::string& target,
+                           const std::function<void()>& meanwhile, const std::vector<std::string>& pairs,
+                           const std::function<bool()>& alive) {
+  return ask_window(window, {SelectionAsk{selection, target, pairs}}, meanwhile, alive).front();
+}
+
+FilledClientSlots::FilledClientSlots(int left) {
+  // Far more than any server takes by default (it says no first).
+  for (int i = 0; i < 100'000; ++i) {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) break;
+    displays_.push_back(d);
+  }
+  for (int i = 0; i < left && displays_.size() > 1; ++i) {
+    XCloseDisplay(display_of(displays_.back()));
+    displays_.pop_back();
+  }
+  // A round trip on one still held: the server has seen the others close
+  // (their ends came before the request), so their places are free.
+  if (!displays_.empty()) XSync(display_of(displays_.front()), False);
+}
+
+FilledClientSlots::~FilledClientSlots() { release(); }
+
+void FilledClientSlots::release() {
+  if (displays_.empty()) return;
+  for (size_t i = 1; i < displays_.size(); ++i) XCloseDisplay(display_of(displays_[i]));
+  XSync(display_of(displays_.front()), False);
+  XCloseDisplay(display_of(displays_.front()));
+  displays_.clear();
+}
+
 void drag_from_a_window_gone(unsigned long window) {
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return;

@@ -139,6 +139,62 @@ class ClipboardManager {
 // The clipboard's owner, as the X server tells it.
 unsigned long clipboard_owner_window();
 
+// The windows made on the X connection that made `window`, `window` among
+// them: the root window's children whose numbers have the same client part
+// (the server gives each connection a range of numbers of its own).
+std::vector<unsigned long> windows_of_the_client_of(unsigned long window);
+
+// What a window answered to one SelectionRequest sent to it by another
+// client (XSendEvent, as any client may send one), naming it the owner.
+struct SelectionAnswer {
+  bool answered = false;  // a SelectionNotify came to the requestor
+  bool refused = false;   // with no property
+  std::string type;       // the value's type (UTF8_STRING, STRING, INTEGER, ATOM, ...)
+  int format = 0;
+  std::string bytes;            // format 8: the value
+  std::vector<long> numbers;    // format 32: the numbers
+  std::vector<std::string> names;  // format 32: the numbers as atom names (TARGETS, a MULTIPLE's pairs)
+  std::vector<std::optional<std::string>> multiple;  // MULTIPLE: the value of each pair's property, if any
+};
+// Sends `window` a SelectionRequest for `selection` and `target` into a
+// property of a requestor window of its own, and waits for the answer
+// (`meanwhile` runs between looks: a frame of the window, say). For
+// MULTIPLE, `pairs` are written as the requestor's list first (atom names,
+// their number odd if the test likes: each even one a target, the next a
+// property).
+// The wait ends too, unanswered, once `alive` (optional) no longer holds.
+SelectionAnswer ask_window(unsigned long window, const std::string& selection, const std::string& target,
+                           const std::function<void()>& meanwhile = {}, const std::vector<std::string>& pairs = {},
+                           const std::function<bool()>& alive = {});
+// Many requests sent at once, each from a requestor window of its own;
+// their answers in the same order.
+struct SelectionAsk {
+  std::string selection, target;
+  std::vector<std::string> pairs;
+};
+std::vector<SelectionAnswer> ask_window(unsigned long window, const std::vector<SelectionAsk>& asks,
+                                        const std::function<void()>& meanwhile = {},
+                                        const std::function<bool()>& alive = {});
+
+// Connections to the X server that fill every place it has for clients,
+// but `left` of them, while they are held.
+class FilledClientSlots {
+ public:
+  explicit FilledClientSlots(int left = 0);
+  ~FilledClientSlots();
+  FilledClientSlots(const FilledClientSlots&) = delete;
+  FilledClientSlots& operator=(const FilledClientSlots&) = delete;
+  // How many were opened (the server took no more).
+  size_t held() const { return displays_.size(); }
+  // Closes them all (the last after a round trip on it, which finds the
+  // others' places free; a round trip on another connection then finds
+  // the last one's free too).
+  void release();
+
+ private:
+  std::vector<void*> displays_;
+};
+
 // A drag that enters `window` and moves over it, as another program's drag
 // does (XDND), from a source window that no longer exists: the window's
 // answer to the move goes to that window and fails with an X error there.

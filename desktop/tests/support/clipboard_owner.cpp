@@ -14,8 +14,14 @@
 //   latin1 FILE         offers only STRING: the file's bytes (Latin-1)
 //   late FILE           the file's bytes as UTF8_STRING, half a second after
 //                       each request
-//   text FILE           the file's bytes as UTF8_STRING, in parts of
-//                       256 KiB when they are more than that
+//   text FILE [PART]    the file's bytes as UTF8_STRING, in parts of
+//                       PART bytes (256 KiB unless given) when they are
+//                       more than that
+//   whole FILE          the file's bytes as UTF8_STRING, written whole
+//                       into the requestor's property before the answer,
+//                       as toolkit programs write a text: in one request
+//                       when the server takes it, else in requests that
+//                       each add to the one property
 //   flood               answers no request, and sends the requestor's window
 //                       messages of no use to it without end instead, until
 //                       the window is gone
@@ -23,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -76,10 +83,12 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   std::string text;
-  if (mode == "text" || mode == "latin1" || mode == "late") {
+  size_t part_bytes = kChunk;
+  if (mode == "text" || mode == "latin1" || mode == "late" || mode == "whole") {
     if (argc < 3) return 2;
     text = read_file(argv[2]);
   }
+  if (mode == "text" && argc >= 4) part_bytes = std::stoul(argv[3]);
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return 1;
   // A requestor that gave up and went away makes writes to its window fail.
@@ -93,6 +102,10 @@ int main(int argc, char** argv) {
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XSetSelectionOwner(d, clipboard, w, CurrentTime);
   if (XGetSelectionOwner(d, clipboard) != w) return 1;
+  // The most bytes of a property written in one request.
+  long units = XExtendedMaxRequestSize(d);
+  if (units <= 0) units = XMaxRequestSize(d);
+  const size_t most_in_one_request = static_cast<size_t>(units) * 4 - 64;
   std::printf("ready\n");
   std::fflush(stdout);
 
@@ -137,7 +150,7 @@ int main(int argc, char** argv) {
       bytes = reinterpret_cast<const unsigned char*>("5");
       n = 1;
     } else if (mode == "text") {
-      n = std::min(kChunk, text.size() - t.sent);
+      n = std::min(part_bytes, text.size() - t.sent);
       bytes = reinterpret_cast<const unsigned char*>(text.data() + t.sent);
       if (n == 0) t.done = true;
     } else {
@@ -230,10 +243,23 @@ int main(int argc, char** argv) {
         late.emplace_back(r, Clock::now() + kLateAnswer);
       else
         notify(r, None);
+    } else if (mode == "whole") {
+      if (r.target != utf8) {
+        notify(r, None);
+      } else {
+        size_t at = 0;
+        do {
+          const size_t n = std::min(most_in_one_request, text.size() - at);
+          XChangeProperty(d, r.requestor, property, utf8, 8, at == 0 ? PropModeReplace : PropModeAppend,
+                          reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
+          at += n;
+        } while (at < text.size());
+        notify(r, property);
+      }
     } else if (mode == "text") {
       if (r.target != utf8) {
         notify(r, None);
-      } else if (text.size() <= kChunk) {
+      } else if (text.size() <= part_bytes) {
         XChangeProperty(d, r.requestor, property, utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
         notify(r, property);

@@ -141,6 +141,12 @@ class PasteJoiner {
   // field says so, as for a paste refused, until the field is edited or
   // left.
   void typing_refused();
+  // A copy of `text` from the field being edited (Ctrl+C, Ctrl+X) was
+  // refused; `why` says so in the line under the field, as for a paste
+  // refused, until the field is edited or left. The toolkit takes the text
+  // of a cut out of the field all the same: the next frame puts it back
+  // where it was (through a Ctrl+V of its own, as a paste's text).
+  void copy_refused(std::string why, std::string_view text);
 
   // A paste of more characters than this leaves the caret at its beginning.
   static constexpr size_t kLongPasteChars = 1500;
@@ -158,6 +164,10 @@ class PasteJoiner {
   std::function<void()> press_paste_;
   ImGuiID waiting_field_ = 0;            // the field a pending read is for
   std::optional<std::string> arrived_;  // the text of a read that ended, for its field's Ctrl+V
+  bool arrived_restores_ = false;        // it is a cut's text put back, its field's line kept
+  ImGuiID refused_field_ = 0;            // a copy from this field was refused in this frame
+  int refused_length_ = 0;               // the field's characters then
+  std::string refused_text_;             // what it would have copied
   ImGuiID arrived_field_ = 0;
   int arrived_frames_ = 0;               // frames the arrived text has waited for its Ctrl+V
   ImGuiID note_field_ = 0;               // the field whose paste failed
