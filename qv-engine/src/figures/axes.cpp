@@ -140,11 +140,12 @@ YScale y_scale(const PlotAxis& y, std::string_view y_text) {
   return written >= 2 || layout.ticks.size() < 2 ? YScale::Readable : YScale::Unreadable;
 }
 
-// The next larger step of the 1, 2, 5 series after a step of that series.
+// The next larger step of the 1, 2, 5 series after a step of that series:
+// 1, 2, 5, 10, 20, 50, 100 and so on.
 double next_tick_step(double step) {
   const double m = std::pow(10.0, std::floor(std::log10(step)));
   const double r = step / m;
-  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 20 * m;
+  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 10 * m;
 }
 
 }  // namespace
