@@ -574,6 +574,17 @@ TEST(FigureLineChart, NearlyFlatCurvesDrawLevelOnAScaleThatCanBeRead) {
   EXPECT_NEAR(widened.max - widened.min, 5e-8, 1e-15);
 }
 
+// A y tick label that a text in the margin beside the plot stands over
+// gives way; its grid line stays.
+TEST(FigureAxes, TickLabelsGiveWayToATextBesideThePlot) {
+  std::string body;
+  const TextBox beside{60, 140, 180, 190};  // over the label of 4, from y 178.8 to 192.8
+  draw_axes(body, std::nullopt, y_axis(0, 10), "", "y", "", nullptr, std::span<const TextBox>(&beside, 1));
+  const figure_text::AxisTicks ticks = figure_text::axis_ticks_of(body);
+  EXPECT_EQ(ticks.y_lines.size(), 6u);
+  EXPECT_EQ(ticks.y_labels, (std::vector<std::string>{"0", "2", "6", "8", "10"})) << body;
+}
+
 TEST(FigureLineChart, DotsLegendAndClip) {
   Chart c;
   c.series = {ramp(12, "a"), ramp(13, "b")};
