@@ -140,11 +140,12 @@ YScale y_scale(const PlotAxis& y, std::string_view y_text) {
   return written >= 2 || layout.ticks.size() < 2 ? YScale::Readable : YScale::Unreadable;
 }
 
-// The next larger step of the 1, 2, 5 series after a step of that series.
+// The next larger step of the 1, 2, 5 series after a step of that series:
+// 1, 2, 5, 10, 20, 50, 100 and so on.
 double next_tick_step(double step) {
   const double m = std::pow(10.0, std::floor(std::log10(step)));
   const double r = step / m;
-  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 20 * m;
+  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 10 * m;
 }
 
 }  // namespace
@@ -234,9 +235,16 @@ TextBox text_box(double x, double baseline, TextAnchor anchor, double width, Tex
   return {left, left + width, baseline - kTextAscent * style.size, baseline + kTextDescent * style.size};
 }
 
+std::vector<TextBox> y_tick_label_boxes(const PlotAxis& y, std::string_view y_label) {
+  std::vector<TextBox> out;
+  for (const YTick& t : lay_out_y_ticks(y, y_label_text(y_label)).ticks)
+    if (t.written) out.push_back(text_box(90, t.py + 5, TextAnchor::End, 90 - t.left, text_style::kTick));
+  return out;
+}
+
 void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::optional<PlotAxis>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note,
-               std::vector<TextBox>* texts) {
+               std::vector<TextBox>* texts, std::span<const TextBox> clear_of) {
   auto note_box = [&](const TextBox& b) {
     if (texts) texts->push_back(b);
   };
@@ -278,9 +286,13 @@ void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::o
       const std::string p = svg_f1(t.py);
       body += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + p + "\" x2=\"504\" y2=\"" + p + "\"/>";
       if (!t.written) continue;
+      const TextBox box = text_box(90, t.py + 5, TextAnchor::End, 90 - t.left, text_style::kTick);
+      if (std::any_of(clear_of.begin(), clear_of.end(),
+                      [&](const TextBox& other) { return boxes_meet(widened(box, kTextGap), other); }))
+        continue;
       body += "<text class=\"qvp-t\" x=\"90\" y=\"" + svg_f1(t.py + 5) + "\" text-anchor=\"end\">" +
               xml_escape(t.label) + "</text>";
-      note_box(text_box(90, t.py + 5, TextAnchor::End, 90 - t.left, text_style::kTick));
+      note_box(box);
     }
   }
   body += "<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";

@@ -1,6 +1,8 @@
 // The bar chart body shared by the bar figures.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/bars.h"
@@ -13,25 +15,33 @@ namespace qv::figures {
 
 namespace {
 
-// One drawn bar with its value label.
+// One drawn bar.
 struct DrawnBar {
   size_t category = 0;
   size_t series = 0;
+  double value = 0;
   double x = 0;  // left edge
   double width = 0;
   double top = 0;
   double height = 0;
+  double middle = 0;        // where its value label is centred
   bool label_above = true;  // else under a bar that hangs below zero
-  std::string label;
-  double label_width = 0;
-  double label_centre = 0;
+};
+
+// A value label as written: its text, its drawn width and its baseline
+// (its middle is its bar's).
+struct BarLabel {
+  std::string text;
+  double width = 0;
+  double baseline = 0;
+  bool risen = false;  // beyond the second line
 };
 
 constexpr double kBarLabelAscent = kTextAscent * text_style::kBarValue.size;
 constexpr double kBarLabelDescent = kTextDescent * text_style::kBarValue.size;
 // A value label stands 4 above its bar, or 13 below the baseline of a bar
 // hanging below zero; it keeps half a unit from every bar and a unit inside
-// the plot area.
+// the plot's height.
 constexpr double kBarLabelRise = 4;
 constexpr double kBarLabelDrop = 13;
 constexpr double kBarClearance = 0.5;
@@ -41,82 +51,252 @@ constexpr double kBarLabelRow = kBarLabelAscent + kBarLabelDescent + kTextGap;
 // Room a label needs between its bar and the plot's edge.
 constexpr double kRoomAbove = kBarLabelRise + kBarLabelAscent + kPlotInset;
 constexpr double kRoomBelow = kBarLabelDrop + kBarLabelDescent + kPlotInset;
+// The significant digits of a value label: four, or three where four find
+// no place; a label of a bar a reader looks for first may be cut to two,
+// and to one where two find none either. Cut so, it is written in exponent
+// form where that is narrower.
+constexpr unsigned kLabelDigits = 4;
+constexpr unsigned kShorterLabelDigits = 3;
+constexpr unsigned kFewerLabelDigits = 2;
+constexpr unsigned kFewestLabelDigits = 1;
 
-// Where a value label is written: its centre and its baseline.
-struct LabelPlace {
-  double centre = 0;
-  double baseline = 0;
-};
-
-TextBox bar_label_box(const DrawnBar& b, LabelPlace at) {
-  return {at.centre - b.label_width / 2, at.centre + b.label_width / 2, at.baseline - kBarLabelAscent,
-          at.baseline + kBarLabelDescent};
+// The texts of a value to that many significant digits: as format_sig
+// writes it, and, where `also_exponent`, in exponent form where that is
+// another text ("-2e-04" for "-0.0002").
+std::vector<std::string> value_texts(double v, unsigned digits, bool also_exponent) {
+  std::vector<std::string> out = {format_sig(v, digits)};
+  if (!also_exponent || !std::isfinite(v) || out[0].find('e') != std::string::npos) return out;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(digits) - 1, v);
+  std::string text = buf;
+  // Without the trailing zeros of the digits, as %g writes them.
+  const size_t e = text.find('e');
+  size_t end = e;
+  if (text.find('.') < e) {
+    while (end > 0 && text[end - 1] == '0') --end;
+    if (end > 0 && text[end - 1] == '.') --end;
+  }
+  text.erase(end, e - end);
+  if (text != out[0]) out.push_back(std::move(text));
+  return out;
 }
 
-// The value labels' places. A label stands over its own bar: its middle at
-// the bar's middle, moved inward where the label would leave the plot, or
-// sideways off a neighbour, only as far as its middle stays over the bar.
-// It stands on the first line beyond the bar's end (above it, or below a
-// bar that hangs under zero), or moved past what is in the way no further
-// than the second line; inside the plot area, clear of every bar and of
-// the labels placed before it. A label with no such place is left out, so
-// that none stands where it could be taken for another bar's.
-std::vector<std::optional<LabelPlace>> place_bar_labels(std::span<const DrawnBar> bars) {
-  std::vector<TextBox> bar_boxes;
-  for (const DrawnBar& b : bars) bar_boxes.push_back({b.x, b.x + b.width, b.top, b.top + b.height});
-  std::vector<std::optional<LabelPlace>> places(bars.size());
-  std::vector<TextBox> placed;
-  // The first obstacle a label's box meets, with the room it keeps from it.
-  auto obstacle = [&](const TextBox& box) -> std::pair<const TextBox*, double> {
-    for (const TextBox& other : placed)
-      if (boxes_meet(widened(box, kTextGap), other)) return {&other, kTextGap};
-    for (const TextBox& other : bar_boxes)
-      if (boxes_meet(widened(box, kBarClearance), other)) return {&other, kBarClearance};
-    return {nullptr, 0};
-  };
-  for (size_t i = 0; i < bars.size(); ++i) {
-    const DrawnBar& b = bars[i];
-    const double half = b.label_width / 2;
-    // Centres over the bar that keep the label inside the plot.
-    auto usable = [&](double c) {
-      return c >= b.x && c <= b.x + b.width && c - half >= surface::kPlotLeft + kPlotInset &&
-             c + half <= surface::kPlotRight - kPlotInset;
-    };
-    if (!usable(b.label_centre)) continue;
-    const double first = b.label_above ? b.top - kBarLabelRise : b.top + b.height + kBarLabelDrop;
-    // The baseline of the second line, and a little for the rounding of the
-    // steps that reach it.
-    const double second = b.label_above ? first - kBarLabelRow : first + kBarLabelRow;
-    constexpr double kLineSlack = 1e-9;
-    LabelPlace at{b.label_centre, first};
-    // Each step moves the label past one obstacle, so the walk ends.
-    for (size_t steps = 0; steps <= 2 * bars.size() + 1 && !places[i]; ++steps) {
-      if (b.label_above ? at.baseline < second - kLineSlack : at.baseline > second + kLineSlack) break;
-      const TextBox box = bar_label_box(b, at);
-      if (box.y0 < surface::kPlotTop + kPlotInset || box.y1 > surface::kPlotBottom - kPlotInset) break;
-      const auto [hit, clearance] = obstacle(box);
-      if (hit == nullptr) {
-        places[i] = at;
+TextBox bar_label_box(const DrawnBar& b, double width, double baseline) {
+  return {b.middle - width / 2, b.middle + width / 2, baseline - kBarLabelAscent, baseline + kBarLabelDescent};
+}
+
+// The most steps the walks of one chart's labels take together: ten times
+// what the most crowded of thousands of varied charts of 16 bars took.
+constexpr size_t kPlacementSteps = 20000;
+
+// How far a box stands from a height (0 where it reaches across it).
+double distance_from(double y, const TextBox& box) { return std::max({box.y0 - y, y - box.y1, 0.0}); }
+
+// The value labels of a bar chart. A label stands centred over its own bar,
+// beyond the bar's end (above it, or below a bar that hangs under zero): on
+// the first line there, or moved past what is in the way no further than
+// the second; inside the plot's height and the picture's width (the margin
+// beside the plot included), clear of every bar, of the axes' texts and of
+// the labels placed before it. A label of a bar a reader looks for first
+// that has no such place may rise further, to the nearest height clear of
+// what is beside its bar, where every other bar it then stands over
+// carries its own label (placed for it here where it can be), passing
+// those labels where there is room; it may stand over y tick labels, which
+// then give way, as long as two of them stay. Such labels, and those placed
+// for the bars they stand over, take fewer digits where four find no
+// place. Any other label with no place is left out, so that none stands
+// where it could be taken for another bar's.
+class BarLabelPlacer {
+ public:
+  // The axes' texts are kept clear of; the y tick labels too, except by a
+  // label placed over them.
+  BarLabelPlacer(std::span<const DrawnBar> bars, std::span<const TextBox> axis_texts,
+                 std::span<const TextBox> tick_labels, unsigned fewest_digits)
+      : bars_(bars),
+        axis_texts_(axis_texts),
+        tick_labels_(tick_labels),
+        fewest_digits_(fewest_digits),
+        labels_(bars.size()),
+        busy_(bars.size()) {
+    for (const DrawnBar& b : bars) bar_boxes_.push_back({b.x, b.x + b.width, b.top, b.top + b.height});
+  }
+
+  // Places the i-th label with as many digits as find a place, from four
+  // down to `fewest`: rising past the second line where `rise` allows, and
+  // over y tick labels, which then are left out, where `over_ticks` allows
+  // and two of them stay.
+  bool place(size_t i, unsigned fewest, bool rise, bool over_ticks) {
+    busy_[i] = true;
+    double narrowest = std::numeric_limits<double>::infinity();
+    for (unsigned digits = kLabelDigits; digits >= fewest && !labels_[i]; --digits) {
+      for (std::string& text : value_texts(bars_[i].value, digits, fewest < kLabelDigits)) {
+        const double width = text_width(text, text_style::kBarValue);
+        // Fewer digits that write no narrower a text are no help.
+        if (!(width < narrowest)) continue;
+        narrowest = width;
+        const std::optional<std::pair<double, bool>> at = baseline_over(i, width, rise, over_ticks);
+        if (!at || (over_ticks && !ticks_stay_readable(bar_label_box(bars_[i], width, at->first)))) continue;
+        labels_[i] = BarLabel{std::move(text), width, at->first, at->second};
+        placed_.push_back(box_of(i));
         break;
       }
-      // Beside the obstacle at the same height, on either side.
-      for (double c : {hit->x0 - clearance - half - 0.05, hit->x1 + clearance + half + 0.05}) {
-        const LabelPlace side{c, at.baseline};
-        if (usable(c) && obstacle(bar_label_box(b, side)).first == nullptr) {
-          places[i] = side;
-          break;
+    }
+    busy_[i] = false;
+    return labels_[i].has_value();
+  }
+
+  bool has_label(size_t i) const { return labels_[i].has_value(); }
+
+  // The labels; a risen one that stands over a bar whose label found no
+  // place is left out.
+  std::vector<std::optional<BarLabel>> finish() {
+    for (bool dropped = true; dropped;) {
+      dropped = false;
+      for (size_t i = 0; i < bars_.size(); ++i)
+        if (labels_[i] && labels_[i]->risen && !over_labelled_bars(i, box_of(i))) {
+          labels_[i].reset();
+          dropped = true;
+        }
+    }
+    return std::move(labels_);
+  }
+
+ private:
+  TextBox box_of(size_t i) const { return bar_label_box(bars_[i], labels_[i]->width, labels_[i]->baseline); }
+
+  // The end of a bar its label faces.
+  double end_of(size_t j) const { return bars_[j].label_above ? bar_boxes_[j].y0 : bar_boxes_[j].y1; }
+
+  bool under(size_t j, const TextBox& box) const { return box.x0 < bar_boxes_[j].x1 && bar_boxes_[j].x0 < box.x1; }
+
+  // Every other bar within the box's width carries its own label.
+  bool over_labelled_bars(size_t i, const TextBox& box) const {
+    for (size_t j = 0; j < bars_.size(); ++j)
+      if (j != i && under(j, box) && !labels_[j]) return false;
+    return true;
+  }
+
+  // Two y tick labels at least (or all there are) stay clear of the labels
+  // placed and of this box.
+  bool ticks_stay_readable(const TextBox& box) const {
+    size_t clear = 0;
+    for (const TextBox& tick : tick_labels_) {
+      bool met = boxes_meet(widened(box, kTextGap), tick);
+      for (const TextBox& other : placed_) met = met || boxes_meet(widened(other, kTextGap), tick);
+      clear += !met;
+    }
+    return clear >= std::min<size_t>(2, tick_labels_.size());
+  }
+
+  // The first obstacle a label's box meets, with the room it keeps from it.
+  std::pair<const TextBox*, double> obstacle(const TextBox& box, bool over_ticks) const {
+    for (std::span<const TextBox> texts :
+         {std::span<const TextBox>(placed_), axis_texts_, over_ticks ? std::span<const TextBox>() : tick_labels_})
+      for (const TextBox& other : texts)
+        if (boxes_meet(widened(box, kTextGap), other)) return {&other, kTextGap};
+    for (const TextBox& other : bar_boxes_)
+      if (boxes_meet(widened(box, kBarClearance), other)) return {&other, kBarClearance};
+    return {nullptr, 0};
+  }
+
+  // The baseline of a label of that width over the i-th bar, if it has a
+  // place, and whether it rose past the second line to find it.
+  std::optional<std::pair<double, bool>> baseline_over(size_t i, double width, bool rise, bool over_ticks) {
+    const DrawnBar& b = bars_[i];
+    if (!(b.middle - width / 2 >= kTextEdge && b.middle + width / 2 <= surface::kWidth - kTextEdge))
+      return std::nullopt;
+    const double first = b.label_above ? b.top - kBarLabelRise : b.top + b.height + kBarLabelDrop;
+    // The baseline of the second line, and a little for the rounding of the
+    // steps that reach it and of the room the range leaves.
+    const double second = b.label_above ? first - kBarLabelRow : first + kBarLabelRow;
+    constexpr double kLineSlack = 1e-9;
+    auto past = [&](double at, const TextBox& what, double room) {
+      return b.label_above ? std::min(at - 0.1, what.y0 - room - kBarLabelDescent)
+                           : std::max(at + 0.1, what.y1 + room + kBarLabelAscent);
+    };
+    double at = first;
+    // Each step moves the label past one obstacle, or gives a bar it
+    // stands over a label of its own, so the walk ends.
+    const size_t most_steps = 2 * (axis_texts_.size() + tick_labels_.size() + 2 * bars_.size()) + 1;
+    for (size_t steps = 0; steps <= most_steps && steps_left_ > 0; ++steps, --steps_left_) {
+      const bool beyond = b.label_above ? at < second - kLineSlack : at > second + kLineSlack;
+      if (beyond && !rise) return std::nullopt;
+      const TextBox box = bar_label_box(b, width, at);
+      if (box.y0 < surface::kPlotTop + kPlotInset - kLineSlack ||
+          box.y1 > surface::kPlotBottom - kPlotInset + kLineSlack)
+        return std::nullopt;
+      if (beyond) {
+        // Every other bar under a risen label carries its own label, given
+        // one here where it has none (unless it is being placed, further
+        // out), and the risen label passes a label that stands further out.
+        std::optional<TextBox> further;
+        for (size_t j = 0; j < bars_.size() && !further; ++j) {
+          if (j == i || !under(j, box)) continue;
+          if (!labels_[j] && !busy_[j] && !place(j, fewest_digits_, false, false) &&
+              !place(j, fewest_digits_, true, false))
+            return std::nullopt;
+          if (labels_[j] && !(distance_from(end_of(j), box_of(j)) < distance_from(end_of(j), box)))
+            further = box_of(j);
+        }
+        if (further) {
+          at = past(at, *further, kTextGap);
+          continue;
         }
       }
-      if (places[i]) break;
-      // Else past the obstacle, away from the bar.
-      if (b.label_above)
-        at.baseline = std::min(at.baseline - 0.1, hit->y0 - clearance - kBarLabelDescent);
-      else
-        at.baseline = std::max(at.baseline + 0.1, hit->y1 + clearance + kBarLabelAscent);
+      const auto [hit, clearance] = obstacle(box, over_ticks);
+      if (hit == nullptr) return std::pair{at, beyond};
+      at = past(at, *hit, clearance);
     }
-    if (places[i]) placed.push_back(bar_label_box(b, *places[i]));
+    return std::nullopt;
   }
-  return places;
+
+  std::span<const DrawnBar> bars_;
+  std::span<const TextBox> axis_texts_;
+  std::span<const TextBox> tick_labels_;
+  unsigned fewest_digits_;
+  std::vector<TextBox> bar_boxes_;
+  std::vector<std::optional<BarLabel>> labels_;
+  std::vector<TextBox> placed_;
+  // The bars whose labels are being placed, lest one wait on itself.
+  std::vector<bool> busy_;
+  // The steps all walks may still take: placing a label for each bar a
+  // risen one stands over may try many places, and the chart is drawn
+  // within a bound however its bars stand.
+  size_t steps_left_ = kPlacementSteps;
+};
+
+// How far the labels of the bars a reader looks for first may go to find a
+// place, each step after the one before: fewer digits; then rising past
+// the second line; then one digit. Where such a label has no place clear of
+// the y tick labels, it may stand over them, which then give way.
+struct LabelReach {
+  unsigned fewest_digits = kLabelDigits;
+  bool rise = false;
+};
+constexpr LabelReach kLabelReaches[] = {{kLabelDigits, false},
+                                        {kFewerLabelDigits, false},
+                                        {kFewerLabelDigits, true},
+                                        {kFewestLabelDigits, true}};
+
+// The value labels of the bars: those of the `required` bars, the ones a
+// reader looks for first, before the others, as far as `reach` lets them
+// go (where they have no place within two lines of their bar's end). The
+// other labels take three digits where four find no place near their bar.
+std::vector<std::optional<BarLabel>> place_bar_labels(std::span<const DrawnBar> bars,
+                                                      std::span<const size_t> required, LabelReach reach,
+                                                      std::span<const TextBox> axis_texts,
+                                                      std::span<const TextBox> tick_labels) {
+  BarLabelPlacer placer(bars, axis_texts, tick_labels, reach.fewest_digits);
+  for (const bool rise : {false, true})
+    for (const bool over_ticks : {false, true})
+      for (const size_t i : required)
+        if (!placer.has_label(i) && (reach.rise || !rise)) placer.place(i, reach.fewest_digits, rise, over_ticks);
+  // The others with four digits, then those still without a place with
+  // three.
+  for (const unsigned fewest : {kLabelDigits, kShorterLabelDigits})
+    for (size_t i = 0; i < bars.size(); ++i)
+      if (!placer.has_label(i)) placer.place(i, fewest, false, false);
+  return placer.finish();
 }
 
 // The range widened, where it must be, so that the highest bar labelled
@@ -220,22 +400,14 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
         DrawnBar b;
         b.category = r;
         b.series = u;
+        b.value = v;
         b.x = cx - static_cast<double>(s) * M / 2 + static_cast<double>(u) * M;
         b.width = drawn;
         b.top = std::min(V, O);
         b.height = std::max(std::fabs(V - O), 0.5);
+        b.middle = b.x + M / 2;
         b.label_above = log || v >= 0;
-        if (value_labels) {
-          b.label = format_sig(v, 4);
-          b.label_width = text_width(b.label, text_style::kBarValue);
-          // Centred over the bar, moved inward where it would leave the plot
-          // (a label wider than the plot has no centre).
-          const double lo_centre = surface::kPlotLeft + kPlotInset + b.label_width / 2;
-          const double hi_centre = surface::kPlotRight - kPlotInset - b.label_width / 2;
-          b.label_centre =
-              lo_centre > hi_centre ? std::nan("") : std::clamp(b.x + M / 2, lo_centre, hi_centre);
-        }
-        bars.push_back(std::move(b));
+        bars.push_back(b);
       }
     }
     return bars;
@@ -243,41 +415,94 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
 
   PlotAxis y = readable_y_axis(y_axis(lo, hi, log), y_label);
   std::vector<DrawnBar> bars = lay_out(y);
-  std::vector<std::optional<LabelPlace>> places(bars.size());
+  std::vector<std::optional<BarLabel>> labels(bars.size());
   if (value_labels && !bars.empty()) {
     // The values whose labels need room at the plot's top and bottom.
     std::optional<double> top_value, bottom_value;
     for (const DrawnBar& b : bars) {
-      const double v = *series[b.series].values[b.category];
-      if (b.label_above && (!top_value || v > *top_value)) top_value = v;
-      if (!b.label_above && (!bottom_value || v < *bottom_value)) bottom_value = v;
+      if (b.label_above && (!top_value || b.value > *top_value)) top_value = b.value;
+      if (!b.label_above && (!bottom_value || b.value < *bottom_value)) bottom_value = b.value;
     }
-    // The range grows a row of labels at a time until every label has a
-    // place, while the bars keep at least 40% of the plot's height; failing
-    // that, the layout that places the most labels stands.
+    // The bars a reader looks for first, whose labels are placed before the
+    // others: the tallest (the first of equals), the first and the last.
+    // Heights keep their order on every range the axis may take.
+    size_t tallest = 0;
+    for (size_t i = 1; i < bars.size(); ++i)
+      if (bars[i].height > bars[tallest].height) tallest = i;
+    std::vector<size_t> required;
+    for (const size_t i : {size_t{0}, bars.size() - 1, tallest})
+      if (std::find(required.begin(), required.end(), i) == required.end()) required.push_back(i);
+    // For each reach of those labels in turn, the range grows a line of
+    // labels at a time (above the bars before below them) while one of them
+    // has no place and the bars keep at least half the plot's height. The
+    // first layout that writes all of them stands, else the first that
+    // writes the most.
+    struct Layout {
+      PlotAxis y;
+      std::vector<DrawnBar> bars;
+      std::vector<std::optional<BarLabel>> labels;
+      size_t looked_for = 0;  // labels written of those bars
+    };
+    std::optional<Layout> best;
     const double base_lo = lo, base_hi = hi;
-    size_t best = 0;
-    for (int rows = 0;; ++rows) {
-      const double above = top_value ? kRoomAbove + rows * kBarLabelRow : 0;
-      const double below = bottom_value ? kRoomBelow + rows * kBarLabelRow : 0;
-      if (above + below > 0.6 * surface::kPlotHeight) break;
+    // A layout with that many more lines of room above the bars and below
+    // them; none where the bars would keep less than half the plot's height.
+    auto layout = [&](int rows_above, int rows_below, LabelReach reach) -> std::optional<Layout> {
+      const double above = top_value ? kRoomAbove + rows_above * kBarLabelRow : 0;
+      const double below = bottom_value ? kRoomBelow + rows_below * kBarLabelRow : 0;
+      if (above + below > 0.6 * surface::kPlotHeight) return std::nullopt;
       double a = base_lo, b = base_hi;
       widen_for_labels(a, b, log, top_value, bottom_value, above, below);
-      const PlotAxis wider = readable_y_axis(y_axis(a, b, log), y_label);
-      std::vector<DrawnBar> laid = lay_out(wider);
-      std::vector<std::optional<LabelPlace>> placed = place_bar_labels(laid);
-      const size_t count =
-          static_cast<size_t>(std::count_if(placed.begin(), placed.end(), [](const auto& p) { return p.has_value(); }));
-      if (rows == 0 || count > best) {
-        best = count;
-        y = wider;
-        bars = std::move(laid);
-        places = std::move(placed);
+      Layout laid{readable_y_axis(y_axis(a, b, log), y_label), {}, {}};
+      laid.bars = lay_out(laid.y);
+      if (laid.bars.size() != bars.size()) return std::nullopt;
+      double top = surface::kPlotBottom, bottom = surface::kPlotTop;
+      for (const DrawnBar& d : laid.bars) {
+        top = std::min(top, d.top);
+        bottom = std::max(bottom, d.top + d.height);
       }
-      if (best == bars.size()) break;
+      if (rows_above + rows_below > 0 && bottom - top < surface::kPlotHeight / 2) return std::nullopt;
+      std::string scratch;
+      std::vector<TextBox> axis_texts;
+      draw_axes(scratch, std::nullopt, laid.y, x_label, y_label, note, &axis_texts);
+      const std::vector<TextBox> tick_labels = y_tick_label_boxes(laid.y, y_label);
+      std::erase_if(axis_texts, [&](const TextBox& t) {
+        return std::any_of(tick_labels.begin(), tick_labels.end(), [&](const TextBox& u) {
+          return t.x0 == u.x0 && t.x1 == u.x1 && t.y0 == u.y0 && t.y1 == u.y1;
+        });
+      });
+      laid.labels = place_bar_labels(laid.bars, required, reach, axis_texts, tick_labels);
+      for (const size_t i : required) laid.looked_for += laid.labels[i].has_value();
+      return laid;
+    };
+    for (const LabelReach reach : kLabelReaches) {
+      // The fewest lines added first, above the bars before below them.
+      for (int rows = 0; !best || best->looked_for < required.size(); ++rows) {
+        bool any_room = false;
+        for (int rows_above = rows; rows_above >= 0; --rows_above) {
+          const int rows_below = rows - rows_above;
+          if ((rows_above > 0 && !top_value) || (rows_below > 0 && !bottom_value)) continue;
+          std::optional<Layout> laid = layout(rows_above, rows_below, reach);
+          if (!laid) continue;
+          any_room = true;
+          if (!best || laid->looked_for > best->looked_for) best = std::move(laid);
+          if (best->looked_for == required.size()) break;
+        }
+        if (!any_room) break;
+      }
+      if (best && best->looked_for == required.size()) break;
+    }
+    if (best) {
+      y = best->y;
+      bars = std::move(best->bars);
+      labels = std::move(best->labels);
     }
   }
-  draw_axes(body, std::nullopt, y, x_label, y_label, note);
+  // The y tick labels give way to the value labels that stand over them.
+  std::vector<TextBox> label_boxes;
+  for (size_t i = 0; i < bars.size(); ++i)
+    if (labels[i]) label_boxes.push_back(bar_label_box(bars[i], labels[i]->width, labels[i]->baseline));
+  draw_axes(body, std::nullopt, y, x_label, y_label, note, nullptr, label_boxes);
 
   size_t next = 0;
   for (size_t r = 0; r < c; ++r) {
@@ -294,9 +519,9 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
       body += "\" x=\"" + svg_f1(b.x) + "\" y=\"" + svg_f1(b.top) + "\" width=\"" + svg_f1(drawn) + "\" height=\"" +
               svg_f1(b.height) + "\"/>";
       // A label with no place over its bar clear of the others is not written.
-      if (places[next])
-        body += "<text class=\"qvp-bt\" x=\"" + svg_f1(places[next]->centre) + "\" y=\"" + svg_f1(places[next]->baseline) +
-                "\" text-anchor=\"middle\">" + xml_escape(b.label) + "</text>";
+      if (labels[next])
+        body += "<text class=\"qvp-bt\" x=\"" + svg_f1(b.middle) + "\" y=\"" + svg_f1(labels[next]->baseline) +
+                "\" text-anchor=\"middle\">" + xml_escape(labels[next]->text) + "</text>";
     }
     if (r % N == 0) {
       // Cut to the width of the label's share of the row as well.

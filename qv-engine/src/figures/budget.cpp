@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "num/saturating.h"
 #include "qv_engine/engine/solve/solve.h"
@@ -24,17 +25,27 @@ uint64_t to_u64(double x) {
 // How many FigureClockHold objects live.
 std::atomic<int> g_clock_holds{0};
 // How many ManualFigureClock objects live, and the time they read (the
-// steady clock's count since its epoch).
+// steady clock's count since its epoch). A clock's time is stored before it
+// counts as living (a release of the count), so that a thread that finds one
+// living (an acquire of the count) reads its time and never the time of a
+// clock that lived before it. Clocks are made and ended one at a time.
+std::mutex g_manual_clocks_change;
 std::atomic<int> g_manual_clocks{0};
 std::atomic<FigureClock::rep> g_manual_time{0};
 // The factor by which the machine's clock runs fast for the budgets.
 std::atomic<uint64_t> g_clock_speed{1};
 
 // What the figure clock reads now: the machine's steady clock, or the time
-// of the living ManualFigureClock objects.
-FigureClock::time_point figure_clock_now() {
-  if (g_manual_clocks.load() > 0) return FigureClock::time_point(FigureClock::duration(g_manual_time.load()));
-  return FigureClock::now();
+// of the living ManualFigureClock objects; and which of the two.
+struct FigureClockReading {
+  FigureClock::time_point now;
+  bool manual = false;
+};
+
+FigureClockReading read_figure_clock() {
+  if (g_manual_clocks.load(std::memory_order_acquire) > 0)
+    return {FigureClock::time_point(FigureClock::duration(g_manual_time.load(std::memory_order_relaxed))), true};
+  return {FigureClock::now(), false};
 }
 
 bool expensive(const FigureBudget& b) { return b.ms && b.base && *b.base >= kExpensiveBase; }
@@ -73,7 +84,7 @@ class LimitedEvaluation {
 FigureBudget make_figure_budget(const Model& model, std::string key, std::optional<std::string> target,
                                 std::optional<uint64_t> budget, std::optional<double> ms) {
   FigureBudget b;
-  b.started = figure_clock_now();
+  b.started = read_figure_clock().now;
   b.model = &model;
   b.key = std::move(key);
   b.target = std::move(target);
@@ -99,12 +110,18 @@ FigureClockHold::~FigureClockHold() { g_clock_holds.fetch_sub(1); }
 ManualFigureClock::ManualFigureClock() {
   // The first clock starts at the machine's time; a nested one goes on from
   // the time the living ones read.
-  const FigureClock::rep now = FigureClock::now().time_since_epoch().count();
-  if (g_manual_clocks.fetch_add(1) == 0) g_manual_time.store(now);
+  const std::lock_guard<std::mutex> lock(g_manual_clocks_change);
+  if (g_manual_clocks.load(std::memory_order_relaxed) == 0)
+    g_manual_time.store(FigureClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  g_manual_clocks.fetch_add(1, std::memory_order_release);
 }
-ManualFigureClock::~ManualFigureClock() { g_manual_clocks.fetch_sub(1); }
+ManualFigureClock::~ManualFigureClock() {
+  const std::lock_guard<std::mutex> lock(g_manual_clocks_change);
+  g_manual_clocks.fetch_sub(1, std::memory_order_release);
+}
 void ManualFigureClock::advance(std::chrono::microseconds by) {
-  if (by.count() > 0) g_manual_time.fetch_add(std::chrono::duration_cast<FigureClock::duration>(by).count());
+  if (by.count() > 0)
+    g_manual_time.fetch_add(std::chrono::duration_cast<FigureClock::duration>(by).count(), std::memory_order_relaxed);
 }
 
 void set_figure_clock_speed(uint64_t factor) { g_clock_speed.store(factor > 1 ? factor : 1); }
@@ -112,8 +129,7 @@ uint64_t figure_clock_speed() { return g_clock_speed.load(); }
 
 uint64_t elapsed_micros(const FigureBudget& b) {
   if (g_clock_holds.load(std::memory_order_relaxed) > 0) return 0;
-  const bool manual = g_manual_clocks.load(std::memory_order_relaxed) > 0;
-  const auto now = figure_clock_now();
+  const auto [now, manual] = read_figure_clock();
   if (now <= b.started) return 0;
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - b.started).count();
   if (ns <= 0) return 0;

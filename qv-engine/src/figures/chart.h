@@ -89,10 +89,15 @@ std::vector<std::string> tick_labels(std::span<const double> ticks);
 // more). The y-axis label decides the room. A logarithmic axis as it is.
 PlotAxis readable_y_axis(const PlotAxis& y, std::string_view y_label);
 // Grid lines with tick labels, the frame, the axis labels and the note line.
-// The boxes of the texts written are added to `texts` when it is given.
+// The boxes of the texts written are added to `texts` when it is given. A y
+// tick label that would come within the text gap of a box in `clear_of`
+// (a text the chart writes in the margin beside the plot) is left out.
 void draw_axes(std::string& body, const std::optional<PlotAxis>& x, const std::optional<PlotAxis>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note,
-               std::vector<TextBox>* texts = nullptr);
+               std::vector<TextBox>* texts = nullptr, std::span<const TextBox> clear_of = {});
+// The boxes of the y tick labels draw_axes writes for that axis and y-axis
+// label.
+std::vector<TextBox> y_tick_label_boxes(const PlotAxis& y, std::string_view y_label);
 void draw_note(std::string& body, std::string_view note);
 // The last four labelled entries, laid out leftward from the right edge.
 void draw_legend(std::string& body, std::span<const LegendEntry> entries);

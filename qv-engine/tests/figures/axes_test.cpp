@@ -540,13 +540,49 @@ TEST(FigureLineChart, NearlyFlatCurvesDrawLevelOnAScaleThatCanBeRead) {
       EXPECT_GT(bottom - top, 200);
     }
   }
-  // An axis that reads as it is, and a logarithmic one, stay as they are.
-  for (const PlotAxis& y : {y_axis(0, 10), y_axis(3.99999995, 4.00000005), y_axis(1e-30, 1e30, true)}) {
-    const PlotAxis same = readable_y_axis(y, "|H|");
-    EXPECT_EQ(same.min, y.min);
-    EXPECT_EQ(same.max, y.max);
-    EXPECT_EQ(same.log, y.log);
+  // An axis that reads as it is, and a logarithmic one, stay as they are:
+  // every grid line labelled, or two of them (0.5 and 0.50000002 of five
+  // lines 0.5 apart in the ninth place, the others too wide beside "|H|").
+  struct Kept {
+    PlotAxis y;
+    size_t lines, labelled;
+  };
+  const Kept kept[] = {{y_axis(0, 10), 6, 6},
+                       {y_axis(3.99999995, 4.00000005), 5, 5},
+                       {y_axis(0.5, 0.50000002), 5, 2},
+                       {y_axis(1e-30, 1e30, true), 6, 6}};
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.y.max);
+    const PlotAxis same = readable_y_axis(k.y, "|H|");
+    EXPECT_EQ(same.min, k.y.min);
+    EXPECT_EQ(same.max, k.y.max);
+    EXPECT_EQ(same.log, k.y.log);
+    std::string body;
+    draw_axes(body, std::nullopt, k.y, "", "|H|", "");
+    const figure_text::AxisTicks ticks = figure_text::axis_ticks_of(body);
+    EXPECT_EQ(ticks.y_lines.size(), k.lines);
+    EXPECT_EQ(ticks.y_labels.size(), k.labelled);
   }
+  // A widened axis takes the steps of the 1, 2, 5 series in turn, 10 after
+  // 5: a change of 2e-9 about 4 reads on steps of 1e-8, where every line
+  // is labelled, rather than on steps of 2e-8.
+  const PlotAxis widened = readable_y_axis(y_axis(4 - 1e-9, 4 + 1e-9), "|H|");
+  std::string body;
+  draw_axes(body, std::nullopt, widened, "", "|H|", "");
+  EXPECT_EQ(figure_text::axis_ticks_of(body).y_labels,
+            (std::vector<std::string>{"3.99999998", "3.99999999", "4", "4.00000001", "4.00000002"}));
+  EXPECT_NEAR(widened.max - widened.min, 5e-8, 1e-15);
+}
+
+// A y tick label that a text in the margin beside the plot stands over
+// gives way; its grid line stays.
+TEST(FigureAxes, TickLabelsGiveWayToATextBesideThePlot) {
+  std::string body;
+  const TextBox beside{60, 140, 180, 190};  // over the label of 4, from y 178.8 to 192.8
+  draw_axes(body, std::nullopt, y_axis(0, 10), "", "y", "", nullptr, std::span<const TextBox>(&beside, 1));
+  const figure_text::AxisTicks ticks = figure_text::axis_ticks_of(body);
+  EXPECT_EQ(ticks.y_lines.size(), 6u);
+  EXPECT_EQ(ticks.y_labels, (std::vector<std::string>{"0", "2", "6", "8", "10"})) << body;
 }
 
 TEST(FigureLineChart, DotsLegendAndClip) {

@@ -1,11 +1,13 @@
 // The bar chart and heat map bodies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "qv_engine/figures/bars.h"
+#include "qv_engine/figures/text_width.h"
 #include "support/figure_text.h"
 
 namespace qv::figures {
@@ -72,7 +74,14 @@ TEST(BarChart, EdgeCases) {
   EXPECT_TRUE(bars({"a"}, {{"", {std::nullopt}}}).empty());
 }
 
-TEST(BarChart, ValueLabelsStandApartInsideThePlotAndClearOfBars) {
+// The figure rules a bar chart keeps, one failure each.
+void expect_rules(const std::string& body, const std::string& what) {
+  for (const std::string& p : figure_text::text_rule_problems(body)) ADD_FAILURE() << what << ": " << p;
+  for (const std::string& p : figure_text::bar_value_label_problems(body)) ADD_FAILURE() << what << ": " << p;
+  for (const std::string& p : figure_text::bar_height_problems(body)) ADD_FAILURE() << what << ": " << p;
+}
+
+TEST(BarChart, ValueLabelsStandApartInsideThePictureAndClearOfBars) {
   std::vector<std::string> sixteen(16, "c");
   std::vector<std::optional<double>> same(16, 0.1234), rising, alternating;
   for (int i = 0; i < 16; ++i) rising.push_back(0.1 + 0.01 * i);
@@ -91,21 +100,22 @@ TEST(BarChart, ValueLabelsStandApartInsideThePlotAndClearOfBars) {
        {{"b", alternating}, {"a", std::vector<std::optional<double>>(alternating.rbegin(), alternating.rend())}}, 9},
       {"logarithmic axis", {"a", "b"}, {{"", {1.0, 20000.0}}}, 2},
       {"bars hanging below zero", {"a", "b", "c"}, {{"", {-2.0, -2.2, 4.0}}}, 3},
-      {"sixteen equal bars", sixteen, {{"", same}}, 12},
-      {"sixteen rising bars", sixteen, {{"", rising}}, 11},
+      {"sixteen equal bars", sixteen, {{"", same}}, 6},
+      {"sixteen rising bars", sixteen, {{"", rising}}, 10},
   };
   for (const Case& c : cases) {
     const std::string b = bars(c.cats, c.series);
-    for (const std::string& p : figure_text::text_rule_problems(b)) ADD_FAILURE() << c.what << ": " << p;
-    for (const std::string& p : figure_text::bar_value_label_problems(b)) ADD_FAILURE() << c.what << ": " << p;
+    expect_rules(b, c.what);
     size_t labels = 0;
     for (const figure_text::DrawnText& t : figure_text::drawn_texts(b)) {
       if (t.cls != "qvp-bt") continue;
       ++labels;
+      // Inside the plot's height; the margin beside the plot gives room at
+      // its sides.
       EXPECT_GE(t.box.y0, 44) << c.what << ": " << t.text;
       EXPECT_LE(t.box.y1, 278) << c.what << ": " << t.text;
-      EXPECT_GE(t.box.x0, 96) << c.what << ": " << t.text;
-      EXPECT_LE(t.box.x1, 504) << c.what << ": " << t.text;
+      EXPECT_GE(t.box.x0, kTextEdge) << c.what << ": " << t.text;
+      EXPECT_LE(t.box.x1, 520 - kTextEdge) << c.what << ": " << t.text;
     }
     EXPECT_EQ(labels, c.labels) << c.what << "\n" << b;
   }
@@ -122,9 +132,10 @@ TEST(BarChart, ValueLabelsStandApartInsideThePlotAndClearOfBars) {
 // Sixteen bars whose value labels are about twice as wide as a bar's slot:
 // the envelope of a 16-sample signal, and the magnitudes of the DFT of a
 // raised cosine typed to four decimals (8 and 4 among rounding residues and
-// zeros). Each label written stands over its own bar, within two lines of
-// its end; a label with no such place clear of the others and of the bars
-// is left out rather than moved over a neighbour or lines above its bar.
+// zeros). Each label written stands centred over its own bar, within two
+// lines of its end; a label with no such place clear of the others and of
+// the bars is left out rather than moved over a neighbour or lines above
+// its bar, unless it is the first bar's, the last bar's or the tallest's.
 TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
   struct Case {
     const char* what;
@@ -135,7 +146,7 @@ TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
       {"envelope",
        {1.357, 0.826, 0.3057, 0.4849, 0.6418, 1.483, 1.805, 0.8408, 0.7928, 1.183, 0.1445, 1.332, 1.767, 1.289, 1.73,
         1.953},
-       {"1.357", "0.826", "0.4849", "1.483", "1.805", "1.183", "1.332", "1.767", "1.73", "1.953"}},
+       {"1.357", "0.4849", "1.805", "1.183", "1.767", "1.953"}},
       {"DFT magnitudes",
        {8, 3.999921, 0, 3.854e-05, 0, 0.0002251, 0, 0.0003426, 0, 0.0003426, 0, 0.0002251, 0, 3.854e-05, 0,
         3.999921},
@@ -146,12 +157,72 @@ TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
   for (const Case& c : cases) {
     std::string b;
     bar_chart(b, entries, std::vector<BarSeries>{{"", c.values}}, {}, "Entry", "Value", "");
-    for (const std::string& p : figure_text::text_rule_problems(b)) ADD_FAILURE() << c.what << ": " << p;
-    for (const std::string& p : figure_text::bar_value_label_problems(b)) ADD_FAILURE() << c.what << ": " << p;
+    expect_rules(b, c.what);
     std::vector<std::string> written;
     for (const figure_text::BarValueLabel& l : figure_text::bar_value_labels(b)) written.push_back(l.text.text);
     EXPECT_EQ(written, c.labels) << c.what << "\n" << b;
     EXPECT_EQ(count(b, "qvp-bt"), c.labels.size()) << c.what;
+  }
+}
+
+// The first bar, the last and the tallest carry their values, centred over
+// them, where the room next to them is short: a label wider than its slot
+// at the plot's edge reaches into the margin beside the plot; beside a
+// taller neighbour it takes fewer digits, and where even those find no
+// place it rises over the neighbour's own label; a y tick label in its way
+// gives way to it. The bars keep the plot's height.
+TEST(BarChart, TheFirstTheLastAndTheTallestBarCarryTheirValues) {
+  struct Label {
+    size_t bar;  // left to right
+    std::string text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> cats;
+    std::vector<BarSeries> series;
+    std::vector<Label> labels;         // among those written
+    std::vector<std::string> y_ticks;  // the y tick labels written
+  };
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 16; ++i) entries.push_back(std::to_string(i));
+  const std::vector<std::string> twelve(entries.begin(), entries.begin() + 12);
+  const Case cases[] = {
+      // The magnitudes of the DFT of two impulses, the peak the first bin.
+      {"the peak at the plot's left edge, the last bar short beside a tall one",
+       twelve,
+       {{"", {72490, 34056, 64451, 55376, 44303, 70452, 29534, 70452, 44303, 55376, 64451, 34056}}},
+       {{0, "7.249e+04"}, {10, "6.445e+04"}, {11, "3.4e+04"}},
+       {"0", "2e+04", "4e+04", "6e+04"}},
+      // A second-order filter's b and a.
+      {"a small first bar beside a tall one",
+       {"1", "2", "3"},
+       {{"b", {0.09763, 0.1953, 0.09763}}, {"a", {1.0, -0.9428, 0.3333}}},
+       {{0, "0.0976"}, {1, "1"}, {5, "0.3333"}},
+       {"-1", "-0.5", "0", "0.5", "1"}},
+      {"the first bar's label where the tick label 1.5 stands",
+       entries,
+       {{"", {1.357, 0.826, 0.3057, 0.4849, 0.6418, 1.483, 1.805, 0.8408, 0.7928, 1.183, 0.1445, 1.332, 1.767, 1.289,
+              1.73, 1.953}}},
+       {{0, "1.357"}, {15, "1.953"}},
+       {"0", "0.5", "1", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string b;
+    bar_chart(b, c.cats, c.series, {}, "Entry", "Value", "");
+    expect_rules(b, c.what);
+    const std::vector<figure_text::Box> drawn = figure_text::bar_chart_bars(b);
+    const std::vector<figure_text::BarValueLabel> labels = figure_text::bar_value_labels(b);
+    for (const Label& want : c.labels) {
+      ASSERT_LT(want.bar, drawn.size());
+      const figure_text::Box& bar = drawn[want.bar];
+      const auto found = std::find_if(labels.begin(), labels.end(), [&](const figure_text::BarValueLabel& l) {
+        return l.bar.x0 == bar.x0 && l.bar.y0 == bar.y0;
+      });
+      ASSERT_NE(found, labels.end()) << "bar " << want.bar << "\n" << b;
+      EXPECT_EQ(found->text.text, want.text) << "bar " << want.bar;
+    }
+    EXPECT_EQ(figure_text::axis_ticks_of(b).y_labels, c.y_ticks) << b;
   }
 }
 

@@ -2,8 +2,10 @@
 // on a small model written here.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
+#include <thread>
 
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
@@ -161,6 +163,46 @@ TEST(FigureBudget, ClockAndRequestKey) {
   EXPECT_EQ(request_cache_key(p.value), R"(["calc",{"x":1.50},null])");
   EXPECT_EQ(request_cache_key(p.value), request_cache_key(q.value));
   EXPECT_EQ(request_cache_key(Json::array()), "[null,null,null]");
+}
+
+// A budget made on one thread while another starts a hand-moved clock
+// starts at the machine's time or at the time that clock stands at, never
+// at the time a clock that lived before it was moved to. Each round leaves
+// the clock's time a year ahead, then starts a clock while the other thread
+// makes budgets; a budget starting in the future read the old time.
+TEST(FigureBudget, AClockThatStartsIsReadAtItsOwnTime) {
+  constexpr int kRounds = 3000;
+  enum Phase : int { kStale, kReading, kDone };
+  std::atomic<int> phase{kStale};
+  std::atomic<bool> reading{false};
+  std::atomic<int> stale{0};
+  std::thread reader([&] {
+    for (;;) {
+      int p;
+      while ((p = phase.load()) == kStale) std::this_thread::yield();
+      if (p == kDone) return;
+      reading = true;
+      while (phase.load() == kReading) {
+        const FigureClock::time_point started = make_figure_budget(model(), "calc", {}, {}, {}).started;
+        if (started > FigureClock::now()) ++stale;
+      }
+      reading = false;
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      ManualFigureClock before;
+      before.advance(std::chrono::hours(24 * 365));
+    }
+    phase = kReading;
+    while (!reading) std::this_thread::yield();
+    { const ManualFigureClock clock; }
+    phase = kStale;
+    while (reading) std::this_thread::yield();
+  }
+  phase = kDone;
+  reader.join();
+  EXPECT_EQ(stale.load(), 0);
 }
 
 Answer answer_of(std::vector<std::pair<const char*, Json>> values, const char* unit = "Hz") {

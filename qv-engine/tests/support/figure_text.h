@@ -5,10 +5,12 @@
 // picture, no text over another, over a legend entry or over a marked point
 // (the marker's dot, a root, a vector's tip), no bar value label over a bar,
 // no two ticks of an axis at one place or with one label, two labelled grid
-// lines at least on an axis of two or more, each bar value label over its
-// own bar and near its end, and the gap kept between neighbouring x-axis
-// labels, between bar value labels, and between a marker's text and a
-// legend inside the plot.
+// lines at least on an axis of two or more, each bar value label centred
+// over its own bar and near its end, the first, the last and the tallest bar
+// of a chart that writes values labelled, the bars of a chart over half the
+// plot's height, and the gap kept between neighbouring x-axis labels,
+// between bar value labels, and between a marker's text and a legend inside
+// the plot.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -385,33 +387,102 @@ inline std::vector<BarValueLabel> bar_value_labels(std::string_view svg) {
   return out;
 }
 
+// The bars of a bar chart (a plot frame without x grid lines, its bars
+// <rect class="qvp-b..."> below the legend row), left to right; none for
+// another figure.
+inline std::vector<Box> bar_chart_bars(std::string_view svg) {
+  std::vector<Box> out;
+  if (svg.find("<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>") == std::string_view::npos ||
+      !axis_ticks_of(svg).x_lines.empty())
+    return out;
+  for (const Box& b : bar_boxes(svg))
+    if (b.y0 >= 44) out.push_back(b);
+  return out;
+}
+
 // Every bar value label stands over its own bar, so that no reader takes it
-// for another bar's value: its anchor is its middle and lies within the
-// bar's width, and its box lies beyond the bar's end (above the top of a
-// bar that rises, below the end of one that hangs under zero) by no more
-// than two lines of value text. That it meets no other text and no bar is
-// a text rule of its own. Positions are written to a tenth of a unit, so
-// two of them may stand a tenth (and the rounding of its sum) apart from
-// where they were laid out.
+// for another bar's value: its anchor is its middle and lies within half a
+// unit of the middle of the bar's width (where a bar of a one-series chart
+// has its label), and its box lies beyond the bar's end (above the top of a
+// bar that rises, below the end of one that hangs under zero): by no more
+// than two lines of value text, or further only where every other bar
+// within its width carries its own label. In a bar chart of at most 16 bars
+// that writes values, the first bar, the last and a tallest one each carry
+// their label. That a label meets no other text and no bar is a text rule
+// of its own. Positions are written to a tenth of a unit, so two of them may
+// stand a tenth (and the rounding of its sum) apart from where they were
+// laid out.
 inline std::vector<std::string> bar_value_label_problems(std::string_view svg) {
   using namespace qv::figures;
   constexpr double kWritten = 0.1 + 1e-9;
   const double two_lines = 2 * (text_style::kBarValue.size * (kTextAscent + kTextDescent) + kTextGap);
+  const std::vector<BarValueLabel> labels = bar_value_labels(svg);
+  auto labelled = [&](const Box& bar) {
+    return std::any_of(labels.begin(), labels.end(), [&](const BarValueLabel& l) {
+      return l.bar.x0 == bar.x0 && l.bar.x1 == bar.x1 && l.bar.y0 == bar.y0 && l.bar.y1 == bar.y1;
+    });
+  };
+  const std::vector<Box> bars = bar_chart_bars(svg);
   std::vector<std::string> out;
-  for (const BarValueLabel& l : bar_value_labels(svg)) {
+  for (const BarValueLabel& l : labels) {
     const Box& t = l.text.box;
     const std::string what = "bar value label '" + l.text.text + "'";
-    if (l.text.anchor != "middle" || l.text.x < l.bar.x0 - kWritten || l.text.x > l.bar.x1 + kWritten)
-      out.push_back(what + " is anchored at x " + std::to_string(l.text.x) + ", off its bar from " +
+    const double middle = (l.bar.x0 + l.bar.x1) / 2;
+    if (l.text.anchor != "middle" || std::fabs(l.text.x - middle) > 0.5 + kWritten)
+      out.push_back(what + " is anchored at x " + std::to_string(l.text.x) + ", off the middle of its bar from " +
                     std::to_string(l.bar.x0) + " to " + std::to_string(l.bar.x1));
-    const bool above = t.y1 <= l.bar.y0 + kWritten && t.y0 >= l.bar.y0 - two_lines - kWritten;
-    const bool below = t.y0 >= l.bar.y1 - kWritten && t.y1 <= l.bar.y1 + two_lines + kWritten;
-    if (!above && !below)
+    const bool above = t.y1 <= l.bar.y0 + kWritten, below = t.y0 >= l.bar.y1 - kWritten;
+    const bool near = (above && t.y0 >= l.bar.y0 - two_lines - kWritten) ||
+                      (below && t.y1 <= l.bar.y1 + two_lines + kWritten);
+    if (!above && !below) {
       out.push_back(what + " stands from y " + std::to_string(t.y0) + " to " + std::to_string(t.y1) +
-                    ", not within two lines beyond its bar's end (the bar from y " + std::to_string(l.bar.y0) +
-                    " to " + std::to_string(l.bar.y1) + ")");
+                    ", not beyond its bar's end (the bar from y " + std::to_string(l.bar.y0) + " to " +
+                    std::to_string(l.bar.y1) + ")");
+      continue;
+    }
+    if (near) continue;
+    for (const Box& bar : bars)
+      if (!(bar.x0 == l.bar.x0 && bar.x1 == l.bar.x1) && t.x0 < bar.x1 - kWritten && bar.x0 < t.x1 - kWritten &&
+          !labelled(bar))
+        out.push_back(what + " stands more than two lines beyond its bar's end, over the bar from x " +
+                      std::to_string(bar.x0) + " to " + std::to_string(bar.x1) + ", which carries no label");
+  }
+  if (!labels.empty() && !bars.empty() && bars.size() <= 16) {
+    const Box* first = &bars.front();
+    const Box* last = &bars.front();
+    double tallest = 0;
+    for (const Box& b : bars) {
+      if (b.x0 < first->x0) first = &b;
+      if (b.x0 > last->x0) last = &b;
+      tallest = std::max(tallest, b.y1 - b.y0);
+    }
+    if (!labelled(*first)) out.push_back("the first bar carries no value label");
+    if (!labelled(*last)) out.push_back("the last bar carries no value label");
+    // Heights are written to a tenth: bars within that of the tallest are
+    // the tallest too.
+    if (std::none_of(bars.begin(), bars.end(),
+                     [&](const Box& b) { return b.y1 - b.y0 >= tallest - kWritten && labelled(b); }))
+      out.push_back("no tallest bar carries its value label");
   }
   return out;
+}
+
+// A bar chart uses the plot's height: its bars, from the highest end to the
+// lowest, take half of it at least, unless every bar stands for 0 (drawn
+// half a unit high).
+inline std::vector<std::string> bar_height_problems(std::string_view svg) {
+  const std::vector<Box> bars = bar_chart_bars(svg);
+  if (bars.empty()) return {};
+  double top = 340, bottom = 0, tallest = 0;
+  for (const Box& b : bars) {
+    top = std::min(top, b.y0);
+    bottom = std::max(bottom, b.y1);
+    tallest = std::max(tallest, b.y1 - b.y0);
+  }
+  // Ends are written to a tenth, so the height as written may fall short of
+  // the height laid out by a tenth.
+  if (tallest <= 0.5 + 1e-9 || bottom - top >= 234.0 / 2 - 0.1 - 1e-6) return {};
+  return {"the bars take " + std::to_string(bottom - top) + " of the plot's height of 234"};
 }
 
 // How far apart two boxes stand: the larger of their horizontal and

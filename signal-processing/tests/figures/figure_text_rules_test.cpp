@@ -183,6 +183,7 @@ std::vector<std::string> figure_problems(const qv::figures::FigureRecord& f) {
   for (std::string& p : figure_text::text_gap_problems(f.svg, qv::figures::kTextGap)) out.push_back(std::move(p));
   for (std::string& p : figure_text::axis_scale_problems(f.svg)) out.push_back(std::move(p));
   for (std::string& p : figure_text::bar_value_label_problems(f.svg)) out.push_back(std::move(p));
+  for (std::string& p : figure_text::bar_height_problems(f.svg)) out.push_back(std::move(p));
   if (!roots_figure(f)) {
     for (std::string& p : figure_text::marker_height_problems(f.svg)) out.push_back(std::move(p));
     for (std::string& p : figure_text::curve_view_problems(f.svg)) out.push_back(std::move(p));
@@ -242,6 +243,7 @@ TEST(FigureTextRules, EveryWorkedExampleFigureKeepsItsTextApartAndInside) {
     for (const std::string& problem : figure_text::axis_scale_problems(f.svg)) ADD_FAILURE() << f.slug << ": " << problem;
     for (const std::string& problem : figure_text::bar_value_label_problems(f.svg))
       ADD_FAILURE() << f.slug << ": " << problem;
+    for (const std::string& problem : figure_text::bar_height_problems(f.svg)) ADD_FAILURE() << f.slug << ": " << problem;
     // A bar chart that labels its values finds a place for every label
     // (legend swatches stand in the row above the plot).
     size_t bars = 0;
@@ -448,6 +450,149 @@ TEST(FigureTextRules, FiguresThatOnceMisledKeepTheRules) {
   const YScaleOf scale = y_scale_of(*f);
   EXPECT_EQ(scale.labels, (std::vector<std::string>{"1", "0.9999999", "0.9999997", "0.9999996"}));
   EXPECT_GT(scale.curve_bottom - scale.curve_top, 150);
+}
+
+// The value label written over the i-th bar of a bar chart (left to
+// right), or null.
+const figure_text::BarValueLabel* label_of_bar(const std::vector<figure_text::BarValueLabel>& labels,
+                                               const std::vector<figure_text::Box>& bars, size_t i) {
+  if (i >= bars.size()) return nullptr;
+  for (const figure_text::BarValueLabel& l : labels)
+    if (l.bar.x0 == bars[i].x0 && l.bar.y0 == bars[i].y0) return &l;
+  return nullptr;
+}
+
+// Bar charts that left out the values a reader looks for, or shrank their
+// bars: the spectrum of two impulses whose peak is the first bin (its bar
+// bare, and the last bar's), an envelope whose peak stood bare between
+// labels at the edges of its neighbours, and charts whose bars took less
+// than half the plot's height (filter taps, a spectrum of 16 bins). Each
+// keeps every rule now, the peak's value over its bar.
+TEST(FigureTextRules, BarChartsWriteTheValuesAReaderLooksFor) {
+  struct Peak {
+    size_t bar;
+    const char* label;
+  };
+  struct Case {
+    const char* key;
+    std::vector<qv::GivenInput> inputs;
+    const char* title;  // of the bar chart
+    std::optional<Peak> peak;
+  };
+  const Case cases[] = {
+      {"dft_spectrum",
+       {text_input("x", "-21515, 0, 0.00702, -0.7783, 0, -1.37, 37, -50978, 0, 0, 0.15, -32")},
+       "The computed |X[k]| for every bin",
+       Peak{0, "7.249e+04"}},
+      {"analytic_envelope",
+       {text_input("x", "-0.559, 0, 0, 0.02, 0, 0, 59585, 0.00333, -0.00469, 1.6")},
+       "The computed envelope |x_a[n]|",
+       Peak{6, "5.959e+04"}},
+      {"fir_window_design",
+       {text_input("N", "8"), text_input("fc", "1331 Hz"), text_input("fs", "2.236e+04 Hz"),
+        text_input("window", "hamming")},
+       "The computed filter taps h[0..N-1]",
+       std::nullopt},
+      {"dft_spectrum",
+       {text_input("x", "0.12, 7.7, 0.0059, 0.0073, 0, -8.8e+03, 8e+02, 0, 0, 8.5e+04, 0, 1.9, -6e+03, -2.1e+03, 0, 0")},
+       "The computed |X[k]| for every bin",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::vector<qv::figures::FigureRecord> figures = figures_of(c.key, c.inputs);
+    for (const qv::figures::FigureRecord& f : figures)
+      for (const std::string& problem : figure_problems(f)) ADD_FAILURE() << f.slug << " (" << f.caption << "): " << problem;
+    const qv::figures::FigureRecord* chart = figure_titled(figures, c.title);
+    ASSERT_NE(chart, nullptr) << c.key;
+    if (!c.peak) continue;
+    const std::vector<figure_text::BarValueLabel> labels = figure_text::bar_value_labels(chart->svg);
+    const figure_text::BarValueLabel* peak =
+        label_of_bar(labels, figure_text::bar_chart_bars(chart->svg), c.peak->bar);
+    ASSERT_NE(peak, nullptr) << chart->svg;
+    EXPECT_EQ(peak->text.text, c.peak->label);
+  }
+}
+
+// A list of n numbers written with `digits` significant digits, in one of
+// the shapes a user types: small whole numbers, values of one size and
+// both signs, a few impulses of every size among zeros, a raised cosine,
+// positive values of one size.
+std::string seeded_list(std::mt19937& random, int n, int shape, int digits) {
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const double size = std::pow(10.0, uniform(-3, 5));
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    double v = 0;
+    switch (shape) {
+      case 0: v = whole(-9, 9); break;
+      case 1: v = size * uniform(-1, 1); break;
+      case 2: v = whole(0, 2) == 0 ? 0 : std::pow(10.0, uniform(-3, 5)) * (whole(0, 1) ? 1 : -1); break;
+      case 3: v = size * (0.5 + 0.5 * std::cos(2 * 3.141592653589793 * i / n)); break;
+      default: v = size * uniform(0.5, 1.5); break;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    out += (i ? ", " : "") + std::string(text);
+  }
+  return out;
+}
+
+// Lists a user might type, from a seeded generator, into every capability
+// that takes a list (a filter's a starting with 1 and stable or not, the
+// lists of a circular convolution or of one transform of the same length),
+// with the example's other numbers each scaled by a factor of 0.1 to 10:
+// every figure keeps the rules, and the bar charts of at most 16 bars that
+// write values carry those of the first bar, the last and the tallest,
+// centred over them, and keep over half the plot's height.
+TEST(FigureTextRules, SeededListFiguresKeepTheRules) {
+  std::mt19937 random(2024059);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const qv::Model& m = sp::registered_model();
+  std::vector<qv::figures::FigureRecord> figures;
+  for (const qv::Procedure& p : m.procedures) {
+    const std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
+    if (!ex || std::none_of(ex->inputs.begin(), ex->inputs.end(), [](const qv::GivenInput& g) {
+          return g.value.is_text() && g.value.as_text().find(',') != std::string::npos;
+        }))
+      continue;
+    for (int round = 0; round < 25; ++round) {
+      const int n = whole(2, 16);
+      std::vector<qv::GivenInput> inputs;
+      for (const qv::GivenInput& g : ex->inputs) {
+        if (g.value.is_text() && g.value.as_text().find(',') != std::string::npos) {
+          const bool filter_a = g.name == "a";
+          std::string list = filter_a ? "1" : "";
+          const int length = filter_a ? whole(1, 5) : g.name == "h" || g.name == "b" ? whole(1, 6) : n;
+          const std::string rest = seeded_list(random, length, filter_a ? 1 : whole(0, 4), whole(2, 5));
+          inputs.push_back(text_input(g.name, filter_a ? list + ", " + rest : rest));
+        } else {
+          inputs.push_back(scaled_inputs({g}, [&](size_t, double x) { return x * std::pow(10.0, uniform(-1, 1)); })[0]);
+        }
+      }
+      // The lists of one transform or product that must be as long as each
+      // other take the length of the first.
+      if (ex->key == "circular_convolution" || ex->key == "inverse_dft" || ex->key == "noise_figure_cascade")
+        for (qv::GivenInput& g : inputs)
+          if (g.value.is_text() && g.value.as_text().find(',') != std::string::npos)
+            g = text_input(g.name, seeded_list(random, n, whole(0, 4), whole(2, 5)));
+      append(figures, figures_of(ex->key, inputs));
+    }
+  }
+  const Checked c = check_text_rules(figures);
+  // The bar charts of at most 16 bars that write values.
+  size_t charts = 0, bars = 0;
+  for (const qv::figures::FigureRecord& f : figures) {
+    const std::vector<figure_text::Box> drawn = figure_text::bar_chart_bars(f.svg);
+    if (drawn.empty() || drawn.size() > 16 || figure_text::bar_value_labels(f.svg).empty()) continue;
+    ++charts;
+    bars += drawn.size();
+  }
+  // Some 950 figures, 260 of them such bar charts with 2,100 bars.
+  EXPECT_GT(c.figures, 700u);
+  EXPECT_GT(charts, 200u);
+  EXPECT_GT(bars, 1600u);
 }
 
 // The significant digits of a tick label ("0.0001002" has four, "1e-07"
