@@ -4,18 +4,23 @@
 // and finished (goal: under 300 ms). One frame of the home view and of a
 // capability page with four figures, drawn and finished by the GPU
 // (software OpenGL under Xvfb), without waiting for the display's refresh
-// (goal: under 8 ms).
+// (goal: under 8 ms). The frames the window's loop draws for a page opened
+// from the search box, until what it shows has settled.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "desktop/app/app_state.h"
+#include "desktop/app/frame_settle.h"
 #include "desktop/app/theme.h"
 #include "desktop/app/window_shell.h"
 
@@ -125,6 +130,62 @@ void frames(benchmark::State& state, bool page_with_figures) {
   desktop::shut_down_app(*app);
   app.reset();
 }
+
+// Pages opened one after another as the search box's Return opens them,
+// drawn as the window's loop draws (frame_settle.h): the frames after the
+// Return, those while the computation runs (30 a second), and those from
+// the one that shows the result until the layout has settled. The counters
+// are frames per page opened; the time is the whole opening's.
+void BM_WindowFramesPerPageOpen(benchmark::State& state) {
+  if (!have_display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  std::string error;
+  auto shell = desktop::WindowShell::open(bench_window(), error);
+  if (!shell) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto app = desktop::create_app(shell->gui(), {});
+  if (!settle(*shell, *app)) {
+    state.SkipWithError("the window did not start");
+    return;
+  }
+  const char* const keys[] = {"input_impedance", "reflection_coefficient"};
+  long opens = 0, after_input = 0, while_busy = 0, after_result = 0;
+  desktop::FrameSettle rule;
+  auto draw = [&] {
+    shell->frame([&] { desktop::app_update(*app, shell->gui()); });
+    glFinish();
+    rule.drawn(desktop::frame_layout(*ImGui::GetCurrentContext()));
+  };
+  for (auto _ : state) {
+    desktop::open_capability(*app, shell->gui(), "signal_processing", keys[opens++ % 2], true);
+    rule.input();
+    do {
+      draw();
+      ++after_input;
+    } while (rule.wants_frame());
+    while (app->page() != nullptr && app->page()->busy) {
+      glfwWaitEventsTimeout(1.0 / 30.0);
+      rule.woke();
+      draw();
+      ++(app->page()->busy ? while_busy : after_result);
+    }
+    while (rule.wants_frame()) {
+      draw();
+      ++after_result;
+    }
+  }
+  const double n = static_cast<double>(std::max(opens, 1L));
+  state.counters["after_input"] = static_cast<double>(after_input) / n;
+  state.counters["while_busy"] = static_cast<double>(while_busy) / n;
+  state.counters["after_result"] = static_cast<double>(after_result) / n;
+  desktop::shut_down_app(*app);
+  app.reset();
+}
+BENCHMARK(BM_WindowFramesPerPageOpen)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 void BM_WindowFrameHome(benchmark::State& state) { frames(state, false); }
 BENCHMARK(BM_WindowFrameHome)->Unit(benchmark::kMillisecond)->UseRealTime();

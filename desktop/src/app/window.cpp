@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "desktop/app/draw_guard.h"
+#include "desktop/app/frame_settle.h"
 #include "desktop/app/identity.h"
 #include "desktop/app/key_input.h"
 #include "desktop/app/paste.h"
@@ -37,8 +38,6 @@ namespace desktop {
 
 namespace {
 
-// Frames drawn after input, so that hover states and layout settle.
-constexpr int kSettleFrames = 3;
 // The frame rate while a computation is busy (for its spinner).
 constexpr double kBusyFrameSeconds = 1.0 / 30.0;
 
@@ -159,6 +158,8 @@ struct WindowShell::State {
   bool device_objects_ready = false;
   GLuint font_texture = 0;
   int dropped_drawings = 0;
+  // The layout of the last frame drawn (frame_settle.h).
+  uint64_t layout = 0;
 };
 
 namespace {
@@ -531,6 +532,7 @@ void WindowShell::frame(const std::function<void()>& update) {
   update();
   s.dropped_drawings += end_frame_within_index_range();
   ImGui::Render();
+  s.layout = frame_layout(*s.imgui);
   int width = 0, height = 0;
   glfwGetFramebufferSize(s.window, &width, &height);
   glViewport(0, 0, width, height);
@@ -544,7 +546,7 @@ void WindowShell::frame(const std::function<void()>& update) {
 
 void WindowShell::run(const std::function<void()>& update, const std::function<bool()>& busy) {
   State& s = *state_;
-  int settle = kSettleFrames;
+  FrameSettle settle;
   while (!should_close()) {
     // Events are read next: their errors are recorded.
     record_x_errors();
@@ -553,12 +555,15 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
     // loop. A window made an icon draws no frames: it waits.
     const bool feeding = s.keys.pending() && !s.paste.waiting() &&
                          glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) == 0;
-    if (settle > 0 || feeding)
+    if (settle.wants_frame() || feeding) {
       glfwPollEvents();
-    else if (busy())
-      glfwWaitEventsTimeout(kBusyFrameSeconds);
-    else
-      glfwWaitEvents();
+    } else {
+      if (busy())
+        glfwWaitEventsTimeout(kBusyFrameSeconds);
+      else
+        glfwWaitEvents();
+      settle.woke();
+    }
     // A selection request read with the events (which wakes the loop too)
     // is answered, whether a frame is drawn or not.
     if (s.selections != nullptr) s.selections->answer();
@@ -567,18 +572,19 @@ void WindowShell::run(const std::function<void()>& update, const std::function<b
     // its own. Input gets a few more frames to settle.
     if (s.input_seen) {
       s.input_seen = false;
-      settle = kSettleFrames;
+      settle.input();
     }
     if (glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) != 0) {
-      settle = 0;
+      settle.stop();
       continue;
     }
     frame(update);
-    if (settle > 0) --settle;
+    // Until two frames in a row lay out alike, another is drawn.
+    settle.drawn(s.layout);
     // A paste whose text or failure came in the frame settles as input does.
     if (s.input_seen) {
       s.input_seen = false;
-      settle = kSettleFrames;
+      settle.input();
     }
   }
 }

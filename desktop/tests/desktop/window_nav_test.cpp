@@ -16,6 +16,7 @@ using window_test::bare_app;
 using window_test::FakeGui;
 using window_test::intake_until;
 using window_test::settle_page;
+using window_test::wait_for_repaints;
 
 const std::string kModel(kModelId);
 
@@ -212,7 +213,7 @@ TEST(WindowNav, StartComputeOnlyOnAPageAndSupersedesTheRunningOne) {
   EXPECT_FALSE(app->running_cancel->load());
   EXPECT_TRUE(settle_page(*app, fake.gui));
   EXPECT_TRUE(app->page()->result.has_value());
-  EXPECT_GE(fake.recorded->repaints.load(), 1);
+  EXPECT_TRUE(wait_for_repaints(*fake.recorded, 1)) << "the worker asked for a repaint";
 
   shut_down_app(*app);
   EXPECT_TRUE(app->running_cancel->load());

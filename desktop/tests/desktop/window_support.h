@@ -86,6 +86,19 @@ inline bool intake_until(DesktopApp& app, GuiContext& gui, const std::function<b
   return false;
 }
 
+// Waits until the workers have asked for `count` repaints in all; false
+// when they have not within a minute. A worker asks for its repaint after
+// it has sent its message, so a message taken in does not tell that the
+// repaint has been asked for.
+inline bool wait_for_repaints(const Recorded& recorded, int count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (recorded.repaints.load() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // Waits for the open page's newest computation.
 inline bool settle_page(DesktopApp& app, GuiContext& gui) {
   return intake_until(app, gui, [&] { return app.page() == nullptr || !app.page()->busy; });

@@ -201,5 +201,84 @@ TEST_F(PasteLine, ATopicClickedAfterARefusedPasteOpens) {
   }
 }
 
+// At 760x520, in both themes: the line of the last row's field, which
+// stands at the window's bottom edge, goes above the field, within the
+// window; the line of a field at the right edge (the side panel dragged
+// to its widest) stays within the window too. Scrolled out of view with the wheel, up or down, while it is
+// still edited, the field takes its line with it; scrolled back, the line
+// is there again.
+TEST_F(PasteLine, TheLineStaysInTheWindowAndGoesWithItsField) {
+  if (!gui_test::with_a_display("xdotool xclip")) return;
+  for (const char* theme : {"light", "dark"}) {
+    const Look look{theme, 760, 520};
+    SCOPED_TRACE(look.name("edges"));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, kPage));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    auto within_window = [&](const DrawnText::Box& b) {
+      return b.min.x >= 0.0f && b.min.y >= 0.0f && b.max.x <= display.x && b.max.y <= display.y;
+    };
+    // The last row's field, its bottom at the window's bottom edge.
+    focus_input("d");
+    ImGuiWindow* page = ImGui::GetCurrentContext()->ActiveIdWindow;
+    ASSERT_NE(page, nullptr);
+    ImGui::SetScrollY(page, std::max(page->Scroll.y + desktop_test::edited_field().Max.y - (display.y - 3.0f), 0.0f));
+    frames(3);
+    const ImRect last_row = desktop_test::edited_field();
+    ASSERT_GT(last_row.Max.y, display.y - 30.0f) << "the field stands at the bottom edge";
+    ASSERT_LE(last_row.Max.y, display.y);
+    std::string said = paste_too_much();
+    ASSERT_FALSE(said.empty()) << "a line says why";
+    auto box = desktop_test::failure_line_box(screen(), said);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(within_window(*box)) << "within the window at its bottom edge: " << box->max.y;
+    EXPECT_LE(box->max.y, last_row.Min.y + 2.0f) << "above the field";
+    point_at(ImVec2(4.0f, display.y - 4.0f));
+    screenshot(look.name("last_row"));
+
+    // Scrolled out of view both ways with the wheel, the field still
+    // edited: no line; back in view: the line again.
+    const ImVec2 over_page(display.x - 60.0f, display.y * 0.5f);
+    for (const char* wheel : {"4", "5"}) {
+      SCOPED_TRACE(std::string("wheel button ") + wheel);
+      point_at(over_page);
+      const float first = page->Scroll.y;
+      for (int notch = 0; notch < 60; ++notch) {
+        const ImRect field = desktop_test::edited_field();
+        if (field.Max.y < page->InnerClipRect.Min.y || field.Min.y > page->InnerClipRect.Max.y) break;
+        xdo(std::string("click ") + wheel);
+        frames(2);
+      }
+      frames(3);
+      ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field is still edited";
+      const ImRect field = desktop_test::edited_field();
+      ASSERT_TRUE(field.Max.y < page->InnerClipRect.Min.y || field.Min.y > page->InnerClipRect.Max.y)
+          << "scrolled out of view";
+      EXPECT_FALSE(screen().shows(said)) << "the line went with its field";
+      screenshot(look.name(std::string("scrolled_out_") + (wheel[0] == '4' ? "up" : "down")));
+      ImGui::SetScrollY(page, first);
+      frames(3);
+      EXPECT_TRUE(screen().shows(said)) << "back with its field";
+    }
+
+    // A field far right: the side panel dragged to its widest puts the
+    // form at the window's right edge, where a line from the row's left
+    // edge would pass it.
+    ImGui::ClearActiveID();
+    app_->side_panel_width = desktop::kSidePanelMaxWidth;
+    frames(3);
+    const ImRect far_right = focus_input("f");
+    said = paste_too_much();
+    ASSERT_FALSE(said.empty()) << "a line says why";
+    box = desktop_test::failure_line_box(screen(), said);
+    ASSERT_TRUE(box.has_value());
+    ASSERT_GT(far_right.Min.x + (box->max.x - box->min.x), display.x) << "the row's left edge leaves too little room";
+    EXPECT_TRUE(within_window(*box)) << "within the window at its right edge: " << box->max.x;
+    EXPECT_TRUE(box->min.y >= far_right.Max.y || box->max.y <= far_right.Min.y + 2.0f) << "clear of the field";
+    point_at(ImVec2(4.0f, display.y - 4.0f));
+    screenshot(look.name("right_edge"));
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace paste_line_gui_test

@@ -14,9 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Last: its macros (Bool, Status, None, ...) would rename words of the
+// headers above.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -24,6 +30,19 @@ namespace gui_test {
 namespace {
 
 constexpr const char* kUnderXvfb = "ZENTHO_UNDER_XVFB";
+
+// The program's window at its first size fits a screen this large; the
+// private server's is larger.
+constexpr int kLeastScreenWidth = 1320, kLeastScreenHeight = 860;
+
+// The size of the display's screen; none when it cannot be opened.
+std::optional<std::pair<int, int>> screen_size() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return std::nullopt;
+  const std::pair<int, int> size(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+  XCloseDisplay(d);
+  return size;
+}
 
 bool installed(const std::string& program) {
   const std::string cmd = "command -v '" + program + "' >/dev/null 2>&1";
@@ -91,9 +110,21 @@ bool has_display() {
 }
 
 Rerun rerun_with_private_display(const std::string& filter, const std::string& also_needed) {
-  if (has_display()) return Rerun::kHere;
+  if (has_display()) {
+    const auto size = screen_size();
+    if (size && size->first >= kLeastScreenWidth && size->second >= kLeastScreenHeight) return Rerun::kHere;
+    if (std::getenv(kUnderXvfb) == nullptr) {
+      if (size)
+        std::printf("the screen of DISPLAY=%s is %dx%d, smaller than the window's %dx%d: ", std::getenv("DISPLAY"),
+                    size->first, size->second, kLeastScreenWidth, kLeastScreenHeight);
+      else
+        std::printf("DISPLAY=%s cannot be opened: ", std::getenv("DISPLAY"));
+      std::printf("the test runs on a display of its own\n");
+    }
+  }
   if (std::getenv(kUnderXvfb) != nullptr) {
-    ADD_FAILURE() << "no display even under the private Xvfb";
+    ADD_FAILURE() << "no display of at least " << kLeastScreenWidth << "x" << kLeastScreenHeight
+                  << " even under the private Xvfb";
     return Rerun::kDone;
   }
   std::istringstream tools("Xvfb " + also_needed);

@@ -17,10 +17,11 @@ enum class Rerun {
   kSkipped,  // Xvfb (or another tool named in `also_needed`) is not installed
 };
 
-// Without a display, runs this program again with `--gtest_filter=<filter>`
-// under a private Xvfb of 1400x900x24 and records a failure when that run
-// fails or the server does not start. Inside such a run a missing display
-// is itself a failure. `also_needed` lists further programs the test needs
+// Without a display whose screen holds the program's window (1320x860: none
+// named, one that cannot be opened, or a smaller screen), runs this program
+// again with `--gtest_filter=<filter>` under a private Xvfb of 1400x900x24
+// and records a failure when that run fails or the server does not start.
+// Inside such a run a missing display is itself a failure. `also_needed` lists further programs the test needs
 // (e.g. "xdotool"); their absence skips the test like Xvfb's.
 Rerun rerun_with_private_display(const std::string& filter, const std::string& also_needed = "");
 

@@ -60,9 +60,11 @@ class WindowShell {
   // One frame: pending input, update (which draws with Dear ImGui), render
   // and present.
   void frame(const std::function<void()>& update);
-  // Frames until the window is closed. Sleeps between events; draws a few
-  // frames after input so that the interface settles, and keeps drawing at
-  // a modest rate while `busy` says so.
+  // Frames until the window is closed. Sleeps between events; after one,
+  // draws until what the window shows has settled (frame_settle.h: a few
+  // frames after input, and more until two frames in a row lay out alike),
+  // and keeps drawing at a modest rate while `busy` says so. `busy` is
+  // asked only when the loop is about to wait for events.
   void run(const std::function<void()>& update, const std::function<bool()>& busy);
 
   bool should_close() const;
