@@ -222,8 +222,9 @@ std::optional<FigureDraft> sweep_of(Request& r, bool shade_plot_only = false) {
   return sweep_figure(r.budget, *r.ctx, c[0], 9);
 }
 
-// Nine values from 0.5 to 3.5 in steps of 0.375; the user's 2 among them is
-// not solved again.
+// Nine values from 0.5 to 3.5 in steps of 0.375, the user's 2 among them not
+// solved again; then one check inside every gap between two answered values,
+// where the straight line is followed at once.
 TEST(FigureSweep, CaptionParts) {
   const FigureClockHold hold;
   const std::string head = "Level as a runs from 0.5 to 3.5, every other input as you entered it (";
@@ -233,23 +234,23 @@ TEST(FigureSweep, CaptionParts) {
     Behaviour behaviour;
     std::string caption;  // empty: no figure
   } cases[] = {
-      {"every value answers", Behaviour{}, head + "9 solutions)." + marked},
+      {"every value answers", Behaviour{}, head + "17 solutions)." + marked},
       {"values inside the range without an answer",
        failing({{2.3, 2.9}}),
-       head + "7 solutions). Values in this range where the inputs admit no answer (2 of 9) are left out." + marked},
+       head + "12 solutions). Values in this range where the inputs admit no answer (2 of 14) are left out." + marked},
       {"one value stopped at its work limit",
        slow_at({2.75}),
-       head + "8 solutions). 1 value that would take too long to compute here is left out." + marked},
+       head + "15 solutions). 1 value that would take too long to compute here is left out." + marked},
       {"two values stopped at their work limit",
        slow_at({1.25, 2.75}),
-       head + "7 solutions). 2 values that would take too long to compute here are left out." + marked},
+       head + "13 solutions). 2 values that would take too long to compute here are left out." + marked},
       {"a short-text output that changes shades the range",
        shaped(Shape::Line, true),
-       head + "9 solutions)." + marked + " Shaded by band of alpha: low, high."},
+       head + "17 solutions)." + marked + " Shaded by band of alpha: low, high."},
       {"a flat output without shading gives no figure", shaped(Shape::Flat), ""},
       {"a flat output with shading shows the bands alone",
        shaped(Shape::Flat, true),
-       "Band of alpha as a runs from 0.5 to 3.5, every other input as you entered it (9 solutions). Shaded by band "
+       "Band of alpha as a runs from 0.5 to 3.5, every other input as you entered it (17 solutions). Shaded by band "
        "of alpha: low, high."},
   };
   for (const auto& c : cases) {
@@ -278,8 +279,9 @@ TEST(FigureSweep, RefinementSamplesTheAnsweredStretch) {
   const std::optional<FigureDraft> d = sweep_of(*r);
   ASSERT_TRUE(d.has_value());
   // First pass: the eight values other than the user's; 2.375 and 2.75
-  // answer. The second pass divides 1.625 to 3.125 into 25 steps.
-  ASSERT_EQ(t_seen.size(), 8u + 24u);
+  // answer. The second pass divides 1.625 to 3.125 into 25 steps; then the
+  // gaps between answered values are checked, all inside that stretch.
+  ASSERT_EQ(t_seen.size(), 8u + 24u + 16u);
   for (size_t i = 8; i < t_seen.size(); ++i) {
     EXPECT_GT(t_seen[i], 1.625);
     EXPECT_LT(t_seen[i], 3.125);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qv_engine/engine/solve/given.h"
@@ -55,6 +56,38 @@ std::vector<SweepCandidate> sweep_candidates(std::span<const GivenInput> given,
 std::vector<SweepCandidate> candidate_probing(FigureBudget& budget, const FigureContext& ctx,
                                               std::vector<SweepCandidate> candidates);
 
+// One value of a sweep: the numbers of the candidate's plot outputs there
+// (absent where the inputs admit no answer) and the short text of its
+// shading output.
+struct SweepPoint {
+  double x = 0;
+  std::vector<std::optional<double>> ys;
+  std::optional<std::string> shade;
+
+  bool answered() const;
+};
+
+// The values a sweep draws, sorted by x; the values whose evaluation ran past
+// its work limit; and, when the curve swings too fast over the candidate's
+// range to be followed between the values the budget allows, that range:
+// the points then lie in a narrower range around the user's value.
+struct SweepSamples {
+  std::vector<SweepPoint> points;
+  std::vector<double> too_long;
+  std::optional<std::pair<double, double>> narrowed_from;
+  // False when the budget ran out before every gap between two values was
+  // checked: the curve may swing between them further than the line shows.
+  bool followed = true;
+  // Not followed, and the curve was still found off the line in many gaps:
+  // no line through these values is worth drawing.
+  bool unreadable = false;
+};
+
+// The values of a sweep of the candidate: about n over its range, then more
+// where the curve bends between them, until a line through them follows the
+// curve everywhere within a few hundredths of its height.
+SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
+                           std::size_t points);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
                                         const SweepCandidate& candidate, std::size_t points);
 std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureContext& ctx);

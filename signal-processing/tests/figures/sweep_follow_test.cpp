@@ -1,0 +1,151 @@
+// Sweeps of curves that swing many times over their range, drawn from the
+// capabilities themselves: between any two neighbouring values of a sweep
+// the curve stays close to the straight line the chart draws between them,
+// and a sweep that had to be narrowed still shows the curve turning. The truth is the capability
+// solved again at twelve places inside every gap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/figures/budget.h"
+#include "qv_engine/figures/builder.h"
+#include "qv_engine/figures/context.h"
+#include "qv_engine/figures/kinds.h"
+#include "qv_engine/figures/sweep.h"
+#include "signal_processing/registration/registered_model.h"
+#include "../../../qv-engine/tests/support/fast_figure_clock.h"
+
+namespace sweep_follow_test {
+namespace {
+
+using qv::GivenInput;
+using qv::InputValue;
+using namespace qv::figures;
+
+struct Case {
+  std::string key;
+  std::vector<GivenInput> inputs;
+  std::string swept;
+};
+
+std::vector<GivenInput> texts(std::initializer_list<std::pair<const char*, std::string>> list) {
+  std::vector<GivenInput> out;
+  for (const auto& [n, v] : list) out.push_back({n, InputValue::text(v)});
+  return out;
+}
+
+std::string ones(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? ", 1" : "1";
+  return s;
+}
+
+// What a check found: the farthest the curve stood from the line, as a
+// share of the height the values span; the local turns of the drawn line on
+// each side of the user's value; whether the sweep was narrowed.
+struct Found {
+  double worst = 0;
+  int turns_below = 0;
+  int turns_above = 0;
+  bool narrowed = false;
+  std::size_t values = 0;
+};
+
+// The sweep of one candidate with the points the first sweep asks for,
+// checked against the capability solved inside every gap.
+Found check(const Case& c, std::size_t points) {
+  const qv::Model& m = sp::registered_model();
+  Found f;
+  const qv::Answer a = qv::solve(m, c.key, c.inputs);
+  EXPECT_EQ(a.outcome, qv::Outcome::Solved) << c.key;
+  FigureBudget b = make_figure_budget(m, c.key, std::nullopt, std::nullopt, std::nullopt);
+  set_cached_base(b, 2000);
+  const auto ctx = figure_context(m, c.key, a, c.inputs);
+  EXPECT_TRUE(ctx.has_value());
+  if (!ctx) return f;
+  auto ranked = candidate_probing(b, *ctx, sweep_candidates(c.inputs, ctx->inputs, remaining_evaluations(b)));
+  auto it = std::find_if(ranked.begin(), ranked.end(), [&](const SweepCandidate& s) { return s.name == c.swept; });
+  EXPECT_NE(it, ranked.end()) << c.key << " " << c.swept;
+  if (it == ranked.end()) return f;
+  const SweepCandidate& cand = *it;
+  const SweepSamples s = sweep_samples(b, *ctx, cand, points);
+  f.narrowed = s.narrowed_from.has_value();
+  f.values = s.points.size();
+
+  auto value_at = [&](double x) -> std::optional<double> {
+    const qv::Answer r = qv::solve(m, c.key, inputs_with_value(c.inputs, cand, x));
+    if (r.outcome != qv::Outcome::Solved) return std::nullopt;
+    return output_number(answer_outputs(m, c.key, r), cand.plot_outputs[0]);
+  };
+  std::vector<std::pair<double, double>> line;
+  for (const auto& p : s.points)
+    if (!p.ys.empty() && p.ys[0] && std::isfinite(*p.ys[0])) line.emplace_back(p.x, *p.ys[0]);
+  EXPECT_GE(line.size(), 3u);
+  if (line.size() < 3) return f;
+  double lo = line[0].second, hi = lo;
+  for (const auto& [x, y] : line) {
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  }
+  const double span = hi - lo;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const auto [x0, y0] = line[i];
+    const auto [x1, y1] = line[i + 1];
+    for (int k = 1; k < 12; ++k) {
+      const double t = k / 12.0;
+      const auto y = value_at(x0 + t * (x1 - x0));
+      if (!y) continue;
+      f.worst = std::max(f.worst, std::fabs(*y - (y0 + t * (y1 - y0))) / span);
+    }
+  }
+  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+    const double d0 = line[i].second - line[i - 1].second, d1 = line[i + 1].second - line[i].second;
+    if (d0 * d1 < 0) (line[i].first < cand.value ? f.turns_below : f.turns_above) += 1;
+  }
+  return f;
+}
+
+// The reproducers: sinc spectra tens to thousands of lobes wide over the
+// swept range, and the ripples of long moving averages.
+const std::vector<Case>& cases() {
+  static const std::vector<Case> list = {
+      {"rect_pulse_spectrum", texts({{"A", "1"}, {"tau", "1 ms"}, {"f", "20 kHz"}}), "f"},
+      {"rect_pulse_spectrum", texts({{"A", "1"}, {"tau", "1 ms"}, {"f", "20 kHz"}}), "tau"},
+      {"rect_pulse_spectrum", texts({{"A", "1"}, {"tau", "1 ms"}, {"f", "10 kHz"}}), "tau"},
+      {"rect_pulse_spectrum", texts({{"A", "1"}, {"tau", "1 ms"}, {"f", "8 kHz"}}), "f"},
+      {"rect_pulse_spectrum", texts({{"A", "2"}, {"tau", "0.1 s"}, {"f", "100 kHz"}}), "f"},
+      {"rect_pulse_spectrum", texts({{"A", "2"}, {"tau", "0.1 s"}, {"f", "100 kHz"}}), "tau"},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "75 kHz"}}), "tau"},
+      {"rect_pulse_spectrum", texts({{"A", "10"}, {"tau", "100 ms"}, {"f", "40 kHz"}}), "f"},
+      {"rect_pulse_spectrum", texts({{"A", "10"}, {"tau", "100 ms"}, {"f", "40 kHz"}}), "tau"},
+      {"frequency_response", texts({{"b", ones(11)}, {"f", "1 kHz"}, {"fs", "8 kHz"}}), "fs"},
+      {"frequency_response", texts({{"b", ones(11)}, {"f", "1 kHz"}, {"fs", "8 kHz"}}), "f"},
+      {"frequency_response", texts({{"b", ones(64)}, {"f", "3 kHz"}, {"fs", "8 kHz"}}), "f"},
+      {"frequency_response", texts({{"b", ones(64)}, {"f", "3 kHz"}, {"fs", "8 kHz"}}), "fs"},
+  };
+  return list;
+}
+
+TEST(SweepFollow, TheLineStaysWithTheCurveBetweenEveryTwoValues) {
+  const FigureClockHold hold;
+  for (std::size_t points : {std::size_t{41}, std::size_t{29}}) {
+    for (const Case& c : cases()) {
+      const Found f = check(c, points);
+      // The chart's plot is at least 1.12 times the values' span tall, so
+      // 0.075 of the span is at most about 6.7 % of the plot.
+      EXPECT_LE(f.worst, 0.075) << c.key << " over " << c.swept << " with " << points << " values (" << f.values
+                               << " drawn)";
+      // A narrowed sweep still shows the curve turning.
+      if (f.narrowed) {
+        EXPECT_GE(f.turns_below + f.turns_above, 2) << c.key << " over " << c.swept;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sweep_follow_test
