@@ -19,6 +19,9 @@ constexpr double kFollowTolerance = 0.035;
 // A gap narrower than this share of the range is not split again: a jump or
 // a null narrower than a pixel is drawn as the line's steep stretch.
 constexpr double kNarrowestGap = 1.0 / 1024;
+// A step between level stretches is drawn steep enough once its gap is
+// narrower than this share of the range.
+constexpr double kNarrowestStep = 1.0 / 256;
 // Values placed evenly over a narrowed range before its gaps are checked,
 // at the least; and values in each window that looks for how fast the curve
 // swings.
@@ -253,7 +256,7 @@ class SweepFollow {
   }
 
   bool narrowed() const { return narrowed_; }
-  // Whether the last checks found the curve off the line in many gaps.
+  // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
 
@@ -279,17 +282,30 @@ class SweepFollow {
   // The gaps of [lo, hi] not yet known to be followed.
   std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const {
     const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
+    const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
     std::vector<std::pair<double, double>> open;
     const SweepPoint* prev = nullptr;
     for (const auto& p : run_.points) {
       if (p.x < lo || p.x > hi) continue;
-      if (prev && has_finite_y(*prev) && has_finite_y(p) && run_.axis(p.x) - run_.axis(prev->x) > least &&
-          !followed_gaps_.count({prev->x, p.x})) {
+      const double width = prev ? run_.axis(p.x) - run_.axis(prev->x) : 0;
+      if (prev && has_finite_y(*prev) && has_finite_y(p) && width > least &&
+          !(width <= least_step && steps_.count({prev->x, p.x})) && !followed_gaps_.count({prev->x, p.x})) {
         open.emplace_back(prev->x, p.x);
       }
       prev = &p;
     }
     return open;
+  }
+
+  // Whether the curve at c leaves the range its values span at a and b: it
+  // turns inside the gap, where a steep stretch or a run of steps would not.
+  static bool beyond_ends(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b) {
+    for (std::size_t j = 0; j < c.ys.size() && j < a.ys.size() && j < b.ys.size(); ++j) {
+      const auto &ya = a.ys[j], &yb = b.ys[j], &yc = c.ys[j];
+      if (!ya || !yb || !yc) continue;
+      if (*yc < std::min(*ya, *yb) || *yc > std::max(*ya, *yb)) return true;
+    }
+    return false;
   }
 
   // The times the line through the values of [lo, hi] changes direction.
@@ -343,13 +359,18 @@ class SweepFollow {
         }
         if (run_.deviation(*pa, *pc, *pb, s) <= kFollowTolerance) {
           passed.push_back(&k);
-        } else {
+        } else if (pc->ys == pa->ys || pc->ys == pb->ys) {
+          // A step: the curve holds one end's value up to the check, so
+          // that half is level and the jump lies in the other.
+          followed_gaps_.insert(pc->ys == pa->ys ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
+          steps_.insert(pc->ys == pa->ys ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
+        } else if (beyond_ends(*pa, *pc, *pb)) {
           ++failed;
         }
       }
-      // Where many checks of a round fail, the curve swings within gaps of
-      // this size, and a check that happened to fall near the line proves
-      // little: its halves are checked again.
+      // Where many checks of a round find the curve turning inside its gap,
+      // it swings within gaps of this size, and a check that happened to
+      // fall near the line proves little: its halves are checked again.
       rough_ = 4 * failed >= checks.size();
       if (!rough_) {
         for (const Check* k : passed) {
@@ -391,6 +412,8 @@ class SweepFollow {
   uint64_t allowance_;
   uint64_t checks_ = 0;
   std::set<std::pair<double, double>> followed_gaps_;
+  // Gaps that hold a step of a curve that is level on both sides of it.
+  std::set<std::pair<double, double>> steps_;
   bool narrowed_ = false;
   bool followed_ = false;
   bool rough_ = false;
@@ -451,7 +474,8 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const uint64_t allowance =
             std::min<uint64_t>(2 * remaining_evaluations(budget) / 3, 8 * std::max<std::size_t>(n, 3));
         SweepFollow follow(run, allowance);
-        const auto [a, b] = follow.follow(lo, hi);
+        const std::pair<double, double> drawn = follow.follow(lo, hi);
+        const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
         out.unreadable = !out.followed && follow.rough();
         if (follow.narrowed()) {
