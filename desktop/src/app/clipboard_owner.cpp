@@ -25,6 +25,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "selection_replies.h"
+
 // GLFW's native access to its X display (glfw3native.h would also want the
 // headers of the X extensions).
 extern "C" Display* glfwGetX11Display(void);
@@ -239,45 +241,14 @@ class CopyServing {
     bool done = false;
     if (r.selection == a_.clipboard && held.text) {
       if (r.target == a_.multiple)
-        done = r.property != None && convert_each(r.requestor, r.property, held);
+        done = r.property != None && convert_multiple(d_, r.requestor, r.property, a_.multiple,
+                                                       [&](Atom target, Atom into) {
+                                                         return convert(r.requestor, target, into, held);
+                                                       });
       else
         done = convert(r.requestor, r.target, property, held);
     }
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = d_;
-    reply.xselection.requestor = r.requestor;
-    reply.xselection.selection = r.selection;
-    reply.xselection.target = r.target;
-    reply.xselection.property = done ? property : None;
-    reply.xselection.time = r.time;
-    XSendEvent(d_, r.requestor, False, NoEventMask, &reply);
-  }
-
-  // MULTIPLE: the requestor's property holds pairs of a target and a
-  // property; each is converted, and a pair refused gets no property.
-  bool convert_each(Window requestor, Atom property, const Held& held) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, requestor, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) != Success)
-      return false;
-    if (data == nullptr) return false;
-    if (format != 32 || count % 2 != 0) {
-      XFree(data);
-      return false;
-    }
-    auto* pairs = reinterpret_cast<Atom*>(data);
-    for (unsigned long i = 0; i < count; i += 2) {
-      const bool done = pairs[i] != a_.multiple && pairs[i + 1] != None &&
-                        convert(requestor, pairs[i], pairs[i + 1], held);
-      if (!done) pairs[i + 1] = None;
-    }
-    XChangeProperty(d_, requestor, property, type, 32, PropModeReplace, data, static_cast<int>(count));
-    XFree(data);
-    return true;
+    notify_requestor(d_, r, done ? property : None);
   }
 
   // One target into the requestor's property; false when refused.

@@ -3,7 +3,6 @@
 #include "toolkit_selections.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -18,6 +17,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <poll.h>
+
+#include "selection_replies.h"
 
 // GLFW's native access to its X display (glfw3native.h would also want the
 // headers of the X extensions), and Xlib's hook for the events of one
@@ -38,10 +39,6 @@ namespace {
 
 using SelectionClock = std::chrono::steady_clock;
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
-
-// The most pairs of a MULTIPLE request served (a clipboard manager asks
-// for a few); a longer list is refused.
-constexpr long kMostMultiplePairs = 64;
 
 // The requests taken off GLFW's connection, for the window's thread. Built
 // once and never destroyed: the hook stays with the connection until GLFW
@@ -141,45 +138,14 @@ struct ToolkitSelections::State {
     // refused.
     if (r.selection == a.clipboard && holding && r.owner == w) {
       if (r.target == a.multiple)
-        done = r.property != None && convert_each(r.requestor, r.property);
+        done = r.property != None && convert_multiple(d, r.requestor, r.property, a.multiple,
+                                                       [&](Atom target, Atom into) {
+                                                         return convert(r.requestor, target, into);
+                                                       });
       else
         done = convert(r.requestor, r.target, property);
     }
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = d;
-    reply.xselection.requestor = r.requestor;
-    reply.xselection.selection = r.selection;
-    reply.xselection.target = r.target;
-    reply.xselection.property = done ? property : None;
-    reply.xselection.time = r.time;
-    XSendEvent(d, r.requestor, False, NoEventMask, &reply);
-  }
-
-  // MULTIPLE: the requestor's property holds pairs of a target and a
-  // property; each is converted, and a pair refused gets no property. A
-  // list that is no list of pairs is refused whole.
-  bool convert_each(Window requestor, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, requestor, property, 0, 2 * kMostMultiplePairs, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data) != Success)
-      return false;
-    if (data == nullptr) return false;
-    if (format != 32 || count == 0 || count % 2 != 0 || after != 0) {
-      XFree(data);
-      return false;
-    }
-    auto* pairs = reinterpret_cast<Atom*>(data);
-    for (unsigned long i = 0; i + 1 < count; i += 2) {
-      const bool done = pairs[i] != a.multiple && pairs[i + 1] != None && convert(requestor, pairs[i], pairs[i + 1]);
-      if (!done) pairs[i + 1] = None;
-    }
-    XChangeProperty(d, requestor, property, type, 32, PropModeReplace, data, static_cast<int>(count));
-    XFree(data);
-    return true;
+    notify_requestor(d, r, done ? property : None);
   }
 
   // One target into the requestor's property; false when refused. The

@@ -38,7 +38,6 @@ bool has_finite_y(const SweepPoint& p) {
 struct FollowScale {
   bool log = false;
   double floor = 0;
-  double low = 0;
   double span = 0;
 
   double at(double y) const { return log ? std::log10(std::max(y, floor)) : y; }
@@ -153,8 +152,7 @@ struct SweepRun {
       s.log = true;
       s.floor = ymin;
     }
-    s.low = s.at(ymin);
-    s.span = s.at(ymax) - s.low;
+    s.span = s.at(ymax) - s.at(ymin);
     return s;
   }
 
@@ -217,24 +215,25 @@ class SweepFollow {
       // The window holds at most about a swing and a half of the curve, and
       // at least a quarter of one (the window four times as wide held more):
       // values a third of it apart for each turn, at least one, over as wide
-      // a range as a quarter of what is left can fill; the rest checks their
-      // gaps. A range that
-      // still cannot be followed sends the search to narrower windows.
+      // a range as what is left can fill with room for their checks. A range
+      // that still cannot be followed sends the search to narrower windows.
       const double spacing = window / (3 * std::max(turned, 1));
       // Every gap costs a check or more, the gaps of the values already there
       // too.
-      std::size_t seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
+      auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
       double na = a, nb = b;
       for (int fit = 0; fit < 3; ++fit) {
         const double wanted = std::min(b - a, spacing * static_cast<double>(seeds - 1));
         na = std::max(full_lo, std::min(v - wanted / 2, full_hi - wanted));
         nb = std::min(full_hi, na + wanted);
-        const auto there = static_cast<uint64_t>(std::count_if(run_.points.begin(), run_.points.end(), [&](const auto& p) {
-          return run_.axis(p.x) >= na && run_.axis(p.x) <= nb;
-        }));
+        const auto there = static_cast<uint64_t>(std::count_if(
+            run_.points.begin(), run_.points.end(),
+            [&](const auto& p) { return run_.axis(p.x) >= na && run_.axis(p.x) <= nb; }));
         const uint64_t room = allowance_ > 2 * there ? (allowance_ - 2 * there) / 3 : 0;
         seeds = std::max<std::size_t>(static_cast<std::size_t>(room), kNarrowedValues);
       }
+      // A window too narrow to hold two values apart leaves nothing to draw.
+      if (!(nb > na) || !(run_.from_axis(nb) > run_.from_axis(na))) break;
       for (std::size_t i = 0; i < seeds; ++i) {
         const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
         if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
