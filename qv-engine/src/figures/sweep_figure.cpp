@@ -32,6 +32,21 @@ bool has_finite_y(const SweepPoint& p) {
   return std::any_of(p.ys.begin(), p.ys.end(), [](const auto& y) { return y && std::isfinite(*y); });
 }
 
+// The times the line through the first plot output's values of [lo, hi]
+// changes direction, and how many values it goes through.
+std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, double lo, double hi) {
+  std::vector<double> ys;
+  for (const auto& p : points) {
+    if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+    ys.push_back(*p.ys[0]);
+  }
+  int n = 0;
+  for (std::size_t i = 1; i + 1 < ys.size(); ++i) {
+    if ((ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0) ++n;
+  }
+  return {n, ys.size()};
+}
+
 // The vertical scale the line chart gives the values: logarithmic when every
 // value is positive and they span more than three decades, as the chart's
 // own y axis is.
@@ -308,18 +323,7 @@ class SweepFollow {
   }
 
   // The times the line through the values of [lo, hi] changes direction.
-  int turns(double lo, double hi) const {
-    std::vector<double> ys;
-    for (const auto& p : run_.points) {
-      if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
-      ys.push_back(*p.ys[0]);
-    }
-    int n = 0;
-    for (std::size_t i = 1; i + 1 < ys.size(); ++i) {
-      if ((ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0) ++n;
-    }
-    return n;
-  }
+  int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
 
   // Checks and splits the gaps of [lo, hi] until every one is followed;
   // false when that would leave fewer than `keep` of the evaluations
@@ -476,7 +480,12 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const std::pair<double, double> drawn = follow.follow(lo, hi);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
-        out.unreadable = !out.followed && follow.rough();
+        // Not followed: a line that turns at more than a quarter of its
+        // values is as likely to show the spacing of the values as the
+        // curve.
+        const auto [turned, drawn_values] = line_turns(run.points, a, b);
+        out.unreadable =
+            !out.followed && (follow.rough() || 4 * static_cast<std::size_t>(turned) > drawn_values);
         if (follow.narrowed()) {
           out.narrowed_from = std::make_pair(lo, hi);
           std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });

@@ -37,7 +37,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{},
    "outputs":[{"symbol":"y","meaning":"level"},{"symbol":"over","meaning":"beta above 1.2"}]}
 ]})DOC";
 
-enum class Shape { Line, Flat, Decade, Jump, Halves };
+enum class Shape { Line, Flat, Decade, Jump, Halves, Comb };
 
 // How the fixture answers, set by each case.
 struct Behaviour {
@@ -99,6 +99,9 @@ void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
         break;
       case Shape::Jump: y = a > 3.5 ? 1 : 0; break;
       case Shape::Halves: y = std::fmod(std::round(2 * a), 2.0); break;
+      // Forty swings in every 0.375: zero at each value of an even sweep of
+      // 0.5 to 3.5 in nine values.
+      case Shape::Comb: y = std::sin(2 * M_PI * (a - 0.5) * 40 / 0.375); break;
     }
     std::vector<NativeOutput> outs{{"y", number_json(y)}};
     if (b.shaded) outs.push_back({"band", Json::string(a < 2.5 ? "low" : "high")});
@@ -122,9 +125,10 @@ const Model& model() {
   return m;
 }
 
-std::unique_ptr<Request> start(const char* key, const char* input, const char* value, Behaviour behaviour) {
+std::unique_ptr<Request> start(const char* key, const char* input, const char* value, Behaviour behaviour,
+                               std::optional<uint64_t> budget = std::nullopt) {
   t_behaviour = std::move(behaviour);
-  auto r = request(model(), key, {text_input(input, value)});
+  auto r = request(model(), key, {text_input(input, value)}, budget);
   t_seen.clear();
   return r;
 }
@@ -211,7 +215,7 @@ TEST(FigureProbing, AChangedYesNoOutputRanksFirst) {
   EXPECT_EQ(ranked[0].shading_output, "over");
 }
 
-std::optional<FigureDraft> sweep_of(Request& r, bool shade_plot_only = false) {
+std::optional<FigureDraft> sweep_of(Request& r, bool shade_plot_only = false, std::size_t points = 9) {
   std::vector<SweepCandidate> c = sweep_candidates(r.given, r.ctx->inputs, 400);
   EXPECT_EQ(c.size(), 1u);
   if (c.empty()) return std::nullopt;
@@ -219,7 +223,7 @@ std::optional<FigureDraft> sweep_of(Request& r, bool shade_plot_only = false) {
   if (r.ctx->label_output) c[0].shading_output = r.ctx->label_output;
   if (shade_plot_only) c[0].plot_outputs.clear();
   t_seen.clear();
-  return sweep_figure(r.budget, *r.ctx, c[0], 9);
+  return sweep_figure(r.budget, *r.ctx, c[0], points);
 }
 
 // Nine values from 0.5 to 3.5 in steps of 0.375, the user's 2 among them not
@@ -290,6 +294,50 @@ TEST(FigureSweep, RefinementSamplesTheAnsweredStretch) {
   for (double x : t_seen) answered += x > 1.95 && x < 2.8;
   EXPECT_GT(answered, 3u);
   EXPECT_NE(d->caption.find("(" + std::to_string(answered) + " solutions)"), std::string::npos) << d->caption;
+}
+
+// A curve that swings forty times between two values of the even sweep is
+// zero at every one of them (and at every value of 41 over that range). The
+// checks between them find it: with the
+// evaluations to spare, the sweep narrows to a range around the user's value
+// where its line stays within a few hundredths of the curve's height; with
+// too few, no line is drawn at all rather than the flat one the values alone
+// would give.
+TEST(FigureSweep, ACurveThatRepeatsWithTheValuesSpacingIsFollowedOrNotDrawn) {
+  const FigureClockHold hold;
+  {
+    auto r = start("curve", "a", "2", shaped(Shape::Comb));
+    ASSERT_TRUE(r->ctx);
+    std::vector<SweepCandidate> c = sweep_candidates(r->given, r->ctx->inputs, 400);
+    ASSERT_EQ(c.size(), 1u);
+    c[0].plot_outputs = {OutputRef::whole("y")};
+    const SweepSamples s = sweep_samples(r->budget, *r->ctx, c[0], 41);
+    EXPECT_TRUE(s.followed);
+    ASSERT_TRUE(s.narrowed_from.has_value());
+    std::vector<std::pair<double, double>> line;
+    for (const auto& p : s.points)
+      if (p.ys.at(0)) line.emplace_back(p.x, *p.ys[0]);
+    ASSERT_GE(line.size(), 9u);
+    EXPECT_LT(line.front().first, 2.0);
+    EXPECT_GT(line.back().first, 2.0);
+    double worst = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      for (int k = 1; k < 10; ++k) {
+        const double t = k / 10.0, x = line[i].first + t * (line[i + 1].first - line[i].first);
+        const double y = std::sin(2 * M_PI * (x - 0.5) * 40 / 0.375);
+        worst = std::max(worst, std::fabs(y - (line[i].second + t * (line[i + 1].second - line[i].second))));
+      }
+    }
+    EXPECT_LE(worst, 0.15) << "of the curve's height of 2";
+    const std::optional<FigureDraft> d = sweep_of(*start("curve", "a", "2", shaped(Shape::Comb)), false, 41);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_NE(d->caption.find("so the sweep is narrowed around your value."), std::string::npos) << d->caption;
+  }
+  {
+    auto r = start("curve", "a", "2", shaped(Shape::Comb), 20);
+    ASSERT_TRUE(r->ctx);
+    EXPECT_FALSE(sweep_of(*r, false, 41).has_value());
+  }
 }
 
 // The whole-number walk of a dense candidate: outward from the user's value,
