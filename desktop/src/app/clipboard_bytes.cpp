@@ -27,6 +27,13 @@ Window glfwGetX11Window(GLFWwindow* window);
 
 namespace desktop {
 
+namespace {
+std::atomic<std::chrono::milliseconds::rep> g_paste_deadline_ms{kPasteDeadline.count()};
+}  // namespace
+
+std::chrono::milliseconds paste_deadline() { return std::chrono::milliseconds(g_paste_deadline_ms.load()); }
+void set_paste_deadline(std::chrono::milliseconds wait) { g_paste_deadline_ms.store(wait.count()); }
+
 bool PastedText::surely_too_long(size_t bytes, bool latin1) const {
   if (latin1) return bytes > max_chars_ - chars_;
   // The part may begin with the bytes that end the last character of the
@@ -323,7 +330,7 @@ PasteRead X11PasteSource::start() {
     if (std::optional<std::string> own = own_copy_(owner)) return PasteRead::of_text(std::move(*own));
   auto job = std::make_shared<Job>();
   job->wake = wake_;
-  const Clock::time_point deadline = Clock::now() + kPasteDeadline;
+  const Clock::time_point deadline = Clock::now() + paste_deadline();
   const std::string display_name = DisplayString(d);
   const bool started = spawn_thread(kReaderStackBytes, [job, display_name, deadline] {
     PasteRead result = read_clipboard(display_name, deadline, job->cancelled);

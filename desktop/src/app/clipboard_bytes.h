@@ -41,6 +41,13 @@ namespace desktop {
 // work on what the owner sent is not counted).
 inline constexpr std::chrono::milliseconds kPasteDeadline{2000};
 
+// The time pastes started from now on wait: kPasteDeadline unless set. A
+// test that pastes tens of megabytes from an owner of its own, on a machine
+// that may be busy with other work, sets it longer, as figure tests hold
+// the figure clock.
+std::chrono::milliseconds paste_deadline();
+void set_paste_deadline(std::chrono::milliseconds wait);
+
 // The text of a paste as it arrives, in parts: counted and kept while it
 // stays within kPasteMaxChars characters, and within four bytes a
 // character of them (the most a character of UTF-8 takes; bytes that

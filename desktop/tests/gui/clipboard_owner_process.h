@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard_bytes.h"
 #include "gui/window_driver.h"
 
 extern char** environ;
@@ -67,6 +68,17 @@ class ClipboardOwnerProcess {
  private:
   pid_t pid_ = -1;
   bool ready_ = false;
+};
+
+// While it lives, pastes the window starts wait a minute for the owner
+// rather than two seconds: for tests of large pastes, which look at what is
+// taken, not at how long a busy machine takes to hand it over.
+class LongPasteDeadline {
+ public:
+  LongPasteDeadline() { desktop::set_paste_deadline(std::chrono::minutes(1)); }
+  ~LongPasteDeadline() { desktop::set_paste_deadline(desktop::kPasteDeadline); }
+  LongPasteDeadline(const LongPasteDeadline&) = delete;
+  LongPasteDeadline& operator=(const LongPasteDeadline&) = delete;
 };
 
 }  // namespace gui_test

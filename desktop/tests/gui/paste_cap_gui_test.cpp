@@ -73,6 +73,9 @@ TEST_F(PasteCapWindow, APasteThatWouldTakeTheFieldPastTheLimitIsRefusedWithALine
 // the smallest in the light one.
 TEST_F(PasteCapWindow, AsManyFourByteCharactersAsTheLimitArePastedWhole) {
   if (!gui_test::with_a_display("xdotool xclip")) return;
+  // 64 MB from an owner that is itself a program competing for the machine:
+  // what is looked at is that it is taken whole, not how fast.
+  const gui_test::LongPasteDeadline long_wait;
   std::string faces;
   faces.reserve(4 * desktop::kPasteMaxChars);
   for (size_t i = 0; i < desktop::kPasteMaxChars; ++i) faces += "\xF0\x9F\x98\x80";

@@ -370,8 +370,10 @@ TEST_F(PasteWindow, FailuresAndA10MBPasteShowInTheField) {
     ASSERT_NO_FATAL_FAILURE(focus_field_below(label));
     ASSERT_EQ(ImGui::GetActiveID(), field_id);
 
-    // 10 MB: pasted whole, the caret at its beginning.
+    // 10 MB: pasted whole, the caret at its beginning (however long the
+    // owner, a program of its own, takes on a busy machine).
     {
+      const gui_test::LongPasteDeadline long_wait;
       ClipboardOwner owner("text", file);
       ASSERT_TRUE(owner.ready());
       xdo("key --clearmodifiers ctrl+v");
