@@ -136,6 +136,10 @@ PLACEHOLDER = re.compile(r"\{(?:(in|out):(%s)(?:\?(%s))?(?:\|(%s)\|(%s))?(?:~(%s
                          r"|(cx):(%s),(%s))\}" % (_NAME, _FORM_TEXT, _FORM_TEXT, _FORM_TEXT, _NAME, _NAME,
                                                   _NAME, _NAME))
 NUMBER_TEXT = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+# A clause chosen by a value: {if:a=b} (b a name or a number), then the text
+# that stands when a and b agree, an optional {else} with the text that
+# stands otherwise, and {end}.
+CLAUSE = re.compile(r"\{(?:if:(%s)=(%s|%s)|(else)|(end))\}" % (_NAME, _NAME, NUMBER_TEXT.pattern))
 
 
 class DocError(Exception):
@@ -305,6 +309,11 @@ def nodes(node):
 def placeholders(where, template, allowed_in, allowed_out, proc):
     names = []
     for m in re.finditer(r"\{", template):
+        cm = CLAUSE.match(template, m.start())
+        if cm:
+            if cm.group(1):
+                names.append(clause_condition(where, cm.group(0), cm.group(1), cm.group(2), proc))
+            continue
         pm = PLACEHOLDER.match(template, m.start())
         if not pm:
             fail("%s: %r has a brace that does not begin an {in:...}, {out:...} or {cx:...,...} placeholder"
@@ -327,6 +336,65 @@ def placeholders(where, template, allowed_in, allowed_out, proc):
             scale_form(where, ph, kind, name, scale, allowed_out, proc)
         names.append((kind, name))
     return names
+
+
+def clause_condition(where, ph, name, equals, proc):
+    """{if:a=b}: a is a declared output or input (an absent input agrees
+    with nothing, so the clause after {else} stands), and so is b unless it
+    is a number; two named values are of one kind, so that they compare."""
+    entries = {e["symbol"]: e for e in proc["inputs"] + proc["outputs"]}
+    for n in (name, equals):
+        if NUMBER_TEXT.fullmatch(n):
+            continue
+        if n not in entries:
+            fail("%s: %s names %s, which is no declared input or output" % (where, ph, n))
+        if entries[n].get("type", "number") not in ("number", "integer"):
+            fail("%s: %s compares %s, which is no number" % (where, ph, n))
+    if not NUMBER_TEXT.fullmatch(equals) and entries[name]["kind"] != entries[equals]["kind"]:
+        fail("%s: %s compares values of the kinds %s and %s" % (where, ph, entries[name]["kind"],
+                                                                entries[equals]["kind"]))
+    return ("if", name, equals)
+
+
+def clause_variants(where, template):
+    """Every text a template can read as, one for each choice of its
+    clauses ({if:...} the text up to {else} or {end}, or the one after
+    {else}); fails on a clause without its {end} or with two {else}."""
+    # A list of items: text, or [then_items, else_items].
+    stack = [[]]
+    opened = []  # per open clause: [then_items, else_items, in_else]
+    pos = 0
+    for m in CLAUSE.finditer(template):
+        stack[-1].append(template[pos:m.start()])
+        pos = m.end()
+        if m.group(1):
+            clause = [[], [], False]
+            stack[-1].append(clause)
+            opened.append(clause)
+            stack.append(clause[0])
+        elif not opened:
+            fail("%s: %s outside any {if:...}" % (where, m.group(0)))
+        elif m.group(3):
+            if opened[-1][2]:
+                fail("%s: a clause with two {else}" % where)
+            opened[-1][2] = True
+            stack[-1] = opened[-1][1]
+        else:
+            opened.pop()
+            stack.pop()
+    if opened:
+        fail("%s: an {if:...} without its {end}" % where)
+    stack[-1].append(template[pos:])
+
+    def expand(items):
+        texts = [""]
+        for item in items:
+            if isinstance(item, str):
+                texts = [t + item for t in texts]
+            else:
+                texts = [t + e for t in texts for e in expand(item[0]) + expand(item[1])]
+        return texts
+    return expand(stack[0])
 
 
 def _symbol(proc, kind, name):
@@ -668,11 +736,13 @@ def build_explain(where, src, p, example_inputs):
     required = {i["symbol"] for i in p["inputs"] if i["required"]} & example_inputs
     placeholders(where + " short", short, required, outs, p)
     placeholders(where + " standard", standard, example_inputs, outs, p)
-    if len(sentences(short)) != 1:
-        fail("%s: the short explanation is one sentence: %r" % (where, short))
-    n = len(sentences(standard))
-    if not 2 <= n <= 4:
-        fail("%s: the standard explanation has %d sentences (2 to 4)" % (where, n))
+    for text in clause_variants(where + " short", short):
+        if len(sentences(text)) != 1:
+            fail("%s: the short explanation is one sentence: %r" % (where, text))
+    for text in clause_variants(where + " standard", standard):
+        n = len(sentences(text))
+        if not 2 <= n <= 4:
+            fail("%s: the standard explanation has %d sentences (2 to 4): %r" % (where, n, text))
     fonts = text_fonts()
     for ch in short + standard:
         if fonts.face_with("prose", ch) is None:

@@ -606,7 +606,7 @@ TEST(ServicesCompute, ExplanationsReadRightAtOrdinaryInputs) {
       {"dft_bin",
        {{"x", "1, 2, 3, 4"}, {"k", "3"}},
        "The DFT correlates the samples with a complex sinusoid that makes k cycles over the record; for bin 3 this "
-       "gives -2 \u2212 j2, of magnitude 2.82843 and phase -2.35619 rad. The bin's frequency is k times the sampling "
+       "gives \u22122 \u2212 j2, of magnitude 2.82843 and phase -2.35619 rad. The bin's frequency is k times the sampling "
        "rate divided by the number of samples. A single bin is cheaper to compute directly than a whole FFT.",
        "Bin 3 of the DFT of x = 1, 2, 3, 4 has the magnitude 2.82843 and the phase -2.35619 rad."},
       {"group_delay",
@@ -645,8 +645,8 @@ TEST(ServicesCompute, ExplanationsReadRightAtOrdinaryInputs) {
       {"step_response",
        {{"n", "1"}},
        "The step response is the output when the input switches from 0 to 1 and stays there: the running sum of the "
-       "impulse response. For b = 1 and a = 1, -0.5 it begins [1]. It settles at the filter's DC gain, and the way it "
-       "gets there (rise time, overshoot, ringing) describes the filter in time.",
+       "impulse response. For b = 1 and a = 1, -0.5 it begins [1]. If the filter is stable it settles at the DC gain, "
+       "and the way it gets there (rise time, overshoot, ringing) describes the filter in time.",
        "The step response over 1 sample is [1]."},
       {"fir_window_design",
        {{"N", "1"}},

@@ -89,7 +89,10 @@ TEST(FillExplanation, ComplexValues) {
       {"positive", complex_answer("30", ohm, "40", ohm), "Z = 30 + j40 ohm."},
       {"negative", complex_answer("20", ohm, "-35", ohm), "Z = 20 \u2212 j35 ohm."},
       {"negative float", complex_answer("20.0", ohm, "-35.25", ohm), "Z = 20 \u2212 j35.25 ohm."},
-      {"tiny", complex_answer("1e-9", ohm, "-5e-7", ohm), "Z = 1e-09 \u2212 j5e-07 ohm."},
+      // Every minus sign of the value is of one kind: with the U+2212
+      // between the parts, the exponents' and the real part's too.
+      {"tiny", complex_answer("1e-9", ohm, "-5e-7", ohm), "Z = 1e\u221209 \u2212 j5e\u221207 ohm."},
+      {"tiny, positive", complex_answer("1e-9", ohm, "5e-7", ohm), "Z = 1e-09 + j5e-07 ohm."},
       {"six digits", complex_answer("1.23456789", ohm, "98765.4321", ohm), "Z = 1.23457 + j98765.4 ohm."},
       {"zero", complex_answer("30", ohm, "0", ohm), "Z = 30 ohm."},
       {"zero float", complex_answer("30", ohm, "0.0", ohm), "Z = 30 ohm."},
@@ -97,7 +100,12 @@ TEST(FillExplanation, ComplexValues) {
       {"negative integer zero", complex_answer("30", ohm, "-0", ohm), "Z = 30 ohm."},
       {"absent", complex_answer("30", ohm, "", ""), "Z = 30 ohm."},
       {"negative real part", complex_answer("-20", ohm, "35", ohm), "Z = -20 + j35 ohm."},
-      {"both negative", complex_answer("-2.5", ohm, "-1", ohm), "Z = -2.5 \u2212 j1 ohm."},
+      {"both negative", complex_answer("-2.5", ohm, "-1", ohm), "Z = \u22122.5 \u2212 j1 ohm."},
+      {"both negative floats", complex_answer("-2.6909830056250525", ohm, "-9.008536623235993", ohm),
+       "Z = \u22122.69098 \u2212 j9.00854 ohm."},
+      {"negative real part, other units", complex_answer("-30", ohm, "-0.04", "\"kohm\""),
+       "Z = \u221230 ohm \u2212 j0.04 kohm."},
+      {"minus infinite real part", complex_answer("-1e999", ohm, "40", ohm), "Z = \u2212\u221e + j40 ohm."},
       {"zero real part", complex_answer("0", ohm, "-50", ohm), "Z = 0 \u2212 j50 ohm."},
       {"infinite", complex_answer("30", ohm, "1e999", ohm), "Z = 30 + j\u221e ohm."},
       {"minus infinite", complex_answer("30", ohm, "-1e999", ohm), "Z = 30 \u2212 j\u221e ohm."},
@@ -111,6 +119,7 @@ TEST(FillExplanation, ComplexValues) {
       {"one unit", complex_answer("30", "\"\"", "-40", ohm), "Z = 30 \u2212 j40 ohm."},
       {"zero of another unit", complex_answer("30", ohm, "0", "\"kohm\""), "Z = 30 ohm."},
       {"texts", complex_answer("\"1,000\"", ohm, "\"\u221235\"", ohm), "Z = 1,000 + j(\u221235) ohm."},
+      {"a text and a negative part", complex_answer("\"-1/2\"", ohm, "-3", ohm), "Z = \u22121/2 \u2212 j3 ohm."},
       {"empty text", complex_answer("30", ohm, "\"\"", ohm), std::nullopt},
       {"boolean", complex_answer("30", ohm, "true", ohm), std::nullopt},
       {"list", complex_answer("[30]", ohm, "40", ohm), std::nullopt},
@@ -120,7 +129,7 @@ TEST(FillExplanation, ComplexValues) {
       {"unit on the real part only, negative", complex_answer("30", ohm, "-40", "null"), "Z = 30 ohm \u2212 j40."},
       // An exponent written in capitals is still a float: written as
       // explanations write floats, not as typed.
-      {"capital exponent", complex_answer("1E-9", ohm, "-5E-7", ohm), "Z = 1e-09 \u2212 j5e-07 ohm."},
+      {"capital exponent", complex_answer("1E-9", ohm, "-5E-7", ohm), "Z = 1e\u221209 \u2212 j5e\u221207 ohm."},
       {"capital exponent, positive", complex_answer("2.5E3", ohm, "4E+2", ohm), "Z = 2500 + j400 ohm."},
   };
   for (const Case& c : cases) EXPECT_EQ(fill_explanation("Z = {cx:r,x}.", c.answer), c.want) << c.what;
@@ -131,6 +140,7 @@ TEST(FillExplanation, ComplexValues) {
                           R"("outputs":{"r":{"value":7.5,"unit":"ohm"},"x":{"value":-8,"unit":"ohm"}}})");
   EXPECT_EQ(fill_explanation("{cx:r,x}", both), "7.5 \u2212 j8 ohm");
   EXPECT_EQ(fill_explanation("{cx:x,r}", both), "-8 + j7.5 ohm");
+  EXPECT_EQ(fill_explanation("{cx:x,x}", both), "\u22128 \u2212 j8 ohm");
   const Json a = complex_answer("30", ohm, "40", ohm);
   EXPECT_EQ(fill_explanation("{cx:y,z}", a), "2.5 \u2212 j4");
   EXPECT_EQ(fill_explanation("{cx:y,x}", a), "2.5 + j40 ohm");  // no unit, then ohm
@@ -273,6 +283,101 @@ TEST(FillExplanation, RoundingResidue) {
   for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.what;
 }
 
+// An answer object from the JSON texts of its inputs' and outputs' members.
+Json clause_answer(const std::string& inputs, const std::string& outputs) {
+  return parse(R"({"inputs":{)" + inputs + R"(},"outputs":{)" + outputs + "}}");
+}
+
+// {if:a=b}...{else}...{end}: the clause that stands, by whether a and b
+// read the same in SI units with six significant digits.
+TEST(FillExplanation, Clauses) {
+  const std::string light = "at {if:vf=1}the speed of light{else}{out:vf} of the speed of light{end}";
+  const std::string alias =
+      "{if:f_alias=f}{in:f} keeps its frequency{else}{in:f} looks like {out:f_alias}{end}";
+  struct Case {
+    const char* what;
+    std::string templ;
+    Json answer;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"one", light, clause_answer("", R"("vf":{"value":1.0,"unit":"1"})"), "at the speed of light"},
+      {"an integer one", light, clause_answer("", R"("vf":{"value":1})"), "at the speed of light"},
+      {"written as one", light, clause_answer("", R"("vf":{"value":0.99999999})"), "at the speed of light"},
+      {"not one", light, clause_answer("", R"("vf":{"value":0.6666666666666666})"),
+       "at 0.666667 of the speed of light"},
+      {"just not one", light, clause_answer("", R"("vf":{"value":0.999998})"), "at 0.999998 of the speed of light"},
+      {"minus one", light, clause_answer("", R"("vf":{"value":-1})"), "at -1 of the speed of light"},
+      // A value that is not there, or no number, agrees with nothing.
+      {"absent", "{if:vf=1}one{else}other{end}", clause_answer("", ""), "other"},
+      {"a text", "{if:vf=1}one{else}other{end}", clause_answer("", R"("vf":{"value":"1"})"), "other"},
+      {"null", "{if:vf=1}one{else}other{end}", clause_answer("", R"("vf":{"value":null})"), "other"},
+      {"a list", "{if:vf=1}one{else}other{end}", clause_answer("", R"("vf":{"value":[1]})"), "other"},
+      {"not an entry", "{if:vf=1}one{else}other{end}", clause_answer("", R"("vf":1)"), "other"},
+      {"a unit that does not read", "{if:vf=1}one{else}other{end}",
+       clause_answer("", R"("vf":{"value":1,"unit":"furlong"})"), "other"},
+      // Zero, of either sign.
+      {"zero", "{if:n=0}carrier{else}sideband {in:n}{end}", clause_answer(R"("n":{"value":0})", ""), "carrier"},
+      {"minus zero", "{if:n=0}carrier{else}sideband {in:n}{end}", clause_answer(R"("n":{"value":-0.0})", ""),
+       "carrier"},
+      {"a literal minus zero", "{if:n=-0}carrier{else}sideband {in:n}{end}", clause_answer(R"("n":{"value":0})", ""),
+       "carrier"},
+      {"three", "{if:n=0}carrier{else}sideband {in:n}{end}", clause_answer(R"("n":{"value":3})", ""), "sideband 3"},
+      {"a tiny value is no zero", "{if:x=0}zero{else}{out:x}{end}", clause_answer("", R"("x":{"value":1e-300})"),
+       "1e-300"},
+      {"a literal with an exponent", "{if:x=2.5e3}yes{else}no{end}", clause_answer("", R"("x":{"value":2500})"),
+       "yes"},
+      // Two values compare in SI units: 3 kHz is 3000 Hz.
+      {"the same in other units", alias,
+       clause_answer(R"("f":{"value":3,"unit":"kHz"})", R"("f_alias":{"value":3000.0,"unit":"Hz"})"),
+       "3 kHz keeps its frequency"},
+      {"the same", alias,
+       clause_answer(R"("f":{"value":3000,"unit":"Hz"})", R"("f_alias":{"value":3000.0,"unit":"Hz"})"),
+       "3000 Hz keeps its frequency"},
+      {"without units", alias, clause_answer(R"("f":{"value":3000})", R"("f_alias":{"value":3000.0,"unit":"Hz"})"),
+       "3000 keeps its frequency"},
+      {"different", alias,
+       clause_answer(R"("f":{"value":7,"unit":"kHz"})", R"("f_alias":{"value":3000.0,"unit":"Hz"})"),
+       "7 kHz looks like 3000 Hz"},
+      {"rounding of a unit's scale", alias,
+       clause_answer(R"("f":{"value":1.1,"unit":"kHz"})", R"("f_alias":{"value":1100.0,"unit":"Hz"})"),
+       "1.1 kHz keeps its frequency"},
+      {"different kinds", "{if:a=b}same{else}different{end}",
+       clause_answer(R"("a":{"value":1,"unit":"s"},"b":{"value":1,"unit":"Hz"})", ""), "different"},
+      {"an output before an input", "{if:x=2}output{else}input{end}",
+       clause_answer(R"("x":{"value":2})", R"("x":{"value":3})"), "input"},
+      // Only the clause that stands is filled: a value missing from the
+      // other spoils nothing.
+      {"the other clause names a missing value", "{if:n=0}the carrier{else}{out:missing}{end}.",
+       clause_answer(R"("n":{"value":0})", ""), "the carrier."},
+      {"the standing clause names a missing value", "{if:n=0}{out:missing}{else}the rest{end}.",
+       clause_answer(R"("n":{"value":0})", ""), std::nullopt},
+      {"no else", "a{if:n=0} b{end} c", clause_answer(R"("n":{"value":0})", ""), "a b c"},
+      {"no else, not standing", "a{if:n=0} b{end} c", clause_answer(R"("n":{"value":1})", ""), "a c"},
+      {"empty first clause", "a{if:n=0}{else} b{end} c", clause_answer(R"("n":{"value":1})", ""), "a b c"},
+      // Clauses within clauses.
+      {"nested, both", "{if:a=0}{if:b=1}zero, one{else}zero{end}{else}other{end}",
+       clause_answer(R"("a":{"value":0},"b":{"value":1})", ""), "zero, one"},
+      {"nested, outer only", "{if:a=0}{if:b=1}zero, one{else}zero{end}{else}other{end}",
+       clause_answer(R"("a":{"value":0},"b":{"value":2})", ""), "zero"},
+      {"nested, outer not", "{if:a=0}{if:b=1}zero, one{else}zero{end}{else}other{end}",
+       clause_answer(R"("a":{"value":1},"b":{"value":1})", ""), "other"},
+      {"nested in else", "{if:a=0}none{else}{if:a=1}all{else}{in:a}{end}{end} of it",
+       clause_answer(R"("a":{"value":1})", ""), "all of it"},
+      {"nested in else, neither", "{if:a=0}none{else}{if:a=1}all{else}{in:a}{end}{end} of it",
+       clause_answer(R"("a":{"value":0.5})", ""), "0.5 of it"},
+      // A clause left open, or with two {else}, gives no text; {else} and
+      // {end} outside a clause are text, as any brace that begins nothing.
+      {"left open", "{if:a=0}zero", clause_answer(R"("a":{"value":0})", ""), std::nullopt},
+      {"left open, not standing", "{if:a=0}zero{else}other", clause_answer(R"("a":{"value":1})", ""), std::nullopt},
+      {"two else", "{if:a=0}x{else}y{else}z{end}", clause_answer(R"("a":{"value":0})", ""), std::nullopt},
+      {"outside", "{else} and {end}", clause_answer("", ""), "{else} and {end}"},
+      {"after a clause", "{if:a=0}x{end}{end}", clause_answer(R"("a":{"value":0})", ""), "x{end}"},
+      {"not a condition", "{if:a}x{end}", clause_answer(R"("a":{"value":0})", ""), "{if:a}x{end}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.what;
+}
+
 TEST(ParsePlaceholder, Forms) {
   std::optional<Placeholder> p = parse_placeholder("val:_a1} rest");
   ASSERT_TRUE(p);
@@ -306,6 +411,21 @@ TEST(ParsePlaceholder, Forms) {
   EXPECT_TRUE(p->scale[1].divides);
   EXPECT_EQ(p->scale[2].name, "B");
   EXPECT_FALSE(p->scale[2].divides);
+  p = parse_placeholder("if:vf=1}the speed");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->kind, "if");
+  EXPECT_EQ(p->name, "vf");
+  EXPECT_EQ(p->equals, "1");
+  EXPECT_EQ(p->length, 8u);
+  p = parse_placeholder("if:f_alias=f}");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->name, "f_alias");
+  EXPECT_EQ(p->equals, "f");
+  for (const char* equals : {"-0.5", "+2", ".5", "1e-3", "2.5E+3"}) {
+    p = parse_placeholder(std::string("if:x=") + equals + "}");
+    ASSERT_TRUE(p) << equals;
+    EXPECT_EQ(p->equals, equals);
+  }
   p = parse_placeholder("val:n?the first one|x|y~s}");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->absent, "the first one");
@@ -317,7 +437,10 @@ TEST(ParsePlaceholder, Forms) {
                            "in:n?}", "in:n|a}", "in:n|a|}", "in:n||b}", "in:n|a|b|c}", "in:n~}", "in:n~a*}",
                            "in:n~*a}", "in:n~a b}", "in:n~2a}", "in:n?a?b}", "in:n|a|b?c}", "in:n~a|b|c}",
                            "in:n~a?b}", "in:n?a{b}", "in:?1}", "in:|a|b}", "unit:n?1}", "unit:n|a|b}",
-                           "cx:a,b?1}", "cx:a?1,b}", "in:n?1"})
+                           "cx:a,b?1}", "cx:a?1,b}", "in:n?1",
+                           // A condition: a name, "=", and a name or a number.
+                           "if:a}", "if:=1}", "if:a=}", "if:a=b c}", "if:a=1x}", "if:a=--1}", "if:2a=1}",
+                           "if:a=1=2}", "if:a=5e}", "if:a=1?b}", "if:a==1}", "else}", "end}"})
     EXPECT_FALSE(parse_placeholder(rest)) << rest;
 }
 
@@ -353,6 +476,10 @@ TEST(FormatAnswerValue, Values) {
       {R"({"re":1,"im":1e999})", "1 + \u221ei"},
       {R"({"re":1,"im":-1e999})", "1 - \u221ei"},
       {R"({"re":-1e999,"im":0.0})", "\u2212\u221e + 0i"},
+      // A complex value writes its minus signs alike.
+      {R"({"re":-1e999,"im":-2})", "\u2212\u221e \u2212 2i"},
+      {R"({"re":-1e999,"im":-2e-7})", "\u2212\u221e \u2212 2e\u221207i"},
+      {R"({"re":-1,"im":-2e-7})", "-1 - 2e-07i"},
       {"[1e999, -1e999, 2.5, 1e308]", "[\u221e, \u2212\u221e, 2.5, 1e+308]"},
       {R"({"db":-1e999})", "{db: \u2212\u221e}"},
       {R"({"re":"1","im":2})", std::nullopt},

@@ -20,8 +20,10 @@ CAPS = [
               "'sawtooth': 2*A/(n*pi)}[waveform]",
         cross="harmonic_amplitude(waveform, A, n)",
         short="Harmonic {in:n} of a {in:waveform} wave of peak {in:A} has the amplitude {out:amplitude}.",
-        standard="The Fourier series of a {in:waveform} wave of peak {in:A} gives harmonic {in:n} the amplitude "
-                 "{out:amplitude}, {out:relative} times the fundamental's; its RMS value is {out:rms}. Square "
+        standard="The Fourier series of a {in:waveform} wave of peak {in:A} gives {if:n=1}the fundamental, "
+                 "harmonic 1, the amplitude {out:amplitude}; its RMS value is {out:rms}{else}{if:amplitude=0}"
+                 "harmonic {in:n} no amplitude at all{else}harmonic {in:n} the amplitude {out:amplitude}, "
+                 "{out:relative} times the fundamental's; its RMS value is {out:rms}{end}{end}. Square "
                  "and triangle waves hold only odd harmonics, falling as 1/n and 1/n², while a sawtooth holds "
                  "every harmonic. The faster the harmonics fall, the smoother the waveform.",
     ),

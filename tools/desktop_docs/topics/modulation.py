@@ -52,8 +52,9 @@ CAPS = [
               "{out:beta}.",
         standard="A tone of {in:fm} that swings the carrier by {in:df} gives the modulation index β = {out:beta}. "
                  "The spectrum has sidebands at every multiple of the tone with amplitudes given by Bessel "
-                 "functions: the carrier's relative amplitude is {out:carrier} and that of sideband {in:n?1} is "
-                 "{out:Jn}. Carson's rule 2(Δf + fm) = {out:carson_bandwidth} holds "
-                 "{out:power_in_carson} of the power.",
+                 "functions: {if:n=0}the carrier, sideband 0, has the relative amplitude {out:carrier}{else}the "
+                 "carrier's relative amplitude is {out:carrier} and that of sideband {in:n?1} is {out:Jn}{end}. "
+                 "Carson's rule 2(Δf + fm) = {out:carson_bandwidth} holds {if:power_in_carson=1}all{else}"
+                 "{out:power_in_carson}{end} of the power.",
     ),
 ]

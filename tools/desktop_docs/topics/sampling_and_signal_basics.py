@@ -79,10 +79,13 @@ CAPS = [
         cond_math=[g("f", o(GE), 0), g(FS, o(">"), 0)],
         check="abs(f - fs*round(f/fs))",
         cross="min(math.fmod(f, fs), fs - math.fmod(f, fs))",
-        short="The apparent frequency is {out:f_alias}, resulting from folding the input frequency of {in:f} "
-              "about multiples of the sampling rate {in:fs}.",
-        standard="Sampled at {in:fs}, a tone at {in:f} gives exactly the same samples as a tone at "
-                 "{out:f_alias}, so after sampling the two cannot be told apart. The alias is the distance from "
+        short="{if:f_alias=f}The apparent frequency is the tone's own, {out:f_alias}, since it lies no higher "
+              "than half the sampling rate {in:fs}.{else}The apparent frequency is {out:f_alias}, resulting from "
+              "folding the input frequency of {in:f} about multiples of the sampling rate {in:fs}.{end}",
+        standard="Sampled at {in:fs}, {if:f_alias=f}a tone at {in:f} lies no higher than half the sampling "
+                 "rate, so it keeps its own frequency: no other tone in that band gives the same samples."
+                 "{else}a tone at {in:f} gives exactly the same samples as a tone at {out:f_alias}, so after "
+                 "sampling the two cannot be told apart.{end} The alias is the distance from "
                  "the tone to the nearest multiple of the sampling rate, which always lies between 0 and half "
                  "the sampling rate. Filter out everything above fs/2 before the converter to keep aliases away.",
     ),

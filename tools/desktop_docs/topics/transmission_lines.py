@@ -21,12 +21,15 @@ CAPS = [
                ZL, o("="), RL, o("+"), "j", sub("X", "L"), p(","), sep(), *VSWR_OF_GAMMA),
         cond_math=[g(RL, o(">"), 0), g(Z0, t(" real (lossless line)"))],
         check="abs(((RL + 1j*XL) - Z0)/((RL + 1j*XL) + Z0))",
-        short="The load reflects {out:gamma_mag} of the incident amplitude, a VSWR of {out:vswr}.",
+        short="The load reflects {if:gamma_mag=0}none{else}{if:gamma_mag=1}all{else}{out:gamma_mag}{end}{end} "
+              "of the incident amplitude, a VSWR of {out:vswr}.",
         standard="A load that differs from the line's impedance reflects part of the incident wave, "
-                 "Γ = (ZL − Z0)/(ZL + Z0): here of magnitude {out:gamma_mag} at "
-                 "{out:gamma_angle_deg|degree|degrees}. The incident and reflected waves form a standing wave "
-                 "with a VSWR of {out:vswr}; the return loss is {out:return_loss_db} dB and the mismatch loss "
-                 "{out:mismatch_loss_db} dB. A load equal to Z0 reflects nothing.",
+                 "Γ = (ZL − Z0)/(ZL + Z0): {if:gamma_mag=0}here the load equals Z0, so Γ = 0 and nothing comes "
+                 "back. Without a reflected wave there is no standing wave: the VSWR is {out:vswr}; the return "
+                 "loss is {out:return_loss_db} dB and the mismatch loss {out:mismatch_loss_db} dB.{else}here of "
+                 "magnitude {out:gamma_mag} at {out:gamma_angle_deg|degree|degrees}. The incident and reflected "
+                 "waves form a standing wave with a VSWR of {out:vswr}; the return loss is {out:return_loss_db} "
+                 "dB and the mismatch loss {out:mismatch_loss_db} dB. A load equal to Z0 reflects nothing.{end}",
     ),
     dict(
         key="vswr_from_reflection",
@@ -97,7 +100,8 @@ CAPS = [
         short="A coaxial line with diameters {in:D} and {in:d} and εr = {in:er?1} has an impedance of {out:Z0}.",
         standard="The impedance of a coaxial line follows from its inductance and capacitance per length, Z0 = "
                  "√(L′/C′) = η0·ln(D/d)/(2π√εr). An outer diameter of {in:D}, an inner one of {in:d} and εr = "
-                 "{in:er?1} give {out:Z0}, and waves travel at {out:vf} of the speed of light. Only the ratio "
+                 "{in:er?1} give {out:Z0}, and waves travel at {if:vf=1}the speed of light{else}{out:vf} of the speed "
+                 "of light{end}. Only the ratio "
                  "D/d matters, not the size; most cables are made for 50 or 75 ohm.",
     ),
 ]

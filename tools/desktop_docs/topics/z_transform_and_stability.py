@@ -39,7 +39,8 @@ CAPS = [
         cross="max(abs((-a1 + sgn*np.sqrt(complex(a1*a1 - 4*a2)))/2) for sgn in (1, -1))",
         closed=False,
         short="The poles lie at radius {out:radius}, so the system is {out:stability}.",
-        standard="The poles are the roots of z² + a1·z + a2, here {out:p1} and {out:p2}. The system is stable "
+        standard="The poles are the roots of z² + a1·z + a2, here {if:p1=p2}the double "
+                 "root {out:p1}{else}{out:p1} and {out:p2}{end}. The system is stable "
                  "when both lie inside the unit circle; the larger radius is {out:radius}, so it is "
                  "{out:stability}. Complex poles make the response oscillate, at a frequency set by their angle "
                  "and with a decay set by their radius.",

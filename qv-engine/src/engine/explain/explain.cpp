@@ -4,8 +4,10 @@
 #include "qv_engine/engine/explain/explain.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "qv_engine/engine/solve/given.h"
+#include "qv_engine/engine/units/units.h"
 #include "qv_engine/num/float_text.h"
 #include "qv_engine/text/utf8.h"
 
@@ -33,6 +35,21 @@ const Json& object_member(const Json& answer, std::string_view name) {
 std::string explained_number(double x) {
   if (std::isinf(x)) return x > 0 ? "\u221e" : "\u2212\u221e";
   return format_sig(x, 6);
+}
+
+constexpr std::string_view kTypesetMinus = "\u2212";
+
+// A complex value writes its minus signs alike: when one of them is the
+// minus sign U+2212, every '-' of the texts (a part's sign, an exponent's)
+// becomes one too.
+void one_kind_of_minus(std::initializer_list<std::string*> texts) {
+  bool typeset = false;
+  for (const std::string* t : texts) typeset = typeset || t->find(kTypesetMinus) != std::string::npos;
+  if (!typeset) return;
+  for (std::string* t : texts) {
+    for (size_t at = t->find('-'); at != std::string::npos; at = t->find('-', at + kTypesetMinus.size()))
+      t->replace(at, 1, kTypesetMinus);
+  }
 }
 
 std::optional<std::string> format_value_at(const Json& v, size_t depth) {
@@ -76,7 +93,10 @@ std::optional<std::string> format_value_at(const Json& v, size_t depth) {
         if (im->is_number()) i = read_f64_text(im->number_text());
         if (!r || !i) return std::nullopt;
         const bool negative = !std::isnan(*i) && std::signbit(*i);
-        return explained_number(*r) + (negative ? " - " : " + ") + explained_number(std::fabs(*i)) + "i";
+        std::string re_text = explained_number(*r), joint = negative ? " - " : " + ",
+                    im_text = explained_number(std::fabs(*i)) + "i";
+        one_kind_of_minus({&re_text, &joint, &im_text});
+        return re_text + joint + im_text;
       }
       std::string out = "{";
       bool first = true;
@@ -165,6 +185,7 @@ std::optional<std::string> complex_text(const Json* re_entry, const Json* im_ent
     joint = " + j(";
     im_text = *s + ")";
   }
+  one_kind_of_minus({&*re_text, &joint, &im_text});
   const std::string im_unit = unit_text(*im_entry);
   if (im_unit == re_unit) return with_unit(*re_text + joint + im_text, re_unit);
   return with_unit(*re_text, re_unit) + joint + with_unit(std::move(im_text), im_unit);
@@ -280,17 +301,68 @@ bool read_forms(std::string_view forms, Placeholder& ph) {
   return forms.empty();
 }
 
+// The number of {if:x=...}: an optional sign, digits with at most one
+// point, and an optional exponent, as a template writes a plain number.
+bool number_literal(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  if (text.empty() || !(utf8::is_ascii_digit(text[0]) || text[0] == '.')) return false;
+  if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;
+  return read_f64_text(text).has_value();
+}
+
+// A number in SI units, with the dimension of its unit when it has one.
+struct SiNumber {
+  double value = 0;
+  std::optional<Dim> dim;
+};
+
+// The value of an entry in SI units: a number without a unit as it is, one
+// with a unit scaled by that unit's reading; nothing for a missing entry, a
+// value that is no finite-or-infinite number, or a unit that does not read.
+std::optional<SiNumber> si_number(const Json* entry) {
+  if (!entry || !entry->is_object()) return std::nullopt;
+  const Json* v = entry->find("value");
+  if (!v || !v->is_number()) return std::nullopt;
+  const std::optional<double> x = read_f64_text(v->number_text());
+  if (!x || std::isnan(*x)) return std::nullopt;
+  const std::string unit = unit_text(*entry);
+  if (unit.empty()) return SiNumber{*x, std::nullopt};
+  const UnitReading reading = read_unit(unit);
+  if (!reading.ok()) return std::nullopt;
+  const UnitScale& u = reading.value();
+  return SiNumber{*x * u.scale + u.offset, u.dim};
+}
+
+// Does the condition of an {if:a=b} hold: are a and b numbers that read the
+// same, in SI units, with the six significant digits explanations write?
+bool condition_holds(const Placeholder& ph, const Json& inputs, const Json& outputs) {
+  const std::optional<SiNumber> a = si_number(value_entry(inputs, outputs, ph.name));
+  std::optional<SiNumber> b;
+  if (valid_name(ph.equals)) {
+    b = si_number(value_entry(inputs, outputs, ph.equals));
+  } else if (const std::optional<double> x = read_f64_text(ph.equals)) {
+    b = SiNumber{*x, std::nullopt};
+  }
+  if (!a || !b) return false;
+  if (a->dim && b->dim && *a->dim != *b->dim) return false;
+  // As written: "1" for 0.9999999, and -0 the same as 0.
+  const std::optional<double> a_written = read_f64_text(format_sig(a->value, 6));
+  const std::optional<double> b_written = read_f64_text(format_sig(b->value, 6));
+  return a_written && b_written && *a_written == *b_written;
+}
+
 }  // namespace
 
 std::optional<Placeholder> parse_placeholder(std::string_view rest) {
   const size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   std::string_view kind = rest.substr(0, colon);
-  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit" && kind != "cx") return std::nullopt;
+  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit" && kind != "cx" && kind != "if")
+    return std::nullopt;
   const size_t close = rest.find('}', colon + 1);
   if (close == std::string_view::npos) return std::nullopt;
   std::string_view name = rest.substr(colon + 1, close - colon - 1);
-  Placeholder ph{std::string(kind), {}, {}, {}, {}, {}, {}, close + 1};
+  Placeholder ph{std::string(kind), {}, {}, {}, {}, {}, {}, {}, close + 1};
   if (kind == "cx") {
     // Two names, the real part's and the imaginary part's, joined by a comma.
     const size_t comma = name.find(',');
@@ -299,6 +371,14 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
     name = name.substr(0, comma);
     if (!valid_name(imag_name)) return std::nullopt;
     ph.imag_name = std::string(imag_name);
+  } else if (kind == "if") {
+    // A name, "=", and another name or a number.
+    const size_t eq = name.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view equals = name.substr(eq + 1);
+    if (!valid_name(equals) && !number_literal(equals)) return std::nullopt;
+    ph.equals = std::string(equals);
+    name = name.substr(0, eq);
   } else if (kind != "unit") {
     const size_t forms = name.find_first_of("?|~");
     if (forms != std::string_view::npos) {
@@ -317,21 +397,54 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
   std::string out;
   out.reserve(templ.size() + 32);
   bool fillable = true;
+  // The open clauses, innermost last: whether each stands, and whether its
+  // {else} has come. Text and placeholders count only where all stand.
+  struct Clause {
+    bool stands;
+    bool after_else;
+  };
+  std::vector<Clause> clauses;
+  size_t standing = 0;  // how many of the open clauses, from the outermost, stand
+  auto active = [&] { return standing == clauses.size(); };
   size_t i = 0;
   while (i < templ.size()) {
     const size_t brace = templ.find('{', i);
     if (brace == std::string_view::npos) {
-      out.append(templ.substr(i));
+      if (active()) out.append(templ.substr(i));
       break;
     }
-    out.append(templ.substr(i, brace - i));
-    std::optional<Placeholder> ph = parse_placeholder(templ.substr(brace + 1));
+    if (active()) out.append(templ.substr(i, brace - i));
+    const std::string_view rest = templ.substr(brace + 1);
+    if (!clauses.empty() && (rest.substr(0, 5) == "else}" || rest.substr(0, 4) == "end}")) {
+      Clause& c = clauses.back();
+      if (rest[1] == 'l') {
+        if (c.after_else) fillable = false;  // a second {else}
+        c.after_else = true;
+        c.stands = !c.stands && standing >= clauses.size() - 1;
+        i = brace + 1 + 5;
+      } else {
+        clauses.pop_back();
+        i = brace + 1 + 4;
+      }
+      // The count of standing clauses from the outermost, after the change.
+      standing = 0;
+      while (standing < clauses.size() && clauses[standing].stands) ++standing;
+      continue;
+    }
+    std::optional<Placeholder> ph = parse_placeholder(rest);
     if (!ph) {
-      out += '{';
+      if (active()) out += '{';
       i = brace + 1;
       continue;
     }
     i = brace + 1 + ph->length;
+    if (ph->kind == "if") {
+      const bool stands = active() && condition_holds(*ph, inputs, outputs);
+      clauses.push_back({stands, false});
+      if (stands) ++standing;
+      continue;
+    }
+    if (!active()) continue;  // a placeholder of a clause that does not stand
     if (ph->kind == "cx") {
       std::optional<std::string> text =
           complex_text(value_entry(inputs, outputs, ph->name), value_entry(inputs, outputs, ph->imag_name));
@@ -375,7 +488,7 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
     }
     out += *text;
   }
-  if (!fillable) return std::nullopt;
+  if (!fillable || !clauses.empty()) return std::nullopt;  // also a clause left open
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Explanation templates: sentences with placeholders ({in:f}, {out:y},
-// {val:x}, {unit:x}, {cx:r,x}) filled from an answer object, all or nothing.
+// {val:x}, {unit:x}, {cx:r,x}) and clauses chosen by a value
+// ({if:vf=1}...{else}...{end}) filled from an answer object, all or nothing.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,8 +19,11 @@ struct ScaleFactor {
 };
 
 struct Placeholder {
-  std::string kind;  // "in", "out", "val", "unit" or "cx"
+  std::string kind;  // "in", "out", "val", "unit", "cx" or "if"
   std::string name;
+  // Kind "if" only: what the value of `name` is compared with, {if:name=x}:
+  // another name, or a number as written ("1", "-0.5", "1e-3").
+  std::string equals;
   // Kind "cx" only: the name after the comma, that of the imaginary part
   // (the real part's is `name`).
   std::string imag_name;
@@ -61,6 +65,25 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 //   and is written "0 within rounding". Without a scale, the value as usual.
 // Only in that order, each at most once; the texts hold no brace, "?", "|"
 // or "~".
+//
+// A complex value, of {cx:...} or an answer's {"re", "im"}, writes all its
+// minus signs alike: once one of them is U+2212 (the sign between the parts,
+// an infinity), so are the others: "−2 − j3", "1e−09 − j5e−07 ohm".
+//
+// {if:a=b} begins a clause that stands only when the values a and b agree,
+// {else} begins the clause that stands otherwise (it may be left out), and
+// {end} closes them; a clause may hold placeholders and further clauses. a
+// is looked up as {val:...} is; b is another name, or a number. The values
+// agree when both are numbers that, each in SI units and written with six
+// significant digits as explanations write them, read the same. So
+// "at {if:vf=1}the speed of light{else}{out:vf} of the speed of light{end}"
+// never says "at 1 of the speed of light", not even for 0.9999999. A value
+// the answer lacks, one that is no number, or one with a unit the units
+// reader does not know agrees with nothing: the clause after {else} is the
+// general one. Only the clause that stands is filled, so a placeholder in
+// the other cannot spoil the text. An {if:...} without its {end}, or with
+// two {else}, gives no text; an {else} or {end} outside any clause is
+// ordinary text.
 std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer);
 // One answer value as explanations show it; nothing for null. Numbers have
 // six significant digits; a number beyond the doubles (1e999, the answer's
