@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -406,6 +407,100 @@ TEST(DesktopDocsExplain, TemplatesFillFromTheWorkedExample) {
       if (!required_only) expect_fills(e, "standard", object);
     }
   }
+}
+
+// The worked example with one input set to a value text (in the form's
+// unit for its kind), given even when the example leaves it out.
+ExampleRun example_with(const qv::Model& m, const qv::Procedure& p, const qv::Json& cap, const qv::InputSpec& spec,
+                        const std::string& value) {
+  ExampleRun run = example_run(m, p, cap);
+  std::erase_if(run.given, [&](const qv::GivenInput& g) { return g.name == spec.symbol; });
+  const std::string u = form_unit(m, spec);
+  run.given.push_back({spec.symbol, qv::InputValue::text(u.empty() ? value : value + " " + u)});
+  run.explain_inputs.set(spec.symbol,
+                         qv::Json::object({{"value", typed_value(value, spec.type)}, {"unit", qv::Json::string(u)}}));
+  return run;
+}
+
+// What is wrong with a filled explanation, or nothing: a factor of exactly
+// 0 or 1 stated as a number ("at 1 of the speed of light", "1 times the
+// fundamental's"; an index such as "bin 1 of 4" is no factor), a value
+// whose minus signs are of two kinds ("-2.69098 − j9.00854"), a sideband 0
+// or a harmonic 1 stated beside the carrier or the fundamental it is, and
+// a tone compared with itself as its own alias.
+std::optional<std::string> explanation_fault(const std::string& templ, const std::string& filled,
+                                             const qv::Json& object) {
+  const std::set<std::string> index_words = {"Bin", "bin", "Harmonic", "harmonic", "sideband", "level"};
+  for (const std::string tail : {" of ", " times "}) {
+    for (size_t at = filled.find(tail); at != std::string::npos; at = filled.find(tail, at + 1)) {
+      if (at == 0 || (filled[at - 1] != '0' && filled[at - 1] != '1')) continue;
+      size_t start = at - 1;  // the number "0" or "1" alone, maybe with a minus sign
+      if (start >= 1 && filled[start - 1] == '-') {
+        --start;
+      } else if (start >= 3 && filled.compare(start - 3, 3, "\u2212") == 0) {
+        start -= 3;
+      }
+      if (start > 0 && filled[start - 1] != ' ') continue;  // part of a longer number or a name ("N0")
+      const size_t word_end = start == 0 ? 0 : start - 1;
+      const size_t space = filled.rfind(' ', word_end == 0 ? 0 : word_end - 1);
+      const size_t word_start = space == std::string::npos ? 0 : space + 1;
+      if (index_words.count(filled.substr(word_start, word_end - word_start)) != 0) continue;
+      return "a factor stated as a number: \"" + filled.substr(word_start, at + tail.size() + 12 - word_start) + "\"";
+    }
+  }
+  // Each value alone, as its placeholder writes it.
+  static const std::regex kValue(R"(\{(?:in|out|val|cx):[^{}]*\})");
+  for (auto it = std::sregex_iterator(templ.begin(), templ.end(), kValue); it != std::sregex_iterator(); ++it) {
+    const std::optional<std::string> value = qv::fill_explanation(it->str(), object);
+    if (value && value->find('-') != std::string::npos && value->find("\u2212") != std::string::npos)
+      return "a value with two kinds of minus sign: " + it->str() + " is \"" + *value + "\"";
+  }
+  for (const char* said_twice : {"that of sideband 0 is", "harmonic 1 the amplitude"})
+    if (filled.find(said_twice) != std::string::npos)
+      return std::string("an index that names another clause's subject: \"") + said_twice + "\"";
+  static const std::regex kOwnAlias(
+      R"((?:a tone at ([^ ,]+ [^ ,]+) gives exactly the same samples as a tone at \1[ ,.])|)"
+      R"((?:apparent frequency is ([^ ,]+ [^ ,]+), resulting from folding the input frequency of \2[ ,.]))");
+  if (std::smatch m; std::regex_search(filled, m, kOwnAlias)) return "a tone as its own alias: \"" + m.str() + "\"";
+  return std::nullopt;
+}
+
+// Neither template shows any of these faults at the worked examples, with
+// only their required inputs, or with any one number input set to 0, 1, 2
+// or 3 (the values where a factor is one, an index names the carrier or
+// the fundamental, a tone lies below half the sampling rate, a DFT bin is
+// complex with both parts negative).
+TEST(DesktopDocsExplain, NoFaultAtTheWorkedExamplesOrTheirSmallValues) {
+  const qv::Model& m = sp::registered_model();
+  const qv::Json& caps = member(description(), "caps");
+  size_t filled_count = 0;
+  for (const auto& [key, e] : member(description(), "explain").members()) {
+    SCOPED_TRACE(key);
+    const qv::Procedure* p = m.find_procedure(key);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::pair<std::string, ExampleRun>> runs = {
+        {"the worked example", example_run(m, *p, member(caps, key))},
+        {"required inputs only", example_run(m, *p, member(caps, key), true)}};
+    for (const qv::InputSpec& spec : p->inputs) {
+      if (spec.type != "number" && spec.type != "integer") continue;
+      for (const char* v : {"0", "1", "2", "3"})
+        runs.emplace_back(spec.symbol + " = " + v, example_with(m, *p, member(caps, key), spec, v));
+    }
+    for (const auto& [what, run] : runs) {
+      const qv::Answer a = qv::solve(m, key, run.given);
+      if (a.outcome != qv::Outcome::Solved) continue;
+      const qv::Json object = explanation_object(run, a);
+      for (const char* which : {"standard", "short"}) {
+        const std::string templ = text_of(&member(e, which));
+        const std::optional<std::string> filled = qv::fill_explanation(templ, object);
+        if (!filled) continue;
+        ++filled_count;
+        const std::optional<std::string> fault = explanation_fault(templ, *filled, object);
+        EXPECT_FALSE(fault) << what << ", " << which << ": " << fault.value_or("") << "\n" << *filled;
+      }
+    }
+  }
+  EXPECT_GT(filled_count, 700u);  // most of the runs solve
 }
 
 // ---- Formulas ----------------------------------------------------------------

@@ -709,6 +709,110 @@ TEST(ServicesCompute, ExplanationsReadRightAtOrdinaryInputs) {
   }
 }
 
+// Where a value is one, zero, the same as another or its own alias, the
+// explanation says so instead of stating it as an ordinary value: no "1 of
+// the speed of light", no sideband 0 beside the carrier it is, no tone that
+// "cannot be told apart" from itself, and a complex value with one kind of
+// minus sign.
+TEST(ServicesCompute, ExplanationsWordSpecialValuesAsWhatTheyAre) {
+  const struct {
+    const char* key;
+    std::vector<TypedValue> values;
+    const char* shown;
+    const char* short_;
+  } cases[] = {
+      {"coax_impedance",
+       {{"D", "3.5", "mm"}, {"d", "1", "mm"}, {"er", ""}},
+       "The impedance of a coaxial line follows from its inductance and capacitance per length, Z0 = "
+       "\u221a(L\u2032/C\u2032) = \u03b70\u00b7ln(D/d)/(2\u03c0\u221a\u03b5r). An outer diameter of 3.5 mm, an inner "
+       "one of 1 mm and \u03b5r = 1 give 75.1138 ohm, and waves travel at the speed of light. Only the ratio D/d "
+       "matters, not the size; most cables are made for 50 or 75 ohm.",
+       "A coaxial line with diameters 3.5 mm and 1 mm and \u03b5r = 1 has an impedance of 75.1138 ohm."},
+      {"fm_spectrum",
+       {{"df", "75", "kHz"}, {"fm", "15", "kHz"}, {"n", "0"}},
+       "A tone of 15 kHz that swings the carrier by 75 kHz gives the modulation index \u03b2 = 5. The spectrum has "
+       "sidebands at every multiple of the tone with amplitudes given by Bessel functions: the carrier, sideband 0, "
+       "has the relative amplitude -0.177597. Carson's rule 2(\u0394f + fm) = 180000 Hz holds 0.993559 of the power.",
+       "The FM signal takes about 180000 Hz (Carson's rule), with the modulation index 5."},
+      {"dft_bin",
+       {{"x", "-2, -1, 5, -2, 3"}, {"k", "3"}},
+       "The DFT correlates the samples with a complex sinusoid that makes k cycles over the record; for bin 3 this "
+       "gives \u22122.69098 \u2212 j9.00854, of magnitude 9.40187 and phase -1.86107 rad. The bin's frequency is k "
+       "times the sampling rate divided by the number of samples. A single bin is cheaper to compute directly than a "
+       "whole FFT.",
+       "Bin 3 of the DFT of x = -2, -1, 5, -2, 3 has the magnitude 9.40187 and the phase -1.86107 rad."},
+      {"alias_frequency",
+       {{"f", "3", "kHz"}, {"fs", "10", "kHz"}},
+       "Sampled at 10 kHz, a tone at 3 kHz lies no higher than half the sampling rate, so it keeps its own "
+       "frequency: no other tone in that band gives the same samples. The alias is the distance from the tone to the "
+       "nearest multiple of the sampling rate, which always lies between 0 and half the sampling rate. Filter out "
+       "everything above fs/2 before the converter to keep aliases away.",
+       "The apparent frequency is the tone's own, 3000 Hz, since it lies no higher than half the sampling rate "
+       "10 kHz."},
+      // A tone above half the sampling rate still aliases.
+      {"alias_frequency",
+       {{"f", "7", "kHz"}, {"fs", "10", "kHz"}},
+       "Sampled at 10 kHz, a tone at 7 kHz gives exactly the same samples as a tone at 3000 Hz, so after sampling the "
+       "two cannot be told apart. The alias is the distance from the tone to the nearest multiple of the sampling "
+       "rate, which always lies between 0 and half the sampling rate. Filter out everything above fs/2 before the "
+       "converter to keep aliases away.",
+       "The apparent frequency is 3000 Hz, resulting from folding the input frequency of 7 kHz about multiples of the "
+       "sampling rate 10 kHz."},
+      {"fourier_series_harmonic",
+       {{"n", "1"}},
+       "The Fourier series of a square wave of peak 2 gives the fundamental, harmonic 1, the amplitude 2.54648; its "
+       "RMS value is 1.80063. Square and triangle waves hold only odd harmonics, falling as 1/n and 1/n\u00b2, while a "
+       "sawtooth holds every harmonic. The faster the harmonics fall, the smoother the waveform.",
+       "Harmonic 1 of a square wave of peak 2 has the amplitude 2.54648."},
+      {"fourier_series_harmonic",
+       {{"n", "2"}},
+       "The Fourier series of a square wave of peak 2 gives harmonic 2 no amplitude at all. Square and triangle waves "
+       "hold only odd harmonics, falling as 1/n and 1/n\u00b2, while a sawtooth holds every harmonic. The faster the "
+       "harmonics fall, the smoother the waveform.",
+       "Harmonic 2 of a square wave of peak 2 has the amplitude 0."},
+      {"fm_spectrum",
+       {{"df", "1"}, {"fm", "15", "kHz"}},
+       "A tone of 15 kHz that swings the carrier by 1 Hz gives the modulation index \u03b2 = 6.66667e-05. The "
+       "spectrum has sidebands at every multiple of the tone with amplitudes given by Bessel functions: the carrier's "
+       "relative amplitude is 1 and that of sideband 1 is 3.33333e-05. Carson's rule 2(\u0394f + fm) = 30002 Hz "
+       "holds all of the power.",
+       "The FM signal takes about 30002 Hz (Carson's rule), with the modulation index 6.66667e-05."},
+      {"reflection_coefficient",
+       {{"RL", "50"}, {"XL", "0"}, {"Z0", "50"}},
+       "A load that differs from the line's impedance reflects part of the incident wave, "
+       "\u0393 = (ZL \u2212 Z0)/(ZL + Z0): here the load equals Z0, so \u0393 = 0 and nothing comes back. Without a "
+       "reflected wave there is no standing wave: the VSWR is 1; the return loss is \u221e dB and the mismatch loss "
+       "0 dB.",
+       "The load reflects none of the incident amplitude, a VSWR of 1."},
+      {"reflection_coefficient",
+       {{"RL", "1e-12"}, {"XL", "0"}, {"Z0", "50"}},
+       "A load that differs from the line's impedance reflects part of the incident wave, "
+       "\u0393 = (ZL \u2212 Z0)/(ZL + Z0): here of magnitude 1 at 180 degrees. The incident and reflected waves form "
+       "a standing wave with a VSWR of 5e+13; the return loss is 3.47436e-13 dB and the mismatch loss 130.969 dB. A "
+       "load equal to Z0 reflects nothing.",
+       "The load reflects all of the incident amplitude, a VSWR of 5e+13."},
+      {"second_order_poles",
+       {{"a1", "-2"}, {"a2", "1"}},
+       "The poles are the roots of z\u00b2 + a1\u00b7z + a2, here the double root 1. The system is stable when both "
+       "lie inside the unit circle; the larger radius is 1, so it is unstable. Complex poles make the response "
+       "oscillate, at a frequency set by their angle and with a decay set by their radius.",
+       "The poles lie at radius 1, so the system is unstable."},
+      {"dc_gain",
+       {{"a", "1, -2"}},
+       "At zero frequency z = 1, so H(z) reduces to the sum of the numerator coefficients over the sum of the "
+       "denominator coefficients: -4 here, or 12.0412 dB. Through a stable filter a constant input settles at that "
+       "many times its value. A low-pass filter designed for unit gain at DC gives 1.",
+       "The filter's DC gain is -4 (12.0412 dB)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::optional<Explained> e = explained(c.key, c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    EXPECT_EQ(e->shown, c.shown);
+    EXPECT_EQ(e->short_, c.short_);
+  }
+}
+
 // The cascade's outputs nf_db and gain_db share their symbols with its
 // inputs: the answer rows describe the overall results, the explanation
 // quotes the stages' values as the inputs and the totals as the outputs.
