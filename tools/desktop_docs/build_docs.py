@@ -129,7 +129,8 @@ EPSILON_0 = 8.8541878188e-12
 # name of {in:...} and {out:...}, in this order: "?text", the text an absent
 # input reads as (its default); "|one|other", the nouns that count the value
 # ("1 bit", "12 bits"); "~a*b/c", the scale against which the value may be
-# rounding residue, written "0 within rounding".
+# rounding residue, written "0 within rounding". A clause chosen by a value,
+# {if:a=b}...{else}...{end} (CLAUSE below), holds placeholders of its own.
 _NAME = r"[A-Za-z_][A-Za-z0-9_]*"
 _FORM_TEXT = r"[^{}?|~]+"
 PLACEHOLDER = re.compile(r"\{(?:(in|out):(%s)(?:\?(%s))?(?:\|(%s)\|(%s))?(?:~(%s(?:[*/]%s)*))?"

@@ -335,7 +335,7 @@ std::optional<SiNumber> si_number(const Json* entry) {
 
 // Does the condition of an {if:a=b} hold: are a and b numbers that read the
 // same, in SI units, with the six significant digits explanations write?
-bool condition_holds(const Placeholder& ph, const Json& inputs, const Json& outputs) {
+bool clause_condition_holds(const Placeholder& ph, const Json& inputs, const Json& outputs) {
   const std::optional<SiNumber> a = si_number(value_entry(inputs, outputs, ph.name));
   std::optional<SiNumber> b;
   if (valid_name(ph.equals)) {
@@ -439,7 +439,7 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
     }
     i = brace + 1 + ph->length;
     if (ph->kind == "if") {
-      const bool stands = active() && condition_holds(*ph, inputs, outputs);
+      const bool stands = active() && clause_condition_holds(*ph, inputs, outputs);
       clauses.push_back({stands, false});
       if (stands) ++standing;
       continue;

@@ -77,10 +77,11 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 // agree when both are numbers that, each in SI units and written with six
 // significant digits as explanations write them, read the same. So
 // "at {if:vf=1}the speed of light{else}{out:vf} of the speed of light{end}"
-// never says "at 1 of the speed of light", not even for 0.9999999. A value
-// the answer lacks, one that is no number, or one with a unit the units
-// reader does not know agrees with nothing: the clause after {else} is the
-// general one. Only the clause that stands is filled, so a placeholder in
+// never says "at 1 of the speed of light", not even for 0.9999999, and
+// {if:f_alias=f} finds 3 kHz and 3000 Hz the same. A value the answer
+// lacks, one that is no number, one with a unit the units reader does not
+// know, or one of another dimension than the other's unit agrees with
+// nothing: the clause after {else} is the general one. Only the clause that stands is filled, so a placeholder in
 // the other cannot spoil the text. An {if:...} without its {end}, or with
 // two {else}, gives no text; an {else} or {end} outside any clause is
 // ordinary text.
