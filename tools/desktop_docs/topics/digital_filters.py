@@ -74,8 +74,8 @@ CAPS = [
         short="The step response over {in:n|sample|samples} is {out:s}.",
         standard="The step response is the output when the input switches from 0 to 1 and stays there: the "
                  "running sum of the impulse response. For b = {in:b} and a = {in:a} it begins {out:s}. If the "
-                 "filter is stable it settles at the DC gain, and the way it gets there (rise time, overshoot, ringing) "
-                 "describes the filter in time.",
+                 "filter is stable it settles at the DC gain, and the way it gets there (rise time, overshoot, "
+                 "ringing) describes the filter in time.",
     ),
     dict(
         key="moving_average",
@@ -101,7 +101,8 @@ CAPS = [
         short="The filter's DC gain is {out:gain} ({out:gain_db} dB).",
         standard="At zero frequency z = 1, so H(z) reduces to the sum of the numerator coefficients over the "
                  "sum of the denominator coefficients: {out:gain} here, or {out:gain_db} dB. Through a stable "
-                 "filter a constant input settles at that many times its value. A low-pass filter designed for unit gain at DC gives 1.",
+                 "filter a constant input settles at that many times its value. A low-pass filter designed for "
+                 "unit gain at DC gives 1.",
     ),
     dict(
         key="frequency_response",

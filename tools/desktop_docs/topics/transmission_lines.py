@@ -100,8 +100,8 @@ CAPS = [
         short="A coaxial line with diameters {in:D} and {in:d} and εr = {in:er?1} has an impedance of {out:Z0}.",
         standard="The impedance of a coaxial line follows from its inductance and capacitance per length, Z0 = "
                  "√(L′/C′) = η0·ln(D/d)/(2π√εr). An outer diameter of {in:D}, an inner one of {in:d} and εr = "
-                 "{in:er?1} give {out:Z0}, and waves travel at {if:vf=1}the speed of light{else}{out:vf} of the speed "
-                 "of light{end}. Only the ratio "
-                 "D/d matters, not the size; most cables are made for 50 or 75 ohm.",
+                 "{in:er?1} give {out:Z0}, and waves travel at {if:vf=1}the speed of light{else}{out:vf} of "
+                 "the speed of light{end}. Only the ratio D/d matters, not the size; most cables are made for 50 "
+                 "or 75 ohm.",
     ),
 ]
