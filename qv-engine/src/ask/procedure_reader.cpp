@@ -105,14 +105,15 @@ void read_assignments(ReaderState& st) {
         } else {
           st.reading.doubt.push_back(in.symbol + " needs a unit of its kind");
         }
-      } else if (std::optional<UnknownUnitAfter> unknown = read_unknown_unit_after(t, j)) {
-        st.reading.doubt.push_back(in.symbol + " is written in " + unknown->text + ", a unit this reader does not know");
+      } else if (read_unknown_unit_after(t, j)) {
+        // No value: the number stays free, and the free numbers' step says
+        // which unit it does not know.
       } else if (std::optional<CountUnitAfter> rate = u ? std::nullopt : read_count_unit_after(t, j)) {
+        // A rate of bits only for an input that takes one; otherwise the
+        // free numbers' step names the rate no input takes.
         if (meaning_takes_bit_rate(in.meaning) && in.type != "integer") {
           for (size_t q = j + 1; q <= j + rate->token_count && q < n; ++q) st.used[q] = 1;
           value = InputValue::number(t[j].number * rate->scale);
-        } else {
-          st.reading.doubt.push_back(in.symbol + " is a pure number, but a unit is written after it");
         }
       } else if (!u || u->scale.dim.dimensionless()) {
         if (j + 1 < n && t[j + 1].text == "%") {
@@ -350,9 +351,9 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
 // The note for a number left unplaced because of the unit written after
 // it, or nothing.
 std::optional<std::string> unit_note(Tokens t, const FreeNumber& f) {
-  const std::string& number = t[f.position].text;
-  if (f.unknown) return number + " " + f.unknown->text + " is in a unit this reader does not know (" + f.unknown->text + ")";
-  if (f.rate) return "no input here takes " + number + " " + f.rate->text + ", a value in " + f.rate->text;
+  const std::string stated = stated_number_text(t, f);
+  if (f.unknown) return stated + ": this reader does not know the unit " + f.unknown->text;
+  if (f.rate) return stated + ": no input here takes a rate in bits per second";
   return std::nullopt;
 }
 
