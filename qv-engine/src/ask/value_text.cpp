@@ -154,7 +154,7 @@ bool word_is(Tokens t, size_t i, std::string_view lower) {
 // atto, ...): a known unit under one of them is a unit all the same.
 constexpr std::string_view kUnreadPrefixes[] = {"da", "T", "P", "E", "Z", "Y", "h", "d", "a", "z", "y"};
 
-bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_unit_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 bool is_number_list_item(const Json& v, size_t level) {
   if (v.is_number()) return true;
@@ -265,7 +265,7 @@ std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens t, size_t p) {
     const std::string_view rest = std::string_view(w).substr(pre.size());
     const std::optional<UnitRow> row = unit_table(rest);
     if (!row || !row->prefix) continue;
-    if (rest.size() == 1 && !is_ascii_upper(rest[0])) continue;
+    if (rest.size() == 1 && !is_unit_capital(rest[0])) continue;
     return UnknownUnitAfter{w, 1};
   }
   return std::nullopt;
