@@ -846,11 +846,11 @@ TEST_F(PagePage, ReadingCardOnItsPageOnlyAndItsLinksOpenTheOtherReading) {
   EXPECT_FALSE(t.shows("not all was read"));
 }
 
-// A question whose two frequencies the reader cannot tell apart: the page
-// fills neither input, shows nothing as read, and says which values were
-// left out.
+// A question whose two frequencies the reader cannot tell apart (the words
+// of both speak only for the tone's input): the page fills neither input,
+// shows nothing as read, and says which values were left out.
 TEST_F(PagePage, ValuesTheReaderCannotTellApartAreLeftForTheUser) {
-  app_->question_text = "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?";
+  app_->question_text = "A sampled tone of 2.4 GHz and a sampled sinusoid of 5 GHz. What is the alias frequency?";
   desktop::submit_question(*app_, gui_ctx_);
   ASSERT_TRUE(app_->reading.has_value());
   EXPECT_FALSE(app_->reading->answered);

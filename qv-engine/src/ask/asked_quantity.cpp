@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/words.h"
 #include "qv_engine/text/utf8.h"
@@ -76,8 +77,10 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     }
   }
   const VerbSpan span = last_question_verb(tokens);
+  const std::vector<char> unit = value_unit_tokens(tokens);
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
+    if (unit[i]) continue;  // "/" and "second" of "20 Mbit/s" or "bits per second" ask nothing
     if (t.kind == TokenKind::Mark) {
       if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
         r.doubt.push_back(mention_note(t.text));

@@ -71,12 +71,19 @@ void read_assignments(ReaderState& st) {
   for (const InputSpec& in : st.procedure.inputs) lowered.push_back(lower_text(in.symbol));
   for (size_t i = 0; i + 2 < n; ++i) {
     if (t[i].kind != TokenKind::Word || (t[i + 1].text != "=" && t[i + 1].text != ":")) continue;
+    // The symbol as written; otherwise the one symbol that differs from it
+    // only in case (FS for fs). D and d of one procedure are two symbols,
+    // and neither takes the other's value.
     size_t k = lowered.size();
-    for (size_t q = 0; q < lowered.size(); ++q)
-      if (lowered[q] == t[i].lower) {
+    size_t folded = 0;
+    for (size_t q = 0; q < lowered.size(); ++q) {
+      if (st.procedure.inputs[q].symbol == t[i].text) {
         k = q;
         break;
       }
+      if (lowered[q] == t[i].lower && folded++ == 0) k = q;
+    }
+    if (k < lowered.size() && st.procedure.inputs[k].symbol != t[i].text && folded > 1) k = lowered.size();
     const size_t j = i + 2;
     if (k == lowered.size()) {
       if (st.index.input_symbols.count(t[i].lower) > 0 &&
@@ -97,6 +104,16 @@ void read_assignments(ReaderState& st) {
           value = InputValue::text(t[j].text + " " + u->text);
         } else {
           st.reading.doubt.push_back(in.symbol + " needs a unit of its kind");
+        }
+      } else if (read_unknown_unit_after(t, j)) {
+        // No value: the number stays free, and the free numbers' step says
+        // which unit it does not know.
+      } else if (std::optional<CountUnitAfter> rate = u ? std::nullopt : read_count_unit_after(t, j)) {
+        // A rate of bits only for an input that takes one; otherwise the
+        // free numbers' step names the rate no input takes.
+        if (meaning_takes_bit_rate(in.meaning) && in.type != "integer") {
+          for (size_t q = j + 1; q <= j + rate->token_count && q < n; ++q) st.used[q] = 1;
+          value = InputValue::number(t[j].number * rate->scale);
         }
       } else if (!u || u->scale.dim.dimensionless()) {
         if (j + 1 < n && t[j + 1].text == "%") {
@@ -262,8 +279,12 @@ WordSet words_of_output(const OutputSpec& o) {
 struct FreeNumber {
   size_t position = 0;
   std::optional<UnitAfter> unit;
+  std::optional<CountUnitAfter> rate;       // bits per second, with a prefix
+  std::optional<UnknownUnitAfter> unknown;  // a unit no reading understands
   bool percent = false;
   std::vector<WeightedWord> near;
+  std::vector<WeightedWord> lead;
+  std::string lead_symbol;  // the lead's nearest word as written
   bool plain = true;
 };
 
@@ -272,7 +293,68 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   std::string text = t[f.position].text;
   if (f.percent) text += "%";
   else if (f.unit) text += " " + f.unit->text;
+  else if (f.rate) text += " " + f.rate->text;
+  else if (f.unknown) text += " " + f.unknown->text;
   return text;
+}
+
+// The most words of a lead, and the most stop words between it and its
+// value ("a sampling rate of the", "sampled at").
+constexpr size_t kLeadWords = 3;
+constexpr size_t kLeadGap = 3;
+
+// The words right before a value that name it: back from the value, past at
+// most three stop words ("of", "at", "is"), the words up to the next stop
+// word, mark, value or "and" ("sampling rate" in "at a sampling rate of
+// 10 kHz", "cutoff" in "a cutoff of 1 kHz"). A participle before "at" names
+// the action's rate: "sampled at 10 kHz" reads as "sampling", which tells it
+// from "the sampled sinusoid". The nearest word is also kept as written, for
+// a symbol ("D of 3.5 mm"). A word right after another value ("load" in
+// "a 100 ohm load to a 50 ohm line") belongs to that value, and ends the lead.
+void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
+  size_t p = f.position;
+  // After an article the value qualifies the words that follow it ("match a
+  // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
+  if (p > 0 && (t[p - 1].lower == "a" || t[p - 1].lower == "an" || t[p - 1].lower == "the")) return;
+  size_t gap = 0;
+  bool after_at = false;
+  while (p > 0 && gap <= kLeadGap) {
+    const QuestionToken& w = t[p - 1];
+    if (w.kind != TokenKind::Word || w.lower == "and" || !is_stop_word(normalize_word(remove_apostrophes(w.lower))))
+      break;
+    if (gap == 0) after_at = w.lower == "at";
+    ++gap;
+    --p;
+  }
+  if (gap > kLeadGap) return;
+  for (size_t taken = 0; p > 0 && taken < kLeadWords; --p, ++taken) {
+    const QuestionToken& w = t[p - 1];
+    if (w.kind != TokenKind::Word || w.lower == "and") break;
+    if (p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
+    std::vector<WeightedWord> pieces;
+    for (const std::string& piece : split_text(w.lower, '-')) {
+      std::string word = normalize_word(remove_apostrophes(piece));
+      if (word.empty() || is_stop_word(word)) continue;
+      pieces.push_back({std::move(word), 1.0f});
+    }
+    if (pieces.empty()) break;
+    if (taken == 0) {
+      f.lead_symbol = w.text;
+      std::string& first = pieces.front().word;
+      if (after_at && pieces.size() == 1 && first.size() > 4 && first.ends_with("ed"))
+        first = first.substr(0, first.size() - 2) + "ing";
+    }
+    for (WeightedWord& piece : pieces) f.lead.push_back(std::move(piece));
+  }
+}
+
+// The note for a number left unplaced because of the unit written after
+// it, or nothing.
+std::optional<std::string> unit_note(Tokens t, const FreeNumber& f) {
+  const std::string stated = stated_number_text(t, f);
+  if (f.unknown) return stated + ": this reader does not know the unit " + f.unknown->text;
+  if (f.rate) return stated + ": no input here takes a rate in bits per second";
+  return std::nullopt;
 }
 
 void place_free_numbers(ReaderState& st) {
@@ -282,16 +364,27 @@ void place_free_numbers(ReaderState& st) {
   const WordWeights& weights = st.index.word_weights;
 
   std::vector<FreeNumber> nums;
+  const std::vector<char> unit_marks = value_unit_tokens(t);
   for (size_t i = 0; i < n; ++i) {
     if (t[i].kind != TokenKind::Number || st.used[i]) continue;
     if (i > 0 && t[i - 1].text == "^") continue;
     FreeNumber f;
     f.position = i;
     f.unit = read_unit_after(t, i);
+    f.unknown = read_unknown_unit_after(t, i);
+    if (f.unknown) f.unit.reset();
+    else if (!f.unit) f.rate = read_count_unit_after(t, i);
     f.percent = i + 1 < n && t[i + 1].text == "%";
-    const size_t skip = f.percent ? 1 : (f.unit ? f.unit->token_count : 0);
+    size_t skip = f.percent ? 1 : (f.unit ? f.unit->token_count : 0);
+    if (f.rate) skip = f.rate->token_count;
+    if (f.unknown) skip = f.unknown->token_count;
     f.near = words_near_value(t, i, skip);
-    f.plain = !f.unit || f.unit->scale.dim.dimensionless();
+    // A rate of bits speaks for an input whose meaning says "in bit/s", as
+    // its words would if they followed the number.
+    if (f.rate)
+      for (std::string& w : content_words(kBitRateUnit)) f.near.insert(f.near.begin(), WeightedWord{std::move(w), 1.5f});
+    read_lead(t, unit_marks, f);
+    f.plain = !f.rate && !f.unknown && (!f.unit || f.unit->scale.dim.dimensionless());
     nums.push_back(std::move(f));
   }
   if (nums.empty()) return;
@@ -304,15 +397,38 @@ void place_free_numbers(ReaderState& st) {
 
   auto fits = [&](const FreeNumber& f, const InputSpec& in) {
     const Dim* dim = input_dim(st.model, in);
-    bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim) : f.plain;
-    if (ok && in.type == "integer") ok = is_whole_number(t[f.position].number) && !f.percent;
+    bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
+                             : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
+    if (ok && in.type == "integer") ok = is_whole_number(t[f.position].number) && !f.percent && !f.rate;
     return ok;
   };
 
+  // A number's words decide its input; the words right before it (its lead)
+  // decide over the others: a symbol written there as the procedure writes
+  // it takes the number alone, and lead words that speak for some input
+  // are all that count.
   std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
-  for (size_t i = 0; i < nums.size(); ++i)
-    for (size_t j = 0; j < inputs.size(); ++j)
-      if (fits(nums[i], *inputs[j])) scores[i][j] = word_match_score(nums[i].near, in_words[j], weights);
+  for (size_t i = 0; i < nums.size(); ++i) {
+    const FreeNumber& f = nums[i];
+    std::vector<float> lead(inputs.size(), 0.0f);
+    bool lead_speaks = false;
+    size_t symbol = inputs.size();
+    for (size_t j = 0; j < inputs.size(); ++j) {
+      if (!fits(f, *inputs[j])) continue;
+      scores[i][j] = word_match_score(f.near, in_words[j], weights);
+      lead[j] = word_match_score(f.lead, in_words[j], weights);
+      lead_speaks = lead_speaks || lead[j] > 0.0f;
+      if (!f.lead_symbol.empty() && inputs[j]->symbol == f.lead_symbol && !is_stop_word(lower_text(f.lead_symbol)))
+        symbol = j;
+    }
+    if (symbol < inputs.size()) {
+      const float s = std::max(scores[i][symbol], 1.0f);
+      std::fill(scores[i].begin(), scores[i].end(), 0.0f);
+      scores[i][symbol] = s;
+    } else if (lead_speaks) {
+      scores[i] = std::move(lead);
+    }
+  }
   Assignment a = assign_by_score(scores, 1.5f);
 
   // The last free number on the last missing required input, when nothing
@@ -359,6 +475,8 @@ void place_free_numbers(ReaderState& st) {
     InputValue v;
     if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);
+    } else if (f.rate) {
+      v = InputValue::number(tok.number * f.rate->scale);
     } else if (f.percent && lower_text(in.meaning).find("percent") == std::string::npos) {
       v = InputValue::number(tok.number / 100.0);
     } else if (in.type == "integer") {
@@ -382,6 +500,8 @@ void place_free_numbers(ReaderState& st) {
     st.reading.doubt.push_back("which of " + join_texts(rivals, ", ") + " and " + last + " is " + inputs[j]->symbol +
                                " is not clear from the words around them");
   }
+  for (size_t i : a.open_rows)
+    if (std::optional<std::string> note = unit_note(t, nums[i])) st.reading.doubt.push_back(std::move(*note));
   st.reading.unread += a.open_rows.size();
 }
 

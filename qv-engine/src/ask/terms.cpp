@@ -77,6 +77,16 @@ FormulaQuestion read_formula_question(Tokens tokens, const Model& model) {
   for (size_t i = 0; i < tokens.size();) {
     const QuestionToken& t = tokens[i];
     if (t.kind == TokenKind::Number && !(i > 0 && tokens[i - 1].text == "^")) {
+      // A number in a unit no relation reads (a rate of bits, or one no
+      // reading knows) is no bare number: it is noted and left out.
+      std::optional<UnknownUnitAfter> unknown = read_unknown_unit_after(tokens, i);
+      std::optional<CountUnitAfter> rate = unknown || read_unit_after(tokens, i) ? std::nullopt : read_count_unit_after(tokens, i);
+      if (unknown || rate) {
+        const std::string unit = unknown ? unknown->text : rate->text;
+        fq.notes.push_back(t.text + " " + unit + ": this reader does not read a value in " + unit);
+        i += (unknown ? unknown->token_count : rate->token_count) + 1;
+        continue;
+      }
       StatedValue v;
       size_t k = 0;
       if (auto u = read_unit_after(tokens, i)) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qv_engine/ask/tokens.h"
 #include "qv_engine/engine/units/units.h"
@@ -22,6 +23,36 @@ struct UnitAfter {
 };
 // The longest run of tokens after position p that reads as a unit.
 std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p);
+
+// A rate of bits written after a number, which the unit reader has no
+// dimension for: "bit/s", "bits/s", "b/s", "bps" or "bits per second",
+// with a prefix k (or K), M, G or T glued to its first word ("Mbit/s",
+// "kbps"; "megabits per second" spelled out). Its base is "bit/s" and its
+// scale the prefix's factor, so that 20 Mbit/s is 2e7 bit/s.
+struct CountUnitAfter {
+  std::string text;  // as written: "Mbit/s", "kbps", "megabits per second"
+  size_t token_count = 0;
+  double scale = 1.0;
+};
+inline constexpr std::string_view kBitRateUnit = "bit/s";
+std::optional<CountUnitAfter> read_count_unit_after(Tokens tokens, size_t p);
+// Does an input take numbers written in bits per second? Its meaning says
+// so: "data rate in bit/s".
+bool meaning_takes_bit_rate(std::string_view meaning);
+
+// Text after a number that is plainly a unit but that neither the unit
+// reader nor the bit-rate reading understands: a run such as "Mbaud/s" or
+// "m/furlong" (words joined by "/" with no space), or a known unit under a
+// prefix the unit reader lacks ("THz", "hPa"). Such a number is never read
+// as a bare number.
+struct UnknownUnitAfter {
+  std::string text;
+  size_t token_count = 0;
+};
+std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens tokens, size_t p);
+// One flag per token: it belongs to the unit written after a number (any
+// of the three readings above).
+std::vector<char> value_unit_tokens(Tokens tokens);
 
 // A list of numbers: a bracketed (or parenthesised) text read as a JSON
 // array of numbers or nested arrays (at most 3 levels, 2000 items each).

@@ -50,7 +50,15 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
    "outputs":[{"symbol":"tau","meaning":"time shift of the envelope"},{"symbol":"phi","meaning":"phase"}]},
   {"key":"qualified","name":"Cutoff","primary":"fc",
    "inputs":[],
-   "outputs":[{"symbol":"fc","meaning":"upper cutoff frequency"}]}
+   "outputs":[{"symbol":"fc","meaning":"upper cutoff frequency"}]},
+  {"key":"link","name":"Link margin","primary":"snr",
+   "inputs":[{"symbol":"C","meaning":"data rate in bit/s"},
+             {"symbol":"B","kind":"frequency","meaning":"bandwidth"}],
+   "outputs":[{"symbol":"snr","meaning":"least signal-to-noise ratio"}]},
+  {"key":"coax","name":"Coaxial line","primary":"Z",
+   "inputs":[{"symbol":"D","kind":"length","meaning":"outer diameter"},
+             {"symbol":"d","kind":"length","meaning":"inner diameter"}],
+   "outputs":[{"symbol":"Z","meaning":"line impedance"}]}
 ]})DOC";
 
 const Model& model() {
@@ -147,13 +155,15 @@ TEST(AskProcedureReader, FreeNumbers) {
   run({
       {"alias_frequency", "the sinusoid frequency is 7 kHz; the sampling rate is 10 kHz",
        R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
-      // The words near 7 kHz ("tone", "sampled") point to f less strongly
-      // than those near 10 kHz ("sampled" among them): f stays open.
-      {"alias_frequency", "a 7 kHz tone sampled at a sampling rate of 10 kHz", R"({"fs":"10 kHz"})", {"f"}, 1, {}},
       {"alias_frequency", "7 kHz and 10 kHz", "{}", {"f", "fs"}, 2, {}},
-      // Both numbers have words of f only ("sampled"): the one with more
-      // would take f while the other stays out, so neither is placed.
-      {"alias_frequency", "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?", "{}", {"f", "fs"}, 2,
+      // Both numbers have words of f only ("sampled", "sinusoid"): the one
+      // with more would take f while the other stays out, so neither is
+      // placed, and the note names both.
+      {"alias_frequency", "a sampled tone of 2.4 GHz and a sampled sinusoid of 5 GHz", "{}", {"f", "fs"}, 2,
+       {"which of 2.4 GHz and 5 GHz is f is not clear from the words around them"}},
+      // The note names only the numbers that scored on f: 3 GHz has no words
+      // of f (nor of any input), and stays out of it.
+      {"alias_frequency", "a sampled tone of 2.4 GHz, a sampled sinusoid of 5 GHz and 3 GHz", "{}", {"f", "fs"}, 3,
        {"which of 2.4 GHz and 5 GHz is f is not clear from the words around them"}},
       {"mod", "the modulation index is 0.5 and the index 30 %", "{}", {"m"}, 2,
        {"which of 0.5 and 30% is m is not clear from the words around them"}},
@@ -166,6 +176,54 @@ TEST(AskProcedureReader, FreeNumbers) {
       {"generic", "round 3.7", R"({"v":3.7})", {}, 0, {}},
       {"generic", "rounded 3.7", "{}", {"v"}, 1, {}},
       {"generic", "round 3.7 m", "{}", {"v"}, 1, {}},
+  });
+}
+
+// The words right before a value decide its input over words elsewhere in
+// the sentence: "sampled at" and "a sampling rate of" name the sampling
+// rate, although "sampled" is a word of the tone's meaning too; a symbol
+// written there takes the value, in its own case.
+TEST(AskProcedureReader, WordsRightBeforeAValueDecide) {
+  run({
+      {"alias_frequency", "A 7 kHz tone is sampled at 10 kHz.", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
+      {"alias_frequency", "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?",
+       R"({"f":"2.4 GHz","fs":"5 GHz"})", {}, 0, {}},
+      {"alias_frequency", "a 7 kHz tone sampled at a sampling rate of 10 kHz", R"({"f":"7 kHz","fs":"10 kHz"})", {},
+       0, {}},
+      {"alias_frequency", "a sampling rate of 10 kHz for a sampled sinusoid of 7 kHz",
+       R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
+      {"alias_frequency", "a 3 MHz sinusoid, sampled at 2 MHz", R"({"f":"3 MHz","fs":"2 MHz"})", {}, 0, {}},
+      {"coax", "an outer diameter D of 3.5 mm and an inner diameter d of 1 mm", R"({"D":"3.5 mm","d":"1 mm"})", {},
+       0, {}},
+      {"coax", "the cable has d of 1 mm and D of 3.5 mm", R"({"D":"3.5 mm","d":"1 mm"})", {}, 0, {}},
+  });
+}
+
+// A value is placed only with its unit understood: a rate of bits becomes
+// bits per second for an input that takes them, and a number written with
+// a unit that no reading understands, or with a rate no input takes, stays
+// unplaced with a note naming the unit. Symbols keep their case.
+TEST(AskProcedureReader, ValuesOnlyWithTheirUnits) {
+  run({
+      {"link", "send 20 Mbit/s over a bandwidth of 5 MHz", R"({"C":20000000.0,"B":"5 MHz"})", {}, 0, {}},
+      {"link", "send 64 kbps over a bandwidth of 4 kHz", R"({"C":64000.0,"B":"4 kHz"})", {}, 0, {}},
+      {"link", "send 1 Gbit/s over a bandwidth of 300 MHz", R"({"C":1000000000.0,"B":"300 MHz"})", {}, 0, {}},
+      {"link", "send 2 megabits per second over a bandwidth of 1 MHz", R"({"C":2000000.0,"B":"1 MHz"})", {}, 0, {}},
+      {"link", "a data rate of 9600 bits per second in a bandwidth of 4 kHz", R"({"C":9600.0,"B":"4 kHz"})", {}, 0, {}},
+      {"link", "C = 100 Mbps and B = 20 MHz", R"({"C":100000000.0,"B":"20 MHz"})", {}, 0, {}},
+      {"link", "send 20 Mbaud/s over a bandwidth of 5 MHz", R"({"B":"5 MHz"})", {"C"}, 1,
+       {"20 Mbaud/s: this reader does not know the unit Mbaud/s"}},
+      {"link", "send 20 MB/s over a bandwidth of 5 MHz", R"({"B":"5 MHz"})", {"C"}, 1,
+       {"20 MB/s: this reader does not know the unit MB/s"}},
+      {"link", "C = 20 mbit/s and B = 5 MHz", R"({"B":"5 MHz"})", {"C"}, 1,
+       {"20 mbit/s: this reader does not know the unit mbit/s"}},
+      {"link", "a data rate of 20 Mbit/s over 5 THz", R"({"C":20000000.0})", {"B"}, 1,
+       {"5 THz: this reader does not know the unit THz"}},
+      {"mod", "a modulation index of 20 Mbit/s", "{}", {"m"}, 1,
+       {"20 Mbit/s: no input here takes a rate in bits per second"}},
+      {"mod", "m = 2 kbps", "{}", {"m"}, 1, {"2 kbps: no input here takes a rate in bits per second"}},
+      {"coax", "D = 0.5 cm and d = 1.5 mm", R"({"D":"0.5 cm","d":"1.5 mm"})", {}, 0, {}},
+      {"coax", "d = 1.5 mm, D = 0.5 cm", R"({"D":"0.5 cm","d":"1.5 mm"})", {}, 0, {}},
   });
 }
 

@@ -83,6 +83,17 @@ TEST(AskTerms, StatedValuesAndTags) {
   EXPECT_TRUE(read("Landing on Mars.").context_tags.contains(""));
 }
 
+// A number in a unit that no relation reads is never a bare stated value:
+// it is left out, with a note naming the unit.
+TEST(AskTerms, ValuesInUnreadUnitsAreNoted) {
+  auto fq = read("A link sends 20 Mbit/s for 3 s and 5 furlong/fortnight for 2 s. How far does it go?");
+  ASSERT_EQ(fq.stated.size(), 2u);
+  EXPECT_EQ(fq.stated[0].text, "3 s");
+  EXPECT_EQ(fq.stated[1].text, "2 s");
+  EXPECT_TRUE(has(fq.notes, "20 Mbit/s: this reader does not read a value in Mbit/s"));
+  EXPECT_TRUE(has(fq.notes, "5 furlong/fortnight: this reader does not read a value in furlong/fortnight"));
+}
+
 TEST(AskTerms, AskedLabel) {
   auto fq = read("A ball rolls from rest. How far does it travel?");
   EXPECT_EQ(fq.asked_words, (V{"how", "far"}));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ask/value_text.h"
 #include "qv_engine/ask/tokens.h"
@@ -42,6 +43,113 @@ TEST(AskValueText, UnitAfterNumber) {
   const auto t = tokenize_question("7");
   EXPECT_FALSE(read_unit_after(t, 0).has_value());
   EXPECT_FALSE(read_unit_after(t, 5).has_value());
+}
+
+// Rates of bits: the unit reader has no dimension for them, so they are
+// read here, with the factor of their prefix.
+TEST(AskValueText, RateOfBitsAfterNumber) {
+  const struct {
+    const char* text;
+    const char* unit;  // "" for none
+    size_t tokens;
+    double scale;
+  } cases[] = {
+      {"20 Mbit/s over", "Mbit/s", 3, 1e6},
+      {"64 kbit/s", "kbit/s", 3, 1e3},
+      {"1 Gbit/s", "Gbit/s", 3, 1e9},
+      {"2 Tbit/s", "Tbit/s", 3, 1e12},
+      {"100 Mbps", "Mbps", 1, 1e6},
+      {"56 kbps", "kbps", 1, 1e3},
+      {"56 Kbps", "Kbps", 1, 1e3},
+      {"9600 bps", "bps", 1, 1.0},
+      {"300 bit/s", "bit/s", 3, 1.0},
+      {"10 Mb/s", "Mb/s", 3, 1e6},
+      {"10 Mbits/s", "Mbits/s", 3, 1e6},
+      {"20000000 bits per second", "bits per second", 3, 1.0},
+      {"5 megabits per second", "megabits per second", 3, 1e6},
+      {"3 Gbit per second", "Gbit per second", 3, 1e9},
+      {"20Mbit/s", "Mbit/s", 3, 1e6},
+      // Not a rate of bits: milli, bytes, a spaced "/", another time unit,
+      // no "/s", an unknown prefix.
+      {"20 mbit/s", "", 0, 0.0},
+      {"20 MB/s", "", 0, 0.0},
+      {"20 Mbit / s", "", 0, 0.0},
+      {"20 bits per hour", "", 0, 0.0},
+      {"12 bits", "", 0, 0.0},
+      {"20 Mbit/h", "", 0, 0.0},
+      {"20 Pbps", "", 0, 0.0},
+      {"7 kHz", "", 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = tokenize_question(c.text);
+    const auto r = read_count_unit_after(t, 0);
+    if (c.unit[0] == '\0') {
+      EXPECT_FALSE(r.has_value()) << r->text;
+      continue;
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text, c.unit);
+    EXPECT_EQ(r->token_count, c.tokens);
+    EXPECT_EQ(r->scale, c.scale);
+  }
+  EXPECT_FALSE(read_count_unit_after(tokenize_question("20"), 0).has_value());
+  EXPECT_TRUE(meaning_takes_bit_rate("data rate in bit/s"));
+  EXPECT_TRUE(meaning_takes_bit_rate("Data rate in bit/s (payload)"));
+  EXPECT_FALSE(meaning_takes_bit_rate("spectral efficiency in bit/s per Hz"));
+  EXPECT_FALSE(meaning_takes_bit_rate("bandwidth"));
+  EXPECT_FALSE(meaning_takes_bit_rate("rate in bit/sec"));
+}
+
+// Text that is plainly a unit but that no reading understands: words joined
+// by "/", or a known unit under a prefix the unit reader lacks.
+TEST(AskValueText, UnknownUnitAfterNumber) {
+  const struct {
+    const char* text;
+    const char* unit;  // "" for none
+    size_t tokens;
+  } cases[] = {
+      {"20 Mbaud/s over", "Mbaud/s", 3},
+      {"20 MB/s", "MB/s", 3},
+      {"20 mbit/s", "mbit/s", 3},
+      {"5 m/furlong", "m/furlong", 3},
+      {"10 THz", "THz", 1},
+      {"5 hPa", "hPa", 1},
+      {"3 TW.", "TW", 1},
+      {"9 furlong/fortnight^2", "furlong/fortnight^2", 5},
+      // Understood units, ordinary words, spaced marks.
+      {"3 m/s", "", 0},
+      {"9.8 m/s^2", "", 0},
+      {"20 Mbit/s", "", 0},
+      {"7 kHz", "", 0},
+      {"5 tone", "", 0},
+      {"5 as", "", 0},
+      {"5 at", "", 0},
+      {"5 dB", "", 0},
+      {"5 dBm", "", 0},
+      {"2 m / furlong", "", 0},
+      {"2 nd-order", "", 0},
+      {"5 Mbaud", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = tokenize_question(c.text);
+    const auto u = read_unknown_unit_after(t, 0);
+    if (c.unit[0] == '\0') {
+      EXPECT_FALSE(u.has_value()) << u->text;
+      continue;
+    }
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->text, c.unit);
+    EXPECT_EQ(u->token_count, c.tokens);
+  }
+  // The tokens of every unit after a number are flagged.
+  const auto t = tokenize_question("send 20 Mbit/s over 5 MHz and 3 THz, 2 bits per second");
+  const std::vector<char> flags = value_unit_tokens(t);
+  std::string flagged;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (flags[i]) flagged += t[i].text + " ";
+  EXPECT_EQ(flagged, "Mbit / s MHz THz bits per second ");
 }
 
 TEST(AskValueText, ParseValueList) {

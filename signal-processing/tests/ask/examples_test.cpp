@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qv_engine/ask/ask.h"
+#include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
@@ -101,23 +102,17 @@ TEST(AskExamples, MeaningWordsMakeEveryReadingIncomplete) {
   }
 }
 
-// A tone and the rate it is sampled at, where the words of both numbers
-// speak only for the tone's input ("sampled" is in its meaning): neither
-// number is put in it, nor in the sampling rate, and the message names both.
+// Two numbers whose words speak only for the tone's input ("sampled" and
+// "sinusoid" are in its meaning): neither is put in it, nor in the sampling
+// rate, and the message names both.
 TEST(AskExamples, NoValueTakesAnInputThatAnUnplacedValueCouldTake) {
   const struct {
     const char* question;
     const char* values;  // as the note names them
   } cases[] = {
-      {"A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?", "2.4 GHz and 5 GHz"},
-      {"A 2.4 MHz tone is sampled at 5 MHz. What is the alias frequency?", "2.4 MHz and 5 MHz"},
-      {"A 2400 Hz tone is sampled at 5000 Hz. What is the alias frequency?", "2400 Hz and 5000 Hz"},
-      {"A 7 kHz tone is sampled at 10 kHz. Find the alias frequency.", "7 kHz and 10 kHz"},
-      {"If a 13 kHz tone is sampled at 8 kHz, what is the alias frequency?", "13 kHz and 8 kHz"},
-      {"A 440 Hz tone is sampled at 1 kHz. Find the alias frequency.", "440 Hz and 1 kHz"},
-      {"If a 3 MHz tone is sampled at 2 MHz, find the alias frequency.", "3 MHz and 2 MHz"},
-      {"A tone of 7 kHz is sampled at 10 kHz. What is the alias frequency?", "7 kHz and 10 kHz"},
-      {"A 7 kHz sinusoid is sampled at a sampling rate of 10 kHz. What is the alias frequency?",
+      {"A sampled tone of 2.4 GHz and a sampled sinusoid of 5 GHz. What is the alias frequency?",
+       "2.4 GHz and 5 GHz"},
+      {"What is the alias frequency of a sampled tone of 7 kHz and a sampled sinusoid of 10 kHz?",
        "7 kHz and 10 kHz"},
   };
   for (const auto& c : cases) {
@@ -132,6 +127,85 @@ TEST(AskExamples, NoValueTakesAnInputThatAnUnplacedValueCouldTake) {
               std::string::npos)
         << text_of(a, "message");
   }
+}
+
+// A value is placed only with its unit understood, and the words right
+// before it decide its input: the ask box's example in other units and
+// wordings, rates of bits in their usual spellings, symbols that differ only
+// in case, and units that no reading knows (left unplaced, the message
+// naming them). Answers are checked against the Shannon limit and the fold.
+TEST(AskExamples, ValuesAreReadWithTheirUnits) {
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+    const char* note;  // in the message; "" for a solved reading
+  } cases[] = {
+      {"A 7 GHz tone is sampled at 10 GHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"7 GHz","fs":"10 GHz"})", ""},
+      {"A 7 MHz tone is sampled at 10 MHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"7 MHz","fs":"10 MHz"})", ""},
+      {"A 7 Hz tone is sampled at 10 Hz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"7 Hz","fs":"10 Hz"})", ""},
+      {"A 7 kHz sinusoid is sampled at a sampling rate of 10 kHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"7 kHz","fs":"10 kHz"})", ""},
+      {"If a 13 kHz tone is sampled at 8 kHz, what is the alias frequency?", "alias_frequency",
+       R"({"f":"13 kHz","fs":"8 kHz"})", ""},
+      {"A tone of 440 Hz is sampled at 1 kHz. Find the alias frequency.", "alias_frequency",
+       R"({"f":"440 Hz","fs":"1 kHz"})", ""},
+      {"A 2.4 GHz tone is sampled at a rate of 5 GHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"2.4 GHz","fs":"5 GHz"})", ""},
+      {"A 7 kHz tone is sampled at 10 THz. What is the alias frequency?", "alias_frequency", R"({"f":"7 kHz"})",
+       "10 THz: this reader does not know the unit THz"},
+      {"What minimum SNR is needed to send 20 Mbit/s over a bandwidth of 5 MHz?", "shannon_min_snr",
+       R"({"C":20000000.0,"B":"5 MHz"})", "the question does not name a result this capability gives"},
+      {"What minimum SNR is needed to send 64 kbit/s over a bandwidth of 5 kHz?", "shannon_min_snr",
+       R"({"C":64000.0,"B":"5 kHz"})", "the question does not name a result this capability gives"},
+      {"What minimum SNR is needed to send 1 Gbit/s over a bandwidth of 200 MHz?", "shannon_min_snr",
+       R"({"C":1000000000.0,"B":"200 MHz"})", "the question does not name a result this capability gives"},
+      {"What minimum SNR is needed to send 100 Mbps over a bandwidth of 20 MHz?", "shannon_min_snr",
+       R"({"C":100000000.0,"B":"20 MHz"})", "the question does not name a result this capability gives"},
+      {"What minimum SNR is needed to send 56 kbps over a bandwidth of 4 kHz?", "shannon_min_snr",
+       R"({"C":56000.0,"B":"4 kHz"})", "the question does not name a result this capability gives"},
+      {"What minimum SNR is needed to send 2 megabits per second over a bandwidth of 1 MHz?", "shannon_min_snr",
+       R"({"C":2000000.0,"B":"1 MHz"})", "the question does not name a result this capability gives"},
+      {"What minimum SNR is needed to send 20 Mbaud/s over a bandwidth of 5 MHz?", "shannon_min_snr",
+       R"({"B":"5 MHz"})", "20 Mbaud/s: this reader does not know the unit Mbaud/s"},
+      {"What minimum SNR is needed to send 20 MB/s over a bandwidth of 5 MHz?", "shannon_min_snr",
+       R"({"B":"5 MHz"})", "20 MB/s: this reader does not know the unit MB/s"},
+      {"What is the Shannon capacity of a 20 Mbit/s channel with an SNR of 30 dB?", "shannon_capacity",
+       R"({"snr_db":30.0})", "20 Mbit/s: no input here takes a rate in bits per second"},
+      {"What is the characteristic impedance of a coaxial line with D = 0.5 cm and d = 1.5 mm?", "coax_impedance",
+       R"({"D":"0.5 cm","d":"1.5 mm"})", ""},
+      {"What is the characteristic impedance of a coaxial line with d = 1 mm and D = 3.5 mm?", "coax_impedance",
+       R"({"D":"3.5 mm","d":"1 mm"})", ""},
+      {"What is the characteristic impedance of a coaxial line with an outer diameter D of 3.5 mm and an inner "
+       "diameter d of 1 mm?",
+       "coax_impedance", R"({"D":"3.5 mm","d":"1 mm"})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Json a = ask(c.question);
+    EXPECT_EQ(text_of(a, "capability"), c.capability) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs) << text_of(a, "message");
+    if (c.note[0] == '\0') {
+      EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    } else {
+      EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+      EXPECT_NE(text_of(a, "message").find(c.note), std::string::npos) << text_of(a, "message");
+    }
+  }
+  // The rate read from the question gives the Shannon limit of 11.76 dB
+  // (2^(20e6/5e6) - 1 = 15), not the -55.57 dB of a rate of 20 bit/s.
+  const Json a = ask("What minimum SNR is needed to send 20 Mbit/s over a bandwidth of 5 MHz?");
+  std::vector<qv::GivenInput> inputs;
+  for (const auto& [name, value] : a.find("inputs")->members())
+    inputs.push_back(qv::GivenInput{name, value.is_string() ? qv::InputValue::text(value.as_string())
+                                                            : qv::InputValue::number(std::stod(std::string(value.number_text())))});
+  const qv::Answer answer = qv::solve(sp::registered_model(), "shannon_min_snr", inputs);
+  ASSERT_EQ(answer.outcome, qv::Outcome::Solved) << answer.message;
+  ASSERT_TRUE(answer.value.has_value());
+  EXPECT_NEAR(*answer.value, 11.760912590556813, 1e-9);
 }
 
 TEST(AskExamples, LengthLimits) {

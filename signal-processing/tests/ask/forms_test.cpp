@@ -16,6 +16,7 @@
 
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/documented.h"
+#include "qv_engine/ask/index.h"
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
@@ -98,7 +99,44 @@ TEST(AskForms, EveryCheckReadsToItsInputs) {
   }
   for (const std::string& f : failures) std::cout << "  not read as documented: " << f << "\n";
   EXPECT_EQ(total, 382u);
-  EXPECT_GE(passed, 355u);
+  EXPECT_GE(passed, 358u);
+}
+
+// Every documented question and check, read by the general reader against
+// its own capability (the documented pass left out): no value it places
+// differs from the stated one, in the stated units; most are read whole.
+TEST(AskForms, TheGeneralReaderPlacesNoValueTheFormDoesNotState) {
+  const qv::Model& m = sp::registered_model();
+  const auto index = qv::ask::question_index(m);
+  size_t total = 0;
+  size_t whole = 0;
+  auto read = [&](const std::string& key, const std::string& q, const Json& stated) {
+    const qv::Procedure* p = m.find_procedure(key);
+    ASSERT_NE(p, nullptr) << key;
+    const auto tokens = qv::ask::tokenize_question(q);
+    const qv::ask::Reading r = qv::ask::read_procedure_question(*index, m, *p, tokens);
+    ++total;
+    size_t same = 0;
+    for (const qv::GivenInput& g : r.values) {
+      const Json got = qv::ask::input_to_json(g.value);
+      const Json* want = stated.find(g.name);
+      EXPECT_TRUE(want != nullptr && qv::ask::json_values_match(got, *want, false))
+          << q << ": " << g.name << " read " << qv::json_write(got) << ", stated "
+          << (want != nullptr ? qv::json_write(*want) : "nothing");
+      if (want != nullptr && qv::ask::json_values_match(got, *want, false)) ++same;
+    }
+    if (same == stated.members().size() && same == r.values.size()) ++whole;
+  };
+  for (const Json& form : m.forms) {
+    const Json* key = form.find("key");
+    const Json* inputs = form.find("inputs");
+    if (key == nullptr || inputs == nullptr) continue;
+    read(key->as_string(), form.find("q")->as_string(), *inputs);
+    if (const Json* checks = form.find("checks"))
+      for (const Json& c : checks->items()) read(key->as_string(), c.find("q")->as_string(), *c.find("inputs"));
+  }
+  EXPECT_EQ(total, 510u);
+  EXPECT_GE(whole, 352u);
 }
 
 }  // namespace
