@@ -54,12 +54,15 @@ size_t x_tick_label_step(size_t n, Left left, Right right) {
 
 // The step between the ticks of a linear axis over that span: a fifth of
 // it, rounded to 1, 2 or 5 times a power of ten.
+// Near the bottom of the float range the power of ten rounds (or vanishes)
+// and the step may come out 0: the span itself is the step then.
 double linear_tick_step(double span) {
   const double raw = span / 5;
   const double m = std::pow(10.0, std::floor(std::log10(raw)));
   const double r = raw / m;
   const double mult = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
-  return m * mult;
+  const double step = m * mult;
+  return step > 0 && std::isfinite(step) ? step : span;
 }
 
 // The ticks of an axis that can be placed, with their positions: a tick
@@ -141,11 +144,15 @@ YScale y_scale(const PlotAxis& y, std::string_view y_text) {
 }
 
 // The next larger step of the 1, 2, 5 series after a step of that series:
-// 1, 2, 5, 10, 20, 50, 100 and so on.
+// 1, 2, 5, 10, 20, 50, 100 and so on. Among subnormal numbers a power of
+// ten is not what pow gives, and the series' next step may round to the
+// step itself or below: twice the step is next then, so that the result
+// is always larger (or infinite).
 double next_tick_step(double step) {
   const double m = std::pow(10.0, std::floor(std::log10(step)));
   const double r = step / m;
-  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 10 * m;
+  const double next = r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 10 * m;
+  return next > step ? next : 2 * step;
 }
 
 }  // namespace
@@ -207,8 +214,12 @@ PlotAxis readable_y_axis(const PlotAxis& y, std::string_view y_label) {
   const double mid = y.min / 2 + y.max / 2;
   double step = linear_tick_step(y.max - y.min);
   std::optional<PlotAxis> readable;
+  // Each step is larger than the last, so the walk ends at the top of the
+  // float range (some 2,000 steps from its bottom) if not before.
   while (std::isfinite(step) && step > 0) {
-    step = next_tick_step(step);
+    const double next = next_tick_step(step);
+    if (!(next > step)) break;
+    step = next;
     const PlotAxis wider{mid - 2.5 * step, mid + 2.5 * step, y.pixel_min, y.pixel_max, false};
     if (!std::isfinite(wider.min) || !std::isfinite(wider.max)) break;
     const YScale scale = y_scale(wider, y_text);
