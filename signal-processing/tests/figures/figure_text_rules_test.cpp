@@ -739,6 +739,9 @@ TEST(FigureTextRules, SeededBarChartsKeepTheirLabelsByTheirBars) {
     append(figures, figures_of("moving_average", {text_input("x", list(n)), integer("M", whole(1, 4))}));
   }
   const BarLabelCount c = count_bar_label_problems(figures);
+  RecordProperty("figures", static_cast<int>(c.figures));
+  RecordProperty("charts", static_cast<int>(c.charts));
+  RecordProperty("labels", static_cast<int>(c.labels));
   // Some 1,500 figures, 600 of them bar charts that write values.
   EXPECT_GT(c.figures, 1000u);
   EXPECT_GT(c.charts, 400u) << c.labels;
