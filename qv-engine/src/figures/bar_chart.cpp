@@ -54,9 +54,9 @@ constexpr double kBarLabelRow = kBarLabelHeight + kTextGap;
 constexpr double kRoomAbove = kBarLabelRise + kBarLabelAscent + kPlotInset;
 constexpr double kRoomBelow = kBarLabelDrop + kBarLabelDescent + kPlotInset;
 // The significant digits of a value label: four, or three where four find
-// no place; a label of a bar a reader looks for first may be cut to two,
-// and to one where two find none either. Cut so, it is written in exponent
-// form where that is narrower.
+// no place, or two where three find none; a label of a bar a reader looks
+// for first may be cut to one where two find none either. Cut so, it is
+// written in exponent form where that is narrower.
 constexpr unsigned kLabelDigits = 4;
 constexpr unsigned kShorterLabelDigits = 3;
 constexpr unsigned kFewerLabelDigits = 2;
@@ -265,7 +265,7 @@ constexpr LabelReach kLabelReaches[] = {{kLabelDigits, false},
 // The value labels of the bars: those of the `required` bars, the ones a
 // reader looks for first, before the others, as far as `reach` lets them
 // go. The other labels take three digits where four find no place near
-// their bar, and are left out where three find none either.
+// their bar, then two, and are left out where two find none either.
 std::vector<std::optional<BarLabel>> place_bar_labels(std::span<const DrawnBar> bars,
                                                       std::span<const size_t> required, LabelReach reach,
                                                       std::span<const TextBox> axis_texts,
@@ -274,7 +274,7 @@ std::vector<std::optional<BarLabel>> place_bar_labels(std::span<const DrawnBar> 
   for (const bool over_ticks : {false, true})
     for (const size_t i : required)
       if (!placer.has_label(i)) placer.place(i, reach, over_ticks, true);
-  for (const unsigned fewest : {kLabelDigits, kShorterLabelDigits})
+  for (const unsigned fewest : {kLabelDigits, kShorterLabelDigits, kFewerLabelDigits})
     for (size_t i = 0; i < bars.size(); ++i)
       if (!placer.has_label(i)) placer.place(i, {fewest, false}, false, false);
   return placer.finish();

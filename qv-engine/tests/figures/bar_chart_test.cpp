@@ -134,9 +134,10 @@ TEST(BarChart, ValueLabelsStandApartInsideThePictureAndClearOfBars) {
 // the envelope of a 16-sample signal, and the magnitudes of the DFT of a
 // raised cosine typed to four decimals (8 and 4 among rounding residues and
 // zeros). Each label written stands centred over its own bar, within two
-// lines of its end; a label with no such place clear of the others and of
-// the bars is left out rather than moved over a neighbour or lines above
-// its bar, unless it is the first bar's, the last bar's or the tallest's.
+// lines of its end, with two digits where three find no such place; a
+// label with none clear of the others and of the bars is left out rather
+// than moved over a neighbour or lines above its bar, unless it is the
+// first bar's, the last bar's or the tallest's.
 TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
   struct Case {
     const char* what;
@@ -147,7 +148,7 @@ TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
       {"envelope",
        {1.357, 0.826, 0.3057, 0.4849, 0.6418, 1.483, 1.805, 0.8408, 0.7928, 1.183, 0.1445, 1.332, 1.767, 1.289, 1.73,
         1.953},
-       {"1.357", "0.4849", "1.805", "1.183", "1.767", "1.953"}},
+       {"1.357", "0.83", "0.4849", "1.5", "1.805", "0.84", "1.183", "1.3", "1.767", "1.3", "1.7", "1.953"}},
       {"DFT magnitudes",
        {8, 3.999921, 0, 3.854e-05, 0, 0.0002251, 0, 0.0003426, 0, 0.0003426, 0, 0.0002251, 0, 3.854e-05, 0,
         3.999921},
