@@ -54,6 +54,12 @@ size_t x_tick_label_step(size_t n, Left left, Right right) {
 
 // The step between the ticks of a linear axis over that span: a fifth of
 // it, rounded to 1, 2 or 5 times a power of ten.
+// Ends of a linear axis, both finite, whose difference is past the largest
+// double: such an axis is measured in halves of its values.
+bool spans_past_largest_double(const PlotAxis& axis) {
+  return !axis.log && std::isfinite(axis.min) && std::isfinite(axis.max) && std::isinf(axis.max - axis.min);
+}
+
 // Near the bottom of the float range the power of ten rounds (or vanishes)
 // and the step may come out 0: the span itself is the step then.
 double linear_tick_step(double span) {
@@ -164,6 +170,8 @@ double axis_position(const PlotAxis& axis, double v) {
   double t = 0;
   if (axis.log)
     t = (std::log10(v) - std::log10(axis.min)) / (std::log10(axis.max) - std::log10(axis.min));
+  else if (spans_past_largest_double(axis))
+    t = (v / 2 - axis.min / 2) / (axis.max / 2 - axis.min / 2);
   else
     t = (v - axis.min) / (axis.max - axis.min);
   return axis.pixel_min + t * (axis.pixel_max - axis.pixel_min);
@@ -183,12 +191,15 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
     for (int64_t k = a; k <= b; k += s) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
     return ticks;
   }
-  const double span = axis.max - axis.min;
-  if (!(span > 0) || !std::isfinite(span)) {
+  // A span past the largest double is measured in halves, its step twice
+  // a step of the series there.
+  const bool halved = spans_past_largest_double(axis);
+  const double span = halved ? axis.max / 2 - axis.min / 2 : axis.max - axis.min;
+  const double step = halved ? 2 * linear_tick_step(span) : linear_tick_step(span);
+  if (!(span > 0) || !std::isfinite(span) || !std::isfinite(step)) {
     ticks.push_back(axis.min);
     return ticks;
   }
-  const double step = linear_tick_step(span);
   double t = std::ceil(axis.min / step) * step;
   const double eps = 1e-9 * step;
   while (t <= axis.max + eps && ticks.size() < 12) {

@@ -341,7 +341,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
   } else {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
-    if (!(hi > lo) || !std::isfinite(hi - lo)) {
+    if (!(hi > lo)) {
       const double w = lo == 0 ? 1.0 : 0.1 * std::fabs(lo);
       lo -= w;
       hi += w;
@@ -351,9 +351,17 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
       lo = -1;
       hi = 1;
     }
-    const double m = 0.06 * (hi - lo);
-    lo -= m;
-    hi += m;
+    if (std::isfinite(hi - lo)) {
+      const double m = 0.06 * (hi - lo);
+      lo -= m;
+      hi += m;
+    } else {
+      // Finite values whose range is past the largest double (the axis
+      // measures it in halves): the margin up to the largest double.
+      const double half_margin = 0.06 * (hi / 2 - lo / 2);
+      lo = std::max(lo - 2 * half_margin, std::numeric_limits<double>::lowest());
+      hi = std::min(hi + 2 * half_margin, std::numeric_limits<double>::max());
+    }
   }
 
   const size_t s = std::max<size_t>(series.size(), 1);

@@ -578,14 +578,14 @@ TEST(FigureLineChart, NearlyFlatCurvesDrawLevelOnAScaleThatCanBeRead) {
 // Axes over ranges at the edges of the float range: subnormal values,
 // where a power of ten is not what pow gives and a step of the 1, 2, 5
 // series may round to itself, and values near the largest double, where a
-// wider range overflows. Widening ends, and the ticks stand in the range,
-// each above the last.
+// wider range overflows, and the span itself may. Widening ends, the ticks
+// stand in the range, each above the last, and every value has its place.
 TEST(FigureAxes, AxesOverSubnormalAndHugeRangesEnd) {
   const double tiny = std::numeric_limits<double>::denorm_min();
   const std::pair<double, double> ranges[] = {{-6e-322, 1.06e-320}, {0, 1e-320},      {0, 5 * tiny},
                                               {-tiny, tiny},        {0, 2 * tiny},     {1e-300, 1.0000001e-300},
                                               {0, 1e300},           {-1.7e308, 1.7e308}, {1.7e308, 1.79e308},
-                                              {0, 1.7e308}};
+                                              {0, 1.7e308}, {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()}};
   for (const auto& [lo, hi] : ranges) {
     SCOPED_TRACE(std::to_string(lo) + " " + std::to_string(hi));
     const PlotAxis y = readable_y_axis(y_axis(lo, hi), "y");
@@ -599,6 +599,11 @@ TEST(FigureAxes, AxesOverSubnormalAndHugeRangesEnd) {
     draw_axes(body, std::nullopt, y, "", "y", "");
     EXPECT_EQ(body.find("nan"), std::string::npos) << body;
     EXPECT_EQ(body.find("inf"), std::string::npos) << body;
+    // Every value of the range has its place in the plot.
+    for (const double v : {lo, hi, lo / 2 + hi / 2}) {
+      const double p = axis_position(y, v);
+      EXPECT_TRUE(p >= 44 - 1e-9 && p <= 278 + 1e-9) << v << " at " << p;
+    }
   }
 }
 

@@ -229,8 +229,9 @@ TEST(BarChart, TheFirstTheLastAndTheTallestBarCarryTheirValues) {
 }
 
 // Values at the edges of the float range: subnormal ones, where the steps
-// of a widened y axis stop growing, and huge ones. The chart is drawn, its
-// numbers finite, its first, last and tallest bars labelled.
+// of a widened y axis stop growing, and huge ones, whose range may reach
+// past the largest double. The chart is drawn, its numbers finite, every
+// bar in the plot and its first, last and tallest bars labelled.
 TEST(BarChart, ValuesAtTheEdgesOfTheFloatRangeAreDrawn) {
   const double tiny = std::numeric_limits<double>::denorm_min();
   const std::vector<std::optional<double>> cases[] = {
@@ -246,6 +247,30 @@ TEST(BarChart, ValuesAtTheEdgesOfTheFloatRangeAreDrawn) {
     EXPECT_EQ(b.find("nan"), std::string::npos);
     EXPECT_EQ(b.find("inf"), std::string::npos);
     for (const std::string& p : figure_text::bar_value_label_problems(b)) ADD_FAILURE() << p;
+    for (const figure_text::Box& bar : figure_text::bar_chart_bars(b)) {
+      EXPECT_GE(bar.y0, 44);
+      EXPECT_LE(bar.y1, 278);
+    }
+  }
+  // Values whose range reaches past the largest double: the range cannot
+  // grow past it, so a bar near it leaves no room for a label beyond its
+  // end. The bars are drawn, each in the plot, their labels where they
+  // find room.
+  const std::vector<std::optional<double>> at_the_top[] = {{1.7e308, 1e308, -1.7e308}, {1.79e308, -1.7e308, 1.7e308}};
+  for (const auto& values : at_the_top) {
+    std::string b;
+    bar_chart(b, std::vector<std::string>{"1", "2", "3"}, std::vector<BarSeries>{{"", values}}, {}, "Entry", "Value",
+              "");
+    SCOPED_TRACE(b);
+    const std::vector<figure_text::Box> bars = figure_text::bar_chart_bars(b);
+    EXPECT_EQ(bars.size(), 3u);
+    for (const figure_text::Box& bar : bars) {
+      EXPECT_GE(bar.y0, 44);
+      EXPECT_LE(bar.y1, 278);
+    }
+    EXPECT_EQ(b.find("nan"), std::string::npos);
+    EXPECT_EQ(b.find("inf"), std::string::npos);
+    EXPECT_TRUE(figure_text::text_rule_problems(b).empty());
   }
 }
 
