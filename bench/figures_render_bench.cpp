@@ -5,7 +5,9 @@
 // figures. The goal is under 150 ms for every worked example on one core.
 // figures_builder/<key> is the builder alone with the same memoised answer,
 // which tells the two parts apart. Also rasterize_figure of one typical
-// figure (the first of the alias frequency example) at 2.0.
+// figure (the first of the alias frequency example) at 2.0, and the bar
+// chart body alone for sixteen bars whose value labels are wider than
+// their slots (where the labels' placement does the most work).
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -17,6 +19,7 @@
 #include "desktop/compute/compute.h"
 #include "desktop/compute/figures.h"
 #include "desktop/compute/rasterize.h"
+#include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/json/json.h"
 #include "qv_engine/runtime/boundary.h"
@@ -116,5 +119,29 @@ void BM_rasterize_typical_figure_scale2(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_rasterize_typical_figure_scale2)->Unit(benchmark::kMillisecond);
+
+// Sixteen bars: an impulse response swinging through zero, an envelope,
+// DFT magnitudes among rounding residues, and equal bars.
+void BM_bar_chart_sixteen_crowded_bars(benchmark::State& state) {
+  using Values = std::vector<std::optional<double>>;
+  const Values charts[] = {
+      {-0.57, -1.296, -1.885, -1.95, -1.86, -1.476, -1.009, -0.466, 0.0242, 0.4418, 0.7209, 0.8639, 0.8612, 0.7549,
+       0.5659, 0.3367},
+      {1.357, 0.826, 0.3057, 0.4849, 0.6418, 1.483, 1.805, 0.8408, 0.7928, 1.183, 0.1445, 1.332, 1.767, 1.289, 1.73,
+       1.953},
+      {8, 3.999921, 0, 3.854e-05, 0, 0.0002251, 0, 0.0003426, 0, 0.0003426, 0, 0.0002251, 0, 3.854e-05, 0, 3.999921},
+      Values(16, 0.1234)};
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 16; ++i) entries.push_back(std::to_string(i));
+  for (auto _ : state) {
+    for (const Values& values : charts) {
+      std::string body;
+      qv::figures::bar_chart(body, entries, std::vector<qv::figures::BarSeries>{{"", values}}, {}, "Entry", "Value",
+                             "");
+      benchmark::DoNotOptimize(body);
+    }
+  }
+}
+BENCHMARK(BM_bar_chart_sixteen_crowded_bars)->Unit(benchmark::kMillisecond);
 
 }  // namespace

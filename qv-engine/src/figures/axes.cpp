@@ -54,12 +54,21 @@ size_t x_tick_label_step(size_t n, Left left, Right right) {
 
 // The step between the ticks of a linear axis over that span: a fifth of
 // it, rounded to 1, 2 or 5 times a power of ten.
+// Ends of a linear axis, both finite, whose difference is past the largest
+// double: such an axis is measured in halves of its values.
+bool spans_past_largest_double(const PlotAxis& axis) {
+  return !axis.log && std::isfinite(axis.min) && std::isfinite(axis.max) && std::isinf(axis.max - axis.min);
+}
+
+// Near the bottom of the float range the power of ten rounds (or vanishes)
+// and the step may come out 0: the span itself is the step then.
 double linear_tick_step(double span) {
   const double raw = span / 5;
   const double m = std::pow(10.0, std::floor(std::log10(raw)));
   const double r = raw / m;
   const double mult = r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10;
-  return m * mult;
+  const double step = m * mult;
+  return step > 0 && std::isfinite(step) ? step : span;
 }
 
 // The ticks of an axis that can be placed, with their positions: a tick
@@ -141,11 +150,15 @@ YScale y_scale(const PlotAxis& y, std::string_view y_text) {
 }
 
 // The next larger step of the 1, 2, 5 series after a step of that series:
-// 1, 2, 5, 10, 20, 50, 100 and so on.
+// 1, 2, 5, 10, 20, 50, 100 and so on. Among subnormal numbers a power of
+// ten is not what pow gives, and the series' next step may round to the
+// step itself or below: twice the step is next then, so that the result
+// is always larger (or infinite).
 double next_tick_step(double step) {
   const double m = std::pow(10.0, std::floor(std::log10(step)));
   const double r = step / m;
-  return r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 10 * m;
+  const double next = r < 1.5 ? 2 * m : r < 3.5 ? 5 * m : 10 * m;
+  return next > step ? next : 2 * step;
 }
 
 }  // namespace
@@ -157,6 +170,8 @@ double axis_position(const PlotAxis& axis, double v) {
   double t = 0;
   if (axis.log)
     t = (std::log10(v) - std::log10(axis.min)) / (std::log10(axis.max) - std::log10(axis.min));
+  else if (spans_past_largest_double(axis))
+    t = (v / 2 - axis.min / 2) / (axis.max / 2 - axis.min / 2);
   else
     t = (v - axis.min) / (axis.max - axis.min);
   return axis.pixel_min + t * (axis.pixel_max - axis.pixel_min);
@@ -176,12 +191,15 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
     for (int64_t k = a; k <= b; k += s) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
     return ticks;
   }
-  const double span = axis.max - axis.min;
-  if (!(span > 0) || !std::isfinite(span)) {
+  // A span past the largest double is measured in halves, its step twice
+  // a step of the series there.
+  const bool halved = spans_past_largest_double(axis);
+  const double span = halved ? axis.max / 2 - axis.min / 2 : axis.max - axis.min;
+  const double step = halved ? 2 * linear_tick_step(span) : linear_tick_step(span);
+  if (!(span > 0) || !std::isfinite(span) || !std::isfinite(step)) {
     ticks.push_back(axis.min);
     return ticks;
   }
-  const double step = linear_tick_step(span);
   double t = std::ceil(axis.min / step) * step;
   const double eps = 1e-9 * step;
   while (t <= axis.max + eps && ticks.size() < 12) {
@@ -207,8 +225,12 @@ PlotAxis readable_y_axis(const PlotAxis& y, std::string_view y_label) {
   const double mid = y.min / 2 + y.max / 2;
   double step = linear_tick_step(y.max - y.min);
   std::optional<PlotAxis> readable;
+  // Each step is larger than the last, so the walk ends at the top of the
+  // float range (some 2,000 steps from its bottom) if not before.
   while (std::isfinite(step) && step > 0) {
-    step = next_tick_step(step);
+    const double next = next_tick_step(step);
+    if (!(next > step)) break;
+    step = next;
     const PlotAxis wider{mid - 2.5 * step, mid + 2.5 * step, y.pixel_min, y.pixel_max, false};
     if (!std::isfinite(wider.min) || !std::isfinite(wider.max)) break;
     const YScale scale = y_scale(wider, y_text);

@@ -28,17 +28,19 @@ struct DrawnBar {
   bool label_above = true;  // else under a bar that hangs below zero
 };
 
-// A value label as written: its text, its drawn width and its baseline
-// (its middle is its bar's).
+// A value label as written: its text, its drawn width and the place of
+// its edge nearest its bar (its middle is its bar's). A vertical label
+// reads upward, its middle over its bar's middle, its side a line high.
 struct BarLabel {
   std::string text;
   double width = 0;
-  double baseline = 0;
-  bool risen = false;  // beyond the second line
+  double near = 0;
+  bool vertical = false;
 };
 
 constexpr double kBarLabelAscent = kTextAscent * text_style::kBarValue.size;
 constexpr double kBarLabelDescent = kTextDescent * text_style::kBarValue.size;
+constexpr double kBarLabelHeight = kBarLabelAscent + kBarLabelDescent;
 // A value label stands 4 above its bar, or 13 below the baseline of a bar
 // hanging below zero; it keeps half a unit from every bar and a unit inside
 // the plot's height.
@@ -47,14 +49,14 @@ constexpr double kBarLabelDrop = 13;
 constexpr double kBarClearance = 0.5;
 constexpr double kPlotInset = 1;
 // The height of one more line of value labels.
-constexpr double kBarLabelRow = kBarLabelAscent + kBarLabelDescent + kTextGap;
+constexpr double kBarLabelRow = kBarLabelHeight + kTextGap;
 // Room a label needs between its bar and the plot's edge.
 constexpr double kRoomAbove = kBarLabelRise + kBarLabelAscent + kPlotInset;
 constexpr double kRoomBelow = kBarLabelDrop + kBarLabelDescent + kPlotInset;
 // The significant digits of a value label: four, or three where four find
-// no place; a label of a bar a reader looks for first may be cut to two,
-// and to one where two find none either. Cut so, it is written in exponent
-// form where that is narrower.
+// no place, or two where three find none; a label of a bar a reader looks
+// for first may be cut to one where two find none either. Cut so, it is
+// written in exponent form where that is narrower.
 constexpr unsigned kLabelDigits = 4;
 constexpr unsigned kShorterLabelDigits = 3;
 constexpr unsigned kFewerLabelDigits = 2;
@@ -81,101 +83,97 @@ std::vector<std::string> value_texts(double v, unsigned digits, bool also_expone
   return out;
 }
 
-TextBox bar_label_box(const DrawnBar& b, double width, double baseline) {
-  return {b.middle - width / 2, b.middle + width / 2, baseline - kBarLabelAscent, baseline + kBarLabelDescent};
+// The box of a label of that width over a bar, its edge nearest the bar at
+// `near`.
+TextBox bar_label_box(const DrawnBar& b, double width, double near, bool vertical) {
+  const double across = vertical ? kBarLabelHeight : width;
+  const double along = vertical ? width : kBarLabelHeight;
+  const double y0 = b.label_above ? near - along : near;
+  return {b.middle - across / 2, b.middle + across / 2, y0, y0 + along};
 }
 
-// The most steps the walks of one chart's labels take together: ten times
-// what the most crowded of thousands of varied charts of 16 bars took.
+TextBox bar_label_box(const DrawnBar& b, const BarLabel& l) { return bar_label_box(b, l.width, l.near, l.vertical); }
+
+// The SVG text of a label: a horizontal one anchored at its middle on its
+// baseline; a vertical one turned to read upward from its bar's end (or to
+// end at the end of a bar that hangs below zero), its baseline placed so
+// that its line's height stands centred over the bar.
+std::string bar_label_element(const DrawnBar& b, const BarLabel& l) {
+  const std::string text = xml_escape(l.text);
+  if (!l.vertical) {
+    const double baseline = b.label_above ? l.near - kBarLabelDescent : l.near + kBarLabelAscent;
+    return "<text class=\"qvp-bt\" x=\"" + svg_f1(b.middle) + "\" y=\"" + svg_f1(baseline) +
+           "\" text-anchor=\"middle\">" + text + "</text>";
+  }
+  const double x = b.middle + (kBarLabelAscent - kBarLabelDescent) / 2;
+  return "<text class=\"qvp-bt\" transform=\"translate(" + svg_f1(x) + "," + svg_f1(l.near) +
+         ") rotate(-90)\" text-anchor=\"" + (b.label_above ? "start" : "end") + "\">" + text + "</text>";
+}
+
+// The most steps the walks of one chart's labels take together, so that a
+// chart is drawn within a bound however its bars stand.
 constexpr size_t kPlacementSteps = 20000;
 
-// How far a box stands from a height (0 where it reaches across it).
-double distance_from(double y, const TextBox& box) { return std::max({box.y0 - y, y - box.y1, 0.0}); }
+// How far the label of a bar a reader looks for first may go to find a
+// place: down to that many digits, and written upright only where
+// `vertical` (after every horizontal text failed).
+struct LabelReach {
+  unsigned fewest_digits = kLabelDigits;
+  bool vertical = false;
+};
 
 // The value labels of a bar chart. A label stands centred over its own bar,
 // beyond the bar's end (above it, or below a bar that hangs under zero): on
 // the first line there, or moved past what is in the way no further than
 // the second; inside the plot's height and the picture's width (the margin
 // beside the plot included), clear of every bar, of the axes' texts and of
-// the labels placed before it. A label of a bar a reader looks for first
-// that has no such place may rise further, to the nearest height clear of
-// what is beside its bar, where every other bar it then stands over
-// carries its own label (placed for it here where it can be), passing
-// those labels where there is room; it may stand over y tick labels, which
-// then give way, as long as two of them stay. Such labels, and those placed
-// for the bars they stand over, take fewer digits where four find no
-// place. Any other label with no place is left out, so that none stands
-// where it could be taken for another bar's.
+// the labels placed before it. A label with no such place is left out, so
+// that none stands where it could be taken for another bar's: it never
+// rises past the second line, where it would stand beside a neighbour's.
 class BarLabelPlacer {
  public:
   // The axes' texts are kept clear of; the y tick labels too, except by a
   // label placed over them.
   BarLabelPlacer(std::span<const DrawnBar> bars, std::span<const TextBox> axis_texts,
-                 std::span<const TextBox> tick_labels, unsigned fewest_digits)
-      : bars_(bars),
-        axis_texts_(axis_texts),
-        tick_labels_(tick_labels),
-        fewest_digits_(fewest_digits),
-        labels_(bars.size()),
-        busy_(bars.size()) {
+                 std::span<const TextBox> tick_labels)
+      : bars_(bars), axis_texts_(axis_texts), tick_labels_(tick_labels), labels_(bars.size()) {
     for (const DrawnBar& b : bars) bar_boxes_.push_back({b.x, b.x + b.width, b.top, b.top + b.height});
   }
 
-  // Places the i-th label with as many digits as find a place, from four
-  // down to `fewest`: rising past the second line where `rise` allows, and
-  // over y tick labels, which then are left out, where `over_ticks` allows
-  // and two of them stay.
-  bool place(size_t i, unsigned fewest, bool rise, bool over_ticks) {
-    busy_[i] = true;
-    double narrowest = std::numeric_limits<double>::infinity();
-    for (unsigned digits = kLabelDigits; digits >= fewest && !labels_[i]; --digits) {
-      for (std::string& text : value_texts(bars_[i].value, digits, fewest < kLabelDigits)) {
-        const double width = text_width(text, text_style::kBarValue);
-        // Fewer digits that write no narrower a text are no help.
-        if (!(width < narrowest)) continue;
-        narrowest = width;
-        const std::optional<std::pair<double, bool>> at = baseline_over(i, width, rise, over_ticks);
-        if (!at || (over_ticks && !ticks_stay_readable(bar_label_box(bars_[i], width, at->first)))) continue;
-        labels_[i] = BarLabel{std::move(text), width, at->first, at->second};
-        placed_.push_back(box_of(i));
-        break;
+  // Places the i-th label with as many digits as find a place, as far as
+  // `reach` lets it go: horizontal texts first, from four digits down, then
+  // vertical ones the same; over y tick labels, which then are left out,
+  // where `over_ticks` allows and two of them stay. The label of a bar a
+  // reader looks for first (`required`) stands only where it reads as its
+  // own bar's.
+  bool place(size_t i, LabelReach reach, bool over_ticks, bool required) {
+    for (const bool vertical : {false, true}) {
+      if (vertical && !reach.vertical) break;
+      double narrowest = std::numeric_limits<double>::infinity();
+      for (unsigned digits = kLabelDigits; digits >= reach.fewest_digits && !labels_[i]; --digits) {
+        for (std::string& text : value_texts(bars_[i].value, digits, reach.fewest_digits < kLabelDigits)) {
+          const double width = text_width(text, text_style::kBarValue);
+          // Fewer digits that write no narrower a text are no help.
+          if (!(width < narrowest)) continue;
+          narrowest = width;
+          const std::optional<double> at = near_edge(i, width, vertical, over_ticks, required);
+          if (!at || (over_ticks && !ticks_stay_readable(bar_label_box(bars_[i], width, *at, vertical))))
+            continue;
+          labels_[i] = BarLabel{std::move(text), width, *at, vertical};
+          placed_.push_back(bar_label_box(bars_[i], *labels_[i]));
+          break;
+        }
       }
+      if (labels_[i]) return true;
     }
-    busy_[i] = false;
-    return labels_[i].has_value();
+    return false;
   }
 
   bool has_label(size_t i) const { return labels_[i].has_value(); }
 
-  // The labels; a risen one that stands over a bar whose label found no
-  // place is left out.
-  std::vector<std::optional<BarLabel>> finish() {
-    for (bool dropped = true; dropped;) {
-      dropped = false;
-      for (size_t i = 0; i < bars_.size(); ++i)
-        if (labels_[i] && labels_[i]->risen && !over_labelled_bars(i, box_of(i))) {
-          labels_[i].reset();
-          dropped = true;
-        }
-    }
-    return std::move(labels_);
-  }
+  std::vector<std::optional<BarLabel>> finish() { return std::move(labels_); }
 
  private:
-  TextBox box_of(size_t i) const { return bar_label_box(bars_[i], labels_[i]->width, labels_[i]->baseline); }
-
-  // The end of a bar its label faces.
-  double end_of(size_t j) const { return bars_[j].label_above ? bar_boxes_[j].y0 : bar_boxes_[j].y1; }
-
-  bool under(size_t j, const TextBox& box) const { return box.x0 < bar_boxes_[j].x1 && bar_boxes_[j].x0 < box.x1; }
-
-  // Every other bar within the box's width carries its own label.
-  bool over_labelled_bars(size_t i, const TextBox& box) const {
-    for (size_t j = 0; j < bars_.size(); ++j)
-      if (j != i && under(j, box) && !labels_[j]) return false;
-    return true;
-  }
-
   // Two y tick labels at least (or all there are) stay clear of the labels
   // placed and of this box.
   bool ticks_stay_readable(const TextBox& box) const {
@@ -199,53 +197,48 @@ class BarLabelPlacer {
     return {nullptr, 0};
   }
 
-  // The baseline of a label of that width over the i-th bar, if it has a
-  // place, and whether it rose past the second line to find it.
-  std::optional<std::pair<double, bool>> baseline_over(size_t i, double width, bool rise, bool over_ticks) {
+  // A label reads as its own bar's where no other bar it stands over has
+  // its end between the label and the label's own bar: beyond a taller
+  // neighbour it would be read as that neighbour's, and further out it
+  // would stay so.
+  bool reads_as_own(size_t i, const TextBox& box) const {
     const DrawnBar& b = bars_[i];
-    if (!(b.middle - width / 2 >= kTextEdge && b.middle + width / 2 <= surface::kWidth - kTextEdge))
+    const double own = b.label_above ? bar_boxes_[i].y0 : bar_boxes_[i].y1;
+    for (size_t j = 0; j < bars_.size(); ++j) {
+      if (j == i || bars_[j].label_above != b.label_above) continue;
+      if (!(box.x0 < bar_boxes_[j].x1 && bar_boxes_[j].x0 < box.x1)) continue;
+      const double end = b.label_above ? bar_boxes_[j].y0 : bar_boxes_[j].y1;
+      if (b.label_above ? end < own : end > own) return false;
+    }
+    return true;
+  }
+
+  // Where the edge nearest its bar of a label of that width over the i-th
+  // bar stands, if it has a place.
+  std::optional<double> near_edge(size_t i, double width, bool vertical, bool over_ticks, bool own_only) {
+    const DrawnBar& b = bars_[i];
+    const double across = vertical ? kBarLabelHeight : width;
+    if (!(b.middle - across / 2 >= kTextEdge && b.middle + across / 2 <= surface::kWidth - kTextEdge))
       return std::nullopt;
-    const double first = b.label_above ? b.top - kBarLabelRise : b.top + b.height + kBarLabelDrop;
-    // The baseline of the second line, and a little for the rounding of the
-    // steps that reach it and of the room the range leaves.
+    // The first line's edge, that of the second, and a little for the
+    // rounding of the steps that reach it and of the room the range leaves.
+    const double first = b.label_above ? b.top - kBarLabelRise + kBarLabelDescent
+                                       : b.top + b.height + kBarLabelDrop - kBarLabelAscent;
     const double second = b.label_above ? first - kBarLabelRow : first + kBarLabelRow;
     constexpr double kLineSlack = 1e-9;
-    auto past = [&](double at, const TextBox& what, double room) {
-      return b.label_above ? std::min(at - 0.1, what.y0 - room - kBarLabelDescent)
-                           : std::max(at + 0.1, what.y1 + room + kBarLabelAscent);
-    };
     double at = first;
-    // Each step moves the label past one obstacle, or gives a bar it
-    // stands over a label of its own, so the walk ends.
+    // Each step moves the label past one obstacle, away from its bar, so
+    // the walk ends.
     const size_t most_steps = 2 * (axis_texts_.size() + tick_labels_.size() + 2 * bars_.size()) + 1;
     for (size_t steps = 0; steps <= most_steps && steps_left_ > 0; ++steps, --steps_left_) {
-      const bool beyond = b.label_above ? at < second - kLineSlack : at > second + kLineSlack;
-      if (beyond && !rise) return std::nullopt;
-      const TextBox box = bar_label_box(b, width, at);
+      if (b.label_above ? at < second - kLineSlack : at > second + kLineSlack) return std::nullopt;
+      const TextBox box = bar_label_box(b, width, at, vertical);
       if (box.y0 < surface::kPlotTop + kPlotInset - kLineSlack ||
           box.y1 > surface::kPlotBottom - kPlotInset + kLineSlack)
         return std::nullopt;
-      if (beyond) {
-        // Every other bar under a risen label carries its own label, given
-        // one here where it has none (unless it is being placed, further
-        // out), and the risen label passes a label that stands further out.
-        std::optional<TextBox> further;
-        for (size_t j = 0; j < bars_.size() && !further; ++j) {
-          if (j == i || !under(j, box)) continue;
-          if (!labels_[j] && !busy_[j] && !place(j, fewest_digits_, false, false) &&
-              !place(j, fewest_digits_, true, false))
-            return std::nullopt;
-          if (labels_[j] && !(distance_from(end_of(j), box_of(j)) < distance_from(end_of(j), box)))
-            further = box_of(j);
-        }
-        if (further) {
-          at = past(at, *further, kTextGap);
-          continue;
-        }
-      }
       const auto [hit, clearance] = obstacle(box, over_ticks);
-      if (hit == nullptr) return std::pair{at, beyond};
-      at = past(at, *hit, clearance);
+      if (hit == nullptr) return !own_only || reads_as_own(i, box) ? std::optional<double>(at) : std::nullopt;
+      at = b.label_above ? std::min(at - 0.1, hit->y0 - clearance) : std::max(at + 0.1, hit->y1 + clearance);
     }
     return std::nullopt;
   }
@@ -253,26 +246,17 @@ class BarLabelPlacer {
   std::span<const DrawnBar> bars_;
   std::span<const TextBox> axis_texts_;
   std::span<const TextBox> tick_labels_;
-  unsigned fewest_digits_;
   std::vector<TextBox> bar_boxes_;
   std::vector<std::optional<BarLabel>> labels_;
   std::vector<TextBox> placed_;
-  // The bars whose labels are being placed, lest one wait on itself.
-  std::vector<bool> busy_;
-  // The steps all walks may still take: placing a label for each bar a
-  // risen one stands over may try many places, and the chart is drawn
-  // within a bound however its bars stand.
   size_t steps_left_ = kPlacementSteps;
 };
 
-// How far the labels of the bars a reader looks for first may go to find a
-// place, each step after the one before: fewer digits; then rising past
-// the second line; then one digit. Where such a label has no place clear of
-// the y tick labels, it may stand over them, which then give way.
-struct LabelReach {
-  unsigned fewest_digits = kLabelDigits;
-  bool rise = false;
-};
+// How far the labels of the bars a reader looks for first may go, each
+// step after the one before: four digits; fewer (in exponent form where
+// that is narrower); written upright, a line wide over their bars; one
+// digit. Where such a label has no place clear of the y tick labels, it
+// may stand over them, which then give way.
 constexpr LabelReach kLabelReaches[] = {{kLabelDigits, false},
                                         {kFewerLabelDigits, false},
                                         {kFewerLabelDigits, true},
@@ -280,22 +264,19 @@ constexpr LabelReach kLabelReaches[] = {{kLabelDigits, false},
 
 // The value labels of the bars: those of the `required` bars, the ones a
 // reader looks for first, before the others, as far as `reach` lets them
-// go (where they have no place within two lines of their bar's end). The
-// other labels take three digits where four find no place near their bar.
+// go. The other labels take three digits where four find no place near
+// their bar, then two, and are left out where two find none either.
 std::vector<std::optional<BarLabel>> place_bar_labels(std::span<const DrawnBar> bars,
                                                       std::span<const size_t> required, LabelReach reach,
                                                       std::span<const TextBox> axis_texts,
                                                       std::span<const TextBox> tick_labels) {
-  BarLabelPlacer placer(bars, axis_texts, tick_labels, reach.fewest_digits);
-  for (const bool rise : {false, true})
-    for (const bool over_ticks : {false, true})
-      for (const size_t i : required)
-        if (!placer.has_label(i) && (reach.rise || !rise)) placer.place(i, reach.fewest_digits, rise, over_ticks);
-  // The others with four digits, then those still without a place with
-  // three.
-  for (const unsigned fewest : {kLabelDigits, kShorterLabelDigits})
+  BarLabelPlacer placer(bars, axis_texts, tick_labels);
+  for (const bool over_ticks : {false, true})
+    for (const size_t i : required)
+      if (!placer.has_label(i)) placer.place(i, reach, over_ticks, true);
+  for (const unsigned fewest : {kLabelDigits, kShorterLabelDigits, kFewerLabelDigits})
     for (size_t i = 0; i < bars.size(); ++i)
-      if (!placer.has_label(i)) placer.place(i, fewest, false, false);
+      if (!placer.has_label(i)) placer.place(i, {fewest, false}, false, false);
   return placer.finish();
 }
 
@@ -360,7 +341,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
   } else {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
-    if (!(hi > lo) || !std::isfinite(hi - lo)) {
+    if (!(hi > lo)) {
       const double w = lo == 0 ? 1.0 : 0.1 * std::fabs(lo);
       lo -= w;
       hi += w;
@@ -370,9 +351,17 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
       lo = -1;
       hi = 1;
     }
-    const double m = 0.06 * (hi - lo);
-    lo -= m;
-    hi += m;
+    if (std::isfinite(hi - lo)) {
+      const double m = 0.06 * (hi - lo);
+      lo -= m;
+      hi += m;
+    } else {
+      // Finite values whose range is past the largest double (the axis
+      // measures it in halves): the margin up to the largest double.
+      const double half_margin = 0.06 * (hi / 2 - lo / 2);
+      lo = std::max(lo - 2 * half_margin, std::numeric_limits<double>::lowest());
+      hi = std::min(hi + 2 * half_margin, std::numeric_limits<double>::max());
+    }
   }
 
   const size_t s = std::max<size_t>(series.size(), 1);
@@ -501,7 +490,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
   // The y tick labels give way to the value labels that stand over them.
   std::vector<TextBox> label_boxes;
   for (size_t i = 0; i < bars.size(); ++i)
-    if (labels[i]) label_boxes.push_back(bar_label_box(bars[i], labels[i]->width, labels[i]->baseline));
+    if (labels[i]) label_boxes.push_back(bar_label_box(bars[i], *labels[i]));
   draw_axes(body, std::nullopt, y, x_label, y_label, note, nullptr, label_boxes);
 
   size_t next = 0;
@@ -519,9 +508,7 @@ void bar_chart(std::string& body, std::span<const std::string> categories, std::
       body += "\" x=\"" + svg_f1(b.x) + "\" y=\"" + svg_f1(b.top) + "\" width=\"" + svg_f1(drawn) + "\" height=\"" +
               svg_f1(b.height) + "\"/>";
       // A label with no place over its bar clear of the others is not written.
-      if (labels[next])
-        body += "<text class=\"qvp-bt\" x=\"" + svg_f1(b.middle) + "\" y=\"" + svg_f1(labels[next]->baseline) +
-                "\" text-anchor=\"middle\">" + xml_escape(labels[next]->text) + "</text>";
+      if (labels[next]) body += bar_label_element(b, *labels[next]);
     }
     if (r % N == 0) {
       // Cut to the width of the label's share of the row as well.

@@ -47,6 +47,13 @@ std::optional<FigureDraft> root_locus_figure(FigureBudget& budget, const FigureC
   }
   std::vector<std::vector<LinePoint>> traces(names.size());
 
+  // A range that reaches past the largest double (an input near it, swept
+  // to 1.75 times itself) is no range to trace the roots over: the roots
+  // are drawn alone.
+  if (candidate) {
+    const auto [lo, hi] = sweep_range(*candidate);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) candidate = nullptr;
+  }
   if (candidate) {
     const uint64_t r = remaining_evaluations(budget);
     uint64_t inner = std::max<uint64_t>(std::min<uint64_t>(r, 9), static_cast<uint64_t>(0.3 * static_cast<double>(r)));

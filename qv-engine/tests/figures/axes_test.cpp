@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <span>
 
@@ -572,6 +573,38 @@ TEST(FigureLineChart, NearlyFlatCurvesDrawLevelOnAScaleThatCanBeRead) {
   EXPECT_EQ(figure_text::axis_ticks_of(body).y_labels,
             (std::vector<std::string>{"3.99999998", "3.99999999", "4", "4.00000001", "4.00000002"}));
   EXPECT_NEAR(widened.max - widened.min, 5e-8, 1e-15);
+}
+
+// Axes over ranges at the edges of the float range: subnormal values,
+// where a power of ten is not what pow gives and a step of the 1, 2, 5
+// series may round to itself, and values near the largest double, where a
+// wider range overflows, and the span itself may. Widening ends, the ticks
+// stand in the range, each above the last, and every value has its place.
+TEST(FigureAxes, AxesOverSubnormalAndHugeRangesEnd) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const std::pair<double, double> ranges[] = {{-6e-322, 1.06e-320}, {0, 1e-320},      {0, 5 * tiny},
+                                              {-tiny, tiny},        {0, 2 * tiny},     {1e-300, 1.0000001e-300},
+                                              {0, 1e300},           {-1.7e308, 1.7e308}, {1.7e308, 1.79e308},
+                                              {0, 1.7e308}, {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()}};
+  for (const auto& [lo, hi] : ranges) {
+    SCOPED_TRACE(std::to_string(lo) + " " + std::to_string(hi));
+    const PlotAxis y = readable_y_axis(y_axis(lo, hi), "y");
+    EXPECT_TRUE(std::isfinite(y.min) && std::isfinite(y.max) && y.max > y.min) << y.min << " " << y.max;
+    EXPECT_LE(y.min, lo);
+    EXPECT_GE(y.max, hi);
+    const std::vector<double> ticks = axis_ticks(y);
+    ASSERT_FALSE(ticks.empty());
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GT(ticks[i], ticks[i - 1]);
+    std::string body;
+    draw_axes(body, std::nullopt, y, "", "y", "");
+    EXPECT_EQ(body.find("nan"), std::string::npos) << body;
+    EXPECT_EQ(body.find("inf"), std::string::npos) << body;
+    // Every value of the range has its place in the plot.
+    for (const double v : {lo, hi, lo / 2 + hi / 2}) {
+      const double p = axis_position(y, v);
+      EXPECT_TRUE(p >= 44 - 1e-9 && p <= 278 + 1e-9) << v << " at " << p;
+    }
+  }
 }
 
 // A y tick label that a text in the margin beside the plot stands over

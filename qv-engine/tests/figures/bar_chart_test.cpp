@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,7 @@ TEST(BarChart, ValueLabelsStandApartInsideThePictureAndClearOfBars) {
       // Labels twice as wide as a slot: on the first line and the second
       // over their own bars, the others left out.
       {"nearly equal neighbours", {"1", "2", "3", "4", "5", "6", "7", "8"},
-       {{"b", alternating}, {"a", std::vector<std::optional<double>>(alternating.rbegin(), alternating.rend())}}, 9},
+       {{"b", alternating}, {"a", std::vector<std::optional<double>>(alternating.rbegin(), alternating.rend())}}, 10},
       {"logarithmic axis", {"a", "b"}, {{"", {1.0, 20000.0}}}, 2},
       {"bars hanging below zero", {"a", "b", "c"}, {{"", {-2.0, -2.2, 4.0}}}, 3},
       {"sixteen equal bars", sixteen, {{"", same}}, 6},
@@ -133,9 +134,10 @@ TEST(BarChart, ValueLabelsStandApartInsideThePictureAndClearOfBars) {
 // the envelope of a 16-sample signal, and the magnitudes of the DFT of a
 // raised cosine typed to four decimals (8 and 4 among rounding residues and
 // zeros). Each label written stands centred over its own bar, within two
-// lines of its end; a label with no such place clear of the others and of
-// the bars is left out rather than moved over a neighbour or lines above
-// its bar, unless it is the first bar's, the last bar's or the tallest's.
+// lines of its end, with two digits where three find no such place; a
+// label with none clear of the others and of the bars is left out rather
+// than moved over a neighbour or lines above its bar, unless it is the
+// first bar's, the last bar's or the tallest's.
 TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
   struct Case {
     const char* what;
@@ -146,7 +148,7 @@ TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
       {"envelope",
        {1.357, 0.826, 0.3057, 0.4849, 0.6418, 1.483, 1.805, 0.8408, 0.7928, 1.183, 0.1445, 1.332, 1.767, 1.289, 1.73,
         1.953},
-       {"1.357", "0.4849", "1.805", "1.183", "1.767", "1.953"}},
+       {"1.357", "0.83", "0.4849", "1.5", "1.805", "0.84", "1.183", "1.3", "1.767", "1.3", "1.7", "1.953"}},
       {"DFT magnitudes",
        {8, 3.999921, 0, 3.854e-05, 0, 0.0002251, 0, 0.0003426, 0, 0.0003426, 0, 0.0002251, 0, 3.854e-05, 0,
         3.999921},
@@ -168,9 +170,9 @@ TEST(BarChart, ValueLabelsStandOverTheirOwnBars) {
 // The first bar, the last and the tallest carry their values, centred over
 // them, where the room next to them is short: a label wider than its slot
 // at the plot's edge reaches into the margin beside the plot; beside a
-// taller neighbour it takes fewer digits, and where even those find no
-// place it rises over the neighbour's own label; a y tick label in its way
-// gives way to it. The bars keep the plot's height.
+// taller neighbour it stands on the second line, or takes fewer digits, or
+// is written upright over its bar; a y tick label in its way gives way to
+// it. The bars keep the plot's height.
 TEST(BarChart, TheFirstTheLastAndTheTallestBarCarryTheirValues) {
   struct Label {
     size_t bar;  // left to right
@@ -191,7 +193,7 @@ TEST(BarChart, TheFirstTheLastAndTheTallestBarCarryTheirValues) {
       {"the peak at the plot's left edge, the last bar short beside a tall one",
        twelve,
        {{"", {72490, 34056, 64451, 55376, 44303, 70452, 29534, 70452, 44303, 55376, 64451, 34056}}},
-       {{0, "7.249e+04"}, {10, "6.445e+04"}, {11, "3.4e+04"}},
+       {{0, "7.249e+04"}, {10, "6.445e+04"}, {11, "3.406e+04"}},
        {"0", "2e+04", "4e+04", "6e+04"}},
       // A second-order filter's b and a.
       {"a small first bar beside a tall one",
@@ -223,6 +225,52 @@ TEST(BarChart, TheFirstTheLastAndTheTallestBarCarryTheirValues) {
       EXPECT_EQ(found->text.text, want.text) << "bar " << want.bar;
     }
     EXPECT_EQ(figure_text::axis_ticks_of(b).y_labels, c.y_ticks) << b;
+  }
+}
+
+// Values at the edges of the float range: subnormal ones, where the steps
+// of a widened y axis stop growing, and huge ones, whose range may reach
+// past the largest double. The chart is drawn, its numbers finite, every
+// bar in the plot and its first, last and tallest bars labelled.
+TEST(BarChart, ValuesAtTheEdgesOfTheFloatRangeAreDrawn) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const std::vector<std::optional<double>> cases[] = {
+      {1e-320, 5e-321, 2.5e-321, 1.25e-321, 6e-322}, {0.0, 0.0, 1e-320, 0.0}, {tiny, 2 * tiny, tiny},
+      {-1e-320, 3e-320},  {1e300, 5e299, -2e299}};
+  for (const auto& values : cases) {
+    std::vector<std::string> cats;
+    for (size_t i = 0; i < values.size(); ++i) cats.push_back(std::to_string(i));
+    std::string b;
+    bar_chart(b, cats, std::vector<BarSeries>{{"", values}}, {}, "Entry", "Value", "");
+    SCOPED_TRACE(b);
+    EXPECT_EQ(count(b, "<rect class=\"qvp-b"), values.size());
+    EXPECT_EQ(b.find("nan"), std::string::npos);
+    EXPECT_EQ(b.find("inf"), std::string::npos);
+    for (const std::string& p : figure_text::bar_value_label_problems(b)) ADD_FAILURE() << p;
+    for (const figure_text::Box& bar : figure_text::bar_chart_bars(b)) {
+      EXPECT_GE(bar.y0, 44);
+      EXPECT_LE(bar.y1, 278);
+    }
+  }
+  // Values whose range reaches past the largest double: the range cannot
+  // grow past it, so a bar near it leaves no room for a label beyond its
+  // end. The bars are drawn, each in the plot, their labels where they
+  // find room.
+  const std::vector<std::optional<double>> at_the_top[] = {{1.7e308, 1e308, -1.7e308}, {1.79e308, -1.7e308, 1.7e308}};
+  for (const auto& values : at_the_top) {
+    std::string b;
+    bar_chart(b, std::vector<std::string>{"1", "2", "3"}, std::vector<BarSeries>{{"", values}}, {}, "Entry", "Value",
+              "");
+    SCOPED_TRACE(b);
+    const std::vector<figure_text::Box> bars = figure_text::bar_chart_bars(b);
+    EXPECT_EQ(bars.size(), 3u);
+    for (const figure_text::Box& bar : bars) {
+      EXPECT_GE(bar.y0, 44);
+      EXPECT_LE(bar.y1, 278);
+    }
+    EXPECT_EQ(b.find("nan"), std::string::npos);
+    EXPECT_EQ(b.find("inf"), std::string::npos);
+    EXPECT_TRUE(figure_text::text_rule_problems(b).empty());
   }
 }
 

@@ -401,17 +401,17 @@ inline std::vector<Box> bar_chart_bars(std::string_view svg) {
 }
 
 // Every bar value label stands over its own bar, so that no reader takes it
-// for another bar's value: its anchor is its middle and lies within half a
-// unit of the middle of the bar's width (where a bar of a one-series chart
-// has its label), and its box lies beyond the bar's end (above the top of a
-// bar that rises, below the end of one that hangs under zero): by no more
-// than two lines of value text, or further only where every other bar
-// within its width carries its own label. In a bar chart of at most 16 bars
-// that writes values, the first bar, the last and a tallest one each carry
-// their label. That a label meets no other text and no bar is a text rule
-// of its own. Positions are written to a tenth of a unit, so two of them may
-// stand a tenth (and the rounding of its sum) apart from where they were
-// laid out.
+// for another bar's value: its middle (the anchor of a horizontal label,
+// the middle of the line a vertical one takes) lies within half a unit of
+// the middle of the bar's width (where a bar of a one-series chart has its
+// label), and its box lies beyond the bar's end (above the top of a bar
+// that rises, below the end of one that hangs under zero), by no more than
+// two lines of value text. In a bar chart of at most 16 bars that writes
+// values, the first bar, the last and a tallest one each carry their
+// label. That a label meets no other text and no bar is a text rule of its
+// own. Positions are written to a tenth of a unit, so two of them may stand
+// a tenth (and the rounding of its sum) apart from where they were laid
+// out.
 inline std::vector<std::string> bar_value_label_problems(std::string_view svg) {
   using namespace qv::figures;
   constexpr double kWritten = 0.1 + 1e-9;
@@ -428,24 +428,23 @@ inline std::vector<std::string> bar_value_label_problems(std::string_view svg) {
     const Box& t = l.text.box;
     const std::string what = "bar value label '" + l.text.text + "'";
     const double middle = (l.bar.x0 + l.bar.x1) / 2;
-    if (l.text.anchor != "middle" || std::fabs(l.text.x - middle) > 0.5 + kWritten)
-      out.push_back(what + " is anchored at x " + std::to_string(l.text.x) + ", off the middle of its bar from " +
-                    std::to_string(l.bar.x0) + " to " + std::to_string(l.bar.x1));
+    const bool vertical = std::isnan(l.text.x);
+    const double label_middle = vertical ? (t.x0 + t.x1) / 2 : l.text.x;
+    if ((!vertical && l.text.anchor != "middle") || !(std::fabs(label_middle - middle) <= 0.5 + kWritten))
+      out.push_back(what + " has its middle at x " + std::to_string(label_middle) +
+                    ", off the middle of its bar from " + std::to_string(l.bar.x0) + " to " +
+                    std::to_string(l.bar.x1));
     const bool above = t.y1 <= l.bar.y0 + kWritten, below = t.y0 >= l.bar.y1 - kWritten;
-    const bool near = (above && t.y0 >= l.bar.y0 - two_lines - kWritten) ||
-                      (below && t.y1 <= l.bar.y1 + two_lines + kWritten);
     if (!above && !below) {
       out.push_back(what + " stands from y " + std::to_string(t.y0) + " to " + std::to_string(t.y1) +
                     ", not beyond its bar's end (the bar from y " + std::to_string(l.bar.y0) + " to " +
                     std::to_string(l.bar.y1) + ")");
       continue;
     }
-    if (near) continue;
-    for (const Box& bar : bars)
-      if (!(bar.x0 == l.bar.x0 && bar.x1 == l.bar.x1) && t.x0 < bar.x1 - kWritten && bar.x0 < t.x1 - kWritten &&
-          !labelled(bar))
-        out.push_back(what + " stands more than two lines beyond its bar's end, over the bar from x " +
-                      std::to_string(bar.x0) + " to " + std::to_string(bar.x1) + ", which carries no label");
+    // The edge nearest the bar within two lines of its end.
+    const double gap = above ? l.bar.y0 - t.y1 : t.y0 - l.bar.y1;
+    if (gap > two_lines + kWritten)
+      out.push_back(what + " stands " + std::to_string(gap) + " beyond its bar's end, more than two lines");
   }
   if (!labels.empty() && !bars.empty() && bars.size() <= 16) {
     const Box* first = &bars.front();

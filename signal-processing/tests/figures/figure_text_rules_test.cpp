@@ -595,6 +595,161 @@ TEST(FigureTextRules, SeededListFiguresKeepTheRules) {
   EXPECT_GT(bars, 1600u);
 }
 
+// The bar charts of at most 16 bars that write values, with what breaks a
+// bar label rule in them: a label further than two lines from its bar's
+// end, off its bar's middle, a first, last or tallest bar without its
+// value, a label leaving the picture or meeting another text or a bar.
+struct BarLabelCount {
+  size_t figures = 0, charts = 0, labels = 0, far = 0, off_middle = 0, missing = 0, other = 0;
+};
+
+BarLabelCount count_bar_label_problems(const std::vector<qv::figures::FigureRecord>& figures) {
+  BarLabelCount c;
+  for (const qv::figures::FigureRecord& f : figures) {
+    ++c.figures;
+    const std::vector<figure_text::Box> drawn = figure_text::bar_chart_bars(f.svg);
+    const std::vector<figure_text::BarValueLabel> labels = figure_text::bar_value_labels(f.svg);
+    if (drawn.empty() || drawn.size() > 16 || labels.empty()) continue;
+    ++c.charts;
+    c.labels += labels.size();
+    std::vector<std::string> problems = figure_text::bar_value_label_problems(f.svg);
+    for (std::string& p : figure_text::text_rule_problems(f.svg)) problems.push_back(std::move(p));
+    for (std::string& p : figure_text::text_gap_problems(f.svg, qv::figures::kTextGap)) problems.push_back(std::move(p));
+    for (const std::string& p : problems) {
+      if (p.find("more than two lines") != std::string::npos || p.find("which carries no label") != std::string::npos)
+        ++c.far;
+      else if (p.find("off the middle") != std::string::npos)
+        ++c.off_middle;
+      else if (p.find("carries no value label") != std::string::npos || p.find("carries its value label") != std::string::npos)
+        ++c.missing;
+      else
+        ++c.other;
+      ADD_FAILURE() << f.slug << " (" << f.caption << "): " << p;
+    }
+  }
+  return c;
+}
+
+// Bar charts whose first, last or tallest bar has little room beside it:
+// an impulse response of 16 values swinging between -1.3 and 0.34, the
+// DFT of a sampled tone whose last bin is 3.5e-4 beside 7.001, and a
+// sixth-order high-pass Butterworth design whose b[0] of 0.013 stands
+// beside a[0] of 1. Every value label stands within two lines of its own
+// bar's end, centred over it, clear of the other texts; the first, the
+// last and the tallest bars carry theirs (with fewer digits, or written
+// upright, where that is what fits), none standing beyond a taller
+// neighbour's end where it would read as the neighbour's; the others keep
+// theirs where they find a place near their bars.
+TEST(FigureTextRules, CrowdedBarChartsKeepTheirLabelsByTheirBars) {
+  struct Case {
+    const char* key;
+    std::vector<qv::GivenInput> inputs;
+    size_t fewest_labels;  // in the chart with the most bars
+  };
+  const Case cases[] = {
+      {"impulse_response",
+       {text_input("b", "-0.57, -0.68, -0.36, 0.08"), text_input("a", "1, -1.08, -0.22, 0.51"),
+        {"n", qv::InputValue::integer(16)}},
+       6},
+      {"dft_spectrum",
+       {text_input("x", "0.9561, 0.3650, -0.5004, -0.9889, -0.7316, 0.0757, 0.8268, 0.9562, 0.3655, -0.5003, "
+                        "-0.9887, -0.7321, 0.0757, 0.8274")},
+       3},
+      {"butterworth_design",
+       {{"N", qv::InputValue::integer(6)}, text_input("fc", "290 Hz"), text_input("fs", "1 kHz"),
+        text_input("btype", "highpass")},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<qv::figures::FigureRecord> figures = figures_of(c.key, c.inputs);
+    const BarLabelCount count = count_bar_label_problems(figures);
+    EXPECT_GE(count.charts, 1u);
+    // The first and the last bars' labels stand beyond no taller bar.
+    for (const qv::figures::FigureRecord& f : figures) {
+      const std::vector<figure_text::Box> bars = figure_text::bar_chart_bars(f.svg);
+      if (bars.empty()) continue;
+      for (const figure_text::BarValueLabel& l : figure_text::bar_value_labels(f.svg)) {
+        if (l.bar.x0 != bars.front().x0 && l.bar.x0 != bars.back().x0) continue;
+        const bool above = l.text.box.y1 <= l.bar.y0 + 0.1;
+        for (const figure_text::Box& other : bars) {
+          if (other.x0 == l.bar.x0 || !(l.text.box.x0 < other.x1 && other.x0 < l.text.box.x1)) continue;
+          EXPECT_FALSE(above ? other.y0 < l.bar.y0 && other.y0 > l.text.box.y1 - 0.1
+                             : other.y1 > l.bar.y1 && other.y1 < l.text.box.y0 + 0.1)
+              << f.slug << ": '" << l.text.text << "' stands beyond the end of the bar from x " << other.x0;
+        }
+      }
+    }
+    size_t most_bars = 0, labels = 0;
+    for (const qv::figures::FigureRecord& f : figures) {
+      const size_t bars = figure_text::bar_chart_bars(f.svg).size();
+      if (bars <= most_bars || bars > 16) continue;
+      most_bars = bars;
+      labels = figure_text::bar_value_labels(f.svg).size();
+    }
+    EXPECT_GE(labels, c.fewest_labels);
+  }
+}
+
+// A seeded varied set of bar charts: ordinary lists and numbers typed into
+// the capabilities that draw bars (responses, spectra, filter designs,
+// windows, convolutions, wavelet coefficients, moving averages). Every
+// value label keeps the rules.
+TEST(FigureTextRules, SeededBarChartsKeepTheirLabelsByTheirBars) {
+  std::mt19937 random(20240664);
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto list = [&](int n) {
+    const int decimals = whole(1, 4);
+    const double size = std::pow(10.0, whole(-2, 2));
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.*f", decimals, size * uniform(-1, 1));
+      out += (i ? ", " : "") + std::string(text);
+    }
+    return out;
+  };
+  auto frequency = [&](double lo, double hi) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f Hz", uniform(lo, hi));
+    return std::string(text);
+  };
+  auto integer = [](const char* name, int v) { return qv::GivenInput{name, qv::InputValue::integer(v)}; };
+  const char* const kWindows[] = {"rectangular", "hann", "hamming", "blackman"};
+  std::vector<qv::figures::FigureRecord> figures;
+  for (int round = 0; round < 60; ++round) {
+    const int n = whole(2, 16);
+    append(figures, figures_of("impulse_response", {text_input("b", list(whole(1, 4))),
+                                                    text_input("a", "1, " + list(whole(1, 3))), integer("n", n)}));
+    append(figures, figures_of("dft_spectrum", {text_input("x", list(n))}));
+    const int order = whole(1, 7);
+    append(figures, figures_of("butterworth_design", {integer("N", order), text_input("fc", frequency(50, 400)),
+                                                      text_input("fs", "1000 Hz"),
+                                                      text_input("btype", whole(0, 1) ? "lowpass" : "highpass")}));
+    append(figures, figures_of("fir_window_design", {integer("N", whole(3, 16)), text_input("fc", frequency(100, 3000)),
+                                                     text_input("fs", "8000 Hz"),
+                                                     text_input("window", kWindows[whole(0, 3)])}));
+    append(figures, figures_of("window_coefficients", {text_input("window", kWindows[whole(0, 3)]), integer("N", n),
+                                                       text_input("form", whole(0, 1) ? "periodic" : "symmetric")}));
+    append(figures, figures_of("linear_convolution", {text_input("x", list(whole(1, 10))), text_input("h", list(whole(1, 6)))}));
+    append(figures, figures_of("haar_dwt", {text_input("x", list(1 << whole(1, 4))), integer("levels", 1)}));
+    append(figures, figures_of("circular_convolution", {text_input("x", list(n)), text_input("h", list(n))}));
+    append(figures, figures_of("cross_correlation", {text_input("x", list(whole(1, 8))), text_input("y", list(whole(1, 8)))}));
+    append(figures, figures_of("moving_average", {text_input("x", list(n)), integer("M", whole(1, 4))}));
+  }
+  const BarLabelCount c = count_bar_label_problems(figures);
+  RecordProperty("figures", static_cast<int>(c.figures));
+  RecordProperty("charts", static_cast<int>(c.charts));
+  RecordProperty("labels", static_cast<int>(c.labels));
+  // Some 1,500 figures, 600 of them bar charts that write values.
+  EXPECT_GT(c.figures, 1000u);
+  EXPECT_GT(c.charts, 400u) << c.labels;
+  EXPECT_EQ(c.far + c.off_middle + c.missing + c.other, 0u)
+      << c.charts << " charts, " << c.labels << " labels: " << c.far << " far from their bars, " << c.off_middle
+      << " off their bars' middles, " << c.missing << " required labels missing, " << c.other << " other";
+}
+
 // The significant digits of a tick label ("0.0001002" has four, "1e-07"
 // one).
 size_t significant_digits(std::string_view label) {
