@@ -4,7 +4,7 @@
 // mended for one fault must not break another, so each set's figures are
 // checked against all of them: the line against the capability solved
 // again between its drawn points, in the plot's own units; nulls on a
-// logarithmic scale; the capability's main figure first; no hedge under a
+// logarithmic scale; the capability's main sweep first; no hedge under a
 // straight line that is followed; no sweep of pure rounding residue;
 // "narrowed" only of a narrower range; bar labels by their bars; texts
 // inside the picture and apart. Each rule is its own test (run one alone
@@ -149,6 +149,13 @@ bool rule_asked(Rule r) {
   return list.find("," + std::string(figure_rules::rule_name(r)) + ",") != std::string::npos;
 }
 
+// FIGURE_RULES_SHOW=key,key prints the inputs and figures of those
+// capabilities' sets.
+bool shown(const std::string& key) {
+  const char* env = std::getenv("FIGURE_RULES_SHOW");
+  return env != nullptr && ("," + std::string(env) + ",").find("," + key + ",") != std::string::npos;
+}
+
 int sets_per_capability() {
   const char* env = std::getenv("FIGURE_RULES_SETS");
   if (env != nullptr && *env != 0) return std::max(1, std::atoi(env));
@@ -165,6 +172,52 @@ struct Violation {
 
 std::string message(const Violation& v) {
   return std::string("[") + figure_rules::rule_name(v.rule) + "] " + v.call + ", figure '" + v.figure + "': " + v.detail;
+}
+
+// The sweep every answer of a capability draws first: the spectrum of a
+// pulse against frequency.
+const std::pair<const char*, const char*> kMainSweep[] = {
+    {"rect_pulse_spectrum", "f"},
+    {"exponential_pulse_spectrum", "f"},
+};
+
+// More sets for the capabilities whose figures swing fastest over ordinary
+// inputs (spectra of pulses, a tone's alias, filters' responses).
+int sets_for(const std::string& key, int sets) {
+  for (const char* k : {"rect_pulse_spectrum", "exponential_pulse_spectrum", "alias_frequency", "frequency_response"})
+    if (key == k) return 4 * sets;
+  return sets;
+}
+
+GivenInput text_input(const char* name, const char* value) { return {name, InputValue::text(value)}; }
+
+std::string ones(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? ", 1" : "1";
+  return s;
+}
+
+// Inputs a user tried whose figures broke a rule, checked with the seeded
+// sets (inputs that hang the figures are left to their own tests).
+std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
+  return {
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.001 s"), text_input("f", "13000 Hz")}},
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "5e-06 s"), text_input("f", "3600000 Hz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.001 s"), text_input("f", "3000 Hz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "1e-05 s"), text_input("f", "290000 Hz")}},
+      {"exponential_pulse_spectrum", {text_input("A", "10"), text_input("tau", "1e-06 s"), text_input("f", "830000 Hz")}},
+      {"alias_frequency", {text_input("f", "73000 Hz"), text_input("fs", "16000 Hz")}},
+      {"alias_frequency", {text_input("f", "7000 Hz"), text_input("fs", "10000 Hz")}},
+      {"frequency_response", {text_input("b", "1, 1, 1, 1, 1"), text_input("f", "8100 Hz"), text_input("fs", "48000 Hz")}},
+      {"frequency_response", {text_input("b", ones(31).c_str()), text_input("f", "21000 Hz"), text_input("fs", "44100 Hz"),
+                              text_input("a", "1, -1.2, 0.5")}},
+      {"impulse_response", {text_input("b", "-0.57, -0.68, -0.36, 0.08"), text_input("a", "1, -1.08, -0.22, 0.51"),
+                            {"n", InputValue::integer(16)}}},
+      {"dft_spectrum", {text_input("x", "0.9561, 0.3650, -0.5004, -0.9889, -0.7316, 0.0757, 0.8268, 0.9562, 0.3655, "
+                                        "-0.5003, -0.9887, -0.7321, 0.0757, 0.8274")}},
+      {"butterworth_design", {{"N", InputValue::integer(6)}, text_input("fc", "290 Hz"), text_input("fs", "1000 Hz"),
+                              text_input("btype", "highpass")}},
+  };
 }
 
 // The capability solved again for one set of inputs: its figure context and
@@ -188,14 +241,51 @@ class Resolver {
 
   // The candidate a sweep caption names ("... as LABEL runs from ...").
   const qv::figures::SweepCandidate* swept(const std::string& caption) const {
-    const std::size_t runs = caption.find(" runs from ");
-    if (runs == std::string::npos) return nullptr;
-    const std::size_t as = caption.rfind(" as ", runs);
-    if (as == std::string::npos) return nullptr;
-    const std::string label = caption.substr(as + 4, runs - as - 4);
+    const std::string label = figure_rules::swept_label(caption);
     for (const auto& c : ranked_)
-      if (qv::figures::sweep_label(c) == label) return &c;
+      if (!label.empty() && qv::figures::sweep_label(c) == label) return &c;
     return nullptr;
+  }
+
+  // The label of the sweep the figures draw first: the first ranked
+  // candidate, when it plots a value that is not flat over its values (as
+  // the sweep judges flat) at enough of them. Empty when there is none.
+  // A capability whose answers each draw one sweep first names it in
+  // kMainSweep; the others draw the candidate the figures rank first.
+  std::string main_sweep() {
+    const qv::figures::SweepCandidate* first = ranked_.empty() ? nullptr : &ranked_[0];
+    for (const auto& [key, label] : kMainSweep) {
+      if (key != key_) continue;
+      first = nullptr;
+      for (const auto& c : ranked_)
+        if (qv::figures::sweep_label(c) == label) first = &c;
+      if (first == nullptr) return label;  // not even a candidate
+    }
+    if (first == nullptr || first->plot_outputs.empty()) return {};
+    const qv::figures::SweepCandidate& c = *first;
+    std::size_t answered = 0;
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (double x : qv::figures::sweep_values(c, 41)) {
+      bool got = false;
+      for (std::size_t j = 0; j < c.plot_outputs.size(); ++j) {
+        const std::optional<double> y = value(c, j, x);
+        if (!y || std::isnan(*y)) continue;
+        got = true;
+        if (!any) lo = hi = *y;
+        any = true;
+        lo = std::min(lo, *y);
+        hi = std::max(hi, *y);
+      }
+      answered += got;
+    }
+    const bool flat = !any || std::max(std::fabs(hi), std::fabs(lo)) * 1e-12 >= hi - lo;
+    if (flat || answered < (c.whole || c.step ? 2u : 3u)) return {};
+    return qv::figures::sweep_label(c);
+  }
+
+  static bool continuous(const qv::figures::SweepCandidate& c) {
+    return !c.whole && !c.step && !c.explicit_values && !c.dense;
   }
 
   // The plot output j of the candidate at x.
@@ -247,31 +337,27 @@ bool is_sweep(const FigureRecord& f) {
          f.caption.find(", every other input as you entered it (") != std::string::npos;
 }
 
-// The main figure of a capability is missing or not first.
-std::optional<std::string> first_figure_problem(const std::vector<FigureRecord>& figures, const std::string& main) {
-  if (main.empty() || (!figures.empty() && figures.front().title == main)) return std::nullopt;
-  for (std::size_t i = 1; i < figures.size(); ++i)
-    if (figures[i].title == main)
-      return "the main figure '" + main + "' is drawn as figure " + std::to_string(i + 1) + ", after '" +
-             figures.front().title + "'";
-  std::string drawn;
-  for (const FigureRecord& f : figures) drawn += (drawn.empty() ? "'" : ", '") + f.title + "'";
-  return "the main figure '" + main + "' is missing (drawn: " + (drawn.empty() ? "none" : drawn) + ")";
-}
-
 // Every rule asked for, over the figures of one set of inputs.
 std::vector<Violation> check_figures(const std::string& key, const std::vector<GivenInput>& inputs,
-                                     const std::vector<FigureRecord>& figures, const std::string& main_title) {
+                                     const std::vector<FigureRecord>& figures) {
   std::vector<Violation> out;
   const std::string call = call_text(key, inputs);
   auto add = [&](Rule r, const std::string& figure, std::string detail) {
     out.push_back({r, key, call, figure, std::move(detail)});
   };
-  if (rule_asked(Rule::FirstFigure))
-    if (auto p = first_figure_problem(figures, main_title)) add(Rule::FirstFigure, figures.empty() ? "" : figures.front().title, *p);
   const bool resolve = rule_asked(Rule::Follow) || rule_asked(Rule::LogNull) || rule_asked(Rule::Hedge) ||
                        rule_asked(Rule::Residue);
   std::unique_ptr<Resolver> resolver;
+  if (rule_asked(Rule::FirstFigure)) {
+    resolver = std::make_unique<Resolver>(key, inputs);
+    std::vector<std::string> captions, titles;
+    for (const FigureRecord& f : figures) {
+      captions.push_back(f.caption);
+      titles.push_back(f.title);
+    }
+    if (auto p = figure_rules::first_figure_problem(captions, titles, resolver->main_sweep()))
+      add(Rule::FirstFigure, figures.empty() ? "" : figures.front().title, *p);
+  }
   for (const FigureRecord& f : figures) {
     if (rule_asked(Rule::BarLabels))
       for (std::string& p : figure_rules::bar_label_problems(f.svg)) add(Rule::BarLabels, f.title, std::move(p));
@@ -310,14 +396,18 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
       next_output = j + 1;
       if (j >= cand->plot_outputs.size()) continue;
       const figure_rules::Curve curve = [&, j](double x) { return resolver->value(*cand, j, x); };
-      const std::vector<figure_rules::Sample> samples = figure_rules::curve_samples(*chart, path, curve);
+      const bool continuous = Resolver::continuous(*cand);
+      const std::vector<figure_rules::Sample> samples = figure_rules::curve_samples(*chart, path, curve, continuous);
       const std::string series = chart->curves.size() > 1 ? " (curve " + std::to_string(i + 1) + ")" : "";
+      const bool hedged = f.caption.find(figure_rules::kHedge) != std::string::npos;
+      const std::string over = "over " + qv::figures::sweep_label(*cand) + (cand->unit.empty() || cand->unit == "1" ? "" : " in " + cand->unit) + ", ";
       if (rule_asked(Rule::Follow))
-        if (auto p = figure_rules::follow_problem(*chart, path, samples)) add(Rule::Follow, f.title + series, *p);
+        if (auto p = figure_rules::follow_problem(*chart, path, samples))
+          add(Rule::Follow, f.title + series, over + *p + (hedged ? " (the caption hedges)" : ""));
       if (rule_asked(Rule::LogNull))
         for (std::string& p : figure_rules::log_null_problems(*chart, path, samples, curve, lowest_drawn))
-          add(Rule::LogNull, f.title + series, std::move(p));
-      if (rule_asked(Rule::Hedge))
+          add(Rule::LogNull, f.title + series, over + p);
+      if (rule_asked(Rule::Hedge) && continuous)
         if (auto p = figure_rules::hedge_problem(f.caption, *chart, path, samples)) add(Rule::Hedge, f.title + series, *p);
       if (rule_asked(Rule::Residue)) {
         double largest = -1;
@@ -354,6 +444,17 @@ const Table& table() {
     const qv::Model& m = sp::registered_model();
     std::mt19937 random(20240964);
     const int sets = sets_per_capability();
+    auto check_set = [&](const std::string& key, const std::vector<GivenInput>& inputs) {
+      ++out.sets;
+      const std::vector<FigureRecord> figures = figures_of(key, inputs);
+      if (shown(key)) {
+        std::printf("%s\n", call_text(key, inputs).c_str());
+        for (const FigureRecord& f : figures) std::printf("  '%s': %s\n", f.title.c_str(), f.caption.c_str());
+      }
+      out.figures += figures.size();
+      out.sweeps += static_cast<std::size_t>(std::count_if(figures.begin(), figures.end(), is_sweep));
+      for (Violation& v : check_figures(key, inputs, figures)) out.violations.push_back(std::move(v));
+    };
     for (const qv::Procedure& p : m.procedures) {
       const std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
       if (!ex) {
@@ -361,10 +462,7 @@ const Table& table() {
         continue;
       }
       ++out.capabilities;
-      // The capability's main figure: the first its worked example draws.
-      const std::vector<FigureRecord> example = figures_of(ex->key, ex->inputs);
-      const std::string main = example.empty() ? std::string() : example.front().title;
-      for (int s = 0; s < sets; ++s) {
+      for (int s = 0; s < sets_for(ex->key, sets); ++s) {
         std::vector<GivenInput> inputs;
         bool solved = false;
         for (int attempt = 0; attempt < 6 && !solved; ++attempt) {
@@ -375,12 +473,15 @@ const Table& table() {
           ++out.unsolved;
           continue;
         }
-        ++out.sets;
-        const std::vector<FigureRecord> figures = figures_of(ex->key, inputs);
-        out.figures += figures.size();
-        out.sweeps += static_cast<std::size_t>(std::count_if(figures.begin(), figures.end(), is_sweep));
-        for (Violation& v : check_figures(ex->key, inputs, figures, main)) out.violations.push_back(std::move(v));
+        check_set(ex->key, inputs);
       }
+    }
+    for (const auto& [key, inputs] : tried_inputs()) {
+      if (qv::solve(m, key, inputs).outcome != qv::Outcome::Solved) {
+        ADD_FAILURE() << call_text(key, inputs) << " does not solve";
+        continue;
+      }
+      check_set(key, inputs);
     }
     return out;
   }();
@@ -573,12 +674,18 @@ TEST(FigureRulesChecker, ResidueNarrowedAndFirstFigureRules) {
   narrower.replace(narrower.find("207.5 to 1452 kHz, every"), 17, "700 to 960 kHz");
   EXPECT_FALSE(figure_rules::narrowed_problem(narrower)) << narrower;
 
-  std::vector<FigureRecord> figures = {{"a", "X(f) as frequency varies", "", ""}, {"b", "X(f) as pulse width varies", "", ""}};
-  EXPECT_FALSE(first_figure_problem(figures, "X(f) as frequency varies"));
-  std::swap(figures[0], figures[1]);
-  EXPECT_TRUE(first_figure_problem(figures, "X(f) as frequency varies"));
-  figures.pop_back();
-  EXPECT_TRUE(first_figure_problem(figures, "X(f) as frequency varies"));
+  std::vector<std::string> titles = {"X(f) as frequency varies", "X(f) as pulse width varies"};
+  std::vector<std::string> captions = {
+      "X(f) as f runs from 1 to 10 kHz, every other input as you entered it (41 solutions).",
+      "X(f) as tau runs from 0.1 to 1 ms, every other input as you entered it (29 solutions)."};
+  EXPECT_FALSE(figure_rules::first_figure_problem(captions, titles, "f"));
+  EXPECT_FALSE(figure_rules::first_figure_problem(captions, titles, ""));
+  std::swap(captions[0], captions[1]);
+  std::swap(titles[0], titles[1]);
+  EXPECT_TRUE(figure_rules::first_figure_problem(captions, titles, "f"));
+  captions.pop_back();
+  titles.pop_back();
+  EXPECT_TRUE(figure_rules::first_figure_problem(captions, titles, "f"));
 }
 
 // A bar chart of the model with its value labels, then with one label

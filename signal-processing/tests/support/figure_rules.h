@@ -218,27 +218,47 @@ inline double shown_height(const AxisMap& y, double v) {
   return std::clamp(p, kPlotTop - 1, kPlotBottom + 1);
 }
 
-inline double segment_distance(double px, double py, Vertex a, Vertex b) {
-  a.y = std::clamp(a.y, kPlotTop - 1, kPlotBottom + 1);
-  b.y = std::clamp(b.y, kPlotTop - 1, kPlotBottom + 1);
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0;
-  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+// How far a height stands from the drawn line within a unit left and
+// right of it: 0 inside the heights the line takes there (so that a step
+// drawn steep across a narrow gap is the line's own), else the distance to
+// the nearest of them. None where no stretch of line is drawn.
+inline constexpr double kAcross = 1;
+
+inline std::optional<double> line_distance(const std::vector<Vertex>& path, double px, double py) {
+  double lo = 1e300, hi = -1e300;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    if (path[i + 1].move) continue;
+    const Vertex &a = path[i], &b = path[i + 1];
+    const double x0 = std::max(std::min(a.x, b.x), px - kAcross), x1 = std::min(std::max(a.x, b.x), px + kAcross);
+    if (x0 > x1) continue;
+    for (double x : {x0, x1}) {
+      const double t = b.x != a.x ? (x - a.x) / (b.x - a.x) : 0;
+      for (double y : b.x != a.x ? std::vector<double>{a.y + t * (b.y - a.y)} : std::vector<double>{a.y, b.y}) {
+        y = std::clamp(y, kPlotTop - 1, kPlotBottom + 1);
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
+    }
+  }
+  if (lo > hi) return std::nullopt;
+  return py < lo ? lo - py : py > hi ? py - hi : 0;
 }
 
 // The curve solved at every drawn point and at kBetween places inside each
 // drawn stretch of line, in drawing order.
-inline std::vector<Sample> curve_samples(const LineChart& chart, const std::vector<Vertex>& path, const Curve& curve) {
+// A sweep over whole values (or a list of them) is solved at its drawn
+// points only: the line between them joins values, it draws no curve.
+inline std::vector<Sample> curve_samples(const LineChart& chart, const std::vector<Vertex>& path, const Curve& curve,
+                                         bool between = true) {
   std::vector<Sample> out;
   for (size_t i = 0; i < path.size(); ++i) {
     const bool joined = i + 1 < path.size() && !path[i + 1].move;
-    const int parts = joined ? kBetween + 1 : 1;
+    const int parts = joined && between ? kBetween + 1 : 1;
     for (int k = 0; k < parts; ++k) {
       const double t = static_cast<double>(k) / parts;
       Sample s;
-      s.px = joined ? path[i].x + t * (path[i + 1].x - path[i].x) : path[i].x;
-      s.line = joined ? path[i].y + t * (path[i + 1].y - path[i].y) : path[i].y;
+      s.px = path[i].x + (joined ? t * (path[i + 1].x - path[i].x) : 0);
+      s.line = path[i].y + (joined ? t * (path[i + 1].y - path[i].y) : 0);
       s.x = chart.x.value(s.px);
       s.y = curve(s.x);
       out.push_back(s);
@@ -248,8 +268,7 @@ inline std::vector<Sample> curve_samples(const LineChart& chart, const std::vect
 }
 
 // The line leaves the curve: a place where the curve, solved again, stands
-// farther than kOffCurve from the drawn line (the nearest of the stretches
-// at and next to it). One line for the curve, with the farthest place and
+// farther than kOffCurve above or below the drawn line (line_distance). One line for the curve, with the farthest place and
 // how many places are off.
 inline std::optional<std::string> follow_problem(const LineChart& chart, const std::vector<Vertex>& path,
                                                  const std::vector<Sample>& samples) {
@@ -258,16 +277,9 @@ inline std::optional<std::string> follow_problem(const LineChart& chart, const s
   size_t off = 0, checked = 0;
   for (const Sample& s : samples) {
     if (!s.y || !std::isfinite(*s.y)) continue;
-    const double py = shown_height(chart.y, *s.y);
-    double d = 1e300;
-    size_t near = 0;
-    for (size_t i = 0; i + 1 < path.size(); ++i) {
-      if (path[i + 1].move) continue;
-      if (path[i + 1].x < s.px - 2 || path[i].x > s.px + 2) continue;
-      d = std::min(d, segment_distance(s.px, py, path[i], path[i + 1]));
-      ++near;
-    }
-    if (near == 0) continue;  // a lone point
+    const std::optional<double> found = line_distance(path, s.px, shown_height(chart.y, *s.y));
+    if (!found) continue;  // a lone point
+    const double d = *found;
     ++checked;
     if (d > kOffCurve) {
       ++off;
@@ -398,6 +410,31 @@ inline std::optional<std::pair<double, double>> range_after(std::string_view cap
   const std::optional<double> hi = label_value(hi_text);
   if (!lo || !hi) return std::nullopt;
   return std::make_pair(*lo, *hi);
+}
+
+// The swept quantity a sweep's caption names: "... as LABEL runs from ...,
+// every other input as you entered it"; empty for another figure.
+inline std::string swept_label(std::string_view caption) {
+  const size_t runs = caption.find(" runs from ");
+  if (runs == std::string_view::npos || caption.find(", every other input as you entered it (") == std::string_view::npos)
+    return {};
+  const size_t as = caption.rfind(" as ", runs);
+  if (as == std::string_view::npos) return {};
+  return std::string(caption.substr(as + 4, runs - as - 4));
+}
+
+// The main sweep (the one the figures rank first, when its curve is not
+// flat) is missing or not drawn first. Captions in order of the figures.
+inline std::optional<std::string> first_figure_problem(const std::vector<std::string>& captions,
+                                                       const std::vector<std::string>& titles, const std::string& main) {
+  if (main.empty() || (!captions.empty() && swept_label(captions.front()) == main)) return std::nullopt;
+  for (size_t i = 1; i < captions.size(); ++i)
+    if (swept_label(captions[i]) == main)
+      return "the main sweep, over " + main + ", is drawn as figure " + std::to_string(i + 1) + ", after '" +
+             titles.front() + "'";
+  std::string drawn;
+  for (const std::string& t : titles) drawn += (drawn.empty() ? "'" : ", '") + t + "'";
+  return "the main sweep, over " + main + ", is missing (drawn: " + (drawn.empty() ? "none" : drawn) + ")";
 }
 
 // "Narrowed" said of a drawn range that is not narrower than the range
