@@ -218,11 +218,13 @@ inline double shown_height(const AxisMap& y, double v) {
   return std::clamp(p, kPlotTop - 1, kPlotBottom + 1);
 }
 
-// How far a height stands from the drawn line within a unit left and
-// right of it: 0 inside the heights the line takes there (so that a step
-// drawn steep across a narrow gap is the line's own), else the distance to
-// the nearest of them. None where no stretch of line is drawn.
-inline constexpr double kAcross = 1;
+// How far a height stands from the drawn line within kAcross left and
+// right of it: 0 inside the heights the line takes there, else the
+// distance to the nearest of them. None where no stretch of line is drawn.
+// A step may be drawn steep across a gap of 1/256 of the plot's width (its
+// two values that close around the jump): every height of such a stretch
+// is the line's own anywhere inside it.
+inline constexpr double kAcross = (kPlotRight - kPlotLeft) / 256;
 
 inline std::optional<double> line_distance(const std::vector<Vertex>& path, double px, double py) {
   double lo = 1e300, hi = -1e300;
