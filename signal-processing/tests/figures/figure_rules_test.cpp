@@ -413,7 +413,7 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
         double largest = -1;
         for (const auto& s : samples)
           if (s.y && std::isfinite(*s.y)) largest = std::max(largest, std::fabs(*s.y));
-        if (largest >= 0 && largest < 1e-6)
+        if (largest >= 0)
           if (auto p = figure_rules::residue_problem(largest, resolver->nearby_size(*cand, j)))
             add(Rule::Residue, f.title + series, *p);
       }
@@ -476,6 +476,16 @@ const Table& table() {
         check_set(ex->key, inputs);
       }
     }
+    // Pulses of every ordinary width and frequency, f·tau from 0.1 to 1000
+    // (the spectrum's lobes from a fraction to thousands over a sweep).
+    for (const char* key : {"rect_pulse_spectrum", "exponential_pulse_spectrum"})
+      for (int s = 0; s < 2 * sets; ++s) {
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        const double tau = std::pow(10.0, uniform(-6, -2)), f = std::pow(10.0, uniform(-1, 3)) / tau;
+        check_set(key, {{"A", InputValue::integer(std::uniform_int_distribution<int>(1, 10)(random))},
+                        {"tau", InputValue::text(written(tau, 3) + " s")},
+                        {"f", InputValue::text(written(f, 4) + " Hz")}});
+      }
     for (const auto& [key, inputs] : tried_inputs()) {
       if (qv::solve(m, key, inputs).outcome != qv::Outcome::Solved) {
         ADD_FAILURE() << call_text(key, inputs) << " does not solve";
