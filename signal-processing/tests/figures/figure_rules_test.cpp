@@ -48,17 +48,22 @@ using qv::GivenInput;
 using qv::InputValue;
 using qv::figures::FigureRecord;
 
+// Sets per capability, and every how many capabilities get seeded sets: a
+// build with the address sanitizer runs some ten times slower, so it
+// checks one set of every third capability (and every input users tried).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultSets = 1;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kDefaultSets = 1;
+constexpr bool kSanitized = true;
 #else
-constexpr int kDefaultSets = 3;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr int kDefaultSets = 3;
+constexpr bool kSanitized = false;
 #endif
+constexpr int kDefaultSets = kSanitized ? 1 : 3;
+constexpr std::size_t kCapabilityStride = kSanitized ? 3 : 1;
 
 // Failures written one by one for each rule and capability; the rest are
 // counted.
@@ -185,7 +190,7 @@ const std::pair<const char*, const char*> kMainSweep[] = {
 // inputs (spectra of pulses, a tone's alias, filters' responses).
 int sets_for(const std::string& key, int sets) {
   for (const char* k : {"rect_pulse_spectrum", "exponential_pulse_spectrum", "alias_frequency", "frequency_response"})
-    if (key == k) return 4 * sets;
+    if (key == k && !kSanitized) return 4 * sets;
   return sets;
 }
 
@@ -338,17 +343,20 @@ bool is_sweep(const FigureRecord& f) {
 }
 
 // Every rule asked for, over the figures of one set of inputs.
+// Whether a rule is checked in this pass.
+using RuleFilter = bool (*)(Rule);
+
 std::vector<Violation> check_figures(const std::string& key, const std::vector<GivenInput>& inputs,
-                                     const std::vector<FigureRecord>& figures) {
+                                     const std::vector<FigureRecord>& figures, RuleFilter asked) {
   std::vector<Violation> out;
   const std::string call = call_text(key, inputs);
   auto add = [&](Rule r, const std::string& figure, std::string detail) {
     out.push_back({r, key, call, figure, std::move(detail)});
   };
-  const bool resolve = rule_asked(Rule::Follow) || rule_asked(Rule::LogNull) || rule_asked(Rule::Hedge) ||
-                       rule_asked(Rule::Residue);
+  const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) ||
+                       asked(Rule::Residue);
   std::unique_ptr<Resolver> resolver;
-  if (rule_asked(Rule::FirstFigure)) {
+  if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
     std::vector<std::string> captions, titles;
     for (const FigureRecord& f : figures) {
@@ -359,11 +367,11 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
       add(Rule::FirstFigure, figures.empty() ? "" : figures.front().title, *p);
   }
   for (const FigureRecord& f : figures) {
-    if (rule_asked(Rule::BarLabels))
+    if (asked(Rule::BarLabels))
       for (std::string& p : figure_rules::bar_label_problems(f.svg)) add(Rule::BarLabels, f.title, std::move(p));
-    if (rule_asked(Rule::Texts))
+    if (asked(Rule::Texts))
       for (std::string& p : figure_rules::text_problems(f.svg)) add(Rule::Texts, f.title, std::move(p));
-    if (rule_asked(Rule::Narrowed))
+    if (asked(Rule::Narrowed))
       if (auto p = figure_rules::narrowed_problem(f.caption)) add(Rule::Narrowed, f.title, *p);
     if (!resolve || !is_sweep(f)) continue;
     const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(f.svg);
@@ -401,15 +409,15 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
       const std::string series = chart->curves.size() > 1 ? " (curve " + std::to_string(i + 1) + ")" : "";
       const bool hedged = f.caption.find(figure_rules::kHedge) != std::string::npos;
       const std::string over = "over " + qv::figures::sweep_label(*cand) + (cand->unit.empty() || cand->unit == "1" ? "" : " in " + cand->unit) + ", ";
-      if (rule_asked(Rule::Follow))
+      if (asked(Rule::Follow))
         if (auto p = figure_rules::follow_problem(*chart, path, samples))
           add(Rule::Follow, f.title + series, over + *p + (hedged ? " (the caption hedges)" : ""));
-      if (rule_asked(Rule::LogNull))
+      if (asked(Rule::LogNull))
         for (std::string& p : figure_rules::log_null_problems(*chart, path, samples, curve, lowest_drawn))
           add(Rule::LogNull, f.title + series, over + p);
-      if (rule_asked(Rule::Hedge) && continuous)
+      if (asked(Rule::Hedge) && continuous)
         if (auto p = figure_rules::hedge_problem(f.caption, *chart, path, samples)) add(Rule::Hedge, f.title + series, *p);
-      if (rule_asked(Rule::Residue)) {
+      if (asked(Rule::Residue)) {
         double largest = -1;
         for (const auto& s : samples)
           if (s.y && std::isfinite(*s.y)) largest = std::max(largest, std::fabs(*s.y));
@@ -430,9 +438,14 @@ std::vector<FigureRecord> figures_of(const std::string& key, const std::vector<G
 
 // The table: the seeded sets of every capability, their figures checked.
 struct Table {
-  std::size_t capabilities = 0, sets = 0, unsolved = 0, figures = 0, sweeps = 0;
+  std::size_t capabilities = 0, seeded = 0, sets = 0, unsolved = 0, figures = 0, sweeps = 0;
   std::vector<std::string> unread;  // worked examples that do not read
-  std::vector<Violation> violations;
+  struct Set {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::vector<FigureRecord> figures;
+  };
+  std::vector<Set> checked;
 };
 
 const Table& table() {
@@ -453,7 +466,7 @@ const Table& table() {
       }
       out.figures += figures.size();
       out.sweeps += static_cast<std::size_t>(std::count_if(figures.begin(), figures.end(), is_sweep));
-      for (Violation& v : check_figures(key, inputs, figures)) out.violations.push_back(std::move(v));
+      out.checked.push_back({key, inputs, figures});
     };
     for (const qv::Procedure& p : m.procedures) {
       const std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
@@ -461,7 +474,8 @@ const Table& table() {
         out.unread.push_back(p.key);
         continue;
       }
-      ++out.capabilities;
+      if (out.capabilities++ % kCapabilityStride != 0) continue;
+      ++out.seeded;
       for (int s = 0; s < sets_for(ex->key, sets); ++s) {
         std::vector<GivenInput> inputs;
         bool solved = false;
@@ -498,6 +512,27 @@ const Table& table() {
   return t;
 }
 
+// The rules that solve the capability again between drawn points cost
+// most: they are checked in a pass of their own, made only when one of
+// them is asked for (each test program CTest runs checks one rule).
+bool resolving(Rule r) { return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue; }
+
+const std::vector<Violation>& violations(Rule rule) {
+  auto pass = [](RuleFilter filter) {
+    const qv::figures::FigureClockHold hold;
+    std::vector<Violation> out;
+    for (const Table::Set& set : table().checked)
+      for (Violation& v : check_figures(set.key, set.inputs, set.figures, filter)) out.push_back(std::move(v));
+    return out;
+  };
+  if (resolving(rule)) {
+    static const std::vector<Violation> found = pass([](Rule r) { return resolving(r) && rule_asked(r); });
+    return found;
+  }
+  static const std::vector<Violation> found = pass([](Rule r) { return !resolving(r) && rule_asked(r); });
+  return found;
+}
+
 // The violations of one rule: each reported (at most kShownEach for a
 // capability, the rest counted), and a summary by capability.
 void expect_rule_kept(Rule rule) {
@@ -506,11 +541,11 @@ void expect_rule_kept(Rule rule) {
   EXPECT_TRUE(t.unread.empty()) << t.unread.size() << " worked examples do not read, the first " << t.unread.front();
   // Every capability, most sets solved, and figures to check.
   EXPECT_GE(t.capabilities, 74u);
-  EXPECT_GE(t.sets, t.capabilities * static_cast<std::size_t>(sets_per_capability()) * 9 / 10);
+  EXPECT_GE(t.sets, t.seeded * static_cast<std::size_t>(sets_per_capability()) * 9 / 10);
   EXPECT_GT(t.figures, t.sets);
   std::map<std::string, std::size_t> by_capability;
   std::size_t count = 0;
-  for (const Violation& v : t.violations) {
+  for (const Violation& v : violations(rule)) {
     if (v.rule != rule) continue;
     ++count;
     if (++by_capability[v.key] <= kShownEach) ADD_FAILURE() << message(v);
