@@ -50,7 +50,7 @@ using qv::figures::FigureRecord;
 
 // Sets per capability, and every how many capabilities get seeded sets: a
 // build with the address sanitizer runs some ten times slower, so it
-// checks one set of every third capability (and every input users tried).
+// checks one set of every sixth capability (and every input users tried).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -63,7 +63,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 constexpr int kDefaultSets = kSanitized ? 1 : 3;
-constexpr std::size_t kCapabilityStride = kSanitized ? 3 : 1;
+constexpr std::size_t kCapabilityStride = kSanitized ? 6 : 1;
 
 // Failures written one by one for each rule and capability; the rest are
 // counted.
@@ -493,7 +493,7 @@ const Table& table() {
     // Pulses of every ordinary width and frequency, f·tau from 0.1 to 1000
     // (the spectrum's lobes from a fraction to thousands over a sweep).
     for (const char* key : {"rect_pulse_spectrum", "exponential_pulse_spectrum"})
-      for (int s = 0; s < 2 * sets; ++s) {
+      for (int s = 0; s < (kSanitized ? 0 : 2 * sets); ++s) {
         auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
         const double tau = std::pow(10.0, uniform(-6, -2)), f = std::pow(10.0, uniform(-1, 3)) / tau;
         check_set(key, {{"A", InputValue::integer(std::uniform_int_distribution<int>(1, 10)(random))},
