@@ -346,6 +346,10 @@ bool is_sweep(const FigureRecord& f) {
 // Whether a rule is checked in this pass.
 using RuleFilter = bool (*)(Rule);
 
+// The sweeps whose curves were solved again, so that a checker that reads
+// no sweep cannot pass for one that finds no fault.
+std::size_t g_sweeps_solved_again = 0;
+
 std::vector<Violation> check_figures(const std::string& key, const std::vector<GivenInput>& inputs,
                                      const std::vector<FigureRecord>& figures, RuleFilter asked) {
   std::vector<Violation> out;
@@ -385,6 +389,7 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     double lowest_drawn = 0;
     for (const auto& curve : chart->curves)
       for (const auto& v : curve) lowest_drawn = std::max(lowest_drawn, v.y);
+    ++g_sweeps_solved_again;
     std::size_t next_output = 0;
     for (std::size_t i = 0; i < chart->curves.size(); ++i) {
       const auto& path = chart->curves[i];
@@ -545,7 +550,13 @@ void expect_rule_kept(Rule rule) {
   EXPECT_GT(t.figures, t.sets);
   std::map<std::string, std::size_t> by_capability;
   std::size_t count = 0;
-  for (const Violation& v : violations(rule)) {
+  const std::vector<Violation>& found = violations(rule);
+  // Nearly every sweep drawn is read and solved again (a sweep that only
+  // shades draws no curve).
+  if (resolving(rule)) {
+    EXPECT_GE(g_sweeps_solved_again, t.sweeps * 9 / 10);
+  }
+  for (const Violation& v : found) {
     if (v.rule != rule) continue;
     ++count;
     if (++by_capability[v.key] <= kShownEach) ADD_FAILURE() << message(v);
@@ -754,6 +765,46 @@ TEST(FigureRulesChecker, BarLabelAndTextRulesCatchMovedTexts) {
   std::string outside = chart->svg;
   outside.replace(pos, at.size(), "<text class=\"qvp-bt\" x=\"530.0\" y=\"" + f1(first.text.baseline) + "\"");
   EXPECT_FALSE(figure_rules::text_problems(outside).empty());
+}
+
+// Faults planted in the model's own figures of a pulse's spectrum, found
+// through the whole check: a point of the first sweep moved 40 units down,
+// and the hedge written under X against A, a straight line.
+TEST(FigureRulesChecker, TheWholeCheckFindsFaultsPlantedInTheModelsFigures) {
+  const qv::figures::FigureClockHold hold;
+  const std::vector<GivenInput> inputs = {{"A", InputValue::integer(2)}, text_input("tau", "0.001 s"),
+                                          text_input("f", "250 Hz")};
+  const std::vector<FigureRecord> figures = figures_of("rect_pulse_spectrum", inputs);
+  auto found = [&](const std::vector<FigureRecord>& fs, Rule rule) {
+    std::size_t n = 0;
+    for (const Violation& v : check_figures("rect_pulse_spectrum", inputs, fs, [](Rule) { return true; }))
+      n += v.rule == rule;
+    return n;
+  };
+  ASSERT_GE(figures.size(), 2u);
+  ASSERT_TRUE(is_sweep(figures[0]));
+  EXPECT_EQ(found(figures, Rule::Follow), 0u);
+  EXPECT_EQ(found(figures, Rule::Hedge), 0u);
+
+  std::vector<FigureRecord> moved = figures;
+  std::string& svg = moved[0].svg;
+  const std::size_t path = svg.find("<path class=\"qvp-c\" d=\"");
+  ASSERT_NE(path, std::string::npos);
+  std::size_t at = path;
+  for (int i = 0; i < 10; ++i) at = svg.find(" L", at + 1);
+  const std::size_t comma = svg.find(',', at), end = svg.find_first_of(" \"", comma);
+  svg.replace(comma + 1, end - comma - 1, f1(std::stod(svg.substr(comma + 1, end - comma - 1)) + 40));
+  EXPECT_EQ(found(moved, Rule::Follow), 1u);
+
+  std::vector<FigureRecord> hedged = figures;
+  bool straight = false;
+  for (FigureRecord& f : hedged)
+    if (figure_rules::swept_label(f.caption) == "A") {
+      f.caption += " " + std::string(figure_rules::kHedge);
+      straight = true;
+    }
+  ASSERT_TRUE(straight);
+  EXPECT_EQ(found(hedged, Rule::Hedge), 1u);
 }
 
 }  // namespace
