@@ -1,0 +1,811 @@
+// Every figure rule at once, over a seeded table of ordinary inputs for
+// every capability: each worked example with its numbers varied over
+// ordinary ranges (factors of 0.1 to 10, lists of ordinary values). A rule
+// mended for one fault must not break another, so each set's figures are
+// checked against all of them: the line against the capability solved
+// again between its drawn points, in the plot's own units; nulls on a
+// logarithmic scale; the capability's main sweep first; no hedge under a
+// straight line that is followed; no sweep of pure rounding residue;
+// "narrowed" only of a narrower range; bar labels by their bars; texts
+// inside the picture and apart. Each rule is its own test (run one alone
+// with --gtest_filter=FigureRulesTable.Follow and so on; FIGURE_RULES=
+// follow,log-null limits what is checked at all, FIGURE_RULES_SETS=N sets
+// the sets per capability). Each failure names the capability, the inputs
+// as a solve call, the figure and the numbers. The checker itself is shown
+// to catch faults planted in figures made by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/figures/budget.h"
+#include "qv_engine/figures/builder.h"
+#include "qv_engine/figures/context.h"
+#include "qv_engine/figures/kinds.h"
+#include "qv_engine/figures/sweep.h"
+#include "signal_processing/registration/registered_model.h"
+#include "support/example_call.h"
+#include "support/figure_rules.h"
+#include "support/varied_inputs.h"
+#include "../../../qv-engine/tests/support/fast_figure_clock.h"
+
+namespace figure_rules_test {
+namespace {
+
+using figure_rules::Rule;
+using qv::GivenInput;
+using qv::InputValue;
+using qv::figures::FigureRecord;
+
+// Sets per capability, and every how many capabilities get seeded sets: a
+// build with the address sanitizer runs some ten times slower, so it
+// checks one set of every sixth capability (and every input users tried).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kDefaultSets = kSanitized ? 1 : 3;
+constexpr std::size_t kCapabilityStride = kSanitized ? 6 : 1;
+
+// Failures written one by one for each rule and capability; the rest are
+// counted.
+constexpr std::size_t kShownEach = 3;
+
+// A solve call that gives these inputs, as the worked examples write it.
+std::string call_text(const std::string& key, const std::vector<GivenInput>& inputs) {
+  std::string out = "solve('" + key + "'";
+  for (const GivenInput& g : inputs) {
+    out += ", " + g.name + "=";
+    if (g.value.is_text()) {
+      out += "'" + g.value.as_text() + "'";
+    } else if (g.value.is_integer()) {
+      out += std::to_string(g.value.as_integer());
+    } else {
+      char b[40];
+      std::snprintf(b, sizeof b, "%.17g", g.value.as_number());
+      out += b;
+    }
+  }
+  return out + ")";
+}
+
+bool is_list(const GivenInput& g) { return g.value.is_text() && g.value.as_text().find(',') != std::string::npos; }
+
+std::string written(double v, int digits) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*g", digits, v);
+  return b;
+}
+
+// One set of ordinary inputs varied from a worked example: each number
+// scaled by its own factor of 0.1 to 10 (a whole-number input by 0.5 to 2),
+// the entries of a list each by 0.5 to 2 or the list drawn anew with values
+// of -1 to 1 (a filter's a keeps its leading 1 and has its other
+// coefficients moved by a few percent, so that a stable filter stays so).
+std::vector<GivenInput> varied(const sp_test::ExampleCall& ex, std::mt19937& random) {
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  const bool fresh_lists = uniform(0, 1) < 0.5;
+  std::vector<GivenInput> out;
+  for (const GivenInput& g : ex.inputs) {
+    if (is_list(g)) {
+      const bool filter_a = g.name == "a";
+      std::size_t n = 0;
+      sp_test::scaled_text(g.value.as_text(), [&](std::size_t, double x) { return ++n, x; });
+      if (fresh_lists && !filter_a) {
+        std::string list;
+        const int digits = std::uniform_int_distribution<int>(2, 4)(random);
+        for (std::size_t i = 0; i < n; ++i) list += (i ? ", " : "") + written(uniform(-1, 1), digits);
+        out.push_back({g.name, InputValue::text(list)});
+      } else {
+        out.push_back({g.name, InputValue::text(sp_test::scaled_text(g.value.as_text(), [&](std::size_t i, double x) {
+                         if (filter_a) return i == 0 ? x : x * uniform(0.97, 1.03);
+                         return x * std::pow(2.0, uniform(-1, 1));
+                       }))});
+      }
+    } else if (g.value.is_integer()) {
+      out.push_back(sp_test::scaled_inputs({g}, [&](std::size_t, double x) { return x * std::pow(2.0, uniform(-1, 1)); })[0]);
+    } else {
+      out.push_back(sp_test::scaled_inputs({g}, [&](std::size_t, double x) { return x * std::pow(10.0, uniform(-1, 1)); })[0]);
+    }
+  }
+  // Lists that must be as long as each other take the first one's length.
+  if (ex.key == "circular_convolution" || ex.key == "inverse_dft" || ex.key == "noise_figure_cascade") {
+    std::size_t first = 0;
+    bool seen = false;
+    for (GivenInput& g : out) {
+      if (!is_list(g)) continue;
+      std::size_t n = 0;
+      sp_test::scaled_text(g.value.as_text(), [&](std::size_t, double x) { return ++n, x; });
+      if (!seen) {
+        first = n;
+        seen = true;
+      } else if (n != first) {
+        g = ex.inputs[static_cast<std::size_t>(&g - out.data())];
+      }
+    }
+  }
+  return out;
+}
+
+// The rules asked for by FIGURE_RULES (names, comma-separated; all when
+// unset).
+bool rule_asked(Rule r) {
+  const char* env = std::getenv("FIGURE_RULES");
+  if (env == nullptr || *env == 0) return true;
+  const std::string list = "," + std::string(env) + ",";
+  return list.find("," + std::string(figure_rules::rule_name(r)) + ",") != std::string::npos;
+}
+
+// FIGURE_RULES_SHOW=key,key prints the inputs and figures of those
+// capabilities' sets.
+bool shown(const std::string& key) {
+  const char* env = std::getenv("FIGURE_RULES_SHOW");
+  return env != nullptr && ("," + std::string(env) + ",").find("," + key + ",") != std::string::npos;
+}
+
+int sets_per_capability() {
+  const char* env = std::getenv("FIGURE_RULES_SETS");
+  if (env != nullptr && *env != 0) return std::max(1, std::atoi(env));
+  return kDefaultSets;
+}
+
+struct Violation {
+  Rule rule;
+  std::string key;
+  std::string call;
+  std::string figure;
+  std::string detail;
+};
+
+std::string message(const Violation& v) {
+  return std::string("[") + figure_rules::rule_name(v.rule) + "] " + v.call + ", figure '" + v.figure + "': " + v.detail;
+}
+
+// The sweep every answer of a capability draws first: the spectrum of a
+// pulse against frequency.
+const std::pair<const char*, const char*> kMainSweep[] = {
+    {"rect_pulse_spectrum", "f"},
+    {"exponential_pulse_spectrum", "f"},
+};
+
+// More sets for the capabilities whose figures swing fastest over ordinary
+// inputs (spectra of pulses, a tone's alias, filters' responses).
+int sets_for(const std::string& key, int sets) {
+  for (const char* k : {"rect_pulse_spectrum", "exponential_pulse_spectrum", "alias_frequency", "frequency_response"})
+    if (key == k && !kSanitized) return 4 * sets;
+  return sets;
+}
+
+GivenInput text_input(const char* name, const char* value) { return {name, InputValue::text(value)}; }
+
+std::string ones(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? ", 1" : "1";
+  return s;
+}
+
+// Inputs a user tried whose figures broke a rule, checked with the seeded
+// sets (inputs that hang the figures are left to their own tests).
+std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
+  return {
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.001 s"), text_input("f", "13000 Hz")}},
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "5e-06 s"), text_input("f", "3600000 Hz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.001 s"), text_input("f", "3000 Hz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "1e-05 s"), text_input("f", "290000 Hz")}},
+      {"exponential_pulse_spectrum", {text_input("A", "10"), text_input("tau", "1e-06 s"), text_input("f", "830000 Hz")}},
+      {"alias_frequency", {text_input("f", "73000 Hz"), text_input("fs", "16000 Hz")}},
+      {"alias_frequency", {text_input("f", "7000 Hz"), text_input("fs", "10000 Hz")}},
+      {"frequency_response", {text_input("b", "1, 1, 1, 1, 1"), text_input("f", "8100 Hz"), text_input("fs", "48000 Hz")}},
+      {"frequency_response", {text_input("b", ones(31).c_str()), text_input("f", "21000 Hz"), text_input("fs", "44100 Hz"),
+                              text_input("a", "1, -1.2, 0.5")}},
+      {"impulse_response", {text_input("b", "-0.57, -0.68, -0.36, 0.08"), text_input("a", "1, -1.08, -0.22, 0.51"),
+                            {"n", InputValue::integer(16)}}},
+      {"dft_spectrum", {text_input("x", "0.9561, 0.3650, -0.5004, -0.9889, -0.7316, 0.0757, 0.8268, 0.9562, 0.3655, "
+                                        "-0.5003, -0.9887, -0.7321, 0.0757, 0.8274")}},
+      {"butterworth_design", {{"N", InputValue::integer(6)}, text_input("fc", "290 Hz"), text_input("fs", "1000 Hz"),
+                              text_input("btype", "highpass")}},
+  };
+}
+
+// The capability solved again for one set of inputs: its figure context and
+// sweep candidates as the figures rank them, with every answer kept by the
+// value of the swept quantity.
+class Resolver {
+ public:
+  Resolver(const std::string& key, const std::vector<GivenInput>& inputs) : key_(key), inputs_(inputs) {
+    const qv::Model& m = sp::registered_model();
+    budget_ = qv::figures::make_figure_budget(m, key, std::nullopt, std::nullopt, std::nullopt);
+    const std::optional<qv::Answer> answer = qv::figures::solve_for_figures(budget_, inputs);
+    if (!answer) return;
+    ctx_ = qv::figures::figure_context(m, key, *answer, inputs);
+    if (!ctx_) return;
+    const uint64_t remaining = qv::figures::remaining_evaluations(budget_);
+    auto candidates = qv::figures::sweep_candidates(inputs, ctx_->inputs, remaining);
+    const std::size_t keep = static_cast<std::size_t>(std::max<uint64_t>(remaining / 10, 1));
+    if (candidates.size() > keep) candidates.resize(keep);
+    ranked_ = qv::figures::candidate_probing(budget_, *ctx_, std::move(candidates));
+  }
+
+  // The candidate a sweep caption names ("... as LABEL runs from ...").
+  const qv::figures::SweepCandidate* swept(const std::string& caption) const {
+    const std::string label = figure_rules::swept_label(caption);
+    for (const auto& c : ranked_)
+      if (!label.empty() && qv::figures::sweep_label(c) == label) return &c;
+    return nullptr;
+  }
+
+  // The label of the sweep the figures draw first: the first ranked
+  // candidate, when it plots a value that is not flat over its values (as
+  // the sweep judges flat) at enough of them. Empty when there is none.
+  // A capability whose answers each draw one sweep first names it in
+  // kMainSweep; the others draw the candidate the figures rank first.
+  std::string main_sweep() {
+    const qv::figures::SweepCandidate* first = ranked_.empty() ? nullptr : &ranked_[0];
+    for (const auto& [key, label] : kMainSweep) {
+      if (key != key_) continue;
+      first = nullptr;
+      for (const auto& c : ranked_)
+        if (qv::figures::sweep_label(c) == label) first = &c;
+      if (first == nullptr) return label;  // not even a candidate
+    }
+    if (first == nullptr || first->plot_outputs.empty()) return {};
+    const qv::figures::SweepCandidate& c = *first;
+    std::size_t answered = 0;
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (double x : qv::figures::sweep_values(c, 41)) {
+      bool got = false;
+      for (std::size_t j = 0; j < c.plot_outputs.size(); ++j) {
+        const std::optional<double> y = value(c, j, x);
+        if (!y || std::isnan(*y)) continue;
+        got = true;
+        if (!any) lo = hi = *y;
+        any = true;
+        lo = std::min(lo, *y);
+        hi = std::max(hi, *y);
+      }
+      answered += got;
+    }
+    const bool flat = !any || std::max(std::fabs(hi), std::fabs(lo)) * 1e-12 >= hi - lo;
+    if (flat || answered < (c.whole || c.step ? 2u : 3u)) return {};
+    return qv::figures::sweep_label(c);
+  }
+
+  static bool continuous(const qv::figures::SweepCandidate& c) {
+    return !c.whole && !c.step && !c.explicit_values && !c.dense;
+  }
+
+  // The plot output j of the candidate at x.
+  std::optional<double> value(const qv::figures::SweepCandidate& c, std::size_t j, double x) {
+    auto& memo = memo_[&c];
+    auto it = memo.find(x);
+    if (it == memo.end()) {
+      const qv::Model& m = sp::registered_model();
+      std::vector<std::optional<double>> ys;
+      const qv::Answer a = qv::solve(m, key_, qv::figures::inputs_with_value(inputs_, c, x));
+      if (a.outcome == qv::Outcome::Solved) {
+        const auto outs = qv::figures::answer_outputs(m, key_, a);
+        for (const auto& r : c.plot_outputs) ys.push_back(qv::figures::output_number(outs, r));
+      }
+      it = memo.emplace(x, std::move(ys)).first;
+    }
+    return j < it->second.size() ? it->second[j] : std::nullopt;
+  }
+
+  // The largest size the plot output j has at the user's point for inputs
+  // near the user's: each number given moved by +10 % and -7 % in turn.
+  double nearby_size(const qv::figures::SweepCandidate& c, std::size_t j) {
+    const qv::Model& m = sp::registered_model();
+    std::size_t numbers = 0;
+    sp_test::scaled_inputs(inputs_, [&](std::size_t, double x) { return ++numbers, x; });
+    double most = 0;
+    for (std::size_t k = 0; k < numbers; ++k)
+      for (double f : {1.1, 0.93}) {
+        const auto moved = sp_test::scaled_inputs(inputs_, [&](std::size_t i, double x) { return i == k ? f * x : x; });
+        const qv::Answer a = qv::solve(m, key_, moved);
+        if (a.outcome != qv::Outcome::Solved) continue;
+        const auto y = qv::figures::output_number(qv::figures::answer_outputs(m, key_, a), c.plot_outputs[j]);
+        if (y && std::isfinite(*y)) most = std::max(most, std::fabs(*y));
+      }
+    return most;
+  }
+
+ private:
+  std::string key_;
+  std::vector<GivenInput> inputs_;
+  qv::figures::FigureBudget budget_;
+  std::optional<qv::figures::FigureContext> ctx_;
+  std::vector<qv::figures::SweepCandidate> ranked_;
+  std::map<const qv::figures::SweepCandidate*, std::map<double, std::vector<std::optional<double>>>> memo_;
+};
+
+bool is_sweep(const FigureRecord& f) {
+  return f.caption.find(" runs from ") != std::string::npos &&
+         f.caption.find(", every other input as you entered it (") != std::string::npos;
+}
+
+// Every rule asked for, over the figures of one set of inputs.
+// Whether a rule is checked in this pass.
+using RuleFilter = bool (*)(Rule);
+
+// The sweeps whose curves were solved again, so that a checker that reads
+// no sweep cannot pass for one that finds no fault.
+std::size_t g_sweeps_solved_again = 0;
+
+std::vector<Violation> check_figures(const std::string& key, const std::vector<GivenInput>& inputs,
+                                     const std::vector<FigureRecord>& figures, RuleFilter asked) {
+  std::vector<Violation> out;
+  const std::string call = call_text(key, inputs);
+  auto add = [&](Rule r, const std::string& figure, std::string detail) {
+    out.push_back({r, key, call, figure, std::move(detail)});
+  };
+  const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) ||
+                       asked(Rule::Residue);
+  std::unique_ptr<Resolver> resolver;
+  if (asked(Rule::FirstFigure)) {
+    resolver = std::make_unique<Resolver>(key, inputs);
+    std::vector<std::string> captions, titles;
+    for (const FigureRecord& f : figures) {
+      captions.push_back(f.caption);
+      titles.push_back(f.title);
+    }
+    if (auto p = figure_rules::first_figure_problem(captions, titles, resolver->main_sweep()))
+      add(Rule::FirstFigure, figures.empty() ? "" : figures.front().title, *p);
+  }
+  for (const FigureRecord& f : figures) {
+    if (asked(Rule::BarLabels))
+      for (std::string& p : figure_rules::bar_label_problems(f.svg)) add(Rule::BarLabels, f.title, std::move(p));
+    if (asked(Rule::Texts))
+      for (std::string& p : figure_rules::text_problems(f.svg)) add(Rule::Texts, f.title, std::move(p));
+    if (asked(Rule::Narrowed))
+      if (auto p = figure_rules::narrowed_problem(f.caption)) add(Rule::Narrowed, f.title, *p);
+    if (!resolve || !is_sweep(f)) continue;
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(f.svg);
+    if (!chart || chart->curves.empty()) continue;
+    if (!resolver) resolver = std::make_unique<Resolver>(key, inputs);
+    const qv::figures::SweepCandidate* cand = resolver->swept(f.caption);
+    if (cand == nullptr) {
+      add(Rule::Follow, f.title, "the swept quantity named in the caption is not among the sweep candidates");
+      continue;
+    }
+    double lowest_drawn = 0;
+    for (const auto& curve : chart->curves)
+      for (const auto& v : curve) lowest_drawn = std::max(lowest_drawn, v.y);
+    ++g_sweeps_solved_again;
+    std::size_t next_output = 0;
+    for (std::size_t i = 0; i < chart->curves.size(); ++i) {
+      const auto& path = chart->curves[i];
+      if (path.empty()) continue;
+      // The plot output this curve draws: the first, from the one after
+      // the last curve's, whose value at the curve's first point is drawn
+      // there.
+      std::size_t j = next_output;
+      for (std::size_t k = next_output; k < cand->plot_outputs.size(); ++k) {
+        const auto y = resolver->value(*cand, k, chart->x.value(path.front().x));
+        if (y && std::isfinite(*y) && std::fabs(figure_rules::shown_height(chart->y, *y) -
+                                                std::clamp(path.front().y, 43.0, 279.0)) < 1.5) {
+          j = k;
+          break;
+        }
+      }
+      next_output = j + 1;
+      if (j >= cand->plot_outputs.size()) continue;
+      const figure_rules::Curve curve = [&, j](double x) { return resolver->value(*cand, j, x); };
+      const bool continuous = Resolver::continuous(*cand);
+      const std::vector<figure_rules::Sample> samples = figure_rules::curve_samples(*chart, path, curve, continuous);
+      const std::string series = chart->curves.size() > 1 ? " (curve " + std::to_string(i + 1) + ")" : "";
+      const bool hedged = f.caption.find(figure_rules::kHedge) != std::string::npos;
+      const std::string over = "over " + qv::figures::sweep_label(*cand) + (cand->unit.empty() || cand->unit == "1" ? "" : " in " + cand->unit) + ", ";
+      if (asked(Rule::Follow))
+        if (auto p = figure_rules::follow_problem(*chart, path, samples))
+          add(Rule::Follow, f.title + series, over + *p + (hedged ? " (the caption hedges)" : ""));
+      if (asked(Rule::LogNull))
+        for (std::string& p : figure_rules::log_null_problems(*chart, path, samples, curve, lowest_drawn))
+          add(Rule::LogNull, f.title + series, over + p);
+      if (asked(Rule::Hedge) && continuous)
+        if (auto p = figure_rules::hedge_problem(f.caption, *chart, path, samples)) add(Rule::Hedge, f.title + series, *p);
+      if (asked(Rule::Residue)) {
+        double largest = -1;
+        for (const auto& s : samples)
+          if (s.y && std::isfinite(*s.y)) largest = std::max(largest, std::fabs(*s.y));
+        if (largest >= 0)
+          if (auto p = figure_rules::residue_problem(largest, resolver->nearby_size(*cand, j)))
+            add(Rule::Residue, f.title + series, *p);
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<FigureRecord> figures_of(const std::string& key, const std::vector<GivenInput>& inputs) {
+  const qv::figures::FigureClockHold hold;
+  return qv::figures::figures_for_answer(sp::registered_model(), key, inputs, std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt);
+}
+
+// The table: the seeded sets of every capability, their figures checked.
+struct Table {
+  std::size_t capabilities = 0, seeded = 0, sets = 0, unsolved = 0, figures = 0, sweeps = 0;
+  std::vector<std::string> unread;  // worked examples that do not read
+  struct Set {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::vector<FigureRecord> figures;
+  };
+  std::vector<Set> checked;
+};
+
+const Table& table() {
+  static const Table t = [] {
+    // The figure clock held: the candidates' probing and the figures see
+    // the whole budget whatever the machine's speed.
+    const qv::figures::FigureClockHold hold;
+    Table out;
+    const qv::Model& m = sp::registered_model();
+    std::mt19937 random(20240964);
+    const int sets = sets_per_capability();
+    auto check_set = [&](const std::string& key, const std::vector<GivenInput>& inputs) {
+      ++out.sets;
+      const std::vector<FigureRecord> figures = figures_of(key, inputs);
+      if (shown(key)) {
+        std::printf("%s\n", call_text(key, inputs).c_str());
+        for (const FigureRecord& f : figures) std::printf("  '%s': %s\n", f.title.c_str(), f.caption.c_str());
+      }
+      out.figures += figures.size();
+      out.sweeps += static_cast<std::size_t>(std::count_if(figures.begin(), figures.end(), is_sweep));
+      out.checked.push_back({key, inputs, figures});
+    };
+    for (const qv::Procedure& p : m.procedures) {
+      const std::optional<sp_test::ExampleCall> ex = sp_test::read_example_call(p.structured_example);
+      if (!ex) {
+        out.unread.push_back(p.key);
+        continue;
+      }
+      if (out.capabilities++ % kCapabilityStride != 0) continue;
+      ++out.seeded;
+      for (int s = 0; s < sets_for(ex->key, sets); ++s) {
+        std::vector<GivenInput> inputs;
+        bool solved = false;
+        for (int attempt = 0; attempt < 6 && !solved; ++attempt) {
+          inputs = varied(*ex, random);
+          solved = qv::solve(m, ex->key, inputs).outcome == qv::Outcome::Solved;
+        }
+        if (!solved) {
+          ++out.unsolved;
+          continue;
+        }
+        check_set(ex->key, inputs);
+      }
+    }
+    // Pulses of every ordinary width and frequency, f·tau from 0.1 to 1000
+    // (the spectrum's lobes from a fraction to thousands over a sweep).
+    for (const char* key : {"rect_pulse_spectrum", "exponential_pulse_spectrum"})
+      for (int s = 0; s < (kSanitized ? 0 : 2 * sets); ++s) {
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        const double tau = std::pow(10.0, uniform(-6, -2)), f = std::pow(10.0, uniform(-1, 3)) / tau;
+        check_set(key, {{"A", InputValue::integer(std::uniform_int_distribution<int>(1, 10)(random))},
+                        {"tau", InputValue::text(written(tau, 3) + " s")},
+                        {"f", InputValue::text(written(f, 4) + " Hz")}});
+      }
+    for (const auto& [key, inputs] : tried_inputs()) {
+      if (qv::solve(m, key, inputs).outcome != qv::Outcome::Solved) {
+        ADD_FAILURE() << call_text(key, inputs) << " does not solve";
+        continue;
+      }
+      check_set(key, inputs);
+    }
+    return out;
+  }();
+  return t;
+}
+
+// The rules that solve the capability again between drawn points cost
+// most: they are checked in a pass of their own, made only when one of
+// them is asked for (each test program CTest runs checks one rule).
+bool resolving(Rule r) { return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue; }
+
+const std::vector<Violation>& violations(Rule rule) {
+  auto pass = [](RuleFilter filter) {
+    const qv::figures::FigureClockHold hold;
+    std::vector<Violation> out;
+    for (const Table::Set& set : table().checked)
+      for (Violation& v : check_figures(set.key, set.inputs, set.figures, filter)) out.push_back(std::move(v));
+    return out;
+  };
+  if (resolving(rule)) {
+    static const std::vector<Violation> found = pass([](Rule r) { return resolving(r) && rule_asked(r); });
+    return found;
+  }
+  static const std::vector<Violation> found = pass([](Rule r) { return !resolving(r) && rule_asked(r); });
+  return found;
+}
+
+// The violations of one rule: each reported (at most kShownEach for a
+// capability, the rest counted), and a summary by capability.
+void expect_rule_kept(Rule rule) {
+  if (!rule_asked(rule)) GTEST_SKIP() << "FIGURE_RULES leaves out " << figure_rules::rule_name(rule);
+  const Table& t = table();
+  EXPECT_TRUE(t.unread.empty()) << t.unread.size() << " worked examples do not read, the first " << t.unread.front();
+  // Every capability, most sets solved, and figures to check.
+  EXPECT_GE(t.capabilities, 74u);
+  EXPECT_GE(t.sets, t.seeded * static_cast<std::size_t>(sets_per_capability()) * 9 / 10);
+  EXPECT_GT(t.figures, t.sets);
+  std::map<std::string, std::size_t> by_capability;
+  std::size_t count = 0;
+  const std::vector<Violation>& found = violations(rule);
+  // Nearly every sweep drawn is read and solved again (a sweep that only
+  // shades draws no curve).
+  if (resolving(rule)) {
+    EXPECT_GE(g_sweeps_solved_again, t.sweeps * 9 / 10);
+  }
+  for (const Violation& v : found) {
+    if (v.rule != rule) continue;
+    ++count;
+    if (++by_capability[v.key] <= kShownEach) ADD_FAILURE() << message(v);
+  }
+  std::string summary;
+  for (const auto& [key, n] : by_capability) summary += "\n  " + key + ": " + std::to_string(n);
+  std::printf("rule %s: %zu violations in %zu sets (%zu figures, %zu sweeps; %zu sets unsolved)%s\n",
+              figure_rules::rule_name(rule), count, t.sets, t.figures, t.sweeps, t.unsolved, summary.c_str());
+  EXPECT_EQ(count, 0u) << "rule " << figure_rules::rule_name(rule) << " broken " << count << " times:" << summary;
+}
+
+TEST(FigureRulesTable, Follow) { expect_rule_kept(Rule::Follow); }
+TEST(FigureRulesTable, LogNull) { expect_rule_kept(Rule::LogNull); }
+TEST(FigureRulesTable, FirstFigure) { expect_rule_kept(Rule::FirstFigure); }
+TEST(FigureRulesTable, Hedge) { expect_rule_kept(Rule::Hedge); }
+TEST(FigureRulesTable, Residue) { expect_rule_kept(Rule::Residue); }
+TEST(FigureRulesTable, Narrowed) { expect_rule_kept(Rule::Narrowed); }
+TEST(FigureRulesTable, BarLabels) { expect_rule_kept(Rule::BarLabels); }
+TEST(FigureRulesTable, Texts) { expect_rule_kept(Rule::Texts); }
+
+// ---------------------------------------------------------------------------
+// The checker itself, on line charts made by hand: x from 0 to 1 over the
+// plot's width, y linear from -1.2 to 1.2 or logarithmic from 1e-4 to 10.
+
+struct HandChart {
+  bool log = false;
+  double px(double x) const { return 96 + 408 * x; }
+  double py(double y) const {
+    return log ? 278 - (std::log10(y) + 4) / 5 * 234 : 278 - (y + 1.2) / 2.4 * 234;
+  }
+};
+
+std::string f1(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+// The SVG of a chart through the points (x, y); a point of NaN lifts the
+// pen. Values below the log axis's bottom are drawn at it.
+std::string hand_svg(const HandChart& c, const std::vector<std::pair<double, double>>& points) {
+  std::string s = "<svg>";
+  for (double x : {0.2, 0.4, 0.6, 0.8}) {
+    const std::string p = f1(c.px(x));
+    s += "<line class=\"qvp-g\" x1=\"" + p + "\" y1=\"44\" x2=\"" + p + "\" y2=\"278\"/>";
+    s += "<text class=\"qvp-t\" x=\"" + p + "\" y=\"298\" text-anchor=\"middle\">" + written(x, 4) + "</text>";
+  }
+  const std::vector<double> ys = c.log ? std::vector<double>{1e-4, 1e-3, 0.01, 0.1, 1, 10}
+                                       : std::vector<double>{-1, -0.5, 0, 0.5, 1};
+  for (double y : ys) {
+    const std::string p = f1(c.py(y));
+    s += "<line class=\"qvp-g\" x1=\"96\" y1=\"" + p + "\" x2=\"504\" y2=\"" + p + "\"/>";
+    s += "<text class=\"qvp-t\" x=\"90\" y=\"" + f1(c.py(y) + 5) + "\" text-anchor=\"end\">" + written(y, 4) + "</text>";
+  }
+  s += "<g clip-path=\"url(#c)\"><path class=\"qvp-c\" d=\"";
+  bool pen = false;
+  for (const auto& [x, y] : points) {
+    if (std::isnan(y)) {
+      pen = false;
+      continue;
+    }
+    s += (pen ? "L" : "M") + f1(c.px(x)) + "," + f1(c.py(c.log ? std::max(y, 1e-4) : y)) + " ";
+    pen = true;
+  }
+  s.pop_back();
+  return s + "\"/></g></svg>";
+}
+
+std::vector<std::pair<double, double>> points_of(const figure_rules::Curve& curve, int n) {
+  std::vector<std::pair<double, double>> out;
+  for (int i = 0; i <= n; ++i) out.emplace_back(i / static_cast<double>(n), *curve(i / static_cast<double>(n)));
+  return out;
+}
+
+struct Checked {
+  std::optional<std::string> follow, hedge;
+  std::vector<std::string> nulls;
+};
+
+Checked check_hand(const HandChart& c, const std::vector<std::pair<double, double>>& points,
+                   const figure_rules::Curve& curve, const std::string& caption = "") {
+  Checked out;
+  const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(hand_svg(c, points));
+  EXPECT_TRUE(chart.has_value());
+  if (!chart || chart->curves.size() != 1) {
+    ADD_FAILURE() << "the hand-made chart does not read";
+    return out;
+  }
+  EXPECT_EQ(chart->y.log, c.log);
+  const auto samples = figure_rules::curve_samples(*chart, chart->curves[0], curve);
+  double lowest = 0;
+  for (const auto& v : chart->curves[0]) lowest = std::max(lowest, v.y);
+  out.follow = figure_rules::follow_problem(*chart, chart->curves[0], samples);
+  out.hedge = figure_rules::hedge_problem(caption, *chart, chart->curves[0], samples);
+  out.nulls = figure_rules::log_null_problems(*chart, chart->curves[0], samples, curve, lowest);
+  return out;
+}
+
+TEST(FigureRulesChecker, FollowCatchesAMovedPointAndAMissedSwing) {
+  const figure_rules::Curve wave = [](double x) { return std::optional<double>(std::sin(2 * std::numbers::pi * x)); };
+  const auto good = points_of(wave, 40);
+  EXPECT_FALSE(check_hand({}, good, wave).follow);
+  // One point moved 0.4 (39 px) up.
+  auto moved = good;
+  moved[17].second += 0.4;
+  const auto moved_found = check_hand({}, moved, wave).follow;
+  ASSERT_TRUE(moved_found);
+  EXPECT_NE(moved_found->find("x = 0.425"), std::string::npos) << *moved_found;
+  // Twenty swings between 41 values: the line shows the spacing of the
+  // values, not the curve.
+  const figure_rules::Curve fast = [](double x) { return std::optional<double>(std::sin(2 * std::numbers::pi * 20.5 * x)); };
+  EXPECT_TRUE(check_hand({}, points_of(fast, 40), fast).follow);
+  // A step drawn steep between two values 1/256 apart is followed.
+  const figure_rules::Curve step = [](double x) { return std::optional<double>(x < 0.5 ? -1.0 : 1.0); };
+  EXPECT_FALSE(check_hand({}, {{0, -1}, {0.498, -1}, {0.502, 1}, {1, 1}}, step).follow);
+  // On a log axis the line is measured in decades: a point at 1 drawn at
+  // 0.1 is 47 px off.
+  const figure_rules::Curve level = [](double) { return std::optional<double>(1.0); };
+  EXPECT_FALSE(check_hand({true}, {{0, 1}, {0.5, 1}, {1, 1}}, level).follow);
+  EXPECT_TRUE(check_hand({true}, {{0, 1}, {0.5, 0.1}, {1, 1}}, level).follow);
+}
+
+TEST(FigureRulesChecker, LogNullCatchesANullThatStopsShort) {
+  // |sin(3 pi x)|: nulls at 1/3 and 2/3, drawn at the bottom when their
+  // values are drawn.
+  const figure_rules::Curve notch = [](double x) {
+    return std::optional<double>(std::fabs(std::sin(3 * std::numbers::pi * x)));
+  };
+  std::vector<std::pair<double, double>> good;
+  for (int i = 0; i <= 60; ++i) good.emplace_back(i / 60.0, *notch(i / 60.0));
+  good[20].second = 0;  // the nulls computed exactly
+  good[40].second = 0;
+  const Checked kept = check_hand({true}, good, notch);
+  EXPECT_TRUE(kept.nulls.empty()) << kept.nulls.front();
+  // The null at 2/3 left out: the line turns at 0.05 there.
+  auto dropped = good;
+  dropped.erase(dropped.begin() + 40);
+  const Checked found = check_hand({true}, dropped, notch);
+  ASSERT_EQ(found.nulls.size(), 1u);
+  EXPECT_NE(found.nulls[0].find("x = 0.666"), std::string::npos) << found.nulls[0];
+  // Raised halfway: a shallow notch at 0.01.
+  auto raised = good;
+  raised[20].second = 0.01;
+  EXPECT_EQ(check_hand({true}, raised, notch).nulls.size(), 1u);
+  // A linear axis has no null rule.
+  EXPECT_TRUE(check_hand({}, dropped, notch).nulls.empty());
+}
+
+TEST(FigureRulesChecker, HedgeCatchesTheHedgeUnderAStraightLine) {
+  const std::string hedged = "Y as x runs from 0 to 1. " + std::string(figure_rules::kHedge);
+  const figure_rules::Curve straight = [](double x) { return std::optional<double>(2 * x - 1); };
+  EXPECT_TRUE(check_hand({}, points_of(straight, 20), straight, hedged).hedge);
+  EXPECT_FALSE(check_hand({}, points_of(straight, 20), straight, "Y as x runs from 0 to 1.").hedge);
+  const figure_rules::Curve wave = [](double x) { return std::optional<double>(std::sin(2 * std::numbers::pi * x)); };
+  EXPECT_FALSE(check_hand({}, points_of(wave, 40), wave, hedged).hedge);
+}
+
+TEST(FigureRulesChecker, ResidueNarrowedAndFirstFigureRules) {
+  // X against A at an exact null of a pulse's spectrum: ticks of 1e-21
+  // where nearby inputs give 2e-3.
+  EXPECT_TRUE(figure_rules::residue_problem(1.5e-21, 2e-3));
+  EXPECT_FALSE(figure_rules::residue_problem(1e-9, 2e-3));
+  EXPECT_FALSE(figure_rules::residue_problem(0, 0));
+
+  const std::string not_narrower =
+      "X(f) as f runs from 207.5 to 1452 kHz, every other input as you entered it (80 solutions). Over the whole "
+      "range, 207.5 to 1452 kHz, the curve swings too fast to draw from the values computed here, so the sweep is "
+      "narrowed around your value.";
+  EXPECT_TRUE(figure_rules::narrowed_problem(not_narrower));
+  std::string narrower = not_narrower;
+  narrower.replace(narrower.find("207.5 to 1452 kHz, every"), 17, "700 to 960 kHz");
+  EXPECT_FALSE(figure_rules::narrowed_problem(narrower)) << narrower;
+
+  std::vector<std::string> titles = {"X(f) as frequency varies", "X(f) as pulse width varies"};
+  std::vector<std::string> captions = {
+      "X(f) as f runs from 1 to 10 kHz, every other input as you entered it (41 solutions).",
+      "X(f) as tau runs from 0.1 to 1 ms, every other input as you entered it (29 solutions)."};
+  EXPECT_FALSE(figure_rules::first_figure_problem(captions, titles, "f"));
+  EXPECT_FALSE(figure_rules::first_figure_problem(captions, titles, ""));
+  std::swap(captions[0], captions[1]);
+  std::swap(titles[0], titles[1]);
+  EXPECT_TRUE(figure_rules::first_figure_problem(captions, titles, "f"));
+  captions.pop_back();
+  titles.pop_back();
+  EXPECT_TRUE(figure_rules::first_figure_problem(captions, titles, "f"));
+}
+
+// A bar chart of the model with its value labels, then with one label
+// lifted three lines off its bar and another text moved out of the picture.
+TEST(FigureRulesChecker, BarLabelAndTextRulesCatchMovedTexts) {
+  const std::vector<FigureRecord> figures = figures_of("dft_spectrum", {{"x", InputValue::text("1, 2, 3, 4")}});
+  const FigureRecord* chart = nullptr;
+  for (const FigureRecord& f : figures)
+    if (!figure_text::bar_value_labels(f.svg).empty()) chart = &f;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(figure_rules::bar_label_problems(chart->svg).empty());
+  EXPECT_TRUE(figure_rules::text_problems(chart->svg).empty());
+  const figure_text::BarValueLabel first = figure_text::bar_value_labels(chart->svg).front();
+  const std::string at = "<text class=\"qvp-bt\" x=\"" + f1(first.text.x) + "\" y=\"" + f1(first.text.baseline) + "\"";
+  std::string lifted = chart->svg;
+  const std::size_t pos = lifted.find(at);
+  ASSERT_NE(pos, std::string::npos) << at;
+  lifted.replace(pos, at.size(),
+                 "<text class=\"qvp-bt\" x=\"" + f1(first.text.x) + "\" y=\"" + f1(first.text.baseline - 60) + "\"");
+  EXPECT_FALSE(figure_rules::bar_label_problems(lifted).empty());
+  std::string outside = chart->svg;
+  outside.replace(pos, at.size(), "<text class=\"qvp-bt\" x=\"530.0\" y=\"" + f1(first.text.baseline) + "\"");
+  EXPECT_FALSE(figure_rules::text_problems(outside).empty());
+}
+
+// Faults planted in the model's own figures of a pulse's spectrum, found
+// through the whole check: a point of the first sweep moved 40 units down,
+// and the hedge written under X against A, a straight line.
+TEST(FigureRulesChecker, TheWholeCheckFindsFaultsPlantedInTheModelsFigures) {
+  const qv::figures::FigureClockHold hold;
+  const std::vector<GivenInput> inputs = {{"A", InputValue::integer(2)}, text_input("tau", "0.001 s"),
+                                          text_input("f", "250 Hz")};
+  const std::vector<FigureRecord> figures = figures_of("rect_pulse_spectrum", inputs);
+  auto found = [&](const std::vector<FigureRecord>& fs, Rule rule) {
+    std::size_t n = 0;
+    for (const Violation& v : check_figures("rect_pulse_spectrum", inputs, fs, [](Rule) { return true; }))
+      n += v.rule == rule;
+    return n;
+  };
+  ASSERT_GE(figures.size(), 2u);
+  ASSERT_TRUE(is_sweep(figures[0]));
+  EXPECT_EQ(found(figures, Rule::Follow), 0u);
+  EXPECT_EQ(found(figures, Rule::Hedge), 0u);
+
+  std::vector<FigureRecord> moved = figures;
+  std::string& svg = moved[0].svg;
+  const std::size_t path = svg.find("<path class=\"qvp-c\" d=\"");
+  ASSERT_NE(path, std::string::npos);
+  std::size_t at = path;
+  for (int i = 0; i < 10; ++i) at = svg.find(" L", at + 1);
+  const std::size_t comma = svg.find(',', at), end = svg.find_first_of(" \"", comma);
+  svg.replace(comma + 1, end - comma - 1, f1(std::stod(svg.substr(comma + 1, end - comma - 1)) + 40));
+  EXPECT_EQ(found(moved, Rule::Follow), 1u);
+
+  std::vector<FigureRecord> hedged = figures;
+  bool straight = false;
+  for (FigureRecord& f : hedged)
+    if (figure_rules::swept_label(f.caption) == "A") {
+      f.caption += " " + std::string(figure_rules::kHedge);
+      straight = true;
+    }
+  ASSERT_TRUE(straight);
+  EXPECT_EQ(found(hedged, Rule::Hedge), 1u);
+}
+
+}  // namespace
+}  // namespace figure_rules_test

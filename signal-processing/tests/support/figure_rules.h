@@ -1,0 +1,487 @@
+#pragma once
+// Test-only: the rules every figure of an answer keeps, checked from what a
+// reader sees in its SVG and caption and from the capability solved again.
+// A sweep's line stays within 14 px of the curve between its drawn points,
+// in the plot's own units (a logarithmic axis in log10); on a logarithmic
+// y axis every null of the curve inside the drawn range reaches the bottom
+// of the drawn curve; the capability's main figure comes first; a caption
+// hedges ("the curve may swing further") only a line not known to follow,
+// never a straight one; no sweep draws only what rounding left of an exact
+// zero; a caption says "narrowed" only of a drawn range narrower than the
+// range it names; bar value labels stand by their own bars; texts stand
+// inside the picture and apart. Each rule is a function over data a test
+// can also make by hand, so that the checker itself can be shown to catch
+// a planted fault.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../../../qv-engine/tests/support/figure_text.h"
+#include "qv_engine/figures/text_width.h"
+
+namespace figure_rules {
+
+enum class Rule { Follow, LogNull, FirstFigure, Hedge, Residue, Narrowed, BarLabels, Texts };
+
+inline constexpr Rule kAllRules[] = {Rule::Follow,  Rule::LogNull,  Rule::FirstFigure, Rule::Hedge,
+                                     Rule::Residue, Rule::Narrowed, Rule::BarLabels,   Rule::Texts};
+
+inline const char* rule_name(Rule r) {
+  switch (r) {
+    case Rule::Follow: return "follow";
+    case Rule::LogNull: return "log-null";
+    case Rule::FirstFigure: return "first-figure";
+    case Rule::Hedge: return "hedge";
+    case Rule::Residue: return "residue";
+    case Rule::Narrowed: return "narrowed";
+    case Rule::BarLabels: return "bar-labels";
+    case Rule::Texts: return "texts";
+  }
+  return "?";
+}
+
+// A line that stands farther than this from the curve, in drawing units,
+// has left it.
+inline constexpr double kOffCurve = 14;
+// A null reaches the bottom when the line there comes within this of the
+// lowest point the curve is drawn at (positions are written to a tenth).
+inline constexpr double kNullSlack = 1.5;
+// What rounding leaves of an exact zero, against the size the value has
+// for inputs near those given (as the explanations judge "0 within
+// rounding").
+inline constexpr double kResidue = 1e-13;
+// The hedge a caption writes under a line whose gaps were not all checked.
+inline constexpr std::string_view kHedge = "Between the values computed here the curve may swing further than the line shows.";
+
+inline constexpr double kPlotTop = 44, kPlotBottom = 278, kPlotLeft = 96, kPlotRight = 504;
+
+inline std::string num(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+// A tick label read as a number ("1e-05", "−3", "2.5"); none for another
+// text.
+inline std::optional<double> label_value(std::string text) {
+  for (size_t at; (at = text.find("\u2212")) != std::string::npos;) text.replace(at, 3, "-");
+  if (text.empty()) return std::nullopt;
+  size_t used = 0;
+  try {
+    const double v = std::stod(text, &used);
+    if (used != text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// One axis of a chart as drawn: position = a + b * u, with u the value or
+// its log10 on a logarithmic axis.
+struct AxisMap {
+  bool log = false;
+  double a = 0, b = 1;
+
+  double unit(double v) const { return log ? std::log10(v) : v; }
+  double position(double v) const { return a + b * unit(v); }
+  double value(double position) const {
+    const double u = (position - a) / b;
+    return log ? std::pow(10.0, u) : u;
+  }
+};
+
+// The axis through labelled ticks (value, position): logarithmic when every
+// label is a power of ten and each is ten times the one before or more
+// (the ticks of a linear axis are a step of 1, 2 or 5 apart, never such a
+// ratio). Needs two ticks or more.
+inline std::optional<AxisMap> axis_through(std::vector<std::pair<double, double>> ticks) {
+  if (ticks.size() < 2) return std::nullopt;
+  std::sort(ticks.begin(), ticks.end());
+  bool log = true;
+  for (size_t i = 0; i < ticks.size() && log; ++i) {
+    const double v = ticks[i].first;
+    const double e = v > 0 ? std::round(std::log10(v)) : 0;
+    log = v > 0 && std::fabs(v / std::pow(10.0, e) - 1) < 1e-9 &&
+          (i == 0 || v >= 9.99 * ticks[i - 1].first);
+  }
+  AxisMap m;
+  m.log = log;
+  // Least squares through the ticks.
+  double su = 0, sp = 0, suu = 0, sup = 0;
+  const double n = static_cast<double>(ticks.size());
+  for (const auto& [v, p] : ticks) {
+    const double u = m.unit(v);
+    su += u;
+    sp += p;
+    suu += u * u;
+    sup += u * p;
+  }
+  const double d = n * suu - su * su;
+  if (!(std::fabs(d) > 0)) return std::nullopt;
+  m.b = (n * sup - su * sp) / d;
+  m.a = (sp - m.b * su) / n;
+  if (!std::isfinite(m.a) || !std::isfinite(m.b) || m.b == 0) return std::nullopt;
+  return m;
+}
+
+struct Vertex {
+  double x = 0, y = 0;
+  bool move = false;  // the pen lifted before it
+};
+
+// A line chart as drawn: its two axes and its curves (qvp-c, qvp-c2, ...),
+// in the order written.
+struct LineChart {
+  AxisMap x, y;
+  std::vector<std::vector<Vertex>> curves;
+};
+
+inline std::vector<Vertex> path_vertices(const std::string& d) {
+  std::vector<Vertex> out;
+  size_t i = 0;
+  while (i < d.size()) {
+    const size_t end = std::min(d.find(' ', i), d.size());
+    const std::string point = d.substr(i + 1, end - i - 1);
+    const size_t comma = point.find(',');
+    if (comma != std::string::npos)
+      out.push_back({figure_text::number(point.substr(0, comma)), figure_text::number(point.substr(comma + 1)), d[i] == 'M'});
+    i = end + 1;
+  }
+  return out;
+}
+
+// The chart of a sweep's SVG: x ticks are the grid lines across the plot's
+// height with a label centred on them at the baseline 298 (labels moved
+// inward at the picture's edges are not counted), y ticks the lines across
+// its width with a label ending at x 90 on the baseline 5 below.
+inline std::optional<LineChart> read_line_chart(std::string_view svg) {
+  std::vector<double> x_lines, y_lines;
+  figure_text::for_each_tag(svg, "<line class=\"qvp-g\"", [&](std::string_view tag) {
+    using figure_text::attribute;
+    if (attribute(tag, "y1") == "44" && attribute(tag, "y2") == "278" && attribute(tag, "x1") == attribute(tag, "x2"))
+      x_lines.push_back(figure_text::number(attribute(tag, "x1")));
+    if (attribute(tag, "x1") == "96" && attribute(tag, "x2") == "504" && attribute(tag, "y1") == attribute(tag, "y2"))
+      y_lines.push_back(figure_text::number(attribute(tag, "y1")));
+  });
+  std::vector<std::pair<double, double>> xs, ys;
+  for (const figure_text::DrawnText& t : figure_text::drawn_texts(svg)) {
+    if (t.cls != "qvp-t") continue;
+    const std::optional<double> v = label_value(t.text);
+    if (!v) continue;
+    if (t.baseline == 298 && t.anchor == "middle")
+      for (double p : x_lines)
+        if (std::fabs(p - t.x) < 0.06) xs.emplace_back(*v, p);
+    if (t.anchor == "end" && t.x == 90)
+      for (double p : y_lines)
+        if (std::fabs(p + 5 - t.baseline) < 0.06) ys.emplace_back(*v, p);
+  }
+  const std::optional<AxisMap> x = axis_through(xs), y = axis_through(ys);
+  if (!x || !y) return std::nullopt;
+  LineChart c{*x, *y, {}};
+  const size_t group = svg.find("<g clip-path=");
+  if (group == std::string_view::npos) return c;
+  const size_t group_end = svg.find("</g>", group);
+  for (size_t pos = svg.find("<path class=\"qvp-c", group); pos < group_end;
+       pos = svg.find("<path class=\"qvp-c", pos + 1))
+    c.curves.push_back(path_vertices(figure_text::attribute(svg.substr(pos, svg.find('>', pos) - pos), "d")));
+  return c;
+}
+
+// The value of the curve a chart draws at x; none where the inputs admit
+// no answer.
+using Curve = std::function<std::optional<double>(double)>;
+
+// One place of the curve, solved again: where it stands along x (drawing
+// units), its value there, and the drawn line's height there.
+struct Sample {
+  double px = 0;
+  double x = 0;
+  std::optional<double> y;
+  double line = 0;
+};
+
+// How many places inside each gap between two drawn points are solved
+// again (besides the points themselves).
+inline constexpr int kBetween = 3;
+
+// A height in drawing units kept to the plot and a unit beyond (what lies
+// further is cut off by the plot's clip): a value of 0 or less on a
+// logarithmic axis lies below the bottom.
+inline double shown_height(const AxisMap& y, double v) {
+  const double p = y.log && !(v > 0) ? kPlotBottom + 1 : y.position(v);
+  return std::clamp(p, kPlotTop - 1, kPlotBottom + 1);
+}
+
+// How far a height stands from the drawn line within kAcross left and
+// right of it: 0 inside the heights the line takes there, else the
+// distance to the nearest of them. None where no stretch of line is drawn.
+// A step may be drawn steep across a gap of 1/256 of the plot's width (its
+// two values that close around the jump): every height of such a stretch
+// is the line's own anywhere inside it.
+inline constexpr double kAcross = (kPlotRight - kPlotLeft) / 256;
+
+inline std::optional<double> line_distance(const std::vector<Vertex>& path, double px, double py) {
+  double lo = 1e300, hi = -1e300;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    if (path[i + 1].move) continue;
+    const Vertex &a = path[i], &b = path[i + 1];
+    const double x0 = std::max(std::min(a.x, b.x), px - kAcross), x1 = std::min(std::max(a.x, b.x), px + kAcross);
+    if (x0 > x1) continue;
+    for (double x : {x0, x1}) {
+      const double t = b.x != a.x ? (x - a.x) / (b.x - a.x) : 0;
+      for (double y : b.x != a.x ? std::vector<double>{a.y + t * (b.y - a.y)} : std::vector<double>{a.y, b.y}) {
+        y = std::clamp(y, kPlotTop - 1, kPlotBottom + 1);
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
+    }
+  }
+  if (lo > hi) return std::nullopt;
+  return py < lo ? lo - py : py > hi ? py - hi : 0;
+}
+
+// The curve solved at every drawn point and at kBetween places inside each
+// drawn stretch of line, in drawing order.
+// A sweep over whole values (or a list of them) is solved at its drawn
+// points only: the line between them joins values, it draws no curve.
+inline std::vector<Sample> curve_samples(const LineChart& chart, const std::vector<Vertex>& path, const Curve& curve,
+                                         bool between = true) {
+  std::vector<Sample> out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const bool joined = i + 1 < path.size() && !path[i + 1].move;
+    const int parts = joined && between ? kBetween + 1 : 1;
+    for (int k = 0; k < parts; ++k) {
+      const double t = static_cast<double>(k) / parts;
+      Sample s;
+      s.px = path[i].x + (joined ? t * (path[i + 1].x - path[i].x) : 0);
+      s.line = path[i].y + (joined ? t * (path[i + 1].y - path[i].y) : 0);
+      s.x = chart.x.value(s.px);
+      s.y = curve(s.x);
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+// The line leaves the curve: a place where the curve, solved again, stands
+// farther than kOffCurve above or below the drawn line (line_distance). One line for the curve, with the farthest place and
+// how many places are off.
+inline std::optional<std::string> follow_problem(const LineChart& chart, const std::vector<Vertex>& path,
+                                                 const std::vector<Sample>& samples) {
+  double worst = 0;
+  const Sample* at = nullptr;
+  size_t off = 0, checked = 0;
+  for (const Sample& s : samples) {
+    if (!s.y || !std::isfinite(*s.y)) continue;
+    const std::optional<double> found = line_distance(path, s.px, shown_height(chart.y, *s.y));
+    if (!found) continue;  // a lone point
+    const double d = *found;
+    ++checked;
+    if (d > kOffCurve) {
+      ++off;
+      if (d > worst) {
+        worst = d;
+        at = &s;
+      }
+    }
+  }
+  if (!at) return std::nullopt;
+  return "the curve at x = " + num(at->x) + " is " + num(*at->y) + " (drawn at y " + num(shown_height(chart.y, *at->y)) +
+         ") but the line stands at y " + num(std::clamp(at->line, kPlotTop - 1, kPlotBottom + 1)) + ": " + num(worst) +
+         " px away (more than " + num(kOffCurve) + "); " + std::to_string(off) + " of " + std::to_string(checked) +
+         " places solved again are off" + (chart.y.log ? " (log y axis)" : "") + (chart.x.log ? " (log x axis)" : "");
+}
+
+// On a logarithmic y axis, each null of the curve inside the drawn range:
+// a dip where the curve, solved again at its lowest, is 0, lies below the
+// plot, or is a billionth of the curve's largest drawn value or less. The
+// line there must reach the lowest height the curve is drawn at. The dips
+// come from the samples; each is searched for its lowest value (golden
+// section, in the plot's units).
+inline std::vector<std::string> log_null_problems(const LineChart& chart, const std::vector<Vertex>& path,
+                                                  const std::vector<Sample>& samples, const Curve& curve,
+                                                  double lowest_drawn) {
+  std::vector<std::string> out;
+  if (!chart.y.log || samples.size() < 3) return out;
+  double largest = 0;
+  for (const Sample& s : samples)
+    if (s.y && std::isfinite(*s.y)) largest = std::max(largest, *s.y);
+  const double bottom_value = chart.y.value(kPlotBottom);
+  auto level = [&](std::optional<double> y) { return !y ? 1e300 : *y > 0 ? std::log10(*y) : -1e300; };
+  for (size_t i = 1; i + 1 < samples.size(); ++i) {
+    const Sample &l = samples[i - 1], &c = samples[i], &r = samples[i + 1];
+    if (!c.y || !l.y || !r.y) continue;
+    if (!(level(c.y) <= level(l.y) && level(c.y) < level(r.y))) continue;
+    // The lowest value in [l, r], searched along the drawn x.
+    double a = l.px, b = r.px, low_px = c.px;
+    double low = *c.y;
+    constexpr double kGolden = 0.6180339887498949;
+    double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
+    auto value = [&](double px) {
+      const std::optional<double> y = curve(chart.x.value(px));
+      const double v = y ? *y : 1e300;
+      if (v < low) {
+        low = v;
+        low_px = px;
+      }
+      return y ? level(y) : 1e300;
+    };
+    double f1 = value(x1), f2 = value(x2);
+    for (int k = 0; k < 60 && low > 0 && b - a > 1e-12 * (r.px - l.px + 1); ++k) {
+      if (f1 < f2) {
+        b = x2;
+        x2 = x1;
+        f2 = f1;
+        x1 = b - kGolden * (b - a);
+        f1 = value(x1);
+      } else {
+        a = x1;
+        x1 = x2;
+        f1 = f2;
+        x2 = a + kGolden * (b - a);
+        f2 = value(x2);
+      }
+    }
+    if (!(low <= 0 || low < bottom_value || low <= 1e-9 * largest)) continue;
+    // The lowest the line comes between the neighbouring places.
+    double reached = -1e300;
+    bool gap = false;
+    for (size_t k = 0; k < path.size(); ++k) {
+      if (path[k].x < l.px - 0.05 || path[k].x > r.px + 0.05) continue;
+      reached = std::max(reached, path[k].y);
+      gap = gap || path[k].move;
+    }
+    reached = std::max(reached, std::max(l.line, r.line));
+    if (reached >= std::min(lowest_drawn, kPlotBottom) - kNullSlack) continue;
+    out.push_back("the null near x = " + num(chart.x.value(low_px)) + " (the curve is " + num(low) +
+                  " there) is drawn down to y " + num(reached) + " (the value " + num(chart.y.value(reached)) +
+                  "), " + num(std::min(lowest_drawn, kPlotBottom) - reached) +
+                  " px above the curve's lowest drawn point at y " + num(std::min(lowest_drawn, kPlotBottom)) +
+                  (gap ? "; the line is broken there" : ""));
+  }
+  return out;
+}
+
+// A caption hedges a line that is straight and followed: every drawn point
+// on one line in the plot's units and the curve, solved between them,
+// within a unit of it.
+inline std::optional<std::string> hedge_problem(std::string_view caption, const LineChart& chart,
+                                                const std::vector<Vertex>& path, const std::vector<Sample>& samples) {
+  if (caption.find(kHedge) == std::string_view::npos || path.size() < 2) return std::nullopt;
+  const Vertex a = path.front(), b = path.back();
+  if (!(b.x > a.x)) return std::nullopt;
+  auto on_line = [&](double px) { return a.y + (px - a.x) / (b.x - a.x) * (b.y - a.y); };
+  for (const Vertex& v : path)
+    if (v.move && &v != &path.front()) return std::nullopt;
+  double most = 0;
+  for (const Vertex& v : path) most = std::max(most, std::fabs(v.y - on_line(v.x)));
+  for (const Sample& s : samples) {
+    if (!s.y || !std::isfinite(*s.y)) return std::nullopt;
+    most = std::max(most, std::fabs(chart.y.position(*s.y) - on_line(s.px)));
+  }
+  if (most > 1) return std::nullopt;
+  return "the caption says \"" + std::string(kHedge) + "\" under a straight line the curve follows (" +
+         std::to_string(samples.size()) + " places solved again, all within " + num(most) + " px of it)";
+}
+
+// A sweep of nothing but rounding residue: the largest value the curve
+// takes over the drawn range is at most kResidue of the size the same value
+// has for inputs near the user's.
+inline std::optional<std::string> residue_problem(double largest_drawn, double nearby_size) {
+  if (!(nearby_size > 0) || !(largest_drawn <= kResidue * nearby_size)) return std::nullopt;
+  return "every value drawn is rounding residue of an exact zero: at most " + num(largest_drawn) +
+         " where inputs near yours give " + num(nearby_size);
+}
+
+// The numbers of "runs from A to B" and of "Over the whole range, C to D".
+inline std::optional<std::pair<double, double>> range_after(std::string_view caption, std::string_view head) {
+  const size_t at = caption.find(head);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string rest(caption.substr(at + head.size()));
+  const size_t to = rest.find(" to ");
+  if (to == std::string::npos) return std::nullopt;
+  const std::optional<double> lo = label_value(rest.substr(0, to));
+  std::string hi_text = rest.substr(to + 4);
+  hi_text = hi_text.substr(0, hi_text.find_first_of(" ,"));
+  const std::optional<double> hi = label_value(hi_text);
+  if (!lo || !hi) return std::nullopt;
+  return std::make_pair(*lo, *hi);
+}
+
+// The swept quantity a sweep's caption names: "... as LABEL runs from ...,
+// every other input as you entered it"; empty for another figure.
+inline std::string swept_label(std::string_view caption) {
+  const size_t runs = caption.find(" runs from ");
+  if (runs == std::string_view::npos || caption.find(", every other input as you entered it (") == std::string_view::npos)
+    return {};
+  const size_t as = caption.rfind(" as ", runs);
+  if (as == std::string_view::npos) return {};
+  return std::string(caption.substr(as + 4, runs - as - 4));
+}
+
+// The main sweep (the one the figures rank first, when its curve is not
+// flat) is missing or not drawn first. Captions in order of the figures.
+inline std::optional<std::string> first_figure_problem(const std::vector<std::string>& captions,
+                                                       const std::vector<std::string>& titles, const std::string& main) {
+  if (main.empty() || (!captions.empty() && swept_label(captions.front()) == main)) return std::nullopt;
+  for (size_t i = 1; i < captions.size(); ++i)
+    if (swept_label(captions[i]) == main)
+      return "the main sweep, over " + main + ", is drawn as figure " + std::to_string(i + 1) + ", after '" +
+             titles.front() + "'";
+  std::string drawn;
+  for (const std::string& t : titles) drawn += (drawn.empty() ? "'" : ", '") + t + "'";
+  return "the main sweep, over " + main + ", is missing (drawn: " + (drawn.empty() ? "none" : drawn) + ")";
+}
+
+// "Narrowed" said of a drawn range that is not narrower than the range
+// named as the whole.
+inline std::optional<std::string> narrowed_problem(std::string_view caption) {
+  if (caption.find("narrowed") == std::string_view::npos) return std::nullopt;
+  const auto drawn = range_after(caption, " runs from ");
+  const auto whole = range_after(caption, "Over the whole range, ");
+  if (!drawn || !whole) return std::nullopt;
+  const double tol = 1e-3 * std::fabs(whole->second - whole->first);
+  if (drawn->first > whole->first + tol || drawn->second < whole->second - tol) return std::nullopt;
+  return "the caption says the sweep is narrowed, yet it runs from " + num(drawn->first) + " to " +
+         num(drawn->second) + ", the whole range named (" + num(whole->first) + " to " + num(whole->second) + ")";
+}
+
+// Bar value labels by their own bars (within two text lines of the bar's
+// end, centred over it; the first, last and tallest bar labelled).
+// The shared bar label rules allow a label further away where every other
+// bar under it carries its own; here none stands further than two lines.
+inline std::vector<std::string> bar_label_problems(std::string_view svg) {
+  std::vector<std::string> out;
+  for (std::string& p : figure_text::bar_value_label_problems(svg))
+    if (p.find("more than two lines") == std::string::npos) out.push_back(std::move(p));
+  using namespace qv::figures;
+  const double line = text_style::kBarValue.size * (kTextAscent + kTextDescent) + kTextGap;
+  constexpr double kWritten = 0.1 + 1e-9;
+  for (const figure_text::BarValueLabel& l : figure_text::bar_value_labels(svg)) {
+    const figure_text::Box& t = l.text.box;
+    // How far the label's far side stands from the bar's end.
+    const double beyond = t.y1 <= l.bar.y0 + kWritten   ? l.bar.y0 - t.y0
+                          : t.y0 >= l.bar.y1 - kWritten ? t.y1 - l.bar.y1
+                                                        : 0;
+    if (beyond > 2 * line + kWritten)
+      out.push_back("bar value label '" + l.text.text + "' reaches " + num(beyond) + " beyond its bar's end (the bar from x " +
+                    num(l.bar.x0) + " to " + num(l.bar.x1) + ", y " + num(l.bar.y0) + " to " + num(l.bar.y1) +
+                    "), more than two text lines (" + num(2 * line) + ")");
+  }
+  return out;
+}
+
+// Texts inside the picture, over no other text, and the gaps kept.
+inline std::vector<std::string> text_problems(std::string_view svg) {
+  std::vector<std::string> out = figure_text::text_rule_problems(svg);
+  for (std::string& p : figure_text::text_gap_problems(svg, qv::figures::kTextGap)) out.push_back(std::move(p));
+  return out;
+}
+
+}  // namespace figure_rules
