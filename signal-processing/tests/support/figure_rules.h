@@ -464,6 +464,9 @@ inline std::vector<std::string> bar_label_problems(std::string_view svg) {
   const double line = text_style::kBarValue.size * (kTextAscent + kTextDescent) + kTextGap;
   constexpr double kWritten = 0.1 + 1e-9;
   for (const figure_text::BarValueLabel& l : figure_text::bar_value_labels(svg)) {
+    // An upright label reads upward from its bar's end, a line wide over the
+    // bar: the shared rules hold its near edge within two lines.
+    if (std::isnan(l.text.baseline)) continue;
     const figure_text::Box& t = l.text.box;
     // How far the label's far side stands from the bar's end.
     const double beyond = t.y1 <= l.bar.y0 + kWritten   ? l.bar.y0 - t.y0
