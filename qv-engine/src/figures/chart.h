@@ -161,6 +161,13 @@ void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>
 // it are drawn reaching the bottom of the plot.
 std::optional<double> log_axis_floor(std::span<const CurveValue> values);
 
+// The values a linear y axis spans (before its margins): all of them, or,
+// where a few lie far beyond the rest (more than eight times the spread of
+// the middle eight tenths), the middle eight tenths widened by their spread
+// on each side, and the marker's value, when given, within it. The chart
+// clips what lies beyond.
+std::pair<double, double> linear_axis_values(std::span<const double> ys, std::optional<double> marker);
+
 // The axis ranges a line chart chooses (exposed for the charts and tests).
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log);
 // The y axis takes the y-axis label, whose room decides which tick labels

@@ -107,6 +107,30 @@ PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log
   return x_axis(x_min, x_max, false);
 }
 
+std::pair<double, double> linear_axis_values(std::span<const double> ys, std::optional<double> marker) {
+  if (ys.empty()) return {0, 0};
+  double lo = *std::min_element(ys.begin(), ys.end());
+  double hi = *std::max_element(ys.begin(), ys.end());
+  const size_t n = ys.size();
+  if (n > 9) {
+    std::vector<double> sorted(ys.begin(), ys.end());
+    std::stable_sort(sorted.begin(), sorted.end());
+    const double qlo = sorted[n / 10];
+    const double qhi = sorted[(9 * n) / 10];
+    // Deciles apart only by rounding hold one value: nothing lies far
+    // beyond a spread that is not there.
+    if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
+      lo = std::max(lo, qlo - (qhi - qlo));
+      hi = std::min(hi, qhi + (qhi - qlo));
+      if (marker) {
+        lo = std::min(lo, *marker);
+        hi = std::max(hi, *marker);
+      }
+    }
+  }
+  return {lo, hi};
+}
+
 std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
                                           std::string_view y_label) {
   // Values that are not finite cannot be placed, so they do not shape the range.
@@ -117,29 +141,12 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
   const bool has_marker = marker.present && std::isfinite(marker.y);
   if (has_marker) ys.push_back(marker.y);
   if (ys.empty()) return std::nullopt;
-  double lo = *std::min_element(ys.begin(), ys.end());
-  double hi = *std::max_element(ys.begin(), ys.end());
+  const double top = *std::max_element(ys.begin(), ys.end());
   std::vector<CurveValue> weighed;
   for (const LineSeries& s : series) add_curve_values(s.points, weighed);
   if (has_marker) weighed.push_back({marker.y, 0});
-  if (const auto floor = log_axis_floor(weighed)) return y_axis(*floor / 1.3, hi * 1.3, true);
-  const size_t n = ys.size();
-  if (n > 9) {
-    std::vector<double> sorted = ys;
-    std::stable_sort(sorted.begin(), sorted.end());
-    const double qlo = sorted[n / 10];
-    const double qhi = sorted[(9 * n) / 10];
-    // Deciles apart only by rounding hold one value: nothing lies far
-    // beyond a spread that is not there.
-    if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
-      lo = std::max(lo, qlo - (qhi - qlo));
-      hi = std::min(hi, qhi + (qhi - qlo));
-      if (has_marker) {
-        lo = std::min(lo, marker.y);
-        hi = std::max(hi, marker.y);
-      }
-    }
-  }
+  if (const auto floor = log_axis_floor(weighed)) return y_axis(*floor / 1.3, top * 1.3, true);
+  auto [lo, hi] = linear_axis_values(ys, has_marker ? std::optional<double>(marker.y) : std::nullopt);
   // Values that differ only by rounding are one value: such a range is
   // widened as a flat one is, and the curve draws flat.
   if (same_up_to_rounding(lo, hi)) hi = lo;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/sweep.h"
@@ -66,6 +67,8 @@ constexpr int kNullSearches = 3;
 // A line through the values turns at more than this share of them: as likely
 // to show their spacing as the curve.
 constexpr std::size_t kTurnsShareDivisor = 4;
+// A scale whose height changes more than this many times is another scale.
+constexpr double kScaleChange = 1.5;
 // The values the follow may add: this many times the values asked for.
 constexpr uint64_t kFollowFactor = 8;
 
@@ -88,15 +91,18 @@ std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, do
   return {n, ys.size()};
 }
 
-// The vertical scale the line chart gives the values (`log_axis_floor`):
-// logarithmic where the values apart from their zeros span decades, with
-// every value below the axis's floor drawn at its bottom; else linear.
+// The vertical scale the line chart gives the values: logarithmic where the
+// values apart from their zeros span decades (`log_axis_floor`), with every
+// value below the axis's floor drawn at its bottom; else linear over the
+// values the axis spans (`linear_axis_values`), what lies beyond clipped.
 struct FollowScale {
   bool log = false;
   double floor = 0;
+  double lo = 0;
+  double hi = 0;
   double span = 0;
 
-  double at(double y) const { return log ? std::log10(std::max(y, floor)) : y; }
+  double at(double y) const { return log ? std::log10(std::max(y, floor)) : std::clamp(y, lo, hi); }
 };
 
 struct SweepRun {
@@ -191,29 +197,30 @@ struct SweepRun {
   double from_axis(double a) const { return log_x ? std::exp(a) : a; }
 
   FollowScale scale(double lo, double hi) const {
-    double ymin = 0, ymax = 0;
-    bool any = false;
+    std::vector<double> ys;
     std::vector<CurveValue> values;
     for (std::size_t j = 0; j < cand.plot_outputs.size(); ++j) {
       std::vector<LinePoint> curve;
       for (const auto& p : points) {
         if (p.x < lo || p.x > hi || j >= p.ys.size() || !p.ys[j] || !std::isfinite(*p.ys[j])) continue;
-        const double y = *p.ys[j];
-        if (!any) { ymin = ymax = y; any = true; }
-        ymin = std::min(ymin, y);
-        ymax = std::max(ymax, y);
-        curve.push_back(LinePoint::at(p.x, y));
+        ys.push_back(*p.ys[j]);
+        curve.push_back(LinePoint::at(p.x, *p.ys[j]));
       }
       add_curve_values(curve, values);
     }
     FollowScale s;
-    if (!any) return s;
+    if (ys.empty()) return s;
+    const double ymax = *std::max_element(ys.begin(), ys.end());
     if (const auto floor = log_axis_floor(values)) {
       s.log = true;
       s.floor = *floor;
       s.span = s.at(ymax) - s.at(*floor);
     } else {
-      s.span = ymax - ymin;
+      std::optional<double> marker;
+      if (!cand.plot_outputs.empty()) marker = output_number(ctx.outputs, cand.plot_outputs[0]);
+      if (marker && !std::isfinite(*marker)) marker.reset();
+      std::tie(s.lo, s.hi) = linear_axis_values(ys, marker);
+      s.span = s.hi - s.lo;
     }
     return s;
   }
@@ -469,6 +476,32 @@ class SweepFollow {
     return false;
   }
 
+  // The values found may turn the chart's scale from linear to logarithmic
+  // or back, or change its height much: gaps followed on the other scale are
+  // checked again.
+  void on_scale(const FollowScale& s) {
+    if (scale_ && (scale_->log != s.log || !(s.span <= kScaleChange * scale_->span) ||
+                   !(scale_->span <= kScaleChange * s.span))) {
+      followed_gaps_.clear();
+    }
+    if (!scale_ || followed_gaps_.empty()) scale_ = s;
+  }
+
+  // Whether the line turns at x: its first plot output's value there stands
+  // above both neighbours' or below both.
+  bool turns_at(double x) const {
+    const auto& pts = run_.points;
+    auto it = std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; });
+    if (it == pts.end() || it->x != x || it == pts.begin() || it + 1 == pts.end()) return false;
+    auto y = [](const SweepPoint& p) -> std::optional<double> {
+      if (p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) return std::nullopt;
+      return p.ys[0];
+    };
+    const auto ya = y(*(it - 1)), yc = y(*it), yb = y(*(it + 1));
+    if (!ya || !yc || !yb) return false;
+    return (*yc > *ya && *yc > *yb) || (*yc < *ya && *yc < *yb);
+  }
+
   // The times the line through the values of [lo, hi] changes direction.
   int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
 
@@ -478,6 +511,7 @@ class SweepFollow {
   bool follow_range(double lo, double hi, uint64_t keep) {
     const std::size_t started_with = open_gaps(lo, hi).size();
     for (;;) {
+      on_scale(run_.scale(lo, hi));
       const auto open = open_gaps(lo, hi);
       if (open.empty()) return true;
       if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
@@ -495,6 +529,7 @@ class SweepFollow {
       }
       run_.sort_points();
       const FollowScale s = run_.scale(lo, hi);
+      on_scale(s);
       std::vector<const Check*> passed;
       std::size_t failed = 0;
       for (const Check& k : checks) {
@@ -525,9 +560,20 @@ class SweepFollow {
       rough_ = failed > 0 && static_cast<double>(failed) >=
                                  kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
       if (!rough_) {
+        // A half that ends at a turn of the line is checked once more, while
+        // the evaluations leave room for another round: the curve's extreme
+        // near the turn may lie inside it, off the line, where one check in
+        // the middle of the gap would not see it.
+        const bool room = allowance_ >= keep + 2 * checks.size();
         for (const Check* k : passed) {
-          followed_gaps_.insert({k->a, k->c});
-          followed_gaps_.insert({k->c, k->b});
+          const bool again = !room || held_.count({k->a, k->b}) > 0;
+          for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
+            if (!again && (turns_at(half.first) || turns_at(half.second))) {
+              held_.insert(half);
+            } else {
+              followed_gaps_.insert(half);
+            }
+          }
         }
       }
       if (checks.empty()) return open_gaps(lo, hi).empty();
@@ -564,8 +610,13 @@ class SweepFollow {
   uint64_t allowance_;
   uint64_t checks_ = 0;
   std::set<std::pair<double, double>> followed_gaps_;
+  // Halves next to a turn of the line, checked once more before they count
+  // as followed.
+  std::set<std::pair<double, double>> held_;
   // Gaps that hold a step of a curve that is level on both sides of it.
   std::set<std::pair<double, double>> steps_;
+  // The scale the gaps followed were measured on.
+  std::optional<FollowScale> scale_;
   bool narrowed_ = false;
   bool followed_ = false;
   bool rough_ = false;

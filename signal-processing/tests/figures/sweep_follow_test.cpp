@@ -16,6 +16,8 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
+#include "../../../qv-engine/src/figures/chart.h"
+#include "qv_engine/figures/figure.h"
 #include "signal_processing/registration/registered_model.h"
 #include "../../../qv-engine/tests/support/fast_figure_clock.h"
 
@@ -44,11 +46,13 @@ std::string ones(int n) {
   return s;
 }
 
-// What a check found: the farthest the curve stood from the line, as a
-// share of the height the values span; the local turns of the drawn line on
+// What a check found: the farthest the curve stood from the line, in the
+// units the chart draws (pixels of its y axis, a null of a logarithmic plot
+// at its bottom), as a share of the plot's height; the local turns of the drawn line on
 // each side of the user's value; whether the sweep was narrowed.
 struct Found {
   double worst = 0;
+  bool log = false;
   int turns_below = 0;
   int turns_above = 0;
   bool narrowed = false;
@@ -86,12 +90,18 @@ Found check(const Case& c, std::size_t points) {
     if (!p.ys.empty() && p.ys[0] && std::isfinite(*p.ys[0])) line.emplace_back(p.x, *p.ys[0]);
   EXPECT_GE(line.size(), 3u);
   if (line.size() < 3) return f;
-  double lo = line[0].second, hi = lo;
-  for (const auto& [x, y] : line) {
-    lo = std::min(lo, y);
-    hi = std::max(hi, y);
-  }
-  const double span = hi - lo;
+  // The y axis the line chart gives these values; a place on it, clipped
+  // to the plot.
+  std::vector<LineSeries> series(1);
+  for (const auto& [x, y] : line) series[0].points.push_back(LinePoint::at(x, y));
+  const std::optional<PlotAxis> axis = line_chart_y_axis(series, LinePoint::gap(), "y");
+  EXPECT_TRUE(axis.has_value());
+  if (!axis) return f;
+  f.log = axis->log;
+  auto place = [&](double y) {
+    const double p = axis->log && !(y > 0) ? surface::kPlotBottom : axis_position(*axis, y);
+    return std::clamp(p, surface::kPlotTop, surface::kPlotBottom);
+  };
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const auto [x0, y0] = line[i];
     const auto [x1, y1] = line[i + 1];
@@ -99,7 +109,8 @@ Found check(const Case& c, std::size_t points) {
       const double t = k / 12.0;
       const auto y = value_at(x0 + t * (x1 - x0));
       if (!y) continue;
-      f.worst = std::max(f.worst, std::fabs(*y - (y0 + t * (y1 - y0))) / span);
+      const double drawn = place(y0) + t * (place(y1) - place(y0));
+      f.worst = std::max(f.worst, std::fabs(place(*y) - drawn) / surface::kPlotHeight);
     }
   }
   for (std::size_t i = 1; i + 1 < line.size(); ++i) {
@@ -135,9 +146,8 @@ TEST(SweepFollow, TheLineStaysWithTheCurveBetweenEveryTwoValues) {
   for (std::size_t points : {std::size_t{41}, std::size_t{29}}) {
     for (const Case& c : cases()) {
       const Found f = check(c, points);
-      // The chart's plot is at least 1.12 times the values' span tall, so
-      // 0.075 of the span is at most about 6.7 % of the plot.
-      EXPECT_LE(f.worst, 0.075) << c.key << " over " << c.swept << " with " << points << " values (" << f.values
+      // 6.7 % of the plot is under 16 of its 234 pixels.
+      EXPECT_LE(f.worst, 0.067) << (f.log ? "logarithmic " : "linear ") << c.key << " over " << c.swept << " with " << points << " values (" << f.values
                                << " drawn)";
       // A narrowed sweep still shows the curve turning.
       if (f.narrowed) {
