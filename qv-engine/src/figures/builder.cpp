@@ -95,13 +95,13 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
       ranked[0].shading_output)
     push(two_input_grid_figure(b, ctx, ranked[0], ranked[1]));
   // 7. The second sweep, and 8. the third when the second gave nothing. The
-  // second may spend all but a sixth of what is left, kept for the third.
+  // second may spend all but a twelfth of what is left, kept for the third.
   if (ranked.size() > made && figures.size() <= 2) {
     const uint64_t left = remaining_evaluations(b);
     const std::size_t points = sweep_points(left, 0.6);
     if (points >= 5) {
       std::optional<FigureDraft> d =
-          sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29), left / 6);
+          sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29), left / 12);
       const bool produced = d.has_value();
       push(std::move(d));
       if (!produced && made + 1 < ranked.size() && figures.size() <= 2) {

@@ -57,11 +57,17 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
       ymax = std::max(ymax, *y);
     }
   }
-  // Values all within rounding of zero, against the size the probes found
-  // the output to take, are the residue of an exact zero: a line through
-  // them would draw the rounding, so the curve is flat at zero.
-  const bool residue = any_y && cand.probed_magnitude > 0 &&
-                       std::max(std::fabs(ymax), std::fabs(ymin)) <= kResidueShare * cand.probed_magnitude;
+  // Values all within rounding of zero, against the size the probes and the
+  // sweeps before found the output to take, are the residue of an exact
+  // zero: a line through them would draw the rounding, so the curve is flat
+  // at zero.
+  double size = cand.probed_magnitude;
+  if (!cand.plot_outputs.empty()) {
+    const auto it = budget.plotted_magnitudes.find(output_ref_label(cand.plot_outputs[0]));
+    if (it != budget.plotted_magnitudes.end()) size = std::max(size, it->second);
+  }
+  const bool residue =
+      any_y && size > 0 && std::max(std::fabs(ymax), std::fabs(ymin)) <= kResidueShare * size;
   const bool flat =
       residue || !any_y || std::max(std::fabs(ymax), std::fabs(ymin)) * 1e-12 >= ymax - ymin;
   if (flat && !useful_shading) return std::nullopt;

@@ -128,7 +128,13 @@ struct SweepRun {
     p.x = x;
     if (answer) {
       const auto outs = answer_outputs(*budget.model, budget.key, *answer);
-      for (const auto& r : cand.plot_outputs) p.ys.push_back(output_number(outs, r));
+      for (const auto& r : cand.plot_outputs) {
+        p.ys.push_back(output_number(outs, r));
+        if (p.ys.back() && std::isfinite(*p.ys.back())) {
+          double& most = budget.plotted_magnitudes[output_ref_label(r)];
+          most = std::max(most, std::fabs(*p.ys.back()));
+        }
+      }
       p.shade = named_short_text(outs, cand.shading_output);
     } else if (budget.limit_hit) {
       too_long.push_back(x);
