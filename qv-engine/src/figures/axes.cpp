@@ -368,12 +368,15 @@ std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, cons
   bool have_last = false;
   double last_y = 0, last_py = 0;
   for (const LinePoint& p : points) {
-    if (!p.present || (x.log && !(p.x > 0)) || (y.log && !(p.y > 0))) {
+    // On a logarithmic y axis a zero, or a value below the axis, is a null
+    // of the curve: drawn at the bottom of the plot.
+    const bool at_bottom = y.log && (p.y == 0 || (p.y > 0 && p.y < y.min));
+    if (!p.present || (x.log && !(p.x > 0)) || (y.log && !(p.y > 0) && !at_bottom)) {
       pen_down = false;
       continue;
     }
     const double px = axis_position(x, p.x);
-    const double py = axis_position(y, p.y);
+    const double py = at_bottom ? y.pixel_min : axis_position(y, p.y);
     if (!std::isfinite(px) || !std::isfinite(py)) {
       pen_down = false;
       continue;

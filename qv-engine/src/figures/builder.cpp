@@ -52,12 +52,14 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
   if (candidates.size() > keep) candidates.resize(keep);
   std::vector<SweepCandidate> ranked = candidate_probing(b, ctx, std::move(candidates));
 
-  // 1. The first sweep.
+  // 1. The first sweep, the capability's main one: it has first claim on the
+  // evaluations, and leaves a third of them for the figures after it.
   std::size_t made = 0;
   if (!ranked.empty()) {
     if (evaluation_allowed(b)) {
-      const std::size_t points = std::min<std::size_t>(sweep_points(remaining_evaluations(b), 0.4), 41);
-      std::optional<FigureDraft> d = sweep_figure(b, ctx, ranked[0], points);
+      const uint64_t left = remaining_evaluations(b);
+      const std::size_t points = std::min<std::size_t>(sweep_points(left, 0.4), 41);
+      std::optional<FigureDraft> d = sweep_figure(b, ctx, ranked[0], points, left / 3);
       made = d ? 1 : 0;
       push(std::move(d));
     } else {
@@ -92,11 +94,14 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
   if (ranked.size() >= 2 && varies_whole_input(ranked[0]) && varies_whole_input(ranked[1]) &&
       ranked[0].shading_output)
     push(two_input_grid_figure(b, ctx, ranked[0], ranked[1]));
-  // 7. The second sweep, and 8. the third when the second gave nothing.
+  // 7. The second sweep, and 8. the third when the second gave nothing. The
+  // second may spend all but a twelfth of what is left, kept for the third.
   if (ranked.size() > made && figures.size() <= 2) {
-    const std::size_t points = sweep_points(remaining_evaluations(b), 0.6);
+    const uint64_t left = remaining_evaluations(b);
+    const std::size_t points = sweep_points(left, 0.6);
     if (points >= 5) {
-      std::optional<FigureDraft> d = sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29));
+      std::optional<FigureDraft> d =
+          sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29), left / 12);
       const bool produced = d.has_value();
       push(std::move(d));
       if (!produced && made + 1 < ranked.size() && figures.size() <= 2) {

@@ -101,7 +101,9 @@ std::vector<TextBox> y_tick_label_boxes(const PlotAxis& y, std::string_view y_la
 void draw_note(std::string& body, std::string_view note);
 // The last four labelled entries, laid out leftward from the right edge.
 void draw_legend(std::string& body, std::span<const LegendEntry> entries);
-// "M x,y L x,y ..." of the placeable points; empty when none.
+// "M x,y L x,y ..." of the placeable points; empty when none. On a
+// logarithmic y axis a zero or a value below the axis, a null of the curve,
+// stands at the bottom of the plot.
 std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y);
 
 // One curve of a line chart.
@@ -138,6 +140,33 @@ TextPlace place_point_label(double px, double first_x, double first_baseline, do
 // <text class="..." x="..." y="..." text-anchor="...">, the anchor left out
 // when it is the start.
 std::string text_element_start(std::string_view cls, const TextPlace& place);
+
+// One value of a curve, weighed by the share of the x range it stands for;
+// in a dip when the curve stands more than 100 times higher somewhere on
+// each side of it (a null and the steep sides leading into it).
+struct CurveValue {
+  double y = 0;
+  double weight = 0;
+  bool dip = false;
+};
+// The curve's present points, in order of x, as values weighed by half the
+// x distance to each neighbour (a lone point weighs nothing).
+void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>& out);
+// The floor of a logarithmic y axis for these values, or none where a linear
+// axis suits them. Logarithmic where no value is negative and the values
+// apart from zeros and dips span decades: the largest is more than 1000
+// times the one below which a tenth of their weight lies. A sample near a
+// zero (a fold, a null) thus does not switch the scale; a stop band or an
+// error rate does. The floor is the least of those values: the nulls below
+// it are drawn reaching the bottom of the plot.
+std::optional<double> log_axis_floor(std::span<const CurveValue> values);
+
+// The values a linear y axis spans (before its margins): all of them, or,
+// where a few lie far beyond the rest (more than eight times the spread of
+// the middle eight tenths), the middle eight tenths widened by their spread
+// on each side, and the marker's value, when given, within it. The chart
+// clips what lies beyond.
+std::pair<double, double> linear_axis_values(std::span<const double> ys, std::optional<double> marker);
 
 // The axis ranges a line chart chooses (exposed for the charts and tests).
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log);

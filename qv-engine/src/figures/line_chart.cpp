@@ -12,6 +12,13 @@ namespace qv::figures {
 namespace {
 
 
+// The ratio of the largest value to the low tenth's beyond which a y axis is
+// logarithmic, the share of the weight that low tenth is, and how many times
+// higher a curve stands on both sides of a value in a dip.
+constexpr double kLogSpan = 1000;
+constexpr double kLowShare = 0.1;
+constexpr double kDipDepth = 100;
+
 // Widens an empty or unusable range around its low end.
 void widen(double& lo, double& hi) {
   if (!(lo < hi) || !std::isfinite(hi - lo)) {
@@ -22,6 +29,54 @@ void widen(double& lo, double& hi) {
 }
 
 }  // namespace
+
+void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>& out) {
+  std::vector<const LinePoint*> present;
+  for (const LinePoint& p : points)
+    if (p.present && std::isfinite(p.y) && std::isfinite(p.x)) present.push_back(&p);
+  const std::size_t n = present.size();
+  // The highest value up to each point, from the left and from the right.
+  std::vector<double> left_high(n), right_high(n);
+  for (std::size_t i = 0; i < n; ++i) left_high[i] = std::max(i ? left_high[i - 1] : present[i]->y, present[i]->y);
+  for (std::size_t i = n; i-- > 0;)
+    right_high[i] = std::max(i + 1 < n ? right_high[i + 1] : present[i]->y, present[i]->y);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double left = i > 0 ? present[i]->x - present[i - 1]->x : 0;
+    const double right = i + 1 < n ? present[i + 1]->x - present[i]->x : 0;
+    const double w = (std::fabs(left) + std::fabs(right)) / 2;
+    const double y = present[i]->y;
+    const bool dip = kDipDepth * y < left_high[i] && kDipDepth * y < right_high[i];
+    out.push_back({y, std::isfinite(w) ? w : 0, dip});
+  }
+}
+
+std::optional<double> log_axis_floor(std::span<const CurveValue> values) {
+  std::vector<CurveValue> kept;
+  double total = 0;
+  for (const CurveValue& v : values) {
+    if (!std::isfinite(v.y)) continue;
+    if (v.y < 0) return std::nullopt;
+    if (v.y > 0 && !v.dip) {
+      kept.push_back(v);
+      total += v.weight;
+    }
+  }
+  if (kept.empty()) return std::nullopt;
+  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
+  const double least = kept.front().y, most = kept.back().y;
+  // Without weights (points of one x), every value counts alike.
+  double low = least;
+  if (total > 0) {
+    double seen = 0;
+    for (const CurveValue& v : kept) {
+      seen += v.weight;
+      low = v.y;
+      if (seen >= kLowShare * total) break;
+    }
+  }
+  if (!(most / low > kLogSpan)) return std::nullopt;
+  return least;
+}
 
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log) {
   // A range end that is not a number cannot be drawn: take the other end.
@@ -52,6 +107,30 @@ PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log
   return x_axis(x_min, x_max, false);
 }
 
+std::pair<double, double> linear_axis_values(std::span<const double> ys, std::optional<double> marker) {
+  if (ys.empty()) return {0, 0};
+  double lo = *std::min_element(ys.begin(), ys.end());
+  double hi = *std::max_element(ys.begin(), ys.end());
+  const size_t n = ys.size();
+  if (n > 9) {
+    std::vector<double> sorted(ys.begin(), ys.end());
+    std::stable_sort(sorted.begin(), sorted.end());
+    const double qlo = sorted[n / 10];
+    const double qhi = sorted[(9 * n) / 10];
+    // Deciles apart only by rounding hold one value: nothing lies far
+    // beyond a spread that is not there.
+    if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
+      lo = std::max(lo, qlo - (qhi - qlo));
+      hi = std::min(hi, qhi + (qhi - qlo));
+      if (marker) {
+        lo = std::min(lo, *marker);
+        hi = std::max(hi, *marker);
+      }
+    }
+  }
+  return {lo, hi};
+}
+
 std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
                                           std::string_view y_label) {
   // Values that are not finite cannot be placed, so they do not shape the range.
@@ -62,26 +141,12 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
   const bool has_marker = marker.present && std::isfinite(marker.y);
   if (has_marker) ys.push_back(marker.y);
   if (ys.empty()) return std::nullopt;
-  double lo = *std::min_element(ys.begin(), ys.end());
-  double hi = *std::max_element(ys.begin(), ys.end());
-  if (lo > 0 && hi / lo > 1000) return y_axis(lo / 1.3, hi * 1.3, true);
-  const size_t n = ys.size();
-  if (n > 9) {
-    std::vector<double> sorted = ys;
-    std::stable_sort(sorted.begin(), sorted.end());
-    const double qlo = sorted[n / 10];
-    const double qhi = sorted[(9 * n) / 10];
-    // Deciles apart only by rounding hold one value: nothing lies far
-    // beyond a spread that is not there.
-    if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
-      lo = std::max(lo, qlo - (qhi - qlo));
-      hi = std::min(hi, qhi + (qhi - qlo));
-      if (has_marker) {
-        lo = std::min(lo, marker.y);
-        hi = std::max(hi, marker.y);
-      }
-    }
-  }
+  const double top = *std::max_element(ys.begin(), ys.end());
+  std::vector<CurveValue> weighed;
+  for (const LineSeries& s : series) add_curve_values(s.points, weighed);
+  if (has_marker) weighed.push_back({marker.y, 0});
+  if (const auto floor = log_axis_floor(weighed)) return y_axis(*floor / 1.3, top * 1.3, true);
+  auto [lo, hi] = linear_axis_values(ys, has_marker ? std::optional<double>(marker.y) : std::nullopt);
   // Values that differ only by rounding are one value: such a range is
   // widened as a flat one is, and the curve draws flat.
   if (same_up_to_rounding(lo, hi)) hi = lo;

@@ -123,6 +123,12 @@ std::vector<SweepCandidate> candidate_probing(FigureBudget& budget, const Figure
 
   const ProbeSetup setup = probe_setup(ctx);
   std::vector<std::pair<double, SweepCandidate>> ranked;
+  // The largest magnitude each output took, at the user's values and in
+  // every probe.
+  std::vector<double> magnitude(setup.outputs.size(), 0.0);
+  for (std::size_t j = 0; j < magnitude.size(); ++j) {
+    if (setup.user_values[j] && std::isfinite(*setup.user_values[j])) magnitude[j] = std::fabs(*setup.user_values[j]);
+  }
   for (auto& cand : candidates) {
     if (remaining_evaluations(budget) < 3) break;
     const auto [lo, hi] = sweep_range(cand);
@@ -150,6 +156,9 @@ std::vector<SweepCandidate> candidate_probing(FigureBudget& budget, const Figure
         const auto outs = answer_outputs(*budget.model, budget.key, *answer);
         ProbePoint p;
         for (const auto& r : setup.outputs) p.ys.push_back(output_number(outs, r));
+        for (std::size_t j = 0; j < p.ys.size(); ++j) {
+          if (p.ys[j] && std::isfinite(*p.ys[j])) magnitude[j] = std::max(magnitude[j], std::fabs(*p.ys[j]));
+        }
         for (const auto& n : setup.short_names) p.texts.push_back(named_short_text(outs, n));
         points.push_back(std::move(p));
       }
@@ -210,6 +219,12 @@ std::vector<SweepCandidate> candidate_probing(FigureBudget& budget, const Figure
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [score, cand] : ranked) {
+    if (cand.plot_outputs.empty()) continue;
+    for (std::size_t j = 0; j < setup.outputs.size(); ++j) {
+      if (setup.outputs[j] == cand.plot_outputs[0]) cand.probed_magnitude = magnitude[j];
+    }
+  }
   for (auto& r : ranked) out.push_back(std::move(r.second));
   return out;
 }

@@ -13,414 +13,9 @@
 namespace qv::figures {
 namespace {
 
-// How far a line through the values may stand from the curve between them,
-// as a share of the curve's height (a plot is somewhat taller than that).
-constexpr double kFollowTolerance = 0.035;
-// A gap narrower than this share of the range is not split again: a jump or
-// a null narrower than a pixel is drawn as the line's steep stretch.
-constexpr double kNarrowestGap = 1.0 / 1024;
-// A step between level stretches is drawn steep enough once its gap is
-// narrower than this share of the range.
-constexpr double kNarrowestStep = 1.0 / 256;
-// Values placed evenly over a narrowed range before its gaps are checked,
-// at the least; and values in each window that looks for how fast the curve
-// swings.
-constexpr std::size_t kNarrowedValues = 17;
-constexpr std::size_t kProbeValues = 10;
-
-bool has_finite_y(const SweepPoint& p) {
-  return std::any_of(p.ys.begin(), p.ys.end(), [](const auto& y) { return y && std::isfinite(*y); });
-}
-
-// The times the line through the first plot output's values of [lo, hi]
-// changes direction, and how many values it goes through.
-std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, double lo, double hi) {
-  std::vector<double> ys;
-  for (const auto& p : points) {
-    if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
-    ys.push_back(*p.ys[0]);
-  }
-  int n = 0;
-  for (std::size_t i = 1; i + 1 < ys.size(); ++i) {
-    if ((ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0) ++n;
-  }
-  return {n, ys.size()};
-}
-
-// The vertical scale the line chart gives the values: logarithmic when every
-// value is positive and they span more than three decades, as the chart's
-// own y axis is.
-struct FollowScale {
-  bool log = false;
-  double floor = 0;
-  double span = 0;
-
-  double at(double y) const { return log ? std::log10(std::max(y, floor)) : y; }
-};
-
-struct SweepRun {
-  FigureBudget& budget;
-  const FigureContext& ctx;
-  const SweepCandidate& cand;
-  std::vector<SweepPoint> points;
-  std::vector<double> too_long;
-  bool log_x = false;
-
-  SweepPoint user_point() const {
-    SweepPoint p;
-    p.x = cand.value;
-    for (const auto& r : cand.plot_outputs) p.ys.push_back(output_number(ctx.outputs, r));
-    p.shade = named_short_text(ctx.outputs, cand.shading_output);
-    return p;
-  }
-
-  // One evaluation; gives whether it was made.
-  void evaluate(double x) {
-    const auto answer = solve_for_figures(budget, inputs_with_value(ctx.given, cand, x));
-    SweepPoint p;
-    p.x = x;
-    if (answer) {
-      const auto outs = answer_outputs(*budget.model, budget.key, *answer);
-      for (const auto& r : cand.plot_outputs) p.ys.push_back(output_number(outs, r));
-      p.shade = named_short_text(outs, cand.shading_output);
-    } else if (budget.limit_hit) {
-      too_long.push_back(x);
-      return;
-    } else {
-      p.ys.assign(cand.plot_outputs.size(), std::nullopt);
-    }
-    points.push_back(std::move(p));
-  }
-
-  bool seen(double x) const {
-    return std::any_of(points.begin(), points.end(), [&](const auto& p) { return p.x == x; }) ||
-           std::find(too_long.begin(), too_long.end(), x) != too_long.end();
-  }
-
-  void sort_points() {
-    if (points.size() >= 2) {
-      std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-    }
-  }
-
-  void pass(const std::vector<double>& values) {
-    const double v = cand.value;
-    const double tol = std::max(std::fabs(v), 1e-300) * 1e-12;
-    for (std::size_t i : coarse_to_fine_order(values.size())) {
-      const double x = values[i];
-      if (seen(x)) continue;
-      if (std::fabs(x - v) <= tol) {
-        if (std::none_of(points.begin(), points.end(), [&](const auto& p) { return p.x == v; })) {
-          points.push_back(user_point());
-        }
-        continue;
-      }
-      if (!evaluation_allowed(budget)) continue;
-      evaluate(x);
-    }
-    sort_points();
-  }
-
-  void walk(std::size_t n) {
-    points.push_back(user_point());
-    std::size_t made = 0;
-    const std::size_t limit = 4 * std::max<std::size_t>(n, 24);
-    const double v = cand.value;
-    for (int k = 1; k <= 400; ++k) {
-      bool stop = false;
-      for (double x : {v - k, v + k}) {
-        const auto answered =
-            std::count_if(points.begin(), points.end(), [](const auto& p) { return p.answered(); });
-        if (answered >= 16 || made >= limit || !evaluation_allowed(budget)) {
-          stop = true;
-          break;
-        }
-        if ((cand.min && x < *cand.min) || (cand.max && x > *cand.max)) continue;
-        evaluate(x);
-        ++made;
-      }
-      if (stop) break;
-    }
-    sort_points();
-  }
-
-  // Where x stands along the sweep's axis: its logarithm on a logarithmic
-  // sweep, so that a gap is split where the chart draws its middle.
-  double axis(double x) const { return log_x ? std::log(x) : x; }
-  double from_axis(double a) const { return log_x ? std::exp(a) : a; }
-
-  FollowScale scale(double lo, double hi) const {
-    double ymin = 0, ymax = 0;
-    bool any = false;
-    for (const auto& p : points) {
-      if (p.x < lo || p.x > hi) continue;
-      for (const auto& y : p.ys) {
-        if (!y || !std::isfinite(*y)) continue;
-        if (!any) { ymin = ymax = *y; any = true; }
-        ymin = std::min(ymin, *y);
-        ymax = std::max(ymax, *y);
-      }
-    }
-    FollowScale s;
-    if (!any) return s;
-    if (ymin > 0 && ymax / ymin > 1000) {
-      s.log = true;
-      s.floor = ymin;
-    }
-    s.span = s.at(ymax) - s.at(ymin);
-    return s;
-  }
-
-  // How far the curve at c stands from the line between a and b, as a share
-  // of the scale's height; the farthest of the plot outputs.
-  double deviation(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b, const FollowScale& s) const {
-    const double width = axis(b.x) - axis(a.x);
-    if (!(width > 0) || !(s.span > 0)) return 0;
-    const double t = (axis(c.x) - axis(a.x)) / width;
-    double most = 0;
-    for (std::size_t j = 0; j < c.ys.size() && j < a.ys.size() && j < b.ys.size(); ++j) {
-      const auto &ya = a.ys[j], &yb = b.ys[j], &yc = c.ys[j];
-      if (!ya || !yb || !yc || !std::isfinite(*ya) || !std::isfinite(*yb) || !std::isfinite(*yc)) continue;
-      const double line = s.at(*ya) + t * (s.at(*yb) - s.at(*ya));
-      most = std::max(most, std::fabs(s.at(*yc) - line));
-    }
-    return most / s.span;
-  }
-};
-
-// Checks the gaps between neighbouring values of a continuous sweep: inside
-// each gap one more value is computed, at a place that shifts from gap to
-// gap so that a curve repeating with the spacing of the values cannot hide,
-// and a gap where the curve stands off the line is split there and checked
-// again. When the gaps cannot all be checked within the evaluations allowed,
-// the range is narrowed around the user's value to one whose gaps can be.
-class SweepFollow {
- public:
-  SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
-
-  // Follows the curve over [lo, hi]; gives the range finally drawn.
-  std::pair<double, double> follow(double lo, double hi) {
-    const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
-    double a = full_lo, b = full_hi;
-    if (follow_range(lo, hi, allowance_ / 2)) {
-      followed_ = true;
-      return {lo, hi};
-    }
-    // The curve swings too fast over the whole range for what is allowed.
-    // Find how fast it swings near the user's value: values in ever narrower
-    // windows around it, a quarter as wide each time, until a window's
-    // values turn at most twice. Their places are shifted off an even grid,
-    // so that a curve repeating with the grid's spacing cannot look smooth.
-    const double v = run_.axis(run_.cand.value);
-    double window = b - a;
-    while (allowance_ >= kProbeValues + 3 * kNarrowedValues && evaluation_allowed(run_.budget)) {
-      window /= 4;
-      const double wa = std::max(full_lo, std::min(v - window / 2, full_hi - window));
-      const double wb = std::min(full_hi, wa + window);
-      for (std::size_t i = 0; i < kProbeValues; ++i) {
-        const double share = (static_cast<double>(i) + check_share()) / static_cast<double>(kProbeValues);
-        const double x = run_.from_axis(wa + share * (wb - wa));
-        if (run_.seen(x) || !evaluation_allowed(run_.budget)) continue;
-        run_.evaluate(x);
-        --allowance_;
-      }
-      run_.sort_points();
-      const int turned = turns(run_.from_axis(wa), run_.from_axis(wb));
-      if (turned > 2) continue;
-      // The window holds at most about a swing and a half of the curve, and
-      // at least a quarter of one (the window four times as wide held more):
-      // values a third of it apart for each turn, at least one, over as wide
-      // a range as what is left can fill with room for their checks. A range
-      // that still cannot be followed sends the search to narrower windows.
-      const double spacing = window / (3 * std::max(turned, 1));
-      // Every gap costs a check or more, the gaps of the values already there
-      // too.
-      auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
-      double na = a, nb = b;
-      for (int fit = 0; fit < 3; ++fit) {
-        const double wanted = std::min(b - a, spacing * static_cast<double>(seeds - 1));
-        na = std::max(full_lo, std::min(v - wanted / 2, full_hi - wanted));
-        nb = std::min(full_hi, na + wanted);
-        const auto there = static_cast<uint64_t>(std::count_if(
-            run_.points.begin(), run_.points.end(),
-            [&](const auto& p) { return run_.axis(p.x) >= na && run_.axis(p.x) <= nb; }));
-        const uint64_t room = allowance_ > 2 * there ? (allowance_ - 2 * there) / 3 : 0;
-        seeds = std::max<std::size_t>(static_cast<std::size_t>(room), kNarrowedValues);
-      }
-      // A window too narrow to hold two values apart leaves nothing to draw.
-      if (!(nb > na) || !(run_.from_axis(nb) > run_.from_axis(na))) break;
-      for (std::size_t i = 0; i < seeds; ++i) {
-        const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
-        if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
-        run_.evaluate(x);
-        --allowance_;
-      }
-      run_.sort_points();
-      a = na;
-      b = nb;
-      narrowed_ = true;
-      if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
-        followed_ = true;
-        return {run_.from_axis(a), run_.from_axis(b)};
-      }
-      window = std::min(window, b - a);
-    }
-    keep_followed_stretch(a, b);
-    return {run_.from_axis(a), run_.from_axis(b)};
-  }
-
-  bool narrowed() const { return narrowed_; }
-  // Whether the last checks found the curve turning inside many gaps.
-  bool rough() const { return rough_; }
-  bool followed() const { return followed_; }
-
- private:
-  struct Check {
-    double a, c, b;
-  };
-
-  // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
-  // at one place for every gap.
-  double check_share() {
-    const double golden = 0.6180339887498949;
-    const double f = static_cast<double>(checks_++) * golden;
-    return 0.38 + 0.24 * (f - std::floor(f));
-  }
-
-  const SweepPoint* point_at(double x) const {
-    auto it = std::lower_bound(run_.points.begin(), run_.points.end(), x,
-                               [](const SweepPoint& p, double v) { return p.x < v; });
-    return it != run_.points.end() && it->x == x ? &*it : nullptr;
-  }
-
-  // The gaps of [lo, hi] not yet known to be followed.
-  std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const {
-    const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
-    const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
-    std::vector<std::pair<double, double>> open;
-    const SweepPoint* prev = nullptr;
-    for (const auto& p : run_.points) {
-      if (p.x < lo || p.x > hi) continue;
-      const double width = prev ? run_.axis(p.x) - run_.axis(prev->x) : 0;
-      if (prev && has_finite_y(*prev) && has_finite_y(p) && width > least &&
-          !(width <= least_step && steps_.count({prev->x, p.x})) && !followed_gaps_.count({prev->x, p.x})) {
-        open.emplace_back(prev->x, p.x);
-      }
-      prev = &p;
-    }
-    return open;
-  }
-
-  // Whether the curve at c leaves the range its values span at a and b: it
-  // turns inside the gap, where a steep stretch or a run of steps would not.
-  static bool beyond_ends(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b) {
-    for (std::size_t j = 0; j < c.ys.size() && j < a.ys.size() && j < b.ys.size(); ++j) {
-      const auto &ya = a.ys[j], &yb = b.ys[j], &yc = c.ys[j];
-      if (!ya || !yb || !yc) continue;
-      if (*yc < std::min(*ya, *yb) || *yc > std::max(*ya, *yb)) return true;
-    }
-    return false;
-  }
-
-  // The times the line through the values of [lo, hi] changes direction.
-  int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
-
-  // Checks and splits the gaps of [lo, hi] until every one is followed;
-  // false when that would leave fewer than `keep` of the evaluations
-  // allowed.
-  bool follow_range(double lo, double hi, uint64_t keep) {
-    for (;;) {
-      const auto open = open_gaps(lo, hi);
-      if (open.empty()) return true;
-      if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
-      std::vector<Check> checks;
-      for (const auto& [a, b] : open) {
-        if (!evaluation_allowed(run_.budget)) break;
-        const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
-        if (!(c > a && c < b) || run_.seen(c)) {
-          followed_gaps_.insert({a, b});
-          continue;
-        }
-        run_.evaluate(c);
-        --allowance_;
-        checks.push_back({a, c, b});
-      }
-      run_.sort_points();
-      const FollowScale s = run_.scale(lo, hi);
-      std::vector<const Check*> passed;
-      std::size_t failed = 0;
-      for (const Check& k : checks) {
-        const SweepPoint* pa = point_at(k.a);
-        const SweepPoint* pc = point_at(k.c);
-        const SweepPoint* pb = point_at(k.b);
-        if (!pa || !pb) continue;
-        // A value that took too long cannot be checked again; one without
-        // an answer breaks the line there.
-        if (!pc) {
-          followed_gaps_.insert({k.a, k.b});
-          continue;
-        }
-        if (run_.deviation(*pa, *pc, *pb, s) <= kFollowTolerance) {
-          passed.push_back(&k);
-        } else if (pc->ys == pa->ys || pc->ys == pb->ys) {
-          // A step: the curve holds one end's value up to the check, so
-          // that half is level and the jump lies in the other.
-          followed_gaps_.insert(pc->ys == pa->ys ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
-          steps_.insert(pc->ys == pa->ys ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
-        } else if (beyond_ends(*pa, *pc, *pb)) {
-          ++failed;
-        }
-      }
-      // Where many checks of a round find the curve turning inside its gap,
-      // it swings within gaps of this size, and a check that happened to
-      // fall near the line proves little: its halves are checked again.
-      rough_ = 4 * failed >= checks.size();
-      if (!rough_) {
-        for (const Check* k : passed) {
-          followed_gaps_.insert({k->a, k->c});
-          followed_gaps_.insert({k->c, k->b});
-        }
-      }
-      if (checks.empty()) return open_gaps(lo, hi).empty();
-    }
-  }
-
-  // With no evaluations left to narrow further, keeps the stretch around the
-  // user's value whose gaps are all followed, when it holds enough values to
-  // draw; else the range stays as it is, not followed.
-  void keep_followed_stretch(double& a, double& b) {
-    const auto& pts = run_.points;
-    const double lo = run_.from_axis(a), hi = run_.from_axis(b);
-    std::size_t u = pts.size();
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      if (pts[i].x == run_.cand.value) u = i;
-    }
-    if (u == pts.size()) return;
-    auto joined = [&](std::size_t i, std::size_t j) {
-      return !has_finite_y(pts[i]) || !has_finite_y(pts[j]) || followed_gaps_.count({pts[i].x, pts[j].x}) > 0;
-    };
-    std::size_t first = u, last = u;
-    while (first > 0 && pts[first - 1].x >= lo && joined(first - 1, first)) --first;
-    while (last + 1 < pts.size() && pts[last + 1].x <= hi && joined(last, last + 1)) ++last;
-    std::size_t answered = 0;
-    for (std::size_t i = first; i <= last; ++i) answered += pts[i].answered() ? 1 : 0;
-    if (answered < 8) return;
-    a = run_.axis(pts[first].x);
-    b = run_.axis(pts[last].x);
-    narrowed_ = true;
-    followed_ = true;
-  }
-
-  SweepRun& run_;
-  uint64_t allowance_;
-  uint64_t checks_ = 0;
-  std::set<std::pair<double, double>> followed_gaps_;
-  // Gaps that hold a step of a curve that is level on both sides of it.
-  std::set<std::pair<double, double>> steps_;
-  bool narrowed_ = false;
-  bool followed_ = false;
-  bool rough_ = false;
-};
+// The largest magnitude, as a share of the size of an output's values, that
+// is the rounding residue of an exact zero.
+constexpr double kResidueShare = 1e-12;
 
 std::string unit_part(const SweepCandidate& c) {
   return c.unit.empty() || c.unit == "1" ? std::string() : " " + c.unit;
@@ -428,81 +23,11 @@ std::string unit_part(const SweepCandidate& c) {
 
 }  // namespace
 
-bool SweepPoint::answered() const {
-  return shade.has_value() || std::any_of(ys.begin(), ys.end(), [](const auto& y) { return y.has_value(); });
-}
-
-SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand,
-                           std::size_t n) {
-  SweepRun run{budget, ctx, cand, {}, {}};
-  const auto values = sweep_values(cand, std::max<std::size_t>(n, 3));
-  const bool continuous = !cand.whole && !cand.step && !cand.explicit_values && !cand.dense;
-  run.log_x = cand.log && !values.empty() && values.front() > 0;
-  SweepSamples out;
-  if (cand.dense) {
-    run.walk(n);
-  } else {
-    run.pass(values);
-    const auto a = static_cast<std::size_t>(
-        std::count_if(run.points.begin(), run.points.end(), [](const auto& p) { return p.answered(); }));
-    const std::size_t N = run.points.size();
-    if (continuous && a > 0 && 2 * a < N && remaining_evaluations(budget) >= 8) {
-      std::size_t f = N, l = 0;
-      for (std::size_t i = 0; i < N; ++i) {
-        if (!run.points[i].answered()) continue;
-        if (f == N) f = i;
-        l = i;
-      }
-      const double x_lo = run.points[f == 0 ? 0 : f - 1].x;
-      const double x_hi = run.points[std::min(l + 1, N - 1)].x;
-      const uint64_t r = remaining_evaluations(budget);
-      const uint64_t m = std::min<uint64_t>(std::max<uint64_t>(std::min<uint64_t>(r, 8), r / 2), 25);
-      std::vector<double> extra;
-      for (uint64_t i = 1; i + 1 <= m && m >= 2; ++i) {
-        extra.push_back(x_lo + static_cast<double>(i) * (x_hi - x_lo) / static_cast<double>(m));
-      }
-      run.pass(extra);
-    }
-    // A continuous curve is followed between its values: up to eight times
-    // the values asked for more, and never more than two thirds of the
-    // evaluations left, the rest kept for the figures still to come.
-    if (continuous && !cand.plot_outputs.empty()) {
-      double lo = cand.value, hi = cand.value;
-      for (const auto& p : run.points) {
-        if (!p.answered()) continue;
-        lo = std::min(lo, p.x);
-        hi = std::max(hi, p.x);
-      }
-      if (lo < hi && (!run.log_x || lo > 0)) {
-        const uint64_t allowance =
-            std::min<uint64_t>(2 * remaining_evaluations(budget) / 3, 8 * std::max<std::size_t>(n, 3));
-        SweepFollow follow(run, allowance);
-        const std::pair<double, double> drawn = follow.follow(lo, hi);
-        const double a = drawn.first, b = drawn.second;
-        out.followed = follow.followed();
-        // Not followed: a line that turns at more than a quarter of its
-        // values is as likely to show the spacing of the values as the
-        // curve.
-        const auto [turned, drawn_values] = line_turns(run.points, a, b);
-        out.unreadable =
-            !out.followed && (follow.rough() || 4 * static_cast<std::size_t>(turned) > drawn_values);
-        if (follow.narrowed()) {
-          out.narrowed_from = std::make_pair(lo, hi);
-          std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
-        }
-      }
-    }
-  }
-  out.points = std::move(run.points);
-  out.too_long = std::move(run.too_long);
-  return out;
-}
-
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
-                                        const SweepCandidate& cand, std::size_t n) {
+                                        const SweepCandidate& cand, std::size_t n, std::optional<uint64_t> reserve) {
   if (cand.plot_outputs.empty() && !cand.shading_output) return std::nullopt;
   const double v = cand.value;
-  SweepSamples run = sweep_samples(budget, ctx, cand, n);
+  SweepSamples run = sweep_samples(budget, ctx, cand, n, reserve);
   // A line through values between which the curve swings in many places
   // would draw a curve the answer does not have.
   if (run.unreadable) return std::nullopt;
@@ -532,7 +57,19 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
       ymax = std::max(ymax, *y);
     }
   }
-  const bool flat = !any_y || std::max(std::fabs(ymax), std::fabs(ymin)) * 1e-12 >= ymax - ymin;
+  // Values all within rounding of zero, against the size the probes and the
+  // sweeps before found the output to take, are the residue of an exact
+  // zero: a line through them would draw the rounding, so the curve is flat
+  // at zero.
+  double size = cand.probed_magnitude;
+  if (!cand.plot_outputs.empty()) {
+    const auto it = budget.plotted_magnitudes.find(output_ref_label(cand.plot_outputs[0]));
+    if (it != budget.plotted_magnitudes.end()) size = std::max(size, it->second);
+  }
+  const bool residue =
+      any_y && size > 0 && std::max(std::fabs(ymax), std::fabs(ymin)) <= kResidueShare * size;
+  const bool flat =
+      residue || !any_y || std::max(std::fabs(ymax), std::fabs(ymin)) * 1e-12 >= ymax - ymin;
   if (flat && !useful_shading) return std::nullopt;
 
   double x_min = answered.front()->x, x_max = answered.front()->x;
@@ -615,12 +152,14 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
                         format_sig(x_min, 4) + " to " + format_sig(x_max, 4) + unit_part(cand) +
                         ", every other input as you entered it (" + std::to_string(answered.size()) +
                         " solutions).";
-  if (run.narrowed_from) {
+  // Narrowed only when the values drawn span less than the whole range.
+  if (run.narrowed_from && (x_min > run.narrowed_from->first || x_max < run.narrowed_from->second)) {
     caption += " Over the whole range, " + format_sig(run.narrowed_from->first, 4) + " to " +
                format_sig(run.narrowed_from->second, 4) + unit_part(cand) +
                ", the curve swings too fast to draw from the values computed here, so the sweep is narrowed "
                "around your value.";
-  } else if (!run.followed) {
+  }
+  if (!run.followed) {
     caption += " Between the values computed here the curve may swing further than the line shows.";
   }
   const auto unanswered = std::count_if(kept.begin(), kept.end(), [](const auto* p) { return !p->answered(); });

@@ -168,12 +168,16 @@ TEST(FigureBuilderOrder, TheClockCutsTheFiguresThatNeedEvaluations) {
       {"time for one more solve: no probing, and a sweep of the two values the clock still allows",
        milliseconds(100),
        {"Weighted sum as a runs from 0.7 to 1.3, every other input as you entered it (3 solutions)."}},
+      // Too few evaluations left to check every gap of a sweep: three checks
+      // inside its gaps prove its straight line while the clock allows them,
+      // and the caption hedges the line they could not prove.
       {"time for two sweeps of nine points", milliseconds(10),
-       {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (9 solutions).",
-        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (9 solutions)."}},
+       {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (12 solutions). Marked:",
+        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (10 solutions). Between the "
+        "values computed here the curve may swing further than the line shows."}},
       {"time for sweeps of as many points as the evaluations left allow", milliseconds(2),
-       {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (37 solutions).",
-        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (29 solutions)."}},
+       {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (40 solutions). Marked:",
+        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (32 solutions). Marked:"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -340,6 +340,44 @@ TEST(FigureSweep, ACurveThatRepeatsWithTheValuesSpacingIsFollowedOrNotDrawn) {
   }
 }
 
+// Too few evaluations left to check every gap: a line whose values lie on
+// one straight line is proved straight by three checks inside its gaps and
+// drawn without a hedge; a comb that is exactly 0.0 at every value fails
+// them and gives no figure; a curve that turns at a value is hedged.
+TEST(FigureSweep, AStraightLineIsProvedWithAFewChecks) {
+  const FigureClockHold hold;
+  {
+    auto r = start("curve", "a", "2", Behaviour{}, 14);
+    ASSERT_TRUE(r->ctx);
+    const std::optional<FigureDraft> d = sweep_of(*r);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->caption,
+              "Level as a runs from 0.5 to 3.5, every other input as you entered it (12 solutions). Marked: your a "
+              "= 2 gives y = 7.");
+  }
+  {
+    auto r = start("curve", "a", "2", shaped(Shape::Comb), 14);
+    ASSERT_TRUE(r->ctx);
+    EXPECT_FALSE(sweep_of(*r).has_value());
+  }
+}
+
+// The evaluations a sweep is asked to leave are left: a curve that swings
+// too fast to follow spends the rest, never the reserve.
+TEST(FigureSweep, TheReserveIsLeftForTheFiguresAfter) {
+  const FigureClockHold hold;
+  for (uint64_t reserve : {uint64_t{0}, uint64_t{50}, uint64_t{130}}) {
+    auto r = start("curve", "a", "2", shaped(Shape::Comb));
+    ASSERT_TRUE(r->ctx);
+    std::vector<SweepCandidate> c = sweep_candidates(r->given, r->ctx->inputs, 400);
+    ASSERT_EQ(c.size(), 1u);
+    c[0].plot_outputs = {OutputRef::whole("y")};
+    const uint64_t before = remaining_evaluations(r->budget);
+    (void)sweep_samples(r->budget, *r->ctx, c[0], 41, reserve);
+    EXPECT_GE(remaining_evaluations(r->budget), std::min(reserve, before - 41)) << reserve;
+  }
+}
+
 // The whole-number walk of a dense candidate: outward from the user's value,
 // within the declared maximum, until 16 points answer.
 TEST(FigureSweep, DenseWalkStaysWithinTheBounds) {

@@ -16,6 +16,8 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
+#include "../../../qv-engine/src/figures/chart.h"
+#include "qv_engine/figures/figure.h"
 #include "signal_processing/registration/registered_model.h"
 #include "../../../qv-engine/tests/support/fast_figure_clock.h"
 
@@ -44,11 +46,13 @@ std::string ones(int n) {
   return s;
 }
 
-// What a check found: the farthest the curve stood from the line, as a
-// share of the height the values span; the local turns of the drawn line on
+// What a check found: the farthest the curve stood from the line, in the
+// units the chart draws (pixels of its y axis, a null of a logarithmic plot
+// at its bottom), as a share of the plot's height; the local turns of the drawn line on
 // each side of the user's value; whether the sweep was narrowed.
 struct Found {
   double worst = 0;
+  bool log = false;
   int turns_below = 0;
   int turns_above = 0;
   bool narrowed = false;
@@ -86,12 +90,18 @@ Found check(const Case& c, std::size_t points) {
     if (!p.ys.empty() && p.ys[0] && std::isfinite(*p.ys[0])) line.emplace_back(p.x, *p.ys[0]);
   EXPECT_GE(line.size(), 3u);
   if (line.size() < 3) return f;
-  double lo = line[0].second, hi = lo;
-  for (const auto& [x, y] : line) {
-    lo = std::min(lo, y);
-    hi = std::max(hi, y);
-  }
-  const double span = hi - lo;
+  // The y axis the line chart gives these values; a place on it, clipped
+  // to the plot.
+  std::vector<LineSeries> series(1);
+  for (const auto& [x, y] : line) series[0].points.push_back(LinePoint::at(x, y));
+  const std::optional<PlotAxis> axis = line_chart_y_axis(series, LinePoint::gap(), "y");
+  EXPECT_TRUE(axis.has_value());
+  if (!axis) return f;
+  f.log = axis->log;
+  auto place = [&](double y) {
+    const double p = axis->log && !(y > 0) ? surface::kPlotBottom : axis_position(*axis, y);
+    return std::clamp(p, surface::kPlotTop, surface::kPlotBottom);
+  };
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const auto [x0, y0] = line[i];
     const auto [x1, y1] = line[i + 1];
@@ -99,7 +109,8 @@ Found check(const Case& c, std::size_t points) {
       const double t = k / 12.0;
       const auto y = value_at(x0 + t * (x1 - x0));
       if (!y) continue;
-      f.worst = std::max(f.worst, std::fabs(*y - (y0 + t * (y1 - y0))) / span);
+      const double drawn = place(y0) + t * (place(y1) - place(y0));
+      f.worst = std::max(f.worst, std::fabs(place(*y) - drawn) / surface::kPlotHeight);
     }
   }
   for (std::size_t i = 1; i + 1 < line.size(); ++i) {
@@ -126,6 +137,14 @@ const std::vector<Case>& cases() {
       {"frequency_response", texts({{"b", ones(11)}, {"f", "1 kHz"}, {"fs", "8 kHz"}}), "f"},
       {"frequency_response", texts({{"b", ones(64)}, {"f", "3 kHz"}, {"fs", "8 kHz"}}), "f"},
       {"frequency_response", texts({{"b", ones(64)}, {"f", "3 kHz"}, {"fs", "8 kHz"}}), "fs"},
+      // Exact nulls of |H|, which a logarithmic plot draws at its bottom, and
+      // a fold of the alias frequency near one value of the sweep.
+      {"frequency_response", texts({{"b", ones(5)}, {"f", "8.1 kHz"}, {"fs", "48 kHz"}}), "fs"},
+      {"frequency_response", texts({{"b", ones(31)}, {"a", "1, -1.2, 0.5"}, {"f", "21 kHz"}, {"fs", "44.1 kHz"}}),
+       "f"},
+      {"frequency_response", texts({{"b", ones(31)}, {"a", "1, -1.2, 0.5"}, {"f", "21 kHz"}, {"fs", "44.1 kHz"}}),
+       "fs"},
+      {"alias_frequency", texts({{"f", "7 kHz"}, {"fs", "10 kHz"}}), "f"},
   };
   return list;
 }
@@ -135,9 +154,8 @@ TEST(SweepFollow, TheLineStaysWithTheCurveBetweenEveryTwoValues) {
   for (std::size_t points : {std::size_t{41}, std::size_t{29}}) {
     for (const Case& c : cases()) {
       const Found f = check(c, points);
-      // The chart's plot is at least 1.12 times the values' span tall, so
-      // 0.075 of the span is at most about 6.7 % of the plot.
-      EXPECT_LE(f.worst, 0.075) << c.key << " over " << c.swept << " with " << points << " values (" << f.values
+      // 6.7 % of the plot is under 16 of its 234 pixels.
+      EXPECT_LE(f.worst, 0.067) << (f.log ? "logarithmic " : "linear ") << c.key << " over " << c.swept << " with " << points << " values (" << f.values
                                << " drawn)";
       // A narrowed sweep still shows the curve turning.
       if (f.narrowed) {
@@ -145,6 +163,69 @@ TEST(SweepFollow, TheLineStaysWithTheCurveBetweenEveryTwoValues) {
       }
     }
   }
+}
+
+// The folding triangle of the alias frequency keeps its linear axis though
+// one of its values falls near the fold, where the alias is nearly zero.
+TEST(SweepFollow, AValueNearAZeroLeavesTheAxisLinear) {
+  const FigureClockHold hold;
+  const Found f = check({"alias_frequency", texts({{"f", "7 kHz"}, {"fs", "10 kHz"}}), "f"}, 41);
+  EXPECT_FALSE(f.log);
+}
+
+// The figures of the whole answer, as the builder makes them.
+std::vector<qv::figures::FigureRecord> figures_of(const std::string& key, const std::vector<GivenInput>& inputs) {
+  return figures_for_answer(sp::registered_model(), key, inputs, std::nullopt, std::nullopt, std::nullopt,
+                            std::nullopt);
+}
+
+// A pulse spectrum whose range swings too fast to follow is drawn against
+// frequency all the same, narrowed around the user's value, after the width
+// sweep has left the evaluations it must; and the alias frequency keeps both
+// of its sweeps.
+TEST(SweepFollow, TheMainSweepsOfFastSwingingAnswersAreDrawn) {
+  const FigureClockHold hold;
+  const struct {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"rect_pulse_spectrum", texts({{"A", "2"}, {"tau", "1 ms"}, {"f", "13 kHz"}}),
+       {"X(f) as pulse width varies", "X(f) as frequency varies"}},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "5 \u00b5s"}, {"f", "3.6 MHz"}}),
+       {"X(f) as pulse width varies", "X(f) as frequency varies"}},
+      {"alias_frequency", texts({{"f", "73 kHz"}, {"fs", "16 kHz"}}),
+       {"Apparent (principal alias) frequency as sampling rate varies",
+        "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies"}},
+  };
+  for (const auto& c : cases) {
+    const auto figs = figures_of(c.key, c.inputs);
+    std::vector<std::string> titles;
+    for (const auto& fig : figs) titles.push_back(fig.title);
+    ASSERT_GE(titles.size(), c.titles.size()) << c.key;
+    for (std::size_t i = 0; i < c.titles.size(); ++i) EXPECT_EQ(titles[i], c.titles[i]) << c.key;
+  }
+}
+
+// At an exact null of the pulse spectrum (f tau a whole number) the spectrum
+// against the amplitude is the rounding residue of zero at every value: no
+// figure draws it.
+TEST(SweepFollow, NoFigureDrawsTheResidueOfAnExactZero) {
+  const FigureClockHold hold;
+  const qv::Model& m = sp::registered_model();
+  const auto inputs = texts({{"A", "2"}, {"tau", "1 ms"}, {"f", "13 kHz"}});
+  const qv::Answer a = qv::solve(m, "rect_pulse_spectrum", inputs);
+  ASSERT_EQ(a.outcome, qv::Outcome::Solved);
+  FigureBudget b = make_figure_budget(m, "rect_pulse_spectrum", std::nullopt, std::nullopt, std::nullopt);
+  set_cached_base(b, 2000);
+  const auto ctx = figure_context(m, "rect_pulse_spectrum", a, inputs);
+  ASSERT_TRUE(ctx.has_value());
+  auto ranked = candidate_probing(b, *ctx, sweep_candidates(inputs, ctx->inputs, remaining_evaluations(b)));
+  auto it = std::find_if(ranked.begin(), ranked.end(), [](const SweepCandidate& s) { return s.name == "A"; });
+  ASSERT_NE(it, ranked.end());
+  EXPECT_GT(it->probed_magnitude, 1e-6);
+  EXPECT_FALSE(sweep_figure(b, *ctx, *it, 29).has_value());
+  for (const auto& fig : figures_of("rect_pulse_spectrum", inputs)) EXPECT_NE(fig.title, "X(f) as pulse amplitude varies");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // evaluation and 250 ms of wall clock.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,10 @@ struct FigureBudget {
   uint64_t limited_evaluations = 0;
   uint64_t charged = 0;
   bool limit_hit = false;
+  // The largest magnitude each plotted output (by its label) took in the
+  // sweeps of this request so far: the size of its values, against which a
+  // later sweep's values can be told from the rounding residue of a zero.
+  std::map<std::string, double> plotted_magnitudes;
 };
 
 // Test hooks of the figure clock. The program never uses them: they let a

@@ -46,6 +46,10 @@ struct SweepCandidate {
   std::optional<std::vector<double>> explicit_values;
   std::vector<OutputRef> plot_outputs;
   std::optional<std::string> shading_output;
+  // The largest magnitude the first plot output took in the probes of every
+  // candidate (0 when unknown): the size of its values, against which a
+  // sweep's values can be told from the rounding residue of a zero.
+  double probed_magnitude = 0;
 };
 
 // The candidates of the request's inputs, filtered and cut to
@@ -85,11 +89,15 @@ struct SweepSamples {
 
 // The values of a sweep of the candidate: about n over its range, then more
 // where the curve bends between them, until a line through them follows the
-// curve everywhere within a few hundredths of its height.
+// curve everywhere within a few hundredths of its height. Following spends
+// all but `reserve` of the evaluations left after the first values (when
+// given; else at most two thirds of them), and never more than eight times
+// the values asked.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
-                           std::size_t points);
+                           std::size_t points, std::optional<uint64_t> reserve = std::nullopt);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
-                                        const SweepCandidate& candidate, std::size_t points);
+                                        const SweepCandidate& candidate, std::size_t points,
+                                        std::optional<uint64_t> reserve = std::nullopt);
 std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureContext& ctx);
 std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const FigureContext& ctx);
 std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureContext& ctx);

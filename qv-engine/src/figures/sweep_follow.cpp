@@ -1,0 +1,707 @@
+// The values of a sweep: evenly spread over the candidate's range, then
+// more where the curve bends between them, until the line through them
+// follows the curve in the units the chart draws it in; narrowed around the
+// user's value where the whole range swings too fast for the evaluations
+// allowed.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
+
+#include "figures/chart.h"
+#include "qv_engine/figures/sweep.h"
+
+namespace qv::figures {
+namespace {
+
+// How far a line through the values may stand from the curve between them,
+// as a share of the curve's height in the units the chart draws (a plot is
+// somewhat taller than that).
+constexpr double kFollowTolerance = 0.035;
+// A gap narrower than this share of the range is not split again: a jump or
+// a null narrower than a pixel is drawn as the line's steep stretch.
+constexpr double kNarrowestGap = 1.0 / 1024;
+// A step between level stretches is drawn steep enough once its gap is
+// narrower than this share of the range.
+constexpr double kNarrowestStep = 1.0 / 256;
+// Values placed evenly over a narrowed range before its gaps are checked,
+// at the least; and values in each window that looks for how fast the curve
+// swings.
+constexpr std::size_t kNarrowedValues = 17;
+constexpr std::size_t kProbeValues = 10;
+// Each window that looks for how fast the curve swings is this many times
+// narrower than the one before it.
+constexpr double kWindowShrink = 4;
+// A window whose values turn at most this many times holds about a swing and
+// a half of the curve: few enough to space values by.
+constexpr int kWindowTurns = 2;
+// Values a third of a window apart for each turn it holds.
+constexpr double kValuesPerTurn = 3;
+// The share of the whole range's evaluations kept back while the whole range
+// is tried: half of what is allowed, for narrowing should it fail.
+constexpr uint64_t kKeptForNarrowing = 2;
+// Where inside a gap its check stands: from kCheckFrom, over kCheckSpread of
+// the gap, moved by the golden ratio from one check to the next, so that no
+// two gaps in a row are checked at one place.
+constexpr double kCheckFrom = 0.38;
+constexpr double kCheckSpread = 0.24;
+constexpr double kGoldenShare = 0.6180339887498949;
+// A round of checks where the curve was found turning inside at least this
+// share of its gaps (or of the gaps the range started with, when the round
+// checks fewer: the few gaps around corners and nulls being closed in on)
+// proves nothing about the gaps it passed: they are checked again.
+constexpr double kRoughShare = 0.25;
+// Answered values the followed stretch around the user's value must hold to
+// be drawn on its own.
+constexpr std::size_t kLeastFollowedStretch = 8;
+// Values of a line taken for straight when they stand off the line through
+// its ends by no more than this share of their height (rounding), and the
+// checks inside its gaps that prove it straight when the gaps cannot all be
+// checked.
+constexpr double kStraightTolerance = 1e-9;
+constexpr std::size_t kStraightChecks = 3;
+// Times a null of a logarithmic plot is looked for again between the values
+// closest to it.
+constexpr int kNullSearches = 3;
+// A line through the values turns at more than this share of them: as likely
+// to show their spacing as the curve.
+constexpr std::size_t kTurnsShareDivisor = 4;
+// A scale whose height changes more than this many times is another scale.
+constexpr double kScaleChange = 1.5;
+// The values the follow may add: this many times the values asked for.
+constexpr uint64_t kFollowFactor = 8;
+
+bool has_finite_y(const SweepPoint& p) {
+  return std::any_of(p.ys.begin(), p.ys.end(), [](const auto& y) { return y && std::isfinite(*y); });
+}
+
+// The times the line through the first plot output's values of [lo, hi]
+// changes direction, and how many values it goes through.
+std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, double lo, double hi) {
+  std::vector<double> ys;
+  for (const auto& p : points) {
+    if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+    ys.push_back(*p.ys[0]);
+  }
+  int n = 0;
+  for (std::size_t i = 1; i + 1 < ys.size(); ++i) {
+    if ((ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0) ++n;
+  }
+  return {n, ys.size()};
+}
+
+// The vertical scale the line chart gives the values: logarithmic where the
+// values apart from their zeros span decades (`log_axis_floor`), with every
+// value below the axis's floor drawn at its bottom; else linear over the
+// values the axis spans (`linear_axis_values`), what lies beyond clipped.
+struct FollowScale {
+  bool log = false;
+  double floor = 0;
+  double lo = 0;
+  double hi = 0;
+  double span = 0;
+
+  double at(double y) const { return log ? std::log10(std::max(y, floor)) : std::clamp(y, lo, hi); }
+};
+
+struct SweepRun {
+  FigureBudget& budget;
+  const FigureContext& ctx;
+  const SweepCandidate& cand;
+  std::vector<SweepPoint> points;
+  std::vector<double> too_long;
+  bool log_x = false;
+
+  SweepPoint user_point() const {
+    SweepPoint p;
+    p.x = cand.value;
+    for (const auto& r : cand.plot_outputs) p.ys.push_back(output_number(ctx.outputs, r));
+    p.shade = named_short_text(ctx.outputs, cand.shading_output);
+    return p;
+  }
+
+  // One evaluation; gives whether it was made.
+  void evaluate(double x) {
+    const auto answer = solve_for_figures(budget, inputs_with_value(ctx.given, cand, x));
+    SweepPoint p;
+    p.x = x;
+    if (answer) {
+      const auto outs = answer_outputs(*budget.model, budget.key, *answer);
+      for (const auto& r : cand.plot_outputs) {
+        p.ys.push_back(output_number(outs, r));
+        if (p.ys.back() && std::isfinite(*p.ys.back())) {
+          double& most = budget.plotted_magnitudes[output_ref_label(r)];
+          most = std::max(most, std::fabs(*p.ys.back()));
+        }
+      }
+      p.shade = named_short_text(outs, cand.shading_output);
+    } else if (budget.limit_hit) {
+      too_long.push_back(x);
+      return;
+    } else {
+      p.ys.assign(cand.plot_outputs.size(), std::nullopt);
+    }
+    points.push_back(std::move(p));
+  }
+
+  bool seen(double x) const {
+    return std::any_of(points.begin(), points.end(), [&](const auto& p) { return p.x == x; }) ||
+           std::find(too_long.begin(), too_long.end(), x) != too_long.end();
+  }
+
+  void sort_points() {
+    if (points.size() >= 2) {
+      std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    }
+  }
+
+  void pass(const std::vector<double>& values) {
+    const double v = cand.value;
+    const double tol = std::max(std::fabs(v), 1e-300) * 1e-12;
+    for (std::size_t i : coarse_to_fine_order(values.size())) {
+      const double x = values[i];
+      if (seen(x)) continue;
+      if (std::fabs(x - v) <= tol) {
+        if (std::none_of(points.begin(), points.end(), [&](const auto& p) { return p.x == v; })) {
+          points.push_back(user_point());
+        }
+        continue;
+      }
+      if (!evaluation_allowed(budget)) continue;
+      evaluate(x);
+    }
+    sort_points();
+  }
+
+  void walk(std::size_t n) {
+    points.push_back(user_point());
+    std::size_t made = 0;
+    const std::size_t limit = 4 * std::max<std::size_t>(n, 24);
+    const double v = cand.value;
+    for (int k = 1; k <= 400; ++k) {
+      bool stop = false;
+      for (double x : {v - k, v + k}) {
+        const auto answered =
+            std::count_if(points.begin(), points.end(), [](const auto& p) { return p.answered(); });
+        if (answered >= 16 || made >= limit || !evaluation_allowed(budget)) {
+          stop = true;
+          break;
+        }
+        if ((cand.min && x < *cand.min) || (cand.max && x > *cand.max)) continue;
+        evaluate(x);
+        ++made;
+      }
+      if (stop) break;
+    }
+    sort_points();
+  }
+
+  // Where x stands along the sweep's axis: its logarithm on a logarithmic
+  // sweep, so that a gap is split where the chart draws its middle.
+  double axis(double x) const { return log_x ? std::log(x) : x; }
+  double from_axis(double a) const { return log_x ? std::exp(a) : a; }
+
+  FollowScale scale(double lo, double hi) const {
+    std::vector<double> ys;
+    std::vector<CurveValue> values;
+    for (std::size_t j = 0; j < cand.plot_outputs.size(); ++j) {
+      std::vector<LinePoint> curve;
+      for (const auto& p : points) {
+        if (p.x < lo || p.x > hi || j >= p.ys.size() || !p.ys[j] || !std::isfinite(*p.ys[j])) continue;
+        ys.push_back(*p.ys[j]);
+        curve.push_back(LinePoint::at(p.x, *p.ys[j]));
+      }
+      add_curve_values(curve, values);
+    }
+    FollowScale s;
+    if (ys.empty()) return s;
+    const double ymax = *std::max_element(ys.begin(), ys.end());
+    if (const auto floor = log_axis_floor(values)) {
+      s.log = true;
+      s.floor = *floor;
+      s.span = s.at(ymax) - s.at(*floor);
+    } else {
+      std::optional<double> marker;
+      if (!cand.plot_outputs.empty()) marker = output_number(ctx.outputs, cand.plot_outputs[0]);
+      if (marker && !std::isfinite(*marker)) marker.reset();
+      std::tie(s.lo, s.hi) = linear_axis_values(ys, marker);
+      s.span = s.hi - s.lo;
+    }
+    return s;
+  }
+
+  // How far the curve at c stands from the line between a and b, as a share
+  // of the scale's height; the farthest of the plot outputs.
+  double deviation(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b, const FollowScale& s) const {
+    const double width = axis(b.x) - axis(a.x);
+    if (!(width > 0) || !(s.span > 0)) return 0;
+    const double t = (axis(c.x) - axis(a.x)) / width;
+    double most = 0;
+    for (std::size_t j = 0; j < c.ys.size() && j < a.ys.size() && j < b.ys.size(); ++j) {
+      const auto &ya = a.ys[j], &yb = b.ys[j], &yc = c.ys[j];
+      if (!ya || !yb || !yc || !std::isfinite(*ya) || !std::isfinite(*yb) || !std::isfinite(*yc)) continue;
+      const double line = s.at(*ya) + t * (s.at(*yb) - s.at(*ya));
+      most = std::max(most, std::fabs(s.at(*yc) - line));
+    }
+    return most / s.span;
+  }
+};
+
+// Checks the gaps between neighbouring values of a continuous sweep: inside
+// each gap one more value is computed, at a place that shifts from gap to
+// gap so that a curve repeating with the spacing of the values cannot hide,
+// and a gap where the curve stands off the line is split there and checked
+// again. When the gaps cannot all be checked within the evaluations allowed,
+// the range is narrowed around the user's value to one whose gaps can be.
+class SweepFollow {
+ public:
+  SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
+
+  // Follows the curve over [lo, hi]; gives the range finally drawn.
+  std::pair<double, double> follow(double lo, double hi) {
+    const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
+    double a = full_lo, b = full_hi;
+    if (follow_range(lo, hi, allowance_ / kKeptForNarrowing)) {
+      followed_ = true;
+      reach_nulls(lo, hi);
+      return {lo, hi};
+    }
+    // A line whose values lie on one straight line, and whose checks in a
+    // few gaps do too, is that line: drawn whole, with nothing to hedge.
+    if (straight(lo, hi)) {
+      followed_ = true;
+      return {lo, hi};
+    }
+    // The curve swings too fast over the whole range for what is allowed.
+    // Find how fast it swings near the user's value: values in ever narrower
+    // windows around it, a quarter as wide each time, until a window's
+    // values turn at most twice. Their places are shifted off an even grid,
+    // so that a curve repeating with the grid's spacing cannot look smooth.
+    const double v = run_.axis(run_.cand.value);
+    double window = b - a;
+    while (allowance_ >= kProbeValues + 2 * kNarrowedValues && evaluation_allowed(run_.budget)) {
+      window /= kWindowShrink;
+      const double wa = std::max(full_lo, std::min(v - window / 2, full_hi - window));
+      const double wb = std::min(full_hi, wa + window);
+      for (std::size_t i = 0; i < kProbeValues; ++i) {
+        const double share = (static_cast<double>(i) + check_share()) / static_cast<double>(kProbeValues);
+        const double x = run_.from_axis(wa + share * (wb - wa));
+        if (run_.seen(x) || !evaluation_allowed(run_.budget)) continue;
+        run_.evaluate(x);
+        --allowance_;
+      }
+      run_.sort_points();
+      const int turned = turns(run_.from_axis(wa), run_.from_axis(wb));
+      if (turned > kWindowTurns) continue;
+      // The window holds at most about a swing and a half of the curve, and
+      // at least a quarter of one (the window four times as wide held more):
+      // values a third of it apart for each turn, at least one, over as wide
+      // a range as what is left can fill with room for their checks. A range
+      // that still cannot be followed sends the search to narrower windows.
+      const double spacing = window / (kValuesPerTurn * std::max(turned, 1));
+      // Every gap costs a check or more, the gaps of the values already there
+      // too.
+      auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
+      double na = a, nb = b;
+      for (int fit = 0; fit < 3; ++fit) {
+        const double wanted = std::min(b - a, spacing * static_cast<double>(seeds - 1));
+        na = std::max(full_lo, std::min(v - wanted / 2, full_hi - wanted));
+        nb = std::min(full_hi, na + wanted);
+        const auto there = static_cast<uint64_t>(std::count_if(
+            run_.points.begin(), run_.points.end(),
+            [&](const auto& p) { return run_.axis(p.x) >= na && run_.axis(p.x) <= nb; }));
+        const uint64_t room = allowance_ > 2 * there ? (allowance_ - 2 * there) / 3 : 0;
+        seeds = std::max<std::size_t>(static_cast<std::size_t>(room), kNarrowedValues);
+      }
+      // A window too narrow to hold two values apart leaves nothing to draw.
+      if (!(nb > na) || !(run_.from_axis(nb) > run_.from_axis(na))) break;
+      for (std::size_t i = 0; i < seeds; ++i) {
+        const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
+        if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
+        run_.evaluate(x);
+        --allowance_;
+      }
+      run_.sort_points();
+      a = na;
+      b = nb;
+      narrowed_ = true;
+      if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
+        followed_ = true;
+        reach_nulls(run_.from_axis(a), run_.from_axis(b));
+        return {run_.from_axis(a), run_.from_axis(b)};
+      }
+      window = std::min(window, b - a);
+    }
+    keep_followed_stretch(a, b);
+    return {run_.from_axis(a), run_.from_axis(b)};
+  }
+
+  bool narrowed() const { return narrowed_; }
+  // Whether the last checks found the curve turning inside many gaps.
+  bool rough() const { return rough_; }
+  bool followed() const { return followed_; }
+
+ private:
+  struct Check {
+    double a, c, b;
+  };
+
+  // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
+  // at one place for every gap.
+  double check_share() {
+    const double f = static_cast<double>(checks_++) * kGoldenShare;
+    return kCheckFrom + kCheckSpread * (f - std::floor(f));
+  }
+
+  // Whether the answered values of [lo, hi] lie on the straight line
+  // through its first and last within rounding, and so do values computed
+  // inside a few gaps spread over the range: the curve is that line. Spends
+  // at most kStraightChecks evaluations, whatever is left of the allowance.
+  bool straight(double lo, double hi) {
+    auto on_line = [&](const std::vector<const SweepPoint*>& pts) {
+      const SweepPoint& a = *pts.front();
+      const SweepPoint& b = *pts.back();
+      double height = 0;
+      for (const SweepPoint* p : pts) {
+        for (std::size_t j = 0; j < p->ys.size() && j < a.ys.size(); ++j) {
+          if (p->ys[j] && a.ys[j]) height = std::max(height, std::fabs(*p->ys[j] - *a.ys[j]));
+        }
+      }
+      const double width = run_.axis(b.x) - run_.axis(a.x);
+      if (!(width > 0)) return false;
+      for (const SweepPoint* p : pts) {
+        const double t = (run_.axis(p->x) - run_.axis(a.x)) / width;
+        for (std::size_t j = 0; j < p->ys.size(); ++j) {
+          if (j >= a.ys.size() || j >= b.ys.size()) return false;
+          const auto &ya = a.ys[j], &yb = b.ys[j], &y = p->ys[j];
+          if (!ya || !yb || !y || !std::isfinite(*ya) || !std::isfinite(*yb) || !std::isfinite(*y)) return false;
+          if (std::fabs(*y - (*ya + t * (*yb - *ya))) > kStraightTolerance * height) return false;
+        }
+      }
+      return true;
+    };
+    auto answered_in = [&]() {
+      std::vector<const SweepPoint*> pts;
+      for (const auto& p : run_.points) {
+        if (p.x < lo || p.x > hi) continue;
+        if (!p.answered()) return std::vector<const SweepPoint*>{};
+        pts.push_back(&p);
+      }
+      return pts;
+    };
+    const auto pts = answered_in();
+    if (pts.size() < 3 || !on_line(pts)) return false;
+    // The gaps checked: spread over the range, a check each.
+    std::vector<double> checks;
+    for (std::size_t k = 0; k < kStraightChecks; ++k) {
+      const std::size_t i = (pts.size() - 1) * (2 * k + 1) / (2 * kStraightChecks);
+      const double a = run_.axis(pts[i]->x), b = run_.axis(pts[i + 1]->x);
+      checks.push_back(run_.from_axis(a + check_share() * (b - a)));
+    }
+    for (double x : checks) {
+      if (run_.seen(x)) continue;
+      if (!evaluation_allowed(run_.budget)) return false;
+      run_.evaluate(x);
+      allowance_ = allowance_ > 0 ? allowance_ - 1 : 0;
+    }
+    run_.sort_points();
+    const auto again = answered_in();
+    return again.size() >= pts.size() + checks.size() && on_line(again);
+  }
+
+  // On a logarithmic plot, a value closest to a null stands above the axis's
+  // floor when the null lies between values closer than the follow splits:
+  // the curve is taken there as |y| = s |x - x0|, with s the steeper of its
+  // slopes on the two sides, and computed at that x0, a few times, so that
+  // the line reaches the null's depth rather than stopping at a random one.
+  void reach_nulls(double lo, double hi) {
+    const double least = 2 * (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
+    for (int round = 0; round < kNullSearches; ++round) {
+      const FollowScale s = run_.scale(lo, hi);
+      if (!s.log) return;
+      std::vector<double> wanted;
+      const auto& pts = run_.points;
+      auto y_of = [&](std::size_t i) -> std::optional<double> {
+        if (pts[i].ys.empty() || !pts[i].ys[0] || !std::isfinite(*pts[i].ys[0])) return std::nullopt;
+        return pts[i].ys[0];
+      };
+      for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+        if (pts[i].x < lo || pts[i].x > hi) continue;
+        const auto ya = y_of(i - 1), y = y_of(i), yb = y_of(i + 1);
+        if (!ya || !y || !yb || !(*y > s.floor) || !(*y < *ya) || !(*y < *yb)) continue;
+        const double xa = run_.axis(pts[i - 1].x), x = run_.axis(pts[i].x), xb = run_.axis(pts[i + 1].x);
+        if (x - xa > least || xb - x > least) continue;
+        const double left = (*ya - *y) / (x - xa), right = (*yb - *y) / (xb - x);
+        const double x0 = left >= right ? x + *y / left : x - *y / right;
+        if (!(x0 > xa && x0 < xb) || x0 == x) continue;
+        wanted.push_back(run_.from_axis(x0));
+      }
+      if (wanted.empty()) return;
+      for (double x : wanted) {
+        if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
+        run_.evaluate(x);
+        --allowance_;
+      }
+      run_.sort_points();
+    }
+  }
+
+  const SweepPoint* point_at(double x) const {
+    auto it = std::lower_bound(run_.points.begin(), run_.points.end(), x,
+                               [](const SweepPoint& p, double v) { return p.x < v; });
+    return it != run_.points.end() && it->x == x ? &*it : nullptr;
+  }
+
+  // The gaps of [lo, hi] not yet known to be followed.
+  std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const {
+    const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
+    const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
+    std::vector<std::pair<double, double>> open;
+    const SweepPoint* prev = nullptr;
+    for (const auto& p : run_.points) {
+      if (p.x < lo || p.x > hi) continue;
+      const double width = prev ? run_.axis(p.x) - run_.axis(prev->x) : 0;
+      if (prev && has_finite_y(*prev) && has_finite_y(p) && width > least &&
+          !(width <= least_step && steps_.count({prev->x, p.x})) && !followed_gaps_.count({prev->x, p.x})) {
+        open.emplace_back(prev->x, p.x);
+      }
+      prev = &p;
+    }
+    return open;
+  }
+
+  // Whether the curve at c leaves the range its values span at a and b: it
+  // turns inside the gap, where a steep stretch or a run of steps would not.
+  static bool beyond_ends(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b) {
+    for (std::size_t j = 0; j < c.ys.size() && j < a.ys.size() && j < b.ys.size(); ++j) {
+      const auto &ya = a.ys[j], &yb = b.ys[j], &yc = c.ys[j];
+      if (!ya || !yb || !yc) continue;
+      if (*yc < std::min(*ya, *yb) || *yc > std::max(*ya, *yb)) return true;
+    }
+    return false;
+  }
+
+  // The values found may turn the chart's scale from linear to logarithmic
+  // or back, or change its height much: gaps followed on the other scale are
+  // checked again.
+  void on_scale(const FollowScale& s) {
+    if (scale_ && (scale_->log != s.log || !(s.span <= kScaleChange * scale_->span) ||
+                   !(scale_->span <= kScaleChange * s.span))) {
+      followed_gaps_.clear();
+    }
+    if (!scale_ || followed_gaps_.empty()) scale_ = s;
+  }
+
+  // Whether the line turns at x: its first plot output's value there stands
+  // above both neighbours' or below both.
+  bool turns_at(double x) const {
+    const auto& pts = run_.points;
+    auto it = std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; });
+    if (it == pts.end() || it->x != x || it == pts.begin() || it + 1 == pts.end()) return false;
+    auto y = [](const SweepPoint& p) -> std::optional<double> {
+      if (p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) return std::nullopt;
+      return p.ys[0];
+    };
+    const auto ya = y(*(it - 1)), yc = y(*it), yb = y(*(it + 1));
+    if (!ya || !yc || !yb) return false;
+    return (*yc > *ya && *yc > *yb) || (*yc < *ya && *yc < *yb);
+  }
+
+  // The times the line through the values of [lo, hi] changes direction.
+  int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
+
+  // Checks and splits the gaps of [lo, hi] until every one is followed;
+  // false when that would leave fewer than `keep` of the evaluations
+  // allowed.
+  bool follow_range(double lo, double hi, uint64_t keep) {
+    const std::size_t started_with = open_gaps(lo, hi).size();
+    for (;;) {
+      on_scale(run_.scale(lo, hi));
+      const auto open = open_gaps(lo, hi);
+      if (open.empty()) return true;
+      if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
+      std::vector<Check> checks;
+      for (const auto& [a, b] : open) {
+        if (!evaluation_allowed(run_.budget)) break;
+        const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
+        if (!(c > a && c < b) || run_.seen(c)) {
+          followed_gaps_.insert({a, b});
+          continue;
+        }
+        run_.evaluate(c);
+        --allowance_;
+        checks.push_back({a, c, b});
+      }
+      run_.sort_points();
+      const FollowScale s = run_.scale(lo, hi);
+      on_scale(s);
+      std::vector<const Check*> passed;
+      std::size_t failed = 0;
+      for (const Check& k : checks) {
+        const SweepPoint* pa = point_at(k.a);
+        const SweepPoint* pc = point_at(k.c);
+        const SweepPoint* pb = point_at(k.b);
+        if (!pa || !pb) continue;
+        // A value that took too long cannot be checked again; one without
+        // an answer breaks the line there.
+        if (!pc) {
+          followed_gaps_.insert({k.a, k.b});
+          continue;
+        }
+        if (run_.deviation(*pa, *pc, *pb, s) <= kFollowTolerance) {
+          passed.push_back(&k);
+        } else if (pc->ys == pa->ys || pc->ys == pb->ys) {
+          // A step: the curve holds one end's value up to the check, so
+          // that half is level and the jump lies in the other.
+          followed_gaps_.insert(pc->ys == pa->ys ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
+          steps_.insert(pc->ys == pa->ys ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
+        } else if (beyond_ends(*pa, *pc, *pb)) {
+          ++failed;
+        }
+      }
+      // Where many checks of a round find the curve turning inside its gap,
+      // it swings within gaps of this size, and a check that happened to
+      // fall near the line proves little: its halves are checked again.
+      rough_ = failed > 0 && static_cast<double>(failed) >=
+                                 kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
+      if (!rough_) {
+        // A half that ends at a turn of the line is checked once more, while
+        // the evaluations leave room for another round: the curve's extreme
+        // near the turn may lie inside it, off the line, where one check in
+        // the middle of the gap would not see it.
+        const bool room = allowance_ >= keep + 2 * checks.size();
+        for (const Check* k : passed) {
+          const bool again = !room || held_.count({k->a, k->b}) > 0;
+          for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
+            if (!again && (turns_at(half.first) || turns_at(half.second))) {
+              held_.insert(half);
+            } else {
+              followed_gaps_.insert(half);
+            }
+          }
+        }
+      }
+      if (checks.empty()) return open_gaps(lo, hi).empty();
+    }
+  }
+
+  // With no evaluations left to narrow further, keeps the stretch around the
+  // user's value whose gaps are all followed, when it holds enough values to
+  // draw; else the range stays as it is, not followed.
+  void keep_followed_stretch(double& a, double& b) {
+    const auto& pts = run_.points;
+    const double lo = run_.from_axis(a), hi = run_.from_axis(b);
+    std::size_t u = pts.size();
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      if (pts[i].x == run_.cand.value) u = i;
+    }
+    if (u == pts.size()) return;
+    auto joined = [&](std::size_t i, std::size_t j) {
+      return !has_finite_y(pts[i]) || !has_finite_y(pts[j]) || followed_gaps_.count({pts[i].x, pts[j].x}) > 0;
+    };
+    std::size_t first = u, last = u;
+    while (first > 0 && pts[first - 1].x >= lo && joined(first - 1, first)) --first;
+    while (last + 1 < pts.size() && pts[last + 1].x <= hi && joined(last, last + 1)) ++last;
+    std::size_t answered = 0;
+    for (std::size_t i = first; i <= last; ++i) answered += pts[i].answered() ? 1 : 0;
+    if (answered < kLeastFollowedStretch) return;
+    a = run_.axis(pts[first].x);
+    b = run_.axis(pts[last].x);
+    narrowed_ = true;
+    followed_ = true;
+  }
+
+  SweepRun& run_;
+  uint64_t allowance_;
+  uint64_t checks_ = 0;
+  std::set<std::pair<double, double>> followed_gaps_;
+  // Halves next to a turn of the line, checked once more before they count
+  // as followed.
+  std::set<std::pair<double, double>> held_;
+  // Gaps that hold a step of a curve that is level on both sides of it.
+  std::set<std::pair<double, double>> steps_;
+  // The scale the gaps followed were measured on.
+  std::optional<FollowScale> scale_;
+  bool narrowed_ = false;
+  bool followed_ = false;
+  bool rough_ = false;
+};
+
+}  // namespace
+
+bool SweepPoint::answered() const {
+  return shade.has_value() || std::any_of(ys.begin(), ys.end(), [](const auto& y) { return y.has_value(); });
+}
+
+SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand,
+                           std::size_t n, std::optional<uint64_t> reserve) {
+  SweepRun run{budget, ctx, cand, {}, {}};
+  const auto values = sweep_values(cand, std::max<std::size_t>(n, 3));
+  const bool continuous = !cand.whole && !cand.step && !cand.explicit_values && !cand.dense;
+  run.log_x = cand.log && !values.empty() && values.front() > 0;
+  SweepSamples out;
+  if (cand.dense) {
+    run.walk(n);
+  } else {
+    run.pass(values);
+    const auto a = static_cast<std::size_t>(
+        std::count_if(run.points.begin(), run.points.end(), [](const auto& p) { return p.answered(); }));
+    const std::size_t N = run.points.size();
+    if (continuous && a > 0 && 2 * a < N && remaining_evaluations(budget) >= 8) {
+      std::size_t f = N, l = 0;
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!run.points[i].answered()) continue;
+        if (f == N) f = i;
+        l = i;
+      }
+      const double x_lo = run.points[f == 0 ? 0 : f - 1].x;
+      const double x_hi = run.points[std::min(l + 1, N - 1)].x;
+      const uint64_t r = remaining_evaluations(budget);
+      const uint64_t m = std::min<uint64_t>(std::max<uint64_t>(std::min<uint64_t>(r, 8), r / 2), 25);
+      std::vector<double> extra;
+      for (uint64_t i = 1; i + 1 <= m && m >= 2; ++i) {
+        extra.push_back(x_lo + static_cast<double>(i) * (x_hi - x_lo) / static_cast<double>(m));
+      }
+      run.pass(extra);
+    }
+    // A continuous curve is followed between its values: up to eight times
+    // the values asked for more, and never more than two thirds of the
+    // evaluations left, the rest kept for the figures still to come; or all
+    // but the reserve asked for.
+    if (continuous && !cand.plot_outputs.empty()) {
+      double lo = cand.value, hi = cand.value;
+      for (const auto& p : run.points) {
+        if (!p.answered()) continue;
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+      }
+      if (lo < hi && (!run.log_x || lo > 0)) {
+        const uint64_t left = remaining_evaluations(budget);
+        const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
+        const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
+        SweepFollow follow(run, allowance);
+        const std::pair<double, double> drawn = follow.follow(lo, hi);
+        const double a = drawn.first, b = drawn.second;
+        out.followed = follow.followed();
+        // Not followed: a line that turns at more than a quarter of its
+        // values is as likely to show the spacing of the values as the
+        // curve.
+        const auto [turned, drawn_values] = line_turns(run.points, a, b);
+        out.unreadable = !out.followed && (follow.rough() ||
+                                           kTurnsShareDivisor * static_cast<std::size_t>(turned) > drawn_values);
+        // Narrowed only when the range drawn is narrower than the whole: a
+        // sweep cut short by the clock keeps its range.
+        if (follow.narrowed() && (a > lo || b < hi)) {
+          out.narrowed_from = std::make_pair(lo, hi);
+          std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
+        }
+      }
+    }
+  }
+  out.points = std::move(run.points);
+  out.too_long = std::move(run.too_long);
+  return out;
+}
+
+}  // namespace qv::figures
