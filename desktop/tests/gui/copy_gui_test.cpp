@@ -758,5 +758,228 @@ TEST(CopyOwner, ACopyRightAfterAnotherProgramsAndAPasteAtTheMomentOfACopyAreServ
   EXPECT_EQ(other, 0) << pastes << " pastes";
 }
 
+// ------------------------------- the window's owners: close, forged requests
+
+// While it lives, the window's owners of the clipboard wait as set (the
+// window reads the waits when it opens).
+class CopyWaitsSet {
+ public:
+  explicit CopyWaitsSet(const desktop::CopyWaits& waits) { desktop::set_copy_waits(waits); }
+  ~CopyWaitsSet() { desktop::set_copy_waits(desktop::CopyWaits{}); }
+  CopyWaitsSet(const CopyWaitsSet&) = delete;
+  CopyWaitsSet& operator=(const CopyWaitsSet&) = delete;
+};
+
+struct WindowLook {
+  const char* theme;
+  int width, height;
+};
+const WindowLook kLooks[] = {{"dark", 1320, 860}, {"light", 760, 520}};
+
+std::string look_name(const WindowLook& look) {
+  return std::string(look.theme) + "_" + std::to_string(look.width) + "x" + std::to_string(look.height);
+}
+
+// A 2 MB copy (1,000,000 "é", eight parts) that xclip has read whole, then
+// the window closed while a clipboard manager reads it a part every half
+// second, four seconds in all: its own reading holds the close, however
+// far others read before, and it keeps every byte. With the quiet time of
+// a user's program (two seconds); the longest hand-over set far off. Both
+// sizes, both themes.
+TEST_F(CopyWindow, AClipboardManagerReadingACopyOthersHaveReadHoldsTheCloseUntilItHasItAll) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{30s, 2s, std::chrono::hours(24)});
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    const std::string copied = copy_field(repeated(kE, 1'000'000));
+    ASSERT_EQ(copied.size(), 2'000'000u);
+    const std::optional<std::string> read = read_with_xclip(drawing());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == copied) << read->size() << " bytes read by xclip";
+    screenshot("copy_close_reread_" + look_name(look));
+
+    gui_test::ClipboardManager manager(Keeping::kReadsSlowly, 500ms);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    TearDown();  // the window closes
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    EXPECT_EQ(h.parts, 8);
+    ASSERT_TRUE(h.kept.has_value()) << h.parts << " parts read";
+    EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+  }
+}
+
+// The hand-over has an end of its own: with the longest set to half a
+// second (and no quiet time to speak of), a manager that reads the 2 MB
+// copy a part every 300 ms (more than two seconds in all) is left with
+// part of it when the owner goes. Both sizes, both themes.
+TEST_F(CopyWindow, AHandOverEndsAtItsLongestWhateverTheManagerReads) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{30s, std::chrono::hours(24), 500ms});
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    const std::string copied = copy_field(repeated(kE, 1'000'000));
+    gui_test::ClipboardManager manager(Keeping::kReadsSlowly, 300ms);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    TearDown();
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    EXPECT_LT(h.first(HandOver::kOwnerGone), h.events.size()) << "the owner went";
+    EXPECT_LT(h.parts, 8);
+    EXPECT_FALSE(h.kept.has_value()) << "the whole copy read";
+  }
+}
+
+// Without a connection of its own for its copies (the server's places for
+// clients filled when the window opens), the window's copy is held on its
+// own connection; closed while a clipboard manager is there, the window
+// hands it over, and the manager keeps it. Both sizes, both themes.
+TEST_F(CopyWindow, WithoutAConnectionOfItsOwnAClosedWindowsCopyIsKeptByAClipboardManager) {
+  if (!with_a_display()) return;
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    {
+      // One place left, which GLFW takes; freed once the window is open.
+      gui_test::FilledClientSlots slots(1);
+      ASSERT_GT(slots.held(), 0u);
+      after_shell_opened_ = [&] {
+        slots.release();
+        x_round_trip();
+      };
+      ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+      after_shell_opened_ = nullptr;
+    }
+    const std::string copied = copy_field(repeated(kE, 100'000) + " 7 kHz");
+    const std::vector<unsigned long> windows = gui_test::windows_of_the_client_of(std::stoul(window_id_));
+    ASSERT_NE(std::find(windows.begin(), windows.end(), gui_test::clipboard_owner_window()), windows.end())
+        << "the copy is owned on the window's connection";
+    gui_test::ClipboardManager manager(Keeping::kReads);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    TearDown();
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    ASSERT_TRUE(h.kept.has_value());
+    EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+  }
+}
+
+// A request sent to the copy's owner (a 400 KB copy, which goes in
+// parts) naming one of the program's own windows its requestor, the
+// owner's own among them, is refused: nothing is written there, no
+// transfer begins, and the owner still hears its own window: the next copy
+// is taken at the server's time, offered and served as TIMESTAMP. A
+// transfer is given up at once here, so that one begun would end before
+// the next copy. Both sizes, both themes.
+TEST_F(CopyWindow, ARequestNamingAWindowOfTheProgramItsRequestorIsRefused) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{0ms, 2s, 30s});
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    copy_field(repeated(kE, 200'000));
+    const unsigned long owner = gui_test::clipboard_owner_window();
+    std::vector<unsigned long> windows = gui_test::windows_of_the_client_of(std::stoul(window_id_));
+    for (const unsigned long w : gui_test::windows_of_the_client_of(owner)) windows.push_back(w);
+    ASSERT_GE(windows.size(), 3u) << "the window, GLFW's helper and the owner's";
+    for (const unsigned long w : windows) {
+      SCOPED_TRACE(w);
+      EXPECT_EQ(gui_test::forged_request_written(owner, w, "UTF8_STRING", drawing()), false);
+    }
+    EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 0; })) << shell_->copy_transfers();
+
+    gui_test::ClipboardWatch taken;
+    EXPECT_EQ(copy_field("7000"), "7000");
+    ASSERT_TRUE(taken.taken());
+    SelectionReader targets("TARGETS"), timestamp("TIMESTAMP");
+    for (SelectionReader* r : {&targets, &timestamp}) {
+      r->ask();
+      EXPECT_TRUE(r->read_all(drawing()));
+    }
+    const std::vector<std::string> offered = targets.atom_names();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "TIMESTAMP"), offered.end());
+    ASSERT_EQ(timestamp.text().size(), sizeof(long)) << "TIMESTAMP served";
+    long taken_at = 0;
+    timestamp.text().copy(reinterpret_cast<char*>(&taken_at), sizeof taken_at);
+    EXPECT_EQ(static_cast<unsigned long>(taken_at), taken.taken_at());
+    EXPECT_EQ(read_with_xclip(drawing()), "7000");
+    TearDown();
+  }
+}
+
+// Another client changes every property of the copy's owner (the one that
+// tells the owner the server's time among them), then takes the clipboard
+// itself: the window's next copy is taken after it, at a time of its own
+// asking, and served. Both sizes, both themes.
+TEST_F(CopyWindow, AChangeTheOwnerDidNotAskForGivesNoTimeForACopy) {
+  if (!with_a_display()) return;
+  const auto other_file = gui_test::own_output_file("other_copy");
+  std::ofstream(other_file, std::ios::binary) << "other";
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    EXPECT_EQ(copy_field("5000"), "5000");
+    gui_test::touch_every_property(gui_test::clipboard_owner_window());
+    {
+      gui_test::ClipboardWatch watch;
+      ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + other_file.string() + "' 2>/dev/null").c_str()), 0);
+      ASSERT_TRUE(watch.wait_taken());
+    }
+    gui_test::ClipboardWatch taken;
+    EXPECT_EQ(copy_field("7000"), "7000");
+    EXPECT_EQ(read_with_xclip(drawing()), "7000") << "the copy made";
+    SelectionReader timestamp("TIMESTAMP");
+    timestamp.ask();
+    EXPECT_TRUE(timestamp.read_all(drawing()));
+    ASSERT_EQ(timestamp.text().size(), sizeof(long)) << "TIMESTAMP served";
+    long taken_at = 0;
+    timestamp.text().copy(reinterpret_cast<char*>(&taken_at), sizeof taken_at);
+    EXPECT_EQ(static_cast<unsigned long>(taken_at), taken.taken_at());
+    TearDown();
+  }
+}
+
+// A MULTIPLE request's pairs, as the copy's owner answers them, in the
+// list it writes back: a target it serves keeps its property, and one it
+// refuses (a target nobody has, STRING for a text Latin-1 does not hold,
+// MULTIPLE itself, a pair whose property is the list's own) reads None.
+// From the owner on its connection and from the fallback on the window's.
+TEST_F(CopyWindow, AMultipleRequestsRefusedPairsReadNone) {
+  if (!with_a_display()) return;
+  for (const bool own_connection : {true, false}) {
+    SCOPED_TRACE(own_connection ? "the owner" : "the fallback");
+    {
+      std::optional<gui_test::FilledClientSlots> slots;
+      if (!own_connection) {
+        slots.emplace(1);
+        ASSERT_GT(slots->held(), 0u);
+        after_shell_opened_ = [&] {
+          slots->release();
+          x_round_trip();
+        };
+      }
+      ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "alias_frequency"));
+      after_shell_opened_ = nullptr;
+    }
+    const std::string face_text = "7 kHz " + kFace;
+    EXPECT_EQ(copy_field(face_text), face_text);
+    const gui_test::SelectionAnswer a = gui_test::ask_window(
+        gui_test::clipboard_owner_window(), "CLIPBOARD", "MULTIPLE", drawing(),
+        {"UTF8_STRING", "ZENTHO_TEST_PART_0", "ZENTHO_NO_SUCH_TARGET", "ZENTHO_TEST_PART_1", "STRING",
+         "ZENTHO_TEST_PART_2", "MULTIPLE", "ZENTHO_TEST_PART_3", "TEXT", "ZENTHO_TEST_ASKED"});
+    ASSERT_TRUE(a.answered);
+    ASSERT_FALSE(a.refused);
+    EXPECT_EQ(a.names, (std::vector<std::string>{"UTF8_STRING", "ZENTHO_TEST_PART_0", "ZENTHO_NO_SUCH_TARGET", "None",
+                                                 "STRING", "None", "MULTIPLE", "None", "TEXT", "None"}));
+    ASSERT_FALSE(a.multiple.empty());
+    EXPECT_EQ(a.multiple.front(), face_text);
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace copy_gui_test
