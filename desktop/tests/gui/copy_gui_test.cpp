@@ -931,7 +931,8 @@ TEST_F(CopyWindow, AChangeTheOwnerDidNotAskForGivesNoTimeForACopy) {
     }
     gui_test::ClipboardWatch taken;
     EXPECT_EQ(copy_field("7000"), "7000");
-    EXPECT_EQ(read_with_xclip(drawing()), "7000") << "the copy made";
+    ASSERT_TRUE(taken.wait_taken()) << "the copy made";
+    EXPECT_EQ(read_with_xclip(drawing()), "7000");
     SelectionReader timestamp("TIMESTAMP");
     timestamp.ask();
     EXPECT_TRUE(timestamp.read_all(drawing()));
@@ -965,7 +966,7 @@ TEST_F(CopyWindow, AMultipleRequestsRefusedPairsReadNone) {
       ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "alias_frequency"));
       after_shell_opened_ = nullptr;
     }
-    const std::string face_text = "7 kHz " + kFace;
+    const std::string face_text = "7 kHz \xE2\x82\xAC";  // the euro sign, which Latin-1 does not hold
     EXPECT_EQ(copy_field(face_text), face_text);
     const gui_test::SelectionAnswer a = gui_test::ask_window(
         gui_test::clipboard_owner_window(), "CLIPBOARD", "MULTIPLE", drawing(),
