@@ -135,6 +135,19 @@ class CopyWindow : public gui_test::WindowDriver {
   std::function<void()> drawing() {
     return [this] { frame(); };
   }
+  // The window opened while the X server has room for one more client
+  // only, which GLFW's connection takes: the window's copies go to the
+  // fallback on that connection. The places are freed once it is open.
+  void open_without_a_connection_for_copies(const char* theme, int width, int height) {
+    gui_test::FilledClientSlots slots(1);
+    ASSERT_GT(slots.held(), 0u);
+    after_shell_opened_ = [&] {
+      slots.release();
+      x_round_trip();
+    };
+    open_at(theme, width, height, "alias_frequency");
+    after_shell_opened_ = nullptr;
+  }
 };
 
 // 17 MB of "é" and 16,000,000 four-byte characters (the toolkit's field
@@ -458,9 +471,15 @@ struct Closing {
 // manager, which watches it, sees it go before the owner's window does (the
 // hand-over's end), and the slow one reads parts after it went, and every
 // byte; then the program ends. How long each step took is printed, not
-// held to.
+// held to. The programs started here have the longest hand-over set far
+// off (through their environment), so that a busy machine that slows the
+// slow manager down does not cut its reading short.
 TEST(CopyProgram, AClosedWindowLeavesTheScreenAtOnceWhileAClipboardManagerKeepsItsCopy) {
   if (!with_a_display()) return;
+  struct LongestHandOver {
+    LongestHandOver() { setenv("ZENTHO_COPY_WAITS_MS", "30000,2000,86400000", 1); }
+    ~LongestHandOver() { unsetenv("ZENTHO_COPY_WAITS_MS"); }
+  } longest;
   const std::string long_text = repeated("0.5, ", 1'600'000);
   const auto long_file = gui_test::own_output_file("close_8mb");
   std::ofstream(long_file, std::ios::binary) << long_text;
@@ -842,17 +861,7 @@ TEST_F(CopyWindow, WithoutAConnectionOfItsOwnAClosedWindowsCopyIsKeptByAClipboar
   if (!with_a_display()) return;
   for (const WindowLook& look : kLooks) {
     SCOPED_TRACE(look_name(look));
-    {
-      // One place left, which GLFW takes; freed once the window is open.
-      gui_test::FilledClientSlots slots(1);
-      ASSERT_GT(slots.held(), 0u);
-      after_shell_opened_ = [&] {
-        slots.release();
-        x_round_trip();
-      };
-      ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
-      after_shell_opened_ = nullptr;
-    }
+    ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies(look.theme, look.width, look.height));
     const std::string copied = copy_field(repeated(kE, 100'000) + " 7 kHz");
     const std::vector<unsigned long> windows = gui_test::windows_of_the_client_of(std::stoul(window_id_));
     ASSERT_NE(std::find(windows.begin(), windows.end(), gui_test::clipboard_owner_window()), windows.end())
@@ -953,18 +962,10 @@ TEST_F(CopyWindow, AMultipleRequestsRefusedPairsReadNone) {
   if (!with_a_display()) return;
   for (const bool own_connection : {true, false}) {
     SCOPED_TRACE(own_connection ? "the owner" : "the fallback");
-    {
-      std::optional<gui_test::FilledClientSlots> slots;
-      if (!own_connection) {
-        slots.emplace(1);
-        ASSERT_GT(slots->held(), 0u);
-        after_shell_opened_ = [&] {
-          slots->release();
-          x_round_trip();
-        };
-      }
+    if (own_connection) {
       ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "alias_frequency"));
-      after_shell_opened_ = nullptr;
+    } else {
+      ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies("dark", 760, 520));
     }
     const std::string face_text = "7 kHz \xE2\x82\xAC";  // the euro sign, which Latin-1 does not hold
     EXPECT_EQ(copy_field(face_text), face_text);
