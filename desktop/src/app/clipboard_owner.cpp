@@ -321,7 +321,7 @@ class CopyServing {
   void send(Window requestor, Atom property, const TextForm& form, const std::shared_ptr<const std::string>& text) {
     if (form.bytes <= s_.part_bytes) {
       write_text_part(d_, requestor, property, form, *text, 0, s_.part_bytes, part_);
-      manager_read(requestor, true);
+      manager_read(requestor);
       return;
     }
     // In parts: the property holds the size (at least); the requestor
@@ -344,21 +344,14 @@ class CopyServing {
     const size_t from = t.offset;
     t.offset = write_text_part(d_, t.requestor, t.property, t.form, *t.text, from, s_.part_bytes, part_);
     t.due = OwnerClock::now() + s_.waits.stalled;
-    const bool last = t.offset == from;
-    manager_read(t.requestor, last);
-    return last;
+    manager_read(t.requestor);
+    return t.offset == from;
   }
 
   // Text written to a requestor counts for a hand-over going on when the
   // requestor is the clipboard manager's.
-  void manager_read(Window requestor, bool whole) {
-    if (handing_ && handing_->of_manager(requestor)) handing_->read(whole);
-  }
-
-  size_t manager_transfers() const {
-    return static_cast<size_t>(std::count_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
-      return handing_ && handing_->of_manager(t.requestor);
-    }));
+  void manager_read(Window requestor) {
+    if (handing_ && handing_->of_manager(requestor)) handing_->read();
   }
 
   void part_taken(Window requestor, Atom property) {
@@ -438,8 +431,8 @@ class CopyServing {
 
   // The window closes with its copy on the clipboard: a clipboard manager
   // is asked to keep it, and served under HandOverRule: until it says it
-  // has kept it, has read it whole, or its own reading has been quiet for
-  // the quiet time, and at most for the longest hand-over. Other
+  // has kept it or its own reading has been quiet for the quiet time, and
+  // at most for the longest hand-over. Other
   // requestors are served meanwhile, but only the manager's reading holds
   // the owner.
   void hand_over() {
@@ -449,7 +442,7 @@ class CopyServing {
     handing_.emplace(d_, manager, s_.waits);
     XConvertSelection(d_, a_.manager, a_.save_targets, None, s_.w, CurrentTime);
     XFlush(d_);
-    const auto over = [&] { return handing_->over(manager_transfers()); };
+    const auto over = [&] { return handing_->over(); };
     for (;;) {
       take_all(over);
       if (over()) break;

@@ -115,7 +115,9 @@ bool convert_multiple(Display* d, Window requestor, Atom property, Atom multiple
 
 unsigned long ask_server_time(Display* d, Window w, Atom probe) {
   const unsigned long asked = XNextRequest(d);
-  XChangeProperty(d, w, probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+  // Replaced with nothing: an append would fail (and tell nothing) once
+  // another client had given the property another type.
+  XChangeProperty(d, w, probe, XA_INTEGER, 32, PropModeReplace, nullptr, 0);
   XFlush(d);
   return asked;
 }

@@ -78,7 +78,7 @@ void notify_requestor(Display* d, const XSelectionRequestEvent& r, Atom property
 bool convert_multiple(Display* d, Window requestor, Atom property, Atom multiple,
                       const std::function<bool(Atom target, Atom property)>& convert);
 
-// The server's time, asked for by appending nothing to the probe property
+// The server's time, asked for by writing nothing into the probe property
 // of the owner's own window (which selects PropertyChangeMask): the server
 // tells the change, with its time. Gives the serial number from which the
 // change's event answers this asking: an event of an earlier asking (one
@@ -102,8 +102,9 @@ bool program_window(Window w);
 // the manager's own reading counts: text written to a window of the
 // manager's client (a part of a copy sent in parts, or a copy written
 // whole), whoever else has read the copy before. The hand-over ends when
-// the manager says it has kept the copy, when it has read the whole copy
-// and has no transfer going on, when its reading has been quiet for
+// the manager says it has kept the copy (which it does once it has read it
+// whole: the owner stays for that answer, which the manager sends to the
+// owner's window), when its reading has been quiet for
 // `CopyWaits::manager_quiet`, and in any case `CopyWaits::manager_most`
 // after it began.
 class HandOverRule {
@@ -119,18 +120,11 @@ class HandOverRule {
 
   // Whether a requestor is a window of the manager's client.
   bool of_manager(Window requestor) const { return (requestor & ~mask_) == client_; }
-  // Text written to the manager; `whole`: the last of a copy (a copy
-  // written whole, or the empty part that ends one sent in parts).
-  void read(bool whole) {
-    quiet_until_ = Clock::now() + quiet_;
-    whole_ = whole_ || whole;
-  }
+  // Text written to the manager.
+  void read() { quiet_until_ = Clock::now() + quiet_; }
   // The manager says it has kept the copy.
   void saved() { saved_ = true; }
-  // `manager_transfers`: transfers in parts to the manager going on.
-  bool over(size_t manager_transfers) const {
-    return saved_ || (whole_ && manager_transfers == 0) || Clock::now() >= until();
-  }
+  bool over() const { return saved_ || Clock::now() >= until(); }
   // The time the hand-over ends unless the manager reads.
   Clock::time_point until() const { return std::min(quiet_until_, end_); }
   // Milliseconds until then (at least 0), for a wait.
@@ -146,7 +140,7 @@ class HandOverRule {
   unsigned long client_, mask_;
   std::chrono::milliseconds quiet_;
   Clock::time_point quiet_until_, end_;
-  bool whole_ = false, saved_ = false;
+  bool saved_ = false;
 };
 
 }  // namespace desktop

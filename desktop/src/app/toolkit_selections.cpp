@@ -163,7 +163,7 @@ struct ToolkitSelections::State {
     if (answer != TargetAnswer::kText) return answer == TargetAnswer::kWritten;
     write_text_part(d, requestor, property, form, text, 0, form.bytes, scratch);
     std::string().swap(scratch);
-    if (handing && handing->of_manager(requestor)) handing->read(true);
+    if (handing && handing->of_manager(requestor)) handing->read();
     return true;
   }
 
@@ -279,14 +279,13 @@ void ToolkitSelections::hand_over(const CopyWaits& waits) {
   s.handing.emplace(s.d, manager, waits);
   XConvertSelection(s.d, s.a.manager, s.a.save_targets, None, s.w, CurrentTime);
   XFlush(s.d);
-  // Every copy is written whole: the manager has no transfer going on.
   for (;;) {
     XPending(s.d);
     XEvent e;
     while (XCheckTypedWindowEvent(s.d, s.w, SelectionNotify, &e))
       if (e.xselection.selection == s.a.manager && e.xselection.target == s.a.save_targets) s.handing->saved();
     s.answer_kept();
-    if (s.handing->over(0)) break;
+    if (s.handing->over()) break;
     pollfd fd{ConnectionNumber(s.d), POLLIN, 0};
     poll(&fd, 1, s.handing->wait_ms());
   }

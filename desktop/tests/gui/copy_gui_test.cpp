@@ -563,7 +563,7 @@ TEST(CopyOwner, ServesA64MBCopyAndEachTargetUntilAnotherProgramTakesTheClipboard
   const char* display = std::getenv("DISPLAY");
   ASSERT_NE(display, nullptr);
   // Waits for others without end (the test's hang guard bounds them).
-  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24)};
+  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24), std::chrono::hours(24)};
   desktop::X11ClipboardOwner owner(display, endless);
   ASSERT_NE(owner.window(), 0u) << "a connection and a thread of its own";
 
@@ -679,7 +679,7 @@ TEST(CopyOwner, AReadersAllowanceCountsFromItsLastPart) {
 TEST(CopyOwner, AClosingOwnerServesAClipboardManagerForAsLongAsItReads) {
   if (!gui_test::with_a_display()) return;
   auto closing = std::make_unique<desktop::X11ClipboardOwner>(
-      display_name(), desktop::CopyWaits{std::chrono::hours(24), 1s});
+      display_name(), desktop::CopyWaits{std::chrono::hours(24), 1s, std::chrono::hours(24)});
   ASSERT_NE(closing->window(), 0u);
   const std::string list = repeated("0.5, ", 200'000);
   ASSERT_TRUE(closing->take(list));
