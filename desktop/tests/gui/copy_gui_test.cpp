@@ -8,9 +8,15 @@
 // handler, is recorded and the window goes on. The program itself, started
 // as a user starts it, lives through xclip reading a 19 MB copy of its ask
 // box and through a drag whose source has gone. The clipboard's owner on
-// its own serves 64 MB and every target. Screenshots go into the build
-// tree (gui-output/copy_*.png). Runs itself under Xvfb when there is no
-// display.
+// its own serves 64 MB and every target. The window closed with its copy
+// on the clipboard hands it over to a clipboard manager for as long as the
+// manager itself reads (whoever read it before), within the hand-over's
+// longest time, from the fallback too; requests naming one of the
+// program's own windows their requestor are refused, a change to the
+// owner's window that it did not ask for gives no time for a copy, and a
+// MULTIPLE request's refused pairs read None. Screenshots go into the
+// build tree (gui-output/copy_*.png). Runs itself under Xvfb when there is
+// no display.
 //
 // Nothing here depends on the machine's speed: the tests wait for what
 // they look for (a copy taken, which XFixes reports, a part or answer
