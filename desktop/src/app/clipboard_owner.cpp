@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,44 @@ extern "C" Display* glfwGetX11Display(void);
 #endif
 
 namespace desktop {
+
+namespace {
+
+std::mutex g_copy_waits_mutex;
+std::optional<CopyWaits> g_copy_waits;  // set by set_copy_waits
+
+// ZENTHO_COPY_WAITS_MS: three whole numbers of milliseconds, "stalled,quiet,most";
+// none when it is not there or not that.
+std::optional<CopyWaits> copy_waits_of_environment() {
+  const char* text = std::getenv("ZENTHO_COPY_WAITS_MS");
+  if (text == nullptr) return std::nullopt;
+  const std::string_view all(text);
+  long long ms[3] = {};
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t end = i < 2 ? all.find(',', at) : all.size();
+    if (end == std::string_view::npos || end == at) return std::nullopt;
+    const auto [stop, error] = std::from_chars(all.data() + at, all.data() + end, ms[i]);
+    if (error != std::errc() || stop != all.data() + end || ms[i] < 0) return std::nullopt;
+    at = end + 1;
+  }
+  return CopyWaits{std::chrono::milliseconds(ms[0]), std::chrono::milliseconds(ms[1]), std::chrono::milliseconds(ms[2])};
+}
+
+}  // namespace
+
+CopyWaits copy_waits() {
+  {
+    const std::lock_guard<std::mutex> lock(g_copy_waits_mutex);
+    if (g_copy_waits) return *g_copy_waits;
+  }
+  return copy_waits_of_environment().value_or(CopyWaits{});
+}
+
+void set_copy_waits(const CopyWaits& waits) {
+  const std::lock_guard<std::mutex> lock(g_copy_waits_mutex);
+  g_copy_waits = waits;
+}
 
 std::optional<size_t> latin1_length(std::string_view utf8) {
   size_t n = 0;
@@ -78,16 +119,12 @@ constexpr size_t kOwnerStackBytes = size_t{1} << 20;
 // value is then not known.
 constexpr std::chrono::seconds kTimeWait{2};
 
-struct OwnerAtoms {
-  Atom clipboard, targets, multiple, save_targets, utf8, text, incr, null_type, manager, timestamp, time_probe;
-};
-
 }  // namespace
 
 struct X11ClipboardOwner::Shared {
   Display* d = nullptr;
   Window w = 0;
-  OwnerAtoms a{};
+  CopyAtoms a{};
   size_t part_bytes = kCopyPartBytes;
   CopyWaits waits;
   int wake_fd = -1;
@@ -102,9 +139,12 @@ struct X11ClipboardOwner::Shared {
   unsigned long owned_since = 0;
   bool quit = false;
   // The server's time, asked for by a take and handed on by the thread:
-  // the times asked for and told so far, and the last one told.
+  // the serial number from which a change of the probe answers the take
+  // waiting (0: none waits), whether it has, and the time it told.
   std::condition_variable timed;
-  unsigned long times_asked = 0, times_told = 0, time = 0;
+  unsigned long probe_asked = 0;
+  bool probe_told = false;
+  unsigned long probe_time = 0;
   // The resources named by errors and the serial numbers of the requests
   // that failed, for the thread to look at.
   std::vector<std::pair<unsigned long, unsigned long>> failed;
@@ -113,14 +153,13 @@ struct X11ClipboardOwner::Shared {
 
 namespace {
 
-// One copy sent in parts to one requestor's property.
+// One copy sent in parts to one requestor.
 struct Transfer {
   Window requestor = 0;
   Atom property = 0;
-  Atom type = 0;
+  TextForm form;
   std::shared_ptr<const std::string> text;
-  bool latin1 = false;
-  size_t offset = 0;  // bytes of the text sent
+  size_t offset = 0;  // bytes of the UTF-8 text sent
   OwnerClock::time_point due{};  // given up when the requestor takes no part until then
   // The serial number of the transfer's first request: an error of an
   // earlier request is of another transfer, or of an earlier window that
@@ -199,26 +238,28 @@ class CopyServing {
         break;
       case PropertyNotify:
         if (e.xproperty.state == PropertyDelete) part_taken(e.xproperty.window, e.xproperty.atom);
-        if (e.xproperty.window == s_.w && e.xproperty.atom == a_.time_probe) tell_time(e.xproperty.time);
+        tell_time(e);
         break;
       case DestroyNotify:
         drop_requestor(e.xdestroywindow.window, false);
         break;
       case SelectionNotify:
-        if (e.xselection.selection == a_.manager && e.xselection.target == a_.save_targets) saved_ = true;
+        if (handing_ && e.xselection.selection == a_.manager && e.xselection.target == a_.save_targets)
+          handing_->saved();
         break;
       default:
         break;
     }
   }
 
-  // The server's time of a change to the owner's own window, made for a
-  // take that waits for it.
-  void tell_time(Time time) {
+  // The server's time of a change to the owner's own window, made for the
+  // take that waits for it (a change made before it answers nothing).
+  void tell_time(const XEvent& e) {
     {
       const std::lock_guard<std::mutex> lock(s_.mutex);
-      s_.time = time;
-      ++s_.times_told;
+      if (s_.probe_asked == 0 || !tells_server_time(e, s_.w, a_.time_probe, s_.probe_asked)) return;
+      s_.probe_time = e.xproperty.time;
+      s_.probe_told = true;
     }
     s_.timed.notify_all();
   }
@@ -239,7 +280,7 @@ class CopyServing {
     const Atom property = r.property != None ? r.property : r.target;
     const Held held = current();
     bool done = false;
-    if (r.selection == a_.clipboard && held.text) {
+    if (r.selection == a_.clipboard && held.text && !program_window(r.requestor)) {
       if (r.target == a_.multiple)
         done = r.property != None && convert_multiple(d_, r.requestor, r.property, a_.multiple,
                                                        [&](Atom target, Atom into) {
@@ -253,34 +294,18 @@ class CopyServing {
 
   // One target into the requestor's property; false when refused.
   bool convert(Window requestor, Atom target, Atom property, const Held& held) {
-    const std::shared_ptr<const std::string>& text = held.text;
-    if (target == a_.targets) {
-      std::vector<Atom> offered = {a_.targets, a_.multiple, a_.utf8, a_.text};
-      if (held.since != 0) offered.push_back(a_.timestamp);
-      if (latin1_bytes(text)) offered.push_back(XA_STRING);
-      XChangeProperty(d_, requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
-      return true;
+    const ServedCopy copy{held.text.get(), latin1_bytes(held.text), held.since};
+    TextForm form;
+    switch (answer_target(d_, a_, copy, requestor, target, property, form)) {
+      case TargetAnswer::kRefused:
+        return false;
+      case TargetAnswer::kWritten:
+        return true;
+      case TargetAnswer::kText:
+        break;
     }
-    // The time the window took the clipboard with the copy, as the X
-    // server told it.
-    if (target == a_.timestamp) {
-      if (held.since == 0) return false;
-      const long since = static_cast<long>(held.since);
-      XChangeProperty(d_, requestor, property, XA_INTEGER, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&since), 1);
-      return true;
-    }
-    // A clipboard manager asked to keep the copy: the answer is empty.
-    if (target == a_.save_targets) {
-      XChangeProperty(d_, requestor, property, a_.null_type, 32, PropModeReplace, nullptr, 0);
-      return true;
-    }
-    if (target == a_.utf8) return send(requestor, property, a_.utf8, text, false);
-    const bool latin1 = latin1_bytes(text).has_value();
-    if (target == XA_STRING) return latin1 && send(requestor, property, XA_STRING, text, true);
-    if (target == a_.text) return send(requestor, property, latin1 ? XA_STRING : a_.utf8, text, latin1);
-    return false;
+    send(requestor, property, form, held.text);
+    return true;
   }
 
   // The text's length in Latin-1, none when it holds a character Latin-1
@@ -293,12 +318,11 @@ class CopyServing {
     return latin1_;
   }
 
-  bool send(Window requestor, Atom property, Atom type, const std::shared_ptr<const std::string>& text, bool latin1) {
-    const size_t bytes = latin1 ? *latin1_bytes(text) : text->size();
-    if (bytes <= s_.part_bytes) {
-      Transfer whole{requestor, property, type, text, latin1};
-      write_part(whole);
-      return true;
+  void send(Window requestor, Atom property, const TextForm& form, const std::shared_ptr<const std::string>& text) {
+    if (form.bytes <= s_.part_bytes) {
+      write_text_part(d_, requestor, property, form, *text, 0, s_.part_bytes, part_);
+      manager_read(requestor);
+      return;
     }
     // In parts: the property holds the size (at least); the requestor
     // deletes it to ask for the first part and each part after, and an
@@ -307,36 +331,27 @@ class CopyServing {
     drop_transfer(requestor, property);
     const unsigned long first_request = XNextRequest(d_);
     watch(requestor);
-    const long size = static_cast<long>(std::min<size_t>(bytes, 0xFFFFFFFFu));
+    const long size = static_cast<long>(std::min<size_t>(form.bytes, 0xFFFFFFFFu));
     XChangeProperty(d_, requestor, property, a_.incr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
     transfers_.push_back(
-        Transfer{requestor, property, type, text, latin1, 0, OwnerClock::now() + s_.waits.stalled, first_request});
+        Transfer{requestor, property, form, text, 0, OwnerClock::now() + s_.waits.stalled, first_request});
     s_.transfers.store(transfers_.size());
-    return true;
   }
 
-  // The next part of a transfer (all the text when it is short); gives
-  // whether it was the last, empty, one.
+  // The next part of a transfer; gives whether it was the last, empty, one.
   bool write_part(Transfer& t) {
-    const std::string& text = *t.text;
-    const unsigned char* bytes = nullptr;
-    size_t n = 0;
-    if (t.latin1) {
-      part_.clear();
-      t.offset = append_latin1(text, t.offset, s_.part_bytes, part_);
-      bytes = reinterpret_cast<const unsigned char*>(part_.data());
-      n = part_.size();
-    } else {
-      n = std::min(s_.part_bytes, text.size() - std::min(t.offset, text.size()));
-      bytes = reinterpret_cast<const unsigned char*>(text.data() + t.offset);
-      t.offset += n;
-    }
-    XChangeProperty(d_, t.requestor, t.property, t.type, 8, PropModeReplace, bytes, static_cast<int>(n));
+    const size_t from = t.offset;
+    t.offset = write_text_part(d_, t.requestor, t.property, t.form, *t.text, from, s_.part_bytes, part_);
     t.due = OwnerClock::now() + s_.waits.stalled;
-    size_t& reached = reached_[t.latin1 ? 1 : 0];
-    reached = std::max(reached, t.offset);
-    return n == 0;
+    manager_read(t.requestor);
+    return t.offset == from;
+  }
+
+  // Text written to a requestor counts for a hand-over going on when the
+  // requestor is the clipboard manager's.
+  void manager_read(Window requestor) {
+    if (handing_ && handing_->of_manager(requestor)) handing_->read();
   }
 
   void part_taken(Window requestor, Atom property) {
@@ -352,7 +367,8 @@ class CopyServing {
   }
 
   // The requestor's property changes and its end are watched while a
-  // transfer to it goes on.
+  // transfer to it goes on (never a window of the program's own, whose
+  // requests are refused: the owner's own window keeps what it selects).
   void watch(Window requestor) {
     if (std::none_of(transfers_.begin(), transfers_.end(), [&](const Transfer& t) { return t.requestor == requestor; }))
       XSelectInput(d_, requestor, PropertyChangeMask | StructureNotifyMask);
@@ -414,47 +430,35 @@ class CopyServing {
   }
 
   // The window closes with its copy on the clipboard: a clipboard manager
-  // is asked to keep it, and served while it reads, until it says it has
-  // kept it or has read nothing new for the quiet time. What counts is
-  // text read further than before (in UTF-8 or Latin-1): a manager that
-  // keeps reading holds the owner for as long as it reads, and one that
-  // only asks (the targets, or the text again without taking its parts)
-  // does not. The text is finite, so the hand-over ends.
+  // is asked to keep it, and served under HandOverRule: until it says it
+  // has kept it or its own reading has been quiet for the quiet time, and
+  // at most for the longest hand-over. Other
+  // requestors are served meanwhile, but only the manager's reading holds
+  // the owner.
   void hand_over() {
-    if (!current().text || XGetSelectionOwner(d_, a_.clipboard) != s_.w ||
-        XGetSelectionOwner(d_, a_.manager) == None)
-      return;
+    if (!current().text || XGetSelectionOwner(d_, a_.clipboard) != s_.w) return;
+    const Window manager = XGetSelectionOwner(d_, a_.manager);
+    if (manager == None) return;
+    handing_.emplace(d_, manager, s_.waits);
     XConvertSelection(d_, a_.manager, a_.save_targets, None, s_.w, CurrentTime);
     XFlush(d_);
-    OwnerClock::time_point quiet = OwnerClock::now() + s_.waits.manager_quiet;
-    size_t reached = reached_[0] + reached_[1];
-    const auto over = [&] {
-      const OwnerClock::time_point now = OwnerClock::now();
-      if (reached_[0] + reached_[1] != reached) {
-        reached = reached_[0] + reached_[1];
-        quiet = now + s_.waits.manager_quiet;
-      }
-      return saved_ || now >= quiet;
-    };
+    const auto over = [&] { return handing_->over(); };
     for (;;) {
       take_all(over);
       if (over()) break;
-      wait(static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(quiet - OwnerClock::now()).count() + 1));
+      const int transfer_ms = poll_ms();
+      wait(transfer_ms < 0 ? handing_->wait_ms() : std::min(transfer_ms, handing_->wait_ms()));
     }
   }
 
   X11ClipboardOwner::Shared& s_;
   Display* d_;
-  const OwnerAtoms a_;
+  const CopyAtoms a_;
   std::vector<Transfer> transfers_;
   std::weak_ptr<const std::string> latin1_of_;
   std::optional<size_t> latin1_;
   std::string part_;  // a part in Latin-1
-  // The most of the text sent to any requestor, in bytes of the UTF-8 text
-  // sent as UTF-8 and as Latin-1.
-  size_t reached_[2] = {0, 0};
-  bool saved_ = false;
+  std::optional<HandOverRule> handing_;  // while the closing owner hands its copy over
 };
 
 }  // namespace
@@ -476,22 +480,17 @@ void X11ClipboardOwner::open(const std::string& display_name, CopyWaits waits) {
   s.w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   // The changes of its own property that tell the server's time.
   XSelectInput(d, s.w, PropertyChangeMask);
-  char names[][20] = {"CLIPBOARD", "TARGETS", "MULTIPLE",          "SAVE_TARGETS", "UTF8_STRING", "TEXT",
-                      "INCR",      "NULL",    "CLIPBOARD_MANAGER", "TIMESTAMP",    "ZENTHO_TIME"};
-  constexpr int kNames = 11;
-  char* name_list[kNames];
-  for (int i = 0; i < kNames; ++i) name_list[i] = names[i];
-  Atom got[kNames] = {};
-  XInternAtoms(d, name_list, kNames, False, got);
-  s.a = OwnerAtoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9], got[10]};
+  s.a = copy_atoms(d, "ZENTHO_TIME");
   long units = XExtendedMaxRequestSize(d);
   if (units <= 0) units = XMaxRequestSize(d);
   // A quarter of the largest request (units of four bytes).
   s.part_bytes = std::clamp<size_t>(static_cast<size_t>(units), 4096, kCopyPartBytes);
   s.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  note_program_connection(d);
   if (s.wake_fd >= 0) thread_ = spawn_joinable_thread(kOwnerStackBytes, [shared] { CopyServing(*shared).run(); });
   serving_ = thread_.joinable();
   if (serving_) return;
+  forget_program_connection(d);
   forget_x_errors_of(d);
   XCloseDisplay(d);
   if (s.wake_fd >= 0) close(s.wake_fd);
@@ -505,7 +504,7 @@ X11ClipboardOwner::X11ClipboardOwner(const std::string& display_name, CopyWaits 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::for_window(GLFWwindow* window) {
   std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner());
   if (window != nullptr)
-    if (Display* d = glfwGetX11Display()) owner->open(DisplayString(d), CopyWaits{});
+    if (Display* d = glfwGetX11Display()) owner->open(DisplayString(d), copy_waits());
   return owner;
 }
 
@@ -517,6 +516,7 @@ X11ClipboardOwner::~X11ClipboardOwner() {
   }
   wake();
   thread_.join();
+  forget_program_connection(shared_->d);
   forget_x_errors_of(shared_->d);
   XDestroyWindow(shared_->d, shared_->w);
   XCloseDisplay(shared_->d);
@@ -530,19 +530,22 @@ void X11ClipboardOwner::wake() const {
 
 unsigned long X11ClipboardOwner::server_time() const {
   Shared& s = *shared_;
-  std::unique_lock<std::mutex> lock(s.mutex);
-  const unsigned long asked = ++s.times_asked;
-  lock.unlock();
-  // Nothing appended to a property of the owner's window: the server tells
-  // the owner's thread of the change, with its time.
-  XChangeProperty(s.d, s.w, s.a.time_probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
-  XFlush(s.d);
+  {
+    // Noted before the probe goes, so that the thread cannot take its
+    // answer first.
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.probe_asked = XNextRequest(s.d);
+    s.probe_told = false;
+  }
+  ask_server_time(s.d, s.w, s.a.time_probe);
   // The flush may have read the change's event into the connection's
   // queue, where the thread's wait would not see it.
   wake();
-  lock.lock();
-  if (!s.timed.wait_for(lock, kTimeWait, [&] { return s.times_told >= asked; })) return 0;
-  return s.time;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  const bool told = s.timed.wait_for(lock, kTimeWait, [&] { return s.probe_told; });
+  // An answer after the wait answers nothing.
+  s.probe_asked = 0;
+  return told ? s.probe_time : 0;
 }
 
 bool X11ClipboardOwner::take(std::string_view text) {

@@ -19,11 +19,13 @@
 // destroyed, or an error naming it). The thread serves while
 // the window draws no frame; it never touches Dear ImGui or GLFW.
 //
-// The text is kept, once, until another program takes the clipboard (a
-// transfer going on keeps the text it serves until it ends). When the
-// window closes while its copy is on the clipboard, a clipboard manager
-// (the owner of CLIPBOARD_MANAGER), if any, is asked to keep it, and is
-// served for as long as it keeps reading.
+// A request whose requestor is a window of the program's own connections
+// is refused (only a forged one names one). The text is kept, once, until
+// another program takes the clipboard (a transfer going on keeps the text
+// it serves until it ends). When the window closes while its copy is on
+// the clipboard, a clipboard manager (the owner of CLIPBOARD_MANAGER), if
+// any, is asked to keep it, and is served while it reads (CopyWaits, the
+// rule of selection_replies.h's HandOverRule).
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -40,14 +42,26 @@ namespace desktop {
 // The most bytes of a copy sent in one part; less when the server's
 // largest request is small (a quarter of it).
 inline constexpr size_t kCopyPartBytes = size_t{256} << 10;
-// How long the owner waits for others: a requestor that takes no part of a
-// copy for `stalled` is given up; a closing owner waits for a clipboard
-// manager while it reads, until it has read no more of the copy for
-// `manager_quiet` (asking without reading does not count).
+// How long an owner waits for others: a requestor that takes no part of a
+// copy for `stalled` is given up; a closing owner hands its copy over to a
+// clipboard manager while the manager reads it, until the manager's own
+// reading has been quiet for `manager_quiet` (asking without reading does
+// not count, nor does another program's reading), and at most for
+// `manager_most` in all.
 struct CopyWaits {
   std::chrono::milliseconds stalled{30'000};
   std::chrono::milliseconds manager_quiet{2'000};
+  std::chrono::milliseconds manager_most{30'000};
 };
+
+// The waits of the window's owners of the clipboard: CopyWaits{} unless
+// set. A test that looks at what comes of a wait sets it short or long, as
+// the figure tests hold the figure clock: in the process with
+// set_copy_waits, or, for the program started as a user starts it, with
+// the environment's ZENTHO_COPY_WAITS_MS ("stalled,quiet,most" in
+// milliseconds), which is read when the window opens.
+CopyWaits copy_waits();
+void set_copy_waits(const CopyWaits& waits);
 
 // The length of UTF-8 text in Latin-1 (a byte a character), none when it
 // holds a character Latin-1 does not (or bytes that are no UTF-8).
@@ -88,8 +102,8 @@ class X11ClipboardOwner {
   X11ClipboardOwner() = default;
   void open(const std::string& display_name, CopyWaits waits);
   void wake() const;
-  // The X server's time now, told by the owner's thread; 0 when it was not
-  // told in time.
+  // The X server's time now, told by the owner's thread for this asking;
+  // 0 when it was not told within the wait for it (2 s).
   unsigned long server_time() const;
 
   std::unique_ptr<Shared> shared_;

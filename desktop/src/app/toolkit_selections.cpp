@@ -3,6 +3,7 @@
 #include "toolkit_selections.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -75,19 +76,20 @@ Bool keep_selection_request(Display* d, XEvent* event, xEvent* wire) {
   return True;
 }
 
-struct SelectionAtoms {
-  Atom clipboard, targets, multiple, timestamp, save_targets, utf8, text, null_type, manager, stamp;
-};
+// The longest the fallback waits for the change that tells the server's
+// time (on the window's thread); past it the clipboard is taken at the
+// server's current time, whose value is then not known.
+constexpr std::chrono::seconds kStampWait{2};
 
-// Whether an event is the one that tells the server's time (a property of
-// the window appended to).
+// Whether an event answers the fallback's asking for the server's time.
 struct StampWanted {
   Window window;
   Atom stamp;
+  unsigned long asked;
 };
 Bool is_stamp(Display*, XEvent* e, XPointer arg) {
   const auto* wanted = reinterpret_cast<const StampWanted*>(arg);
-  return e->type == PropertyNotify && e->xproperty.window == wanted->window && e->xproperty.atom == wanted->stamp;
+  return tells_server_time(*e, wanted->window, wanted->stamp, wanted->asked) ? True : False;
 }
 
 }  // namespace
@@ -95,14 +97,17 @@ Bool is_stamp(Display*, XEvent* e, XPointer arg) {
 struct ToolkitSelections::State {
   Display* d = nullptr;
   Window w = 0;  // the fallback's window, made with its first copy
-  SelectionAtoms a{};
+  CopyAtoms a{};
   size_t most_bytes = 0;  // the longest copy one request takes
   // The fallback's copy, while the clipboard holds it, and the server's
-  // time when it was taken.
+  // time when it was taken (0: not known).
   bool holding = false;
   std::string text;
-  Time time = CurrentTime;
+  unsigned long time = 0;
   std::optional<size_t> latin1;  // the text's length in Latin-1, if it has one
+  std::string scratch;            // the text in Latin-1, as it is written
+  // While the closed window's copy is handed over to a clipboard manager.
+  std::optional<HandOverRule> handing;
 
   // The requests kept since the last look; gives how many were answered.
   size_t answer_kept() {
@@ -135,8 +140,9 @@ struct ToolkitSelections::State {
     bool done = false;
     // Served where owned: a request naming another window of GLFW's
     // connection its owner (which only a client's own XSendEvent does) is
-    // refused.
-    if (r.selection == a.clipboard && holding && r.owner == w) {
+    // refused, and so is one naming a window of the program's own its
+    // requestor.
+    if (r.selection == a.clipboard && holding && r.owner == w && !program_window(r.requestor)) {
       if (r.target == a.multiple)
         done = r.property != None && convert_multiple(d, r.requestor, r.property, a.multiple,
                                                        [&](Atom target, Atom into) {
@@ -151,47 +157,33 @@ struct ToolkitSelections::State {
   // One target into the requestor's property; false when refused. The
   // text fits in one request: longer copies are not taken.
   bool convert(Window requestor, Atom target, Atom property) {
-    if (target == a.targets) {
-      std::vector<Atom> offered = {a.targets, a.multiple, a.timestamp, a.utf8, a.text};
-      if (latin1) offered.push_back(XA_STRING);
-      XChangeProperty(d, requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
-      return true;
-    }
-    if (target == a.timestamp) {
-      const long taken_at = static_cast<long>(time);
-      XChangeProperty(d, requestor, property, XA_INTEGER, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&taken_at), 1);
-      return true;
-    }
-    // A clipboard manager asked to keep the copy: the answer is empty.
-    if (target == a.save_targets) {
-      XChangeProperty(d, requestor, property, a.null_type, 32, PropModeReplace, nullptr, 0);
-      return true;
-    }
-    const bool as_latin1 = target == XA_STRING || (target == a.text && latin1);
-    if (target != a.utf8 && target != a.text && !(target == XA_STRING && latin1)) return false;
-    if (!as_latin1) {
-      XChangeProperty(d, requestor, property, a.utf8, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-      return true;
-    }
-    std::string bytes;
-    bytes.reserve(*latin1);
-    append_latin1(text, 0, *latin1, bytes);
-    XChangeProperty(d, requestor, property, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const ServedCopy copy{&text, latin1, time};
+    TextForm form;
+    const TargetAnswer answer = answer_target(d, a, copy, requestor, target, property, form);
+    if (answer != TargetAnswer::kText) return answer == TargetAnswer::kWritten;
+    write_text_part(d, requestor, property, form, text, 0, form.bytes, scratch);
+    std::string().swap(scratch);
+    if (handing && handing->of_manager(requestor)) handing->read();
     return true;
   }
 
-  // The server's time now: a property of the window appended to with
-  // nothing, and the time its change is told with.
-  Time server_time() {
-    XChangeProperty(d, w, a.stamp, a.stamp, 8, PropModeAppend, nullptr, 0);
-    StampWanted wanted{w, a.stamp};
-    XEvent e;
-    XIfEvent(d, &e, is_stamp, reinterpret_cast<XPointer>(&wanted));
-    return e.xproperty.time;
+  // The server's time now, told with the change of a property of the
+  // fallback's window asked for here (at most kStampWait; 0 past it). The
+  // events of GLFW's connection that answer nothing stay for GLFW.
+  unsigned long server_time() {
+    StampWanted wanted{w, a.time_probe, ask_server_time(d, w, a.time_probe)};
+    const SelectionClock::time_point end = SelectionClock::now() + kStampWait;
+    for (;;) {
+      XEvent e;
+      if (XCheckIfEvent(d, &e, is_stamp, reinterpret_cast<XPointer>(&wanted))) return e.xproperty.time;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - SelectionClock::now()).count();
+      if (left <= 0) return 0;
+      // An event read into the queue by Xlib meanwhile is looked for again
+      // within a short while.
+      pollfd fd{ConnectionNumber(d), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(std::min<long long>(left, 10)));
+    }
   }
 };
 
@@ -203,19 +195,13 @@ std::unique_ptr<ToolkitSelections> ToolkitSelections::for_window(GLFWwindow*) {
   if (d == nullptr) return selections;
   State& s = *selections->s_;
   s.d = d;
-  char names[][24] = {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "UTF8_STRING",
-                      "TEXT",      "NULL",    "CLIPBOARD_MANAGER",      "ZENTHO_COPY_TIME"};
-  constexpr int kNames = 10;
-  char* name_list[kNames];
-  for (int i = 0; i < kNames; ++i) name_list[i] = names[i];
-  Atom got[kNames] = {};
-  XInternAtoms(d, name_list, kNames, False, got);
-  s.a = SelectionAtoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8], got[9]};
+  s.a = copy_atoms(d, "ZENTHO_COPY_TIME");
   long units = XExtendedMaxRequestSize(d);
   if (units <= 0) units = XMaxRequestSize(d);
   // The request's own header and fields, with room to spare.
   s.most_bytes = static_cast<size_t>(units) * 4 - 64;
 
+  note_program_connection(d);
   KeptRequests& kept = kept_requests();
   {
     const std::lock_guard<std::mutex> lock(kept.mutex);
@@ -238,6 +224,7 @@ ToolkitSelections::~ToolkitSelections() {
   s.answer_kept();
   if (s.w != 0) XDestroyWindow(s.d, s.w);
   XFlush(s.d);
+  forget_program_connection(s.d);
   KeptRequests& kept = kept_requests();
   const std::lock_guard<std::mutex> lock(kept.mutex);
   kept.display = nullptr;
@@ -263,8 +250,8 @@ std::optional<std::string> ToolkitSelections::take(std::string_view text) {
     XSelectInput(s.d, s.w, PropertyChangeMask);
   }
   s.let_go();
-  const Time time = s.server_time();
-  XSetSelectionOwner(s.d, s.a.clipboard, s.w, time);
+  const unsigned long time = s.server_time();
+  XSetSelectionOwner(s.d, s.a.clipboard, s.w, time != 0 ? time : CurrentTime);
   // A round trip: the server has made the change, so that a paste asked
   // for next finds this window the owner. Another program that took the
   // clipboard later has it, as it should.
@@ -283,27 +270,26 @@ std::optional<std::string> ToolkitSelections::text_if_owner(unsigned long owner)
 
 unsigned long ToolkitSelections::window() const { return s_->w; }
 
-void ToolkitSelections::hand_over(std::chrono::milliseconds quiet, std::chrono::milliseconds most) {
+void ToolkitSelections::hand_over(const CopyWaits& waits) {
   State& s = *s_;
   if (s.d == nullptr || !s.holding) return;
-  if (XGetSelectionOwner(s.d, s.a.clipboard) != s.w || XGetSelectionOwner(s.d, s.a.manager) == None) return;
+  if (XGetSelectionOwner(s.d, s.a.clipboard) != s.w) return;
+  const Window manager = XGetSelectionOwner(s.d, s.a.manager);
+  if (manager == None) return;
+  s.handing.emplace(s.d, manager, waits);
   XConvertSelection(s.d, s.a.manager, s.a.save_targets, None, s.w, CurrentTime);
   XFlush(s.d);
-  const SelectionClock::time_point end = SelectionClock::now() + most;
-  SelectionClock::time_point quiet_until = SelectionClock::now() + quiet;
   for (;;) {
     XPending(s.d);
-    bool saved = false;
     XEvent e;
     while (XCheckTypedWindowEvent(s.d, s.w, SelectionNotify, &e))
-      if (e.xselection.selection == s.a.manager && e.xselection.target == s.a.save_targets) saved = true;
-    const SelectionClock::time_point now = SelectionClock::now();
-    if (s.answer_kept() > 0) quiet_until = now + quiet;
-    const SelectionClock::time_point until = std::min(quiet_until, end);
-    if (saved || now >= until) return;
+      if (e.xselection.selection == s.a.manager && e.xselection.target == s.a.save_targets) s.handing->saved();
+    s.answer_kept();
+    if (s.handing->over()) break;
     pollfd fd{ConnectionNumber(s.d), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1));
+    poll(&fd, 1, s.handing->wait_ms());
   }
+  s.handing.reset();
 }
 
 #else
@@ -337,7 +323,7 @@ std::optional<std::string> ToolkitSelections::text_if_owner(unsigned long) const
 
 unsigned long ToolkitSelections::window() const { return 0; }
 
-void ToolkitSelections::hand_over(std::chrono::milliseconds, std::chrono::milliseconds) {}
+void ToolkitSelections::hand_over(const CopyWaits&) {}
 
 #endif
 

@@ -16,23 +16,26 @@
 // which GLFW drops but which still wakes a wait for events. The hook makes
 // no X request (Xlib holds the connection while it runs); the window's
 // thread answers the requests kept after GLFW has read events (answer()).
-// A request is served only for a copy held here (the fallback below), with
-// the targets TARGETS, TIMESTAMP, MULTIPLE, UTF8_STRING, STRING (Latin-1,
+// A request is served only for a copy held here (the fallback below), and
+// never to a window of the program's own, with the targets TARGETS,
+// TIMESTAMP (when the server's time is known), MULTIPLE, UTF8_STRING, STRING (Latin-1,
 // for a text it holds) and TEXT; every other one is refused, as the
 // protocol has it: a SelectionNotify with no property.
 //
 // The fallback: where the program has no X connection of its own for its
 // copies (clipboard_owner.h; the server may have no room for another
 // client), a copy is owned here, by a window of its own on GLFW's
-// connection, and served whole: one longer than the server takes in one
-// request is refused, with a line that says so. When the window closes
-// with that copy on the clipboard, a clipboard manager is asked to keep
-// it, as GLFW did.
-#include <chrono>
+// connection, and served whole, as the owner serves a copy
+// (selection_replies.h): one longer than the server takes in one request
+// is refused, with a line that says so. When the window closes with that
+// copy on the clipboard, a clipboard manager is asked to keep it, as GLFW
+// did.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "clipboard_owner.h"
 
 struct GLFWwindow;
 
@@ -68,10 +71,9 @@ class ToolkitSelections {
   unsigned long window() const;
   // The window has closed: with the fallback's copy on the clipboard, a
   // clipboard manager (the owner of CLIPBOARD_MANAGER) is asked to keep it
-  // and served while it reads, until it has done nothing for `quiet` and
-  // at most for `most`.
-  void hand_over(std::chrono::milliseconds quiet = std::chrono::milliseconds(2000),
-                 std::chrono::milliseconds most = std::chrono::milliseconds(10000));
+  // and served while it reads, under the same rule as the owner's own
+  // connection (selection_replies.h's HandOverRule, with `waits`).
+  void hand_over(const CopyWaits& waits = copy_waits());
 
   struct State;
 

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/clipboard_bytes.h"
+#include "app/clipboard_owner.h"
 
 namespace desktop {
 
@@ -328,6 +330,38 @@ TEST(PastedText, ExactlyItsLimitOfCharactersIsReadWholeHoweverThePartsCutThem) {
       }
     }
   }
+}
+
+// The waits of the window's owners of the clipboard, as the program's
+// environment sets them for a test that starts it: three whole numbers of
+// milliseconds, else the waits of a user's program.
+TEST(CopyWaits, TheEnvironmentSetsThemOnlyWhenWellFormed) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* text;
+    std::optional<CopyWaits> waits;  // none: the defaults
+  };
+  const Case cases[] = {
+      {"30000,2000,86400000", CopyWaits{milliseconds(30000), milliseconds(2000), milliseconds(86400000)}},
+      {"0,5,7", CopyWaits{milliseconds(0), milliseconds(5), milliseconds(7)}},
+      {"1,2", std::nullopt},
+      {"1,2,3,4", std::nullopt},
+      {"1,,3", std::nullopt},
+      {"-1,2,3", std::nullopt},
+      {"1,2,3x", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(setenv("ZENTHO_COPY_WAITS_MS", c.text, 1), 0);
+    const CopyWaits expected = c.waits.value_or(CopyWaits{});
+    const CopyWaits got = copy_waits();
+    EXPECT_EQ(got.stalled, expected.stalled);
+    EXPECT_EQ(got.manager_quiet, expected.manager_quiet);
+    EXPECT_EQ(got.manager_most, expected.manager_most);
+  }
+  unsetenv("ZENTHO_COPY_WAITS_MS");
+  EXPECT_EQ(copy_waits().manager_most, CopyWaits{}.manager_most);
 }
 
 }  // namespace

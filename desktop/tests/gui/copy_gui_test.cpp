@@ -8,9 +8,15 @@
 // handler, is recorded and the window goes on. The program itself, started
 // as a user starts it, lives through xclip reading a 19 MB copy of its ask
 // box and through a drag whose source has gone. The clipboard's owner on
-// its own serves 64 MB and every target. Screenshots go into the build
-// tree (gui-output/copy_*.png). Runs itself under Xvfb when there is no
-// display.
+// its own serves 64 MB and every target. The window closed with its copy
+// on the clipboard hands it over to a clipboard manager for as long as the
+// manager itself reads (whoever read it before), within the hand-over's
+// longest time, from the fallback too; requests naming one of the
+// program's own windows their requestor are refused, a change to the
+// owner's window that it did not ask for gives no time for a copy, and a
+// MULTIPLE request's refused pairs read None. Screenshots go into the
+// build tree (gui-output/copy_*.png). Runs itself under Xvfb when there is
+// no display.
 //
 // Nothing here depends on the machine's speed: the tests wait for what
 // they look for (a copy taken, which XFixes reports, a part or answer
@@ -134,6 +140,19 @@ class CopyWindow : public gui_test::WindowDriver {
   }
   std::function<void()> drawing() {
     return [this] { frame(); };
+  }
+  // The window opened while the X server has room for one more client
+  // only, which GLFW's connection takes: the window's copies go to the
+  // fallback on that connection. The places are freed once it is open.
+  void open_without_a_connection_for_copies(const char* theme, int width, int height) {
+    gui_test::FilledClientSlots slots(1);
+    ASSERT_GT(slots.held(), 0u);
+    after_shell_opened_ = [&] {
+      slots.release();
+      x_round_trip();
+    };
+    open_at(theme, width, height, "alias_frequency");
+    after_shell_opened_ = nullptr;
   }
 };
 
@@ -458,9 +477,15 @@ struct Closing {
 // manager, which watches it, sees it go before the owner's window does (the
 // hand-over's end), and the slow one reads parts after it went, and every
 // byte; then the program ends. How long each step took is printed, not
-// held to.
+// held to. The programs started here have the longest hand-over set far
+// off (through their environment), so that a busy machine that slows the
+// slow manager down does not cut its reading short.
 TEST(CopyProgram, AClosedWindowLeavesTheScreenAtOnceWhileAClipboardManagerKeepsItsCopy) {
   if (!with_a_display()) return;
+  struct LongestHandOver {
+    LongestHandOver() { setenv("ZENTHO_COPY_WAITS_MS", "30000,2000,86400000", 1); }
+    ~LongestHandOver() { unsetenv("ZENTHO_COPY_WAITS_MS"); }
+  } longest;
   const std::string long_text = repeated("0.5, ", 1'600'000);
   const auto long_file = gui_test::own_output_file("close_8mb");
   std::ofstream(long_file, std::ios::binary) << long_text;
@@ -544,7 +569,7 @@ TEST(CopyOwner, ServesA64MBCopyAndEachTargetUntilAnotherProgramTakesTheClipboard
   const char* display = std::getenv("DISPLAY");
   ASSERT_NE(display, nullptr);
   // Waits for others without end (the test's hang guard bounds them).
-  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24)};
+  const desktop::CopyWaits endless{std::chrono::hours(24), std::chrono::hours(24), std::chrono::hours(24)};
   desktop::X11ClipboardOwner owner(display, endless);
   ASSERT_NE(owner.window(), 0u) << "a connection and a thread of its own";
 
@@ -660,7 +685,7 @@ TEST(CopyOwner, AReadersAllowanceCountsFromItsLastPart) {
 TEST(CopyOwner, AClosingOwnerServesAClipboardManagerForAsLongAsItReads) {
   if (!gui_test::with_a_display()) return;
   auto closing = std::make_unique<desktop::X11ClipboardOwner>(
-      display_name(), desktop::CopyWaits{std::chrono::hours(24), 1s});
+      display_name(), desktop::CopyWaits{std::chrono::hours(24), 1s, std::chrono::hours(24)});
   ASSERT_NE(closing->window(), 0u);
   const std::string list = repeated("0.5, ", 200'000);
   ASSERT_TRUE(closing->take(list));
@@ -756,6 +781,212 @@ TEST(CopyOwner, ACopyRightAfterAnotherProgramsAndAPasteAtTheMomentOfACopyAreServ
   EXPECT_EQ(unanswered, 0) << pastes << " pastes";
   EXPECT_EQ(refused, 0) << pastes << " pastes";
   EXPECT_EQ(other, 0) << pastes << " pastes";
+}
+
+// ------------------------------- the window's owners: close, forged requests
+
+// While it lives, the window's owners of the clipboard wait as set (the
+// window reads the waits when it opens).
+class CopyWaitsSet {
+ public:
+  explicit CopyWaitsSet(const desktop::CopyWaits& waits) { desktop::set_copy_waits(waits); }
+  ~CopyWaitsSet() { desktop::set_copy_waits(desktop::CopyWaits{}); }
+  CopyWaitsSet(const CopyWaitsSet&) = delete;
+  CopyWaitsSet& operator=(const CopyWaitsSet&) = delete;
+};
+
+struct WindowLook {
+  const char* theme;
+  int width, height;
+};
+const WindowLook kLooks[] = {{"dark", 1320, 860}, {"light", 760, 520}};
+
+std::string look_name(const WindowLook& look) {
+  return std::string(look.theme) + "_" + std::to_string(look.width) + "x" + std::to_string(look.height);
+}
+
+// A 2 MB copy (1,000,000 "é", eight parts) that xclip has read whole, then
+// the window closed while a clipboard manager reads it a part every half
+// second, four seconds in all: its own reading holds the close, however
+// far others read before, and it keeps every byte. With the quiet time of
+// a user's program (two seconds); the longest hand-over set far off. Both
+// sizes, both themes.
+TEST_F(CopyWindow, AClipboardManagerReadingACopyOthersHaveReadHoldsTheCloseUntilItHasItAll) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{30s, 2s, std::chrono::hours(24)});
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    const std::string copied = copy_field(repeated(kE, 1'000'000));
+    ASSERT_EQ(copied.size(), 2'000'000u);
+    const std::optional<std::string> read = read_with_xclip(drawing());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == copied) << read->size() << " bytes read by xclip";
+    screenshot("copy_close_reread_" + look_name(look));
+
+    gui_test::ClipboardManager manager(Keeping::kReadsSlowly, 500ms);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    TearDown();  // the window closes
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    EXPECT_EQ(h.parts, 8);
+    ASSERT_TRUE(h.kept.has_value()) << h.parts << " parts read";
+    EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+  }
+}
+
+// The hand-over has an end of its own: with the longest set to half a
+// second (and no quiet time to speak of), a manager that reads the 2 MB
+// copy a part every 300 ms (more than two seconds in all) is left with
+// part of it when the owner goes. Both sizes, both themes.
+TEST_F(CopyWindow, AHandOverEndsAtItsLongestWhateverTheManagerReads) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{30s, std::chrono::hours(24), 500ms});
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    const std::string copied = copy_field(repeated(kE, 1'000'000));
+    gui_test::ClipboardManager manager(Keeping::kReadsSlowly, 300ms);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    TearDown();
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    EXPECT_LT(h.first(HandOver::kOwnerGone), h.events.size()) << "the owner went";
+    EXPECT_LT(h.parts, 8);
+    EXPECT_FALSE(h.kept.has_value()) << "the whole copy read";
+  }
+}
+
+// Without a connection of its own for its copies (the server's places for
+// clients filled when the window opens), the window's copy is held on its
+// own connection; closed while a clipboard manager is there, the window
+// hands it over, and the manager keeps it. Both sizes, both themes.
+TEST_F(CopyWindow, WithoutAConnectionOfItsOwnAClosedWindowsCopyIsKeptByAClipboardManager) {
+  if (!with_a_display()) return;
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies(look.theme, look.width, look.height));
+    const std::string copied = copy_field(repeated(kE, 100'000) + " 7 kHz");
+    const std::vector<unsigned long> windows = gui_test::windows_of_the_client_of(std::stoul(window_id_));
+    ASSERT_NE(std::find(windows.begin(), windows.end(), gui_test::clipboard_owner_window()), windows.end())
+        << "the copy is owned on the window's connection";
+    gui_test::ClipboardManager manager(Keeping::kReads);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    TearDown();
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    ASSERT_TRUE(h.kept.has_value());
+    EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+  }
+}
+
+// A request sent to the copy's owner (a 400 KB copy, which goes in
+// parts) naming one of the program's own windows its requestor, the
+// owner's own among them, is refused: nothing is written there, no
+// transfer begins, and the owner still hears its own window: the next copy
+// is taken at the server's time, offered and served as TIMESTAMP. A
+// transfer is given up at once here, so that one begun would end before
+// the next copy. Both sizes, both themes.
+TEST_F(CopyWindow, ARequestNamingAWindowOfTheProgramItsRequestorIsRefused) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{0ms, 2s, 30s});
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    copy_field(repeated(kE, 200'000));
+    const unsigned long owner = gui_test::clipboard_owner_window();
+    std::vector<unsigned long> windows = gui_test::windows_of_the_client_of(std::stoul(window_id_));
+    for (const unsigned long w : gui_test::windows_of_the_client_of(owner)) windows.push_back(w);
+    ASSERT_GE(windows.size(), 3u) << "the window, GLFW's helper and the owner's";
+    for (const unsigned long w : windows) {
+      SCOPED_TRACE(w);
+      EXPECT_EQ(gui_test::forged_request_written(owner, w, "UTF8_STRING", drawing()), false);
+    }
+    EXPECT_TRUE(frames_until([&] { return shell_->copy_transfers() == 0; })) << shell_->copy_transfers();
+
+    gui_test::ClipboardWatch taken;
+    EXPECT_EQ(copy_field("7000"), "7000");
+    ASSERT_TRUE(taken.taken());
+    SelectionReader targets("TARGETS"), timestamp("TIMESTAMP");
+    for (SelectionReader* r : {&targets, &timestamp}) {
+      r->ask();
+      EXPECT_TRUE(r->read_all(drawing()));
+    }
+    const std::vector<std::string> offered = targets.atom_names();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "TIMESTAMP"), offered.end());
+    ASSERT_EQ(timestamp.text().size(), sizeof(long)) << "TIMESTAMP served";
+    long taken_at = 0;
+    timestamp.text().copy(reinterpret_cast<char*>(&taken_at), sizeof taken_at);
+    EXPECT_EQ(static_cast<unsigned long>(taken_at), taken.taken_at());
+    EXPECT_EQ(read_with_xclip(drawing()), "7000");
+    TearDown();
+  }
+}
+
+// Another client changes every property of the copy's owner (the one that
+// tells the owner the server's time among them), then takes the clipboard
+// itself: the window's next copy is taken after it, at a time of its own
+// asking, and served. Both sizes, both themes.
+TEST_F(CopyWindow, AChangeTheOwnerDidNotAskForGivesNoTimeForACopy) {
+  if (!with_a_display()) return;
+  const auto other_file = gui_test::own_output_file("other_copy");
+  std::ofstream(other_file, std::ios::binary) << "other";
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+    EXPECT_EQ(copy_field("5000"), "5000");
+    gui_test::touch_every_property(gui_test::clipboard_owner_window());
+    {
+      gui_test::ClipboardWatch watch;
+      ASSERT_EQ(std::system(("xclip -i -selection clipboard '" + other_file.string() + "' 2>/dev/null").c_str()), 0);
+      ASSERT_TRUE(watch.wait_taken());
+    }
+    gui_test::ClipboardWatch taken;
+    EXPECT_EQ(copy_field("7000"), "7000");
+    ASSERT_TRUE(taken.wait_taken()) << "the copy made";
+    EXPECT_EQ(read_with_xclip(drawing()), "7000");
+    SelectionReader timestamp("TIMESTAMP");
+    timestamp.ask();
+    EXPECT_TRUE(timestamp.read_all(drawing()));
+    ASSERT_EQ(timestamp.text().size(), sizeof(long)) << "TIMESTAMP served";
+    long taken_at = 0;
+    timestamp.text().copy(reinterpret_cast<char*>(&taken_at), sizeof taken_at);
+    EXPECT_EQ(static_cast<unsigned long>(taken_at), taken.taken_at());
+    TearDown();
+  }
+}
+
+// A MULTIPLE request's pairs, as the copy's owner answers them, in the
+// list it writes back: a target it serves keeps its property, and one it
+// refuses (a target nobody has, STRING for a text Latin-1 does not hold,
+// MULTIPLE itself, a pair whose property is the list's own) reads None.
+// From the owner on its connection and from the fallback on the window's.
+TEST_F(CopyWindow, AMultipleRequestsRefusedPairsReadNone) {
+  if (!with_a_display()) return;
+  for (const bool own_connection : {true, false}) {
+    SCOPED_TRACE(own_connection ? "the owner" : "the fallback");
+    if (own_connection) {
+      ASSERT_NO_FATAL_FAILURE(open_at("dark", 760, 520, "alias_frequency"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies("dark", 760, 520));
+    }
+    const std::string face_text = "7 kHz \xE2\x82\xAC";  // the euro sign, which Latin-1 does not hold
+    EXPECT_EQ(copy_field(face_text), face_text);
+    const gui_test::SelectionAnswer a = gui_test::ask_window(
+        gui_test::clipboard_owner_window(), "CLIPBOARD", "MULTIPLE", drawing(),
+        {"UTF8_STRING", "ZENTHO_TEST_PART_0", "ZENTHO_NO_SUCH_TARGET", "ZENTHO_TEST_PART_1", "STRING",
+         "ZENTHO_TEST_PART_2", "MULTIPLE", "ZENTHO_TEST_PART_3", "TEXT", "ZENTHO_TEST_ASKED"});
+    ASSERT_TRUE(a.answered);
+    ASSERT_FALSE(a.refused);
+    EXPECT_EQ(a.names, (std::vector<std::string>{"UTF8_STRING", "ZENTHO_TEST_PART_0", "ZENTHO_NO_SUCH_TARGET", "None",
+                                                 "STRING", "None", "MULTIPLE", "None", "TEXT", "None"}));
+    ASSERT_FALSE(a.multiple.empty());
+    EXPECT_EQ(a.multiple.front(), face_text);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -579,6 +579,49 @@ SelectionAnswer ask_window(unsigned long window, const std::string& selection, c
   return ask_window(window, {SelectionAsk{selection, target, pairs}}, meanwhile, alive).front();
 }
 
+std::optional<bool> forged_request_written(unsigned long owner, unsigned long requestor, const std::string& target,
+                                           const std::function<void()>& meanwhile) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return std::nullopt;
+  const Atom property = XInternAtom(d, "ZENTHO_TEST_FORGED", False);
+  XDeleteProperty(d, requestor, property);
+  XEvent request{};
+  request.xselectionrequest.type = SelectionRequest;
+  request.xselectionrequest.owner = owner;
+  request.xselectionrequest.requestor = requestor;
+  request.xselectionrequest.selection = XInternAtom(d, "CLIPBOARD", False);
+  request.xselectionrequest.target = XInternAtom(d, target.c_str(), False);
+  request.xselectionrequest.property = property;
+  request.xselectionrequest.time = CurrentTime;
+  XSendEvent(d, owner, False, NoEventMask, &request);
+  // The forged request is in the owner's queue before the next one.
+  XSync(d, False);
+  const SelectionAnswer after = ask_window(owner, "CLIPBOARD", "TARGETS", meanwhile);
+  std::optional<bool> written;
+  if (after.answered) {
+    const Property value(d, requestor, property);
+    written = value.type != None;
+  }
+  XDeleteProperty(d, requestor, property);
+  XCloseDisplay(d);
+  return written;
+}
+
+void touch_every_property(unsigned long window) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return;
+  int count = 0;
+  Atom* properties = XListProperties(d, window, &count);
+  for (int i = 0; i < count; ++i) {
+    const Property value(d, window, properties[i]);
+    XChangeProperty(d, window, properties[i], value.type, value.format != 0 ? value.format : 8, PropModeAppend,
+                    nullptr, 0);
+  }
+  if (properties != nullptr) XFree(properties);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
 FilledClientSlots::FilledClientSlots(int left) {
   // Far more than any server takes by default (it says no first).
   for (int i = 0; i < 100'000; ++i) {

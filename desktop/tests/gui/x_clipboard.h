@@ -176,6 +176,19 @@ std::vector<SelectionAnswer> ask_window(unsigned long window, const std::vector<
                                         const std::function<void()>& meanwhile = {},
                                         const std::function<bool()>& alive = {});
 
+// A SelectionRequest for CLIPBOARD and `target` sent to `owner` by another
+// client (XSendEvent), naming `requestor` (any window, the owner's own
+// say) its requestor, into the property ZENTHO_TEST_FORGED; then a request
+// of a requestor of its own, whose answer comes once the owner has taken
+// the forged one (`meanwhile` runs between looks). Gives whether the owner
+// wrote the property on `requestor` (none when no answer came).
+std::optional<bool> forged_request_written(unsigned long owner, unsigned long requestor, const std::string& target,
+                                           const std::function<void()>& meanwhile = {});
+
+// Every property of `window` changed by another client: nothing appended
+// to it. Returns once the server has made the changes.
+void touch_every_property(unsigned long window);
+
 // Connections to the X server that fill every place it has for clients,
 // but `left` of them, while they are held.
 class FilledClientSlots {
