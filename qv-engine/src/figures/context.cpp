@@ -100,6 +100,24 @@ std::string answer_summary(const std::vector<OutputEntry>& outputs, const std::s
   return shorten_text(t, 64);
 }
 
+// Marks the input the primary output is written as a function of: the
+// first declared number input whose symbol stands alone in parentheses in
+// the output's meaning ("X(f) (real, in amplitude-seconds)" names f).
+void mark_main_input(const Procedure& proc, FigureContext& ctx) {
+  const OutputSpec* primary = nullptr;
+  for (const OutputSpec& o : proc.outputs) {
+    if (o.symbol == ctx.primary) primary = &o;
+  }
+  if (!primary) return;
+  for (FigureInput& in : ctx.inputs) {
+    if (in.type != "number" || in.symbol.empty()) continue;
+    if (primary->meaning.find("(" + in.symbol + ")") != std::string::npos) {
+      in.main = true;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 const FigureInput* find_input(std::span<const FigureInput> inputs, std::string_view symbol) {
@@ -141,6 +159,7 @@ std::optional<FigureContext> figure_context(const Model& model, std::string_view
       in.choices = in.type == "boolean" ? std::vector<std::string>{"true", "false"} : spec.choices;
       ctx.inputs.push_back(std::move(in));
     }
+    mark_main_input(*proc, ctx);
   } else if (const Relation* rel = model.find_relation(key)) {
     for (const RelationSymbol& q : rel->symbols) {
       FigureInput in;

@@ -219,6 +219,10 @@ std::vector<SweepCandidate> candidate_probing(FigureBudget& budget, const Figure
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  // The main sweep, when probing kept it, leads whatever its score: it has
+  // first claim on the evaluations.
+  std::stable_partition(ranked.begin(), ranked.end(),
+                        [&](const auto& r) { return is_main_sweep(ctx.inputs, r.second); });
   for (auto& [score, cand] : ranked) {
     if (cand.plot_outputs.empty()) continue;
     for (std::size_t j = 0; j < setup.outputs.size(); ++j) {

@@ -179,9 +179,18 @@ std::vector<SweepCandidate> sweep_candidates(std::span<const GivenInput> given,
   for (auto& cand : list) {
     if (keeps_candidate(names, inputs, cand)) kept.push_back(std::move(cand));
   }
+  // The main sweep first, so that no cut drops it.
+  std::stable_partition(kept.begin(), kept.end(),
+                        [&](const SweepCandidate& c) { return is_main_sweep(inputs, c); });
   const size_t cut = std::max<uint64_t>(remaining / 10, 1);
   if (kept.size() > cut) kept.resize(cut);
   return kept;
+}
+
+bool is_main_sweep(std::span<const FigureInput> inputs, const SweepCandidate& candidate) {
+  if (candidate.entry || candidate.text_number) return false;
+  const FigureInput* fi = find_input(inputs, candidate.name);
+  return fi && fi->main;
 }
 
 bool keeps_candidate(std::span<const std::string> node_names, std::span<const FigureInput> inputs,

@@ -180,9 +180,9 @@ std::vector<qv::figures::FigureRecord> figures_of(const std::string& key, const 
 }
 
 // A pulse spectrum whose range swings too fast to follow is drawn against
-// frequency all the same, narrowed around the user's value, after the width
-// sweep has left the evaluations it must; and the alias frequency keeps both
-// of its sweeps.
+// frequency all the same, first, as the main sweep (X is written as a
+// function of f), narrowed around the user's value, and the width sweep
+// follows it; the alias frequency keeps both of its sweeps.
 TEST(SweepFollow, TheMainSweepsOfFastSwingingAnswersAreDrawn) {
   const FigureClockHold hold;
   const struct {
@@ -191,9 +191,9 @@ TEST(SweepFollow, TheMainSweepsOfFastSwingingAnswersAreDrawn) {
     std::vector<std::string> titles;
   } cases[] = {
       {"rect_pulse_spectrum", texts({{"A", "2"}, {"tau", "1 ms"}, {"f", "13 kHz"}}),
-       {"X(f) as pulse width varies", "X(f) as frequency varies"}},
+       {"X(f) as frequency varies", "X(f) as pulse width varies"}},
       {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "5 \u00b5s"}, {"f", "3.6 MHz"}}),
-       {"X(f) as pulse width varies", "X(f) as frequency varies"}},
+       {"X(f) as frequency varies", "X(f) as pulse width varies"}},
       {"alias_frequency", texts({{"f", "73 kHz"}, {"fs", "16 kHz"}}),
        {"Apparent (principal alias) frequency as sampling rate varies",
         "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies"}},

@@ -75,6 +75,9 @@ struct FigureInput {
   std::string type;  // "number" when the declaration gives none
   std::string unit;  // SI unit of the kind; empty for "number" or an unknown kind
   std::vector<std::string> choices;
+  // The primary output is written as a function of this input, as "X(f)"
+  // names f: its sweep is the capability's main one, drawn first.
+  bool main = false;
 };
 
 // The declared input named symbol; none when the capability declares no such

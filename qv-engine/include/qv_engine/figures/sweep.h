@@ -23,6 +23,10 @@ struct LeadingNumber {
 };
 std::optional<LeadingNumber> leading_number(std::string_view text);
 
+// Whether the candidate sweeps the input the primary output is written as a
+// function of, the whole input and not an entry of it: the main sweep.
+bool is_main_sweep(std::span<const FigureInput> inputs, const SweepCandidate& candidate);
+
 // False for a whole value that names a node of the request's edge lists when
 // its input is a number or a vector.
 bool keeps_candidate(std::span<const std::string> node_names, std::span<const FigureInput> inputs,
