@@ -134,6 +134,10 @@ void KeyEventQueue::mouse_button(int button, bool down) {
   events_.push_back(Event{.kind = Kind::Button, .key = button, .down = down});
 }
 
+void KeyEventQueue::mouse_button(int button, bool down, float x, float y) {
+  events_.push_back(Event{.kind = Kind::Button, .key = button, .down = down, .x = x, .y = y, .placed = true});
+}
+
 void KeyEventQueue::scroll(float x, float y) { events_.push_back(Event{.kind = Kind::Scroll, .x = x, .y = y}); }
 
 void KeyEventQueue::focus(bool focused) {
@@ -233,6 +237,14 @@ bool KeyEventQueue::take(ImGuiIO& io, const Event& e, Frame& f) {
       for (bool d : button_down_) any_down = any_down || d;
       if (f.acted || f.typed || f.wheel_x != 0.0f || f.wheel_y != 0.0f || (f.moved && any_down)) return false;
       buttons_known_ = true;
+      // The button acts where the pointer was when it went down or up: the
+      // pointer may have come back into the window with no move at all (a
+      // warped pointer enters where it left, which is no move).
+      if (e.placed) {
+        pointer_x_ = e.x;
+        pointer_y_ = e.y;
+        pointer_known_ = true;
+      }
       if (button_down_[e.key] == e.down) return true;  // no change
       button_down_[e.key] = e.down;
       f.acted = true;

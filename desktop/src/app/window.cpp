@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,10 @@ struct WindowShell::State {
   std::unique_ptr<X11ClipboardOwner> copies;
   std::unique_ptr<X11PasteSource> clipboard;
   bool input_seen = true;
+  // Where the pointer is in the window, as its events tell (a move since it
+  // last came in), for the buttons pressed there.
+  bool pointer_placed = false;
+  double pointer_x = 0.0, pointer_y = 0.0;
   bool backends_ready = false;
   bool device_objects_ready = false;
   GLuint font_texture = 0;
@@ -192,11 +197,26 @@ void on_char(GLFWwindow* window, unsigned codepoint) {
 // The pointer, its buttons, the wheel and the window's focus go through the
 // input queue too, in their order with the keys; the platform layer's own
 // update of the pointer in a frame is overridden by the queue's.
+//
+// A button carries the place where it went down or up. GLFW gives none
+// with it, and tells of no move when the pointer comes back into the
+// window where it last moved in it (a pointer warped out and back in one
+// step: a tablet, a remote desktop, a program moving it), while the
+// pointer's leaving put it out of the window: the place is that of the
+// last move seen since the pointer came in, or else the pointer's place
+// asked of the server.
+void pointer_now(GLFWwindow* window, WindowShell::State& s) {
+  glfwGetCursorPos(window, &s.pointer_x, &s.pointer_y);
+  s.pointer_placed = true;
+}
+
 void on_mouse_button(GLFWwindow* window, int button, int action, int) {
   auto* s = state_of(window);
   if (s == nullptr) return;
   s->input_seen = true;
-  s->keys.mouse_button(button, action == GLFW_PRESS);
+  if (!s->pointer_placed) pointer_now(window, *s);
+  s->keys.mouse_button(button, action == GLFW_PRESS, static_cast<float>(s->pointer_x),
+                       static_cast<float>(s->pointer_y));
 }
 
 void on_scroll(GLFWwindow* window, double x, double y) {
@@ -218,13 +238,23 @@ void on_cursor_enter(GLFWwindow* window, int entered) {
   if (s == nullptr) return;
   s->input_seen = true;
   ImGui_ImplGlfw_CursorEnterCallback(window, entered);
-  if (entered == 0) s->keys.mouse_leave();
+  if (entered == 0) {
+    s->pointer_placed = false;
+    s->keys.mouse_leave();
+    return;
+  }
+  // Come in: the pointer is where it is now, moved or not.
+  pointer_now(window, *s);
+  s->keys.mouse_move(static_cast<float>(s->pointer_x), static_cast<float>(s->pointer_y));
 }
 
 void on_cursor_pos(GLFWwindow* window, double x, double y) {
   auto* s = state_of(window);
   if (s == nullptr) return;
   s->input_seen = true;
+  s->pointer_x = x;
+  s->pointer_y = y;
+  s->pointer_placed = true;
   s->keys.mouse_move(static_cast<float>(x), static_cast<float>(y));
 }
 // Every copy of the program (Ctrl+C and Ctrl+X in a field, the Copy
@@ -324,6 +354,33 @@ WindowOptions program_window_options() {
   return o;
 }
 
+WindowSize opening_window_size(const WindowOptions& options, int room_width, int room_height) {
+  auto fit = [](int wanted, int least, int room) { return std::max(room > 0 ? std::min(wanted, room) : wanted, least); };
+  return WindowSize{fit(options.width, options.min_width, room_width),
+                    fit(options.height, options.min_height, room_height)};
+}
+
+namespace {
+
+// The room for the window's inside on the primary monitor: its work area
+// (the part no panel or dock takes) less the window's frame. Zero where it
+// is not known.
+WindowSize room_on_screen(GLFWwindow* window) {
+  WindowSize room;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (monitor == nullptr) return room;
+  int x = 0, y = 0, width = 0, height = 0;
+  glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+  if (width <= 0 || height <= 0) return room;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (window != nullptr) glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+  room.width = std::max(width - std::max(left, 0) - std::max(right, 0), 1);
+  room.height = std::max(height - std::max(top, 0) - std::max(bottom, 0), 1);
+  return room;
+}
+
+}  // namespace
+
 WindowShell::WindowShell(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std::string& error) {
@@ -340,16 +397,25 @@ std::unique_ptr<WindowShell> WindowShell::open(const WindowOptions& options, std
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHint(GLFW_SAMPLES, 0);
-  glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+  // The window is made hidden, at a size that fits the screen's work area;
+  // once its frame is known (the window manager tells it for a window not
+  // yet shown) the size leaves room for the frame too, and then it shows.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
-  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  const WindowSize room = room_on_screen(nullptr);
+  const WindowSize first = opening_window_size(options, room.width, room.height);
+  GLFWwindow* window = glfwCreateWindow(first.width, first.height, options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
     error = glfw_error_text();
     glfwTerminate();
     return nullptr;
   }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  const WindowSize framed = room_on_screen(window);
+  const WindowSize size = opening_window_size(options, framed.width, framed.height);
+  if (size.width != first.width || size.height != first.height) glfwSetWindowSize(window, size.width, size.height);
+  if (options.visible) glfwShowWindow(window);
   // An icon that does not decode is left out.
   if (std::optional<RgbaImage> icon = decode_png_rgba(embedded_icon_png())) {
     GLFWimage image{icon->width, icon->height, icon->pixels.data()};

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -35,13 +36,31 @@ constexpr const char* kUnderXvfb = "ZENTHO_UNDER_XVFB";
 // private server's is larger.
 constexpr int kLeastScreenWidth = 1320, kLeastScreenHeight = 860;
 
-// The size of the display's screen; none when it cannot be opened.
+// The connections kept open, by display name, for the life of the program.
+std::map<std::string, Display*>& kept_displays() {
+  static std::map<std::string, Display*> kept;
+  return kept;
+}
+
+// The connection kept open to the display that DISPLAY names (opened the
+// first time); none when it cannot be opened.
+Display* kept_display() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return nullptr;
+  std::map<std::string, Display*>& kept = kept_displays();
+  const auto it = kept.find(name);
+  if (it != kept.end()) return it->second;
+  Display* d = XOpenDisplay(name);
+  if (d != nullptr) kept.emplace(name, d);
+  return d;
+}
+
+// The size of the display's screen; none when it cannot be opened. The
+// connection stays open: the window's own comes after it.
 std::optional<std::pair<int, int>> screen_size() {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = kept_display();
   if (d == nullptr) return std::nullopt;
-  const std::pair<int, int> size(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
-  XCloseDisplay(d);
-  return size;
+  return std::pair<int, int>(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 }
 
 bool installed(const std::string& program) {
@@ -102,7 +121,55 @@ std::string read_display_number(int fd) {
   return text.find_first_not_of("0123456789") == std::string::npos ? text : std::string();
 }
 
+// Starts an Xvfb server with one screen of the size given ("1400x900x24")
+// on a display number it picks itself; gives its process and its display
+// number, or -1 and nothing when it does not start.
+std::pair<pid_t, std::string> start_xvfb(const std::vector<std::string>& env, const std::string& screen,
+                                         bool reset_when_idle) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return {-1, {}};
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
+  if (!reset_when_idle) argv.emplace_back("-noreset");
+  for (const char* a : {"-screen", "0", screen.c_str(), "-nolisten", "tcp"}) argv.emplace_back(a);
+  const pid_t server = spawn(argv, env, /*quiet=*/true, ready[1]);
+  close(ready[1]);
+  const std::string number = server > 0 ? read_display_number(ready[0]) : std::string();
+  close(ready[0]);
+  if (number.empty()) {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      wait_for(server);
+    }
+    return {-1, {}};
+  }
+  return {server, number};
+}
+
 }  // namespace
+
+bool keep_display_open() { return kept_display() != nullptr; }
+
+PrivateServer::PrivateServer(int width, int height, bool reset_when_idle) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  const auto [pid, number] =
+      start_xvfb(env, std::to_string(width) + "x" + std::to_string(height) + "x24", reset_when_idle);
+  pid_ = pid;
+  if (pid > 0) display_ = ":" + number;
+}
+
+PrivateServer::~PrivateServer() {
+  if (pid_ <= 0) return;
+  // A connection kept to it goes with it (unused: it is never read again).
+  std::map<std::string, Display*>& kept = kept_displays();
+  const auto it = kept.find(display_);
+  if (it != kept.end()) {
+    XCloseDisplay(it->second);
+    kept.erase(it);
+  }
+  kill(pid_, SIGTERM);
+  wait_for(pid_);
+}
 
 bool has_display() {
   const char* d = std::getenv("DISPLAY");
@@ -140,25 +207,12 @@ Rerun rerun_with_private_display(const std::string& filter, const std::string& a
     return Rerun::kDone;
   }
 
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return Rerun::kDone;
-  }
   // -noreset: the server would otherwise reset whenever its last client
   // leaves (a test reopening its window), refusing connections meanwhile.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  const pid_t server = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1400x900x24", "-nolisten", "tcp"}, env,
-                             /*quiet=*/true, ready[1]);
-  close(ready[1]);
-  const std::string number = server > 0 ? read_display_number(ready[0]) : std::string();
-  close(ready[0]);
-  if (number.empty()) {
-    if (server > 0) {
-      kill(server, SIGTERM);
-      wait_for(server);
-    }
+  const auto [server, number] = start_xvfb(env, "1400x900x24", /*reset_when_idle=*/false);
+  if (server <= 0) {
     ADD_FAILURE() << "the private Xvfb server did not start";
     return Rerun::kDone;
   }

@@ -25,4 +25,30 @@ enum class Rerun {
 // (e.g. "xdotool"); their absence skips the test like Xvfb's.
 Rerun rerun_with_private_display(const std::string& filter, const std::string& also_needed = "");
 
+// Keeps a connection to the display that DISPLAY names open for the rest
+// of this program (one per display name): an X server started without
+// -noreset resets whenever its last client leaves, refusing connections
+// meanwhile, and would do so between a look at the display and the
+// window's own connection. The look at the display above keeps its
+// connection so. Gives whether the display could be opened.
+bool keep_display_open();
+
+// An Xvfb server of the test's own with one screen of `width` x `height`
+// (24 bits), for the object's life. With `reset_when_idle` it is started
+// as a plain server is (without -noreset): it resets whenever its last
+// client leaves.
+class PrivateServer {
+ public:
+  PrivateServer(int width, int height, bool reset_when_idle);
+  ~PrivateServer();
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+  // ":<number>", empty when the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
 }  // namespace gui_test

@@ -95,6 +95,9 @@ class KeyEventQueue {
   void mouse_leave();
   // A mouse button (0 the left one) went down or up where the pointer is.
   void mouse_button(int button, bool down);
+  // A mouse button went down or up at a point of the window: the pointer is
+  // there for it, whatever moves came (or did not come) before it.
+  void mouse_button(int button, bool down, float x, float y);
   // The wheel turned where the pointer is.
   void scroll(float x, float y);
   // The window got or lost the keyboard focus.
@@ -125,6 +128,7 @@ class KeyEventQueue {
     unsigned codepoint = 0;
     bool down = false;  // a button's press, or the focus got
     float x = 0.0f, y = 0.0f;  // the pointer's place, or the wheel's turn
+    bool placed = false;       // a button's event carries the pointer's place
   };
   struct Frame;
   bool take(ImGuiIO& io, const Event& e, Frame& frame);

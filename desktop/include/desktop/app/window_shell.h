@@ -30,6 +30,16 @@ struct WindowOptions {
 // at least 760 x 520.
 WindowOptions program_window_options();
 
+// The size the window opens at, given the room a screen has for its inside
+// (the work area less the window's frame; none or nothing when unknown):
+// the options' size where it fits, else as much as there is room for, but
+// never less than the options' least size.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize opening_window_size(const WindowOptions& options, int room_width, int room_height);
+
 // A decoded image: straight 8-bit RGBA, rows from the top.
 struct RgbaImage {
   std::vector<uint8_t> pixels;
