@@ -387,6 +387,13 @@ class SweepFollow {
       window = std::min(window, b - a);
     }
     keep_followed_stretch(a, b);
+    // What is left goes to the jumps of a line that will be drawn: not to
+    // one the sweep gives no figure for (found rough, or turning at more than
+    // a quarter of its values).
+    const auto [turned, held] = line_turns(run_.points, run_.from_axis(a), run_.from_axis(b));
+    if (!followed_ && !rough_ && kTurnsShareDivisor * static_cast<std::size_t>(turned) <= held) {
+      close_in_on_jumps(run_.from_axis(a), run_.from_axis(b));
+    }
     return {run_.from_axis(a), run_.from_axis(b)};
   }
 
@@ -461,6 +468,57 @@ class SweepFollow {
     run_.sort_points();
     const auto again = answered_in();
     return again.size() >= pts.size() + checks.size() && on_line(again);
+  }
+
+  // With too few evaluations left to check every gap, what is left goes to
+  // the gaps where the line rises or falls the most, the jumps of a
+  // staircase first: the steepest is split where its check stands, again and
+  // again, until each jump lies within a gap of 1/256 of the range (drawn
+  // steep) or the line's rise in every gap is within the follow's tolerance.
+  // A check that holds one end's value leaves the jump in the other half.
+  void close_in_on_jumps(double lo, double hi) {
+    const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
+    while (allowance_ > 0 && evaluation_allowed(run_.budget)) {
+      const FollowScale s = run_.scale(lo, hi);
+      if (!(s.span > 0)) return;
+      const SweepPoint* prev = nullptr;
+      const SweepPoint *pa = nullptr, *pb = nullptr;
+      double most = kFollowTolerance;
+      for (const auto& p : run_.points) {
+        if (p.x < lo || p.x > hi) continue;
+        if (prev && !prev->ys.empty() && !p.ys.empty() && prev->ys[0] && p.ys[0] && std::isfinite(*prev->ys[0]) &&
+            std::isfinite(*p.ys[0]) && run_.axis(p.x) - run_.axis(prev->x) > least_step &&
+            !followed_gaps_.count({prev->x, p.x})) {
+          const double rise = std::fabs(s.at(*p.ys[0]) - s.at(*prev->ys[0])) / s.span;
+          if (rise > most) {
+            most = rise;
+            pa = prev;
+            pb = &p;
+          }
+        }
+        prev = &p;
+      }
+      if (!pa) return;
+      const double a = pa->x, b = pb->x;
+      const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
+      if (!(c > a && c < b) || run_.seen(c)) {
+        followed_gaps_.insert({a, b});
+        continue;
+      }
+      run_.evaluate(c);
+      --allowance_;
+      run_.sort_points();
+      const SweepPoint* pc = point_at(c);
+      const SweepPoint* na = point_at(a);
+      const SweepPoint* nb = point_at(b);
+      if (!pc || !na || !nb) {
+        followed_gaps_.insert({a, b});
+      } else if (pc->ys == na->ys) {
+        followed_gaps_.insert({a, c});
+      } else if (pc->ys == nb->ys) {
+        followed_gaps_.insert({c, b});
+      }
+    }
   }
 
   // On a logarithmic plot, a value closest to a null stands above the axis's
