@@ -481,6 +481,10 @@ class SweepFollow {
     while (allowance_ > 0 && evaluation_allowed(run_.budget)) {
       const FollowScale s = run_.scale(lo, hi);
       if (!(s.span > 0)) return;
+      // Where the line turns at its highest value or its lowest, the curve
+      // may run off the chart between the values (a pole): the gaps on each
+      // side of such a turn are closed in on before any jump.
+      const auto [top_turn, bottom_turn] = extreme_turns(lo, hi);
       const SweepPoint* prev = nullptr;
       const SweepPoint *pa = nullptr, *pb = nullptr;
       double most = kFollowTolerance;
@@ -489,7 +493,8 @@ class SweepFollow {
         if (prev && !prev->ys.empty() && !p.ys.empty() && prev->ys[0] && p.ys[0] && std::isfinite(*prev->ys[0]) &&
             std::isfinite(*p.ys[0]) && run_.axis(p.x) - run_.axis(prev->x) > least_step &&
             !followed_gaps_.count({prev->x, p.x})) {
-          const double rise = std::fabs(s.at(*p.ys[0]) - s.at(*prev->ys[0])) / s.span;
+          const bool extreme = prev->x == top_turn || p.x == top_turn || prev->x == bottom_turn || p.x == bottom_turn;
+          const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev->ys[0])) / s.span;
           if (rise > most) {
             most = rise;
             pa = prev;
@@ -617,6 +622,27 @@ class SweepFollow {
     const auto ya = y(*(it - 1)), yc = y(*it), yb = y(*(it + 1));
     if (!ya || !yc || !yb) return false;
     return (*yc > *ya && *yc > *yb) || (*yc < *ya && *yc < *yb);
+  }
+
+  // Where the line through the values of [lo, hi] turns at its highest
+  // value and at its lowest (NaN where it does not).
+  std::pair<double, double> extreme_turns(double lo, double hi) const {
+    double top = std::numeric_limits<double>::quiet_NaN(), bottom = top;
+    std::optional<double> most, least;
+    for (const auto& p : run_.points) {
+      if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+      if (!most || *p.ys[0] > *most) {
+        most = p.ys[0];
+        top = p.x;
+      }
+      if (!least || *p.ys[0] < *least) {
+        least = p.ys[0];
+        bottom = p.x;
+      }
+    }
+    if (!turns_at(top)) top = std::numeric_limits<double>::quiet_NaN();
+    if (!turns_at(bottom)) bottom = std::numeric_limits<double>::quiet_NaN();
+    return {top, bottom};
   }
 
   // The times the line through the values of [lo, hi] changes direction.
