@@ -471,8 +471,8 @@ class SweepFollow {
   }
 
   // With too few evaluations left to check every gap, what is left goes to
-  // the gaps where the line rises or falls the most, the jumps of a
-  // staircase first: the steepest is split where its check stands, again and
+  // the jumps of a staircase where the line rises or falls the most: the
+  // steepest is split where its check stands, again and
   // again, until each jump lies within a gap of 1/256 of the range (drawn
   // steep) or the line's rise in every gap is within the follow's tolerance.
   // A check that holds one end's value leaves the jump in the other half.
@@ -485,23 +485,28 @@ class SweepFollow {
       // may run off the chart between the values (a pole): the gaps on each
       // side of such a turn are closed in on before any jump.
       const auto [top_turn, bottom_turn] = extreme_turns(lo, hi);
-      const SweepPoint* prev = nullptr;
+      // A jump is a gap with a level stretch of the line on at least one
+      // side: the step of a staircase, not a steep stretch of a smooth curve.
+      const auto& pts = run_.points;
+      auto level = [&](std::size_t i, std::size_t j) { return pts[i].x >= lo && pts[j].x <= hi && pts[i].ys == pts[j].ys; };
       const SweepPoint *pa = nullptr, *pb = nullptr;
       double most = kFollowTolerance;
-      for (const auto& p : run_.points) {
-        if (p.x < lo || p.x > hi) continue;
-        if (prev && !prev->ys.empty() && !p.ys.empty() && prev->ys[0] && p.ys[0] && std::isfinite(*prev->ys[0]) &&
-            std::isfinite(*p.ys[0]) && run_.axis(p.x) - run_.axis(prev->x) > least_step &&
-            !followed_gaps_.count({prev->x, p.x})) {
-          const bool extreme = prev->x == top_turn || p.x == top_turn || prev->x == bottom_turn || p.x == bottom_turn;
-          const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev->ys[0])) / s.span;
-          if (rise > most) {
-            most = rise;
-            pa = prev;
-            pb = &p;
-          }
+      for (std::size_t i = 1; i < pts.size(); ++i) {
+        const SweepPoint &prev = pts[i - 1], &p = pts[i];
+        if (prev.x < lo || p.x > hi || prev.ys.empty() || p.ys.empty() || !prev.ys[0] || !p.ys[0] ||
+            !std::isfinite(*prev.ys[0]) || !std::isfinite(*p.ys[0]) ||
+            !(run_.axis(p.x) - run_.axis(prev.x) > least_step) || followed_gaps_.count({prev.x, p.x})) {
+          continue;
         }
-        prev = &p;
+        const bool extreme = prev.x == top_turn || p.x == top_turn || prev.x == bottom_turn || p.x == bottom_turn;
+        const bool jump = (i >= 2 && level(i - 2, i - 1)) || (i + 1 < pts.size() && level(i, i + 1));
+        if (!extreme && !jump) continue;
+        const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev.ys[0])) / s.span;
+        if (rise > most) {
+          most = rise;
+          pa = &prev;
+          pb = &p;
+        }
       }
       if (!pa) return;
       const double a = pa->x, b = pb->x;
