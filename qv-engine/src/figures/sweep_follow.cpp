@@ -71,6 +71,17 @@ constexpr std::size_t kTurnsShareDivisor = 4;
 constexpr double kScaleChange = 1.5;
 // The values the follow may add: this many times the values asked for.
 constexpr uint64_t kFollowFactor = 8;
+// The least evaluations a turn of the curve costs to follow: about three
+// values around it, and a check inside each of their gaps.
+constexpr uint64_t kFollowCostPerTurn = 2 * static_cast<uint64_t>(kValuesPerTurn);
+// Values whose line turns at least this many times as often as the line
+// through every other one of them: the turns grow with the values, and the
+// curve turns at least twice as often as they show.
+constexpr double kTurnGrowth = 1.5;
+// The evenly spread values computed before a sweep that swings too fast is
+// told from one that can be followed (the rest are computed only when it
+// can be).
+constexpr std::size_t kFirstValues = 17;
 
 bool has_finite_y(const SweepPoint& p) {
   return std::any_of(p.ys.begin(), p.ys.end(), [](const auto& y) { return y && std::isfinite(*y); });
@@ -89,6 +100,28 @@ std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, do
     if ((ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0) ++n;
   }
   return {n, ys.size()};
+}
+
+// The least evaluations that following the curve over [lo, hi] would take
+// beyond the values there, judged from the values: none where their line
+// turns at no more than a quarter of them (they resolve the curve, or
+// nearly); else a few for each turn they show, and twice as many turns where
+// the line through every other value turns markedly less often (the turns
+// grow with the values, so the curve swings faster than they show).
+uint64_t least_follow_cost(const std::vector<SweepPoint>& points, double lo, double hi) {
+  const auto [turned, values] = line_turns(points, lo, hi);
+  if (kTurnsShareDivisor * static_cast<std::size_t>(turned) <= values) return 0;
+  std::vector<SweepPoint> every_other;
+  std::size_t k = 0;
+  for (const auto& p : points) {
+    if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+    if (k++ % 2 == 0) every_other.push_back(p);
+  }
+  const int half_turned = line_turns(every_other, lo, hi).first;
+  const bool growing = static_cast<double>(turned) >= kTurnGrowth * static_cast<double>(half_turned);
+  const uint64_t turns = static_cast<uint64_t>(turned) * (growing ? 2 : 1);
+  const uint64_t cost = kFollowCostPerTurn * turns;
+  return cost > values ? cost - values : 0;
 }
 
 // The vertical scale the line chart gives the values: logarithmic where the
@@ -156,10 +189,14 @@ struct SweepRun {
     }
   }
 
-  void pass(const std::vector<double>& values) {
+  // Computes the values, coarse to fine: the first `first` of them in that
+  // order (an even spread of fewer values), or all.
+  void pass(const std::vector<double>& values, std::size_t first = std::numeric_limits<std::size_t>::max()) {
     const double v = cand.value;
     const double tol = std::max(std::fabs(v), 1e-300) * 1e-12;
-    for (std::size_t i : coarse_to_fine_order(values.size())) {
+    std::vector<std::size_t> order = coarse_to_fine_order(values.size());
+    if (order.size() > first) order.resize(first);
+    for (std::size_t i : order) {
       const double x = values[i];
       if (seen(x)) continue;
       if (std::fabs(x - v) <= tol) {
@@ -258,11 +295,16 @@ class SweepFollow {
  public:
   SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
 
-  // Follows the curve over [lo, hi]; gives the range finally drawn.
-  std::pair<double, double> follow(double lo, double hi) {
+  // Follows the curve over [lo, hi]; gives the range finally drawn. With
+  // `too_fast` (the values already show the curve swinging faster than the
+  // allowance can follow over the whole range), or when the values show it
+  // here, the whole range is not tried: the evaluations go to the narrowing.
+  std::pair<double, double> follow(double lo, double hi, bool too_fast) {
     const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
     double a = full_lo, b = full_hi;
-    if (follow_range(lo, hi, allowance_ / kKeptForNarrowing)) {
+    const uint64_t kept = allowance_ / kKeptForNarrowing;
+    too_fast = too_fast || least_follow_cost(run_.points, lo, hi) > allowance_ - kept;
+    if (!too_fast && follow_range(lo, hi, kept)) {
       followed_ = true;
       reach_nulls(lo, hi);
       return {lo, hi};
@@ -280,10 +322,15 @@ class SweepFollow {
     // so that a curve repeating with the grid's spacing cannot look smooth.
     const double v = run_.axis(run_.cand.value);
     double window = b - a;
+    double shrink = kWindowShrink;
     while (allowance_ >= kProbeValues + 2 * kNarrowedValues && evaluation_allowed(run_.budget)) {
-      window /= kWindowShrink;
+      window /= shrink;
+      shrink = kWindowShrink;
       const double wa = std::max(full_lo, std::min(v - window / 2, full_hi - window));
       const double wb = std::min(full_hi, wa + window);
+      // A window whose values already turn too often is passed over without
+      // probing it.
+      if (turns(run_.from_axis(wa), run_.from_axis(wb)) > kWindowTurns) continue;
       for (std::size_t i = 0; i < kProbeValues; ++i) {
         const double share = (static_cast<double>(i) + check_share()) / static_cast<double>(kProbeValues);
         const double x = run_.from_axis(wa + share * (wb - wa));
@@ -292,8 +339,14 @@ class SweepFollow {
         --allowance_;
       }
       run_.sort_points();
-      const int turned = turns(run_.from_axis(wa), run_.from_axis(wb));
-      if (turned > kWindowTurns) continue;
+      const auto [turned, held] = line_turns(run_.points, run_.from_axis(wa), run_.from_axis(wb));
+      if (turned > kWindowTurns) {
+        // Values that turn at more than a quarter of them do not resolve the
+        // curve: it swings many times in the window, and the next one is
+        // narrower by the shrink twice over.
+        if (kTurnsShareDivisor * static_cast<std::size_t>(turned) > held) shrink = kWindowShrink * kWindowShrink;
+        continue;
+      }
       // The window holds at most about a swing and a half of the curve, and
       // at least a quarter of one (the window four times as wide held more):
       // values a third of it apart for each turn, at least one, over as wide
@@ -334,6 +387,13 @@ class SweepFollow {
       window = std::min(window, b - a);
     }
     keep_followed_stretch(a, b);
+    // What is left goes to the jumps of a line that will be drawn: not to
+    // one the sweep gives no figure for (found rough, or turning at more than
+    // a quarter of its values).
+    const auto [turned, held] = line_turns(run_.points, run_.from_axis(a), run_.from_axis(b));
+    if (!followed_ && !rough_ && kTurnsShareDivisor * static_cast<std::size_t>(turned) <= held) {
+      close_in_on_jumps(run_.from_axis(a), run_.from_axis(b));
+    }
     return {run_.from_axis(a), run_.from_axis(b)};
   }
 
@@ -408,6 +468,67 @@ class SweepFollow {
     run_.sort_points();
     const auto again = answered_in();
     return again.size() >= pts.size() + checks.size() && on_line(again);
+  }
+
+  // With too few evaluations left to check every gap, what is left goes to
+  // the jumps of a staircase where the line rises or falls the most: the
+  // steepest is split where its check stands, again and
+  // again, until each jump lies within a gap of 1/256 of the range (drawn
+  // steep) or the line's rise in every gap is within the follow's tolerance.
+  // A check that holds one end's value leaves the jump in the other half.
+  void close_in_on_jumps(double lo, double hi) {
+    const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
+    while (allowance_ > 0 && evaluation_allowed(run_.budget)) {
+      const FollowScale s = run_.scale(lo, hi);
+      if (!(s.span > 0)) return;
+      // Where the line turns at its highest value or its lowest, the curve
+      // may run off the chart between the values (a pole): the gaps on each
+      // side of such a turn are closed in on before any jump.
+      const auto [top_turn, bottom_turn] = extreme_turns(lo, hi);
+      // A jump is a gap with a level stretch of the line on at least one
+      // side: the step of a staircase, not a steep stretch of a smooth curve.
+      const auto& pts = run_.points;
+      auto level = [&](std::size_t i, std::size_t j) { return pts[i].x >= lo && pts[j].x <= hi && pts[i].ys == pts[j].ys; };
+      const SweepPoint *pa = nullptr, *pb = nullptr;
+      double most = kFollowTolerance;
+      for (std::size_t i = 1; i < pts.size(); ++i) {
+        const SweepPoint &prev = pts[i - 1], &p = pts[i];
+        if (prev.x < lo || p.x > hi || prev.ys.empty() || p.ys.empty() || !prev.ys[0] || !p.ys[0] ||
+            !std::isfinite(*prev.ys[0]) || !std::isfinite(*p.ys[0]) ||
+            !(run_.axis(p.x) - run_.axis(prev.x) > least_step) || followed_gaps_.count({prev.x, p.x})) {
+          continue;
+        }
+        const bool extreme = prev.x == top_turn || p.x == top_turn || prev.x == bottom_turn || p.x == bottom_turn;
+        const bool jump = (i >= 2 && level(i - 2, i - 1)) || (i + 1 < pts.size() && level(i, i + 1));
+        if (!extreme && !jump) continue;
+        const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev.ys[0])) / s.span;
+        if (rise > most) {
+          most = rise;
+          pa = &prev;
+          pb = &p;
+        }
+      }
+      if (!pa) return;
+      const double a = pa->x, b = pb->x;
+      const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
+      if (!(c > a && c < b) || run_.seen(c)) {
+        followed_gaps_.insert({a, b});
+        continue;
+      }
+      run_.evaluate(c);
+      --allowance_;
+      run_.sort_points();
+      const SweepPoint* pc = point_at(c);
+      const SweepPoint* na = point_at(a);
+      const SweepPoint* nb = point_at(b);
+      if (!pc || !na || !nb) {
+        followed_gaps_.insert({a, b});
+      } else if (pc->ys == na->ys) {
+        followed_gaps_.insert({a, c});
+      } else if (pc->ys == nb->ys) {
+        followed_gaps_.insert({c, b});
+      }
+    }
   }
 
   // On a logarithmic plot, a value closest to a null stands above the axis's
@@ -506,6 +627,27 @@ class SweepFollow {
     const auto ya = y(*(it - 1)), yc = y(*it), yb = y(*(it + 1));
     if (!ya || !yc || !yb) return false;
     return (*yc > *ya && *yc > *yb) || (*yc < *ya && *yc < *yb);
+  }
+
+  // Where the line through the values of [lo, hi] turns at its highest
+  // value and at its lowest (NaN where it does not).
+  std::pair<double, double> extreme_turns(double lo, double hi) const {
+    double top = std::numeric_limits<double>::quiet_NaN(), bottom = top;
+    std::optional<double> most, least;
+    for (const auto& p : run_.points) {
+      if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+      if (!most || *p.ys[0] > *most) {
+        most = p.ys[0];
+        top = p.x;
+      }
+      if (!least || *p.ys[0] < *least) {
+        least = p.ys[0];
+        bottom = p.x;
+      }
+    }
+    if (!turns_at(top)) top = std::numeric_limits<double>::quiet_NaN();
+    if (!turns_at(bottom)) bottom = std::numeric_limits<double>::quiet_NaN();
+    return {top, bottom};
   }
 
   // The times the line through the values of [lo, hi] changes direction.
@@ -644,7 +786,27 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
   if (cand.dense) {
     run.walk(n);
   } else {
-    run.pass(values);
+    // A curve followed between its values is first computed at fewer of
+    // them: where those already show it swinging faster than the whole range
+    // could be followed with what the follow would be allowed, the rest are
+    // left out and the evaluations go to narrowing the sweep.
+    bool too_fast = false;
+    if (continuous && !cand.plot_outputs.empty() && values.size() > kFirstValues) {
+      run.pass(values, kFirstValues);
+      double lo = cand.value, hi = cand.value;
+      for (const auto& p : run.points) {
+        if (!p.answered()) continue;
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+      }
+      const uint64_t rest = values.size() - kFirstValues;
+      const uint64_t r = remaining_evaluations(budget);
+      const uint64_t left = r > rest ? r - rest : 0;
+      const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
+      const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
+      too_fast = lo < hi && least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
+    }
+    if (!too_fast) run.pass(values);
     const auto a = static_cast<std::size_t>(
         std::count_if(run.points.begin(), run.points.end(), [](const auto& p) { return p.answered(); }));
     const std::size_t N = run.points.size();
@@ -681,7 +843,7 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
         const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
         SweepFollow follow(run, allowance);
-        const std::pair<double, double> drawn = follow.follow(lo, hi);
+        const std::pair<double, double> drawn = follow.follow(lo, hi, too_fast);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
         // Not followed: a line that turns at more than a quarter of its

@@ -37,7 +37,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{},
    "outputs":[{"symbol":"y","meaning":"level"},{"symbol":"over","meaning":"beta above 1.2"}]}
 ]})DOC";
 
-enum class Shape { Line, Flat, Decade, Jump, Halves, Comb };
+enum class Shape { Line, Flat, Decade, Jump, Halves, Comb, Step };
 
 // How the fixture answers, set by each case.
 struct Behaviour {
@@ -102,6 +102,9 @@ void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
       // Forty swings in every 0.375: zero at each value of an even sweep of
       // 0.5 to 3.5 in nine values.
       case Shape::Comb: y = std::sin(2 * M_PI * (a - 0.5) * 40 / 0.375); break;
+      // A plateau at 1, a jump at 2.6 (between two values of an even sweep
+      // of 0.5 to 3.5 in nine values) and a plateau at 3.
+      case Shape::Step: y = a > 2.6 ? 3 : 1; break;
     }
     std::vector<NativeOutput> outs{{"y", number_json(y)}};
     if (b.shaded) outs.push_back({"band", Json::string(a < 2.5 ? "low" : "high")});
@@ -375,6 +378,41 @@ TEST(FigureSweep, TheReserveIsLeftForTheFiguresAfter) {
     const uint64_t before = remaining_evaluations(r->budget);
     (void)sweep_samples(r->budget, *r->ctx, c[0], 41, reserve);
     EXPECT_GE(remaining_evaluations(r->budget), std::min(reserve, before - 41)) << reserve;
+  }
+}
+
+// A step between two plateaus: the sweep's two values around the jump lie
+// within 1/256 of the range, whether every gap can be checked (no hedge) or
+// only the jump closed in on with what is left (the caption hedges the
+// unchecked plateaus); on a budget too tight for either the plateaus are
+// still drawn, hedged.
+TEST(FigureSweep, AStepsTwoValuesStandWithinA256thOfTheRange) {
+  const FigureClockHold hold;
+  const struct {
+    std::optional<uint64_t> budget;
+    bool jump_closed;
+    bool hedged;
+  } cases[] = {{std::nullopt, true, false}, {30, true, true}, {14, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.budget ? std::to_string(*c.budget) : std::string("400"));
+    auto r = start("curve", "a", "2", shaped(Shape::Step), c.budget);
+    ASSERT_TRUE(r->ctx);
+    const std::optional<FigureDraft> d = sweep_of(*r);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->caption.find("may swing further") != std::string::npos, c.hedged) << d->caption;
+    std::vector<double> xs = t_seen;
+    xs.push_back(2);
+    std::sort(xs.begin(), xs.end());
+    double below = 0.5, above = 3.5;
+    for (double x : xs) {
+      if (x <= 2.6) below = std::max(below, x);
+      if (x > 2.6) above = std::min(above, x);
+    }
+    if (c.jump_closed) {
+      EXPECT_LE(above - below, 3.0 / 256) << below << " to " << above;
+    } else {
+      EXPECT_GT(above - below, 3.0 / 256) << below << " to " << above;
+    }
   }
 }
 

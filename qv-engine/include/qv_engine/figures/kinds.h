@@ -92,7 +92,9 @@ struct SweepSamples {
 // curve everywhere within a few hundredths of its height. Following spends
 // all but `reserve` of the evaluations left after the first values (when
 // given; else at most two thirds of them), and never more than eight times
-// the values asked.
+// the values asked. A curve whose first seventeen values already show it
+// swinging faster than that could follow over the whole range is computed at
+// those alone before it is narrowed around the user's value.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
                            std::size_t points, std::optional<uint64_t> reserve = std::nullopt);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
