@@ -36,10 +36,12 @@ constexpr const char* kUnderXvfb = "ZENTHO_UNDER_XVFB";
 // private server's is larger.
 constexpr int kLeastScreenWidth = 1320, kLeastScreenHeight = 860;
 
-// The connections kept open, by display name, for the life of the program.
+// The connections kept open, by display name, for the life of the program:
+// never destroyed, so that they stay reachable (and are not taken for a
+// leak) to the very end, when the process's exit closes them.
 std::map<std::string, Display*>& kept_displays() {
-  static std::map<std::string, Display*> kept;
-  return kept;
+  static auto* const kept = new std::map<std::string, Display*>;
+  return *kept;
 }
 
 // The connection kept open to the display that DISPLAY names (opened the
