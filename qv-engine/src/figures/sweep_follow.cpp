@@ -19,6 +19,9 @@ namespace {
 // as a share of the curve's height in the units the chart draws (a plot is
 // somewhat taller than that).
 constexpr double kFollowTolerance = 0.035;
+// A check that deviates by more than this share of the tolerance passes only
+// barely: beside a turn of the line its halves are checked again.
+constexpr double kBarelyFollowed = 0.9;
 // A gap narrower than this share of the range is not split again: a jump or
 // a null narrower than a pixel is drawn as the line's steep stretch.
 constexpr double kNarrowestGap = 1.0 / 1024;
@@ -678,7 +681,7 @@ class SweepFollow {
       run_.sort_points();
       const FollowScale s = run_.scale(lo, hi);
       on_scale(s);
-      std::vector<const Check*> passed;
+      std::vector<std::pair<const Check*, double>> passed;  // with its deviation
       std::size_t failed = 0;
       for (const Check& k : checks) {
         const SweepPoint* pa = point_at(k.a);
@@ -691,8 +694,8 @@ class SweepFollow {
           followed_gaps_.insert({k.a, k.b});
           continue;
         }
-        if (run_.deviation(*pa, *pc, *pb, s) <= kFollowTolerance) {
-          passed.push_back(&k);
+        if (const double dev = run_.deviation(*pa, *pc, *pb, s); dev <= kFollowTolerance) {
+          passed.push_back({&k, dev});
         } else if (pc->ys == pa->ys || pc->ys == pb->ys) {
           // A step: the curve holds one end's value up to the check, so
           // that half is level and the jump lies in the other.
@@ -712,9 +715,13 @@ class SweepFollow {
         // the evaluations leave room for another round: the curve's extreme
         // near the turn may lie inside it, off the line, where one check in
         // the middle of the gap would not see it.
+        // A check that passed only barely proves little beside a turn (a pole
+        // or a peak may stand just past it): its halves are checked again
+        // whatever the room.
         const bool room = allowance_ >= keep + 2 * checks.size();
-        for (const Check* k : passed) {
-          const bool again = !room || held_.count({k->a, k->b}) > 0;
+        for (const auto& [k, dev] : passed) {
+          const bool barely = dev > kBarelyFollowed * kFollowTolerance;
+          const bool again = (!room && !barely) || held_.count({k->a, k->b}) > 0;
           for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
             if (!again && (turns_at(half.first) || turns_at(half.second))) {
               held_.insert(half);
