@@ -12,10 +12,13 @@ namespace qv::figures {
 namespace {
 
 
-// The ratio of the largest value to the low tenth's beyond which a y axis is
-// logarithmic, the share of the weight that low tenth is, and how many times
-// higher a curve stands on both sides of a value in a dip.
+// The ratio of the largest value to the least beyond which a y axis is
+// logarithmic; the ratio the largest must also keep to the low tenth's (the
+// value below which a tenth of the x range lies), so that a few values near
+// a zero do not make the scale; the share of the weight that low tenth is;
+// and how many times higher a curve stands on both sides of a value in a dip.
 constexpr double kLogSpan = 1000;
+constexpr double kLowTenthSpan = 30;
 constexpr double kLowShare = 0.1;
 constexpr double kDipDepth = 100;
 
@@ -74,7 +77,7 @@ std::optional<double> log_axis_floor(std::span<const CurveValue> values) {
       if (seen >= kLowShare * total) break;
     }
   }
-  if (!(most / low > kLogSpan)) return std::nullopt;
+  if (!(most / least > kLogSpan) || !(most / low > kLowTenthSpan)) return std::nullopt;
   return least;
 }
 
