@@ -513,13 +513,9 @@ class SweepFollow {
       }
       if (!pa) return;
       const double a = pa->x, b = pb->x;
-      const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
-      if (!(c > a && c < b) || run_.seen(c)) {
-        followed_gaps_.insert({a, b});
-        continue;
-      }
-      run_.evaluate(c);
-      --allowance_;
+      const std::optional<double> checked = check_inside(a, b);
+      if (!checked) continue;
+      const double c = *checked;
       run_.sort_points();
       const SweepPoint* pc = point_at(c);
       const SweepPoint* na = point_at(a);
@@ -656,6 +652,20 @@ class SweepFollow {
   // The times the line through the values of [lo, hi] changes direction.
   int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
 
+  // Computes the curve once inside the gap (a, b), at the place the checks
+  // take, and gives that place; none when the place cannot be told from an
+  // end or has been computed already: the gap then counts as followed.
+  std::optional<double> check_inside(double a, double b) {
+    const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
+    if (!(c > a && c < b) || run_.seen(c)) {
+      followed_gaps_.insert({a, b});
+      return std::nullopt;
+    }
+    run_.evaluate(c);
+    --allowance_;
+    return c;
+  }
+
   // Checks and splits the gaps of [lo, hi] until every one is followed;
   // false when that would leave fewer than `keep` of the evaluations
   // allowed.
@@ -669,14 +679,7 @@ class SweepFollow {
       std::vector<Check> checks;
       for (const auto& [a, b] : open) {
         if (!evaluation_allowed(run_.budget)) break;
-        const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
-        if (!(c > a && c < b) || run_.seen(c)) {
-          followed_gaps_.insert({a, b});
-          continue;
-        }
-        run_.evaluate(c);
-        --allowance_;
-        checks.push_back({a, c, b});
+        if (const std::optional<double> c = check_inside(a, b)) checks.push_back({a, *c, b});
       }
       run_.sort_points();
       const FollowScale s = run_.scale(lo, hi);
