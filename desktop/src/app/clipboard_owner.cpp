@@ -530,11 +530,15 @@ void X11ClipboardOwner::wake() const {
 
 unsigned long X11ClipboardOwner::server_time() const {
   Shared& s = *shared_;
+  // The number the probe's request will have at least, read before the
+  // mutex is taken: Xlib's own lock is never taken under it, since the error
+  // handler takes the mutex under that lock.
+  const unsigned long asked = XNextRequest(s.d);
   {
     // Noted before the probe goes, so that the thread cannot take its
     // answer first.
     const std::lock_guard<std::mutex> lock(s.mutex);
-    s.probe_asked = XNextRequest(s.d);
+    s.probe_asked = asked;
     s.probe_told = false;
   }
   ask_server_time(s.d, s.w, s.a.time_probe);
