@@ -52,16 +52,16 @@ size_t x_tick_label_step(size_t n, Left left, Right right) {
   return std::max<size_t>(n, 1);
 }
 
-// The step between the ticks of a linear axis over that span: a fifth of
-// it, rounded to 1, 2 or 5 times a power of ten.
 // Ends of a linear axis, both finite, whose difference is past the largest
 // double: such an axis is measured in halves of its values.
 bool spans_past_largest_double(const PlotAxis& axis) {
   return !axis.log && std::isfinite(axis.min) && std::isfinite(axis.max) && std::isinf(axis.max - axis.min);
 }
 
-// Near the bottom of the float range the power of ten rounds (or vanishes)
-// and the step may come out 0: the span itself is the step then.
+// The step between the ticks of a linear axis over that span: a fifth of
+// it, rounded to 1, 2 or 5 times a power of ten. Near the bottom of the
+// float range the power of ten rounds (or vanishes) and the step may come
+// out 0: the span itself is the step then.
 double linear_tick_step(double span) {
   const double raw = span / 5;
   const double m = std::pow(10.0, std::floor(std::log10(raw)));
