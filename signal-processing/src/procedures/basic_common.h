@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the sampling, decibel, link, line, noise and radar
-// bodies: the literals, argument taking and result pairs of every body, and
-// the result dict.
+// bodies: the literals, argument taking and result pairs of every body, the
+// result dict and the decibels of a neper.
 #include <utility>
 #include <vector>
 
@@ -12,6 +12,9 @@
 namespace sp::basic {
 
 using namespace transform;
+
+// 10 / ln(10): 10 log10(1 + x) is this times log1p(x).
+inline constexpr double kDbPerNeper = 4.342944819032518;
 
 // The result dict from its outputs, in the order given.
 template <class... P>

@@ -30,8 +30,6 @@ PyResult<PyValue> ratio_of_db(const PyValue& db) {
 
 // ln(10) / 10: 10 ** (db / 10) is exp(db times this).
 constexpr double kNeperPerDb = 0.23025850929940456;
-// 10 / ln(10): 10 log10(1 + x) is this times log1p(x).
-constexpr double kDbPerNeper = 4.342944819032518;
 
 // The results where F - 1 is small (F = 1 + x loses the digits of x, and
 // all of them once x is below the rounding of 1): F - 1 as the exact sum of

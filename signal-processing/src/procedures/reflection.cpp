@@ -34,9 +34,6 @@ namespace {
 // from the load itself.
 constexpr double kNearTotalReflection = 1.0 / 64.0;
 
-// 10 / ln(10): 10 log10(1 + x) is this times log1p(x).
-constexpr double kDbPerNeper = 4.342944819032518;
-
 // complex(re, im) with the parts set as they are.
 PyResult<PyValue> make_complex(PyValue re, PyValue im) {
   std::array<PyValue, 2> parts{std::move(re), std::move(im)};
