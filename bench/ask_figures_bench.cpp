@@ -6,7 +6,13 @@
 // median and the slowest in wall-clock milliseconds, the label the slowest
 // question or capability. The figures of the slowest worked example
 // (mpsk_symbol_error) are measured on their own as well.
+//
+// The figures measured with the figure clock held give the CPU time the
+// figures of an answer need when the 250 ms clock cuts nothing short: the
+// worked examples' slowest, and the M-PSK answers over every M at ordinary
+// Eb/N0, whose figures once needed several times the clock.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +24,7 @@
 #include "../signal-processing/tests/support/example_call.h"
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/engine/solve/solve.h"
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/builder.h"
 #include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
@@ -28,6 +35,13 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// This thread's CPU time in milliseconds.
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 // Median and slowest of per-item times (each item's own median over the
@@ -134,5 +148,69 @@ void BM_FiguresOfExample(benchmark::State& state, const char* key) {
   state.counters["figures"] = static_cast<double>(figures);
 }
 BENCHMARK_CAPTURE(BM_FiguresOfExample, mpsk_symbol_error, "mpsk_symbol_error")->Unit(benchmark::kMillisecond);
+
+// The worked examples' figures with the clock held, in CPU milliseconds per
+// capability: the median, the slowest and the three slowest by name.
+void BM_FiguresWorkedExamplesClockHeld(benchmark::State& state) {
+  std::vector<Solved> examples;
+  for (const qv::Procedure& p : sp::registered_model().procedures)
+    if (std::optional<Solved> s = solved_example(p)) examples.push_back(std::move(*s));
+  if (examples.empty()) {
+    state.SkipWithError("no worked example solves");
+    return;
+  }
+  const qv::figures::FigureClockHold hold;
+  std::vector<std::vector<double>> ms(examples.size());
+  size_t figures = 0;
+  for (auto _ : state) {
+    figures = 0;
+    for (size_t i = 0; i < examples.size(); ++i) {
+      const double start = thread_cpu_ms();
+      figures += figures_of(examples[i]);
+      ms[i].push_back(thread_cpu_ms() - start);
+    }
+  }
+  std::vector<std::pair<double, std::string>> each;
+  for (size_t i = 0; i < examples.size(); ++i) {
+    std::sort(ms[i].begin(), ms[i].end());
+    each.emplace_back(ms[i][ms[i].size() / 2], examples[i].key);
+  }
+  std::sort(each.begin(), each.end());
+  state.counters["figures"] = static_cast<double>(figures);
+  state.counters["median_cpu_ms"] = each[each.size() / 2].first;
+  state.counters["slowest_cpu_ms"] = each.back().first;
+  std::string label;
+  for (size_t k = 0; k < 3 && k < each.size(); ++k) {
+    const auto& [t, key] = each[each.size() - 1 - k];
+    label += (k ? ", " : "") + key + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_FiguresWorkedExamplesClockHeld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The M-PSK answer's figures with the clock held, at M = range(0) and
+// Eb/N0 = range(1) / 10 dB, started from the answer as the desktop's memo
+// hands it over. Time is the CPU time of the figures alone.
+void BM_FiguresMpskClockHeld(benchmark::State& state) {
+  const std::vector<qv::GivenInput> inputs = {
+      {"M", qv::InputValue::text(std::to_string(state.range(0)))},
+      {"ebn0_db", qv::InputValue::number(static_cast<double>(state.range(1)) / 10.0)}};
+  const uint64_t before = qv::work_budget().count;
+  qv::Answer a = qv::solve(sp::registered_model(), "mpsk_symbol_error", inputs);
+  const uint64_t cost = qv::work_budget().count - before;
+  if (a.outcome != qv::Outcome::Solved) {
+    state.SkipWithError("the M-PSK answer does not solve");
+    return;
+  }
+  const Solved s{"mpsk_symbol_error", inputs, std::move(a), cost};
+  const qv::figures::FigureClockHold hold;
+  size_t figures = 0;
+  for (auto _ : state) figures = figures_of(s);
+  state.counters["figures"] = static_cast<double>(figures);
+}
+BENCHMARK(BM_FiguresMpskClockHeld)
+    ->ArgsProduct({{2, 4, 8, 16, 32, 64}, {-50, 40, 95, 200}})
+    ->ArgNames({"M", "ebn0_tenths_db"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

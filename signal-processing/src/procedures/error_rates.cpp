@@ -3,6 +3,7 @@
 // closed form, and M-PSK by Craig's integral at 30 digits.
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "procedures/basic_common.h"
 #include "procedures/comm_private.h"
+#include "procedures/craig_fast.h"
 #include "qv_engine/bigfloat/bigfloat.h"
 #include "qv_engine/modules/format/format.h"
 #include "qv_engine/modules/math/math.h"
@@ -56,14 +58,34 @@ PyResult<PyValue> mp_call1(std::string_view name, PyValue x) {
 }
 
 // The integrand exp(-(es_n0 s2) / sin(t)^2) with its two captured numbers.
+//
+// Its values are computed with big floats at the working precision, and
+// the quadrature reads each as the nearest double. Once the first value has
+// given the product b = -(es_n0 s2) at the precision of the integral, a
+// value at a Float t comes from the double-double evaluation whenever that
+// gives the same double, which is nearly always and some twenty times
+// sooner; the figures of an answer re-solve it a hundred times.
 class CraigIntegrand final : public qv::PyCallable {
  public:
   CraigIntegrand(PyValue es_n0, PyValue s2) : es_n0_(std::move(es_n0)), s2_(std::move(s2)) {}
 
   PyResult<PyValue> call(std::span<const PyValue> args) override {
     PyValue t = args.empty() ? PyValue::none() : args[0];
+    if (fast_ && t.is(qv::PyKind::Float) && qv::mp_precision() == fast_precision_) {
+      if (const std::optional<double> v = fast_->value(t.as_float())) {
+        // The work steps of the big-float evaluation (its product and its
+        // quotient), so that a solve costs the same work either way.
+        QV_CHECK(qv::work_steps(kBigFloatSteps));
+        return PyValue::from_float(*v);
+      }
+    }
     QV_TRY(PyValue a, qv::py_unary_neg(es_n0_));
     QV_TRY(PyValue b, qv::py_mul(a, s2_));
+    if (!fast_tried_) {
+      fast_tried_ = true;
+      fast_precision_ = qv::mp_precision();
+      if (b.is(qv::PyKind::Mpf)) fast_ = CraigFastIntegrand::make(b.mpf());
+    }
     QV_TRY(PyValue st, mp_call1("sin", std::move(t)));
     QV_TRY(PyValue d, qv::py_pow(st, I(2)));
     QV_TRY(PyValue q, qv::py_truediv(b, d));
@@ -71,8 +93,12 @@ class CraigIntegrand final : public qv::PyCallable {
   }
 
  private:
+  static constexpr uint64_t kBigFloatSteps = 2;
   PyValue es_n0_;
   PyValue s2_;
+  bool fast_tried_ = false;
+  uint64_t fast_precision_ = 0;
+  std::optional<CraigFastIntegrand> fast_;
 };
 
 // Steps of the M-PSK body that run at the raised precision: the integral
