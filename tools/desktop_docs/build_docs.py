@@ -139,8 +139,9 @@ PLACEHOLDER = re.compile(r"\{(?:(in|out):(%s)(?:\?(%s))?(?:\|(%s)\|(%s))?(?:~(%s
 NUMBER_TEXT = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 # A clause chosen by a value: {if:a=b} (b a name or a number), then the text
 # that stands when a and b agree, an optional {else} with the text that
-# stands otherwise, and {end}.
-CLAUSE = re.compile(r"\{(?:if:(%s)=(%s|%s)|(else)|(end))\}" % (_NAME, _NAME, NUMBER_TEXT.pattern))
+# stands otherwise, and {end}. {all:a=b} begins one that stands when a is a
+# list whose every value agrees with b.
+CLAUSE = re.compile(r"\{(?:(?:if|all):(%s)=(%s|%s)|(else)|(end))\}" % (_NAME, _NAME, NUMBER_TEXT.pattern))
 
 
 class DocError(Exception):
@@ -342,19 +343,22 @@ def placeholders(where, template, allowed_in, allowed_out, proc):
 def clause_condition(where, ph, name, equals, proc):
     """{if:a=b}: a is a declared output or input (an absent input agrees
     with nothing, so the clause after {else} stands), and so is b unless it
-    is a number; two named values are of one kind, so that they compare."""
+    is a number; two named values are of one kind, so that they compare.
+    {all:a=b} likewise, with a a declared output or a list input."""
     entries = {e["symbol"]: e for e in proc["inputs"] + proc["outputs"]}
+    each = ph.startswith("{all:")
     for n in (name, equals):
         if NUMBER_TEXT.fullmatch(n):
             continue
         if n not in entries:
             fail("%s: %s names %s, which is no declared input or output" % (where, ph, n))
-        if entries[n].get("type", "number") not in ("number", "integer"):
-            fail("%s: %s compares %s, which is no number" % (where, ph, n))
+        allowed = ("vector",) if each and n == name else ("number", "integer")
+        if entries[n].get("type", allowed[0]) not in allowed:
+            fail("%s: %s compares %s, which is no %s" % (where, ph, n, "list" if each and n == name else "number"))
     if not NUMBER_TEXT.fullmatch(equals) and entries[name]["kind"] != entries[equals]["kind"]:
         fail("%s: %s compares values of the kinds %s and %s" % (where, ph, entries[name]["kind"],
                                                                 entries[equals]["kind"]))
-    return ("if", name, equals)
+    return ("all" if each else "if", name, equals)
 
 
 def clause_variants(where, template):

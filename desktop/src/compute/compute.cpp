@@ -337,9 +337,14 @@ void fill_solved(ComputeResult& r, const SolvedParts& parts, const CapabilityFor
 
   if (explain != nullptr) {
     qv::Json outputs = qv::Json::object();
-    for (const RawRow& row : parts.rows)
-      outputs.set(row.symbol,
-                  qv::Json::object({{"value", explained_value(*row.value)}, {"unit", qv::Json::string(row.unit)}}));
+    for (const RawRow& row : parts.rows) {
+      qv::Json entry =
+          qv::Json::object({{"value", explained_value(*row.value)}, {"unit", qv::Json::string(row.unit)}});
+      // A list cut for the text is still read whole by the clauses that
+      // look at every value ({all:r=0}).
+      if (row.value->is_array() && entry.find("value")->is_string()) entry.set("whole", *row.value);
+      outputs.set(row.symbol, std::move(entry));
+    }
     const qv::Json object =
         qv::Json::object({{"inputs", explained_inputs(explanation_inputs)}, {"outputs", std::move(outputs)}});
     r.explanation = fill_first(*explain, object);

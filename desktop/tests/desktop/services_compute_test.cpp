@@ -490,6 +490,57 @@ std::optional<Explained> explained(const char* key, const std::vector<TypedValue
   return Explained{shown.explanation.value_or(""), fallback.explanation.value_or("")};
 }
 
+// n zeros as a list typed into a field.
+std::string zeros(size_t n) {
+  std::string text = "0";
+  for (size_t i = 1; i < n; ++i) text += ", 0";
+  return text;
+}
+
+// A signal of zeros has no peak to speak of: its periodogram is 0 at every
+// frequency and its cross-correlation 0 at every lag, and the explanation
+// says so (rather than "largest at 0 Hz" or "x looks most like y delayed"),
+// also where the answer's list is so long that the text quotes it cut.
+TEST(ServicesCompute, ExplanationsOfSignalsOfZerosSayWhatTheyAre) {
+  const std::string long_zeros = zeros(4000);
+  const struct {
+    const char* what;
+    const char* key;
+    std::vector<TypedValue> values;
+    const char* shown;   // a part of the explanation the page shows
+    const char* short_;  // a part of the short template filled alone
+    const char* not_said;
+  } cases[] = {
+      {"four zeros", "periodogram", {{"x", "0, 0, 0, 0"}},
+       "the signal is zero (its samples are all equal), so sampled at 8 Hz its density is 0 at each of the "
+       "frequencies [0, 2, 4]: none stands out, and the peak at 0 Hz is merely the first.",
+       "is 0 at every frequency, since the signal is zero once its mean is removed.", "largest at"},
+      {"a constant", "periodogram", {{"x", "3, 3, 3, 3, 3, 3"}}, "the signal is zero (its samples are all equal)",
+       "is 0 at every frequency", "largest at"},
+      {"4000 zeros", "periodogram", {{"x", long_zeros.c_str()}}, "the signal is zero", "is 0 at every frequency",
+       "largest at"},
+      {"a tone", "periodogram", {}, "is largest at 2 Hz", "peaks at 2 Hz", "is zero"},
+      {"both zeros", "cross_correlation", {{"x", "0, 0"}, {"y", "0, 0"}},
+       "Here every lag gives 0, as when x or y is all zeros: no lag stands out, and the lag -1 is merely the first.",
+       "is 0 at every lag, so no lag stands out.", "looks most like"},
+      {"y zeros", "cross_correlation", {{"x", "1, 2, 3"}, {"y", "0, 0"}}, "every lag gives 0", "is 0 at every lag",
+       "looks most like"},
+      {"4000 zeros", "cross_correlation", {{"x", long_zeros.c_str()}, {"y", "0, 0"}}, "every lag gives 0",
+       "is 0 at every lag", "looks most like"},
+      {"a delayed copy", "cross_correlation", {}, "so x looks most like y delayed", "peaks at lag 2",
+       "every lag"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + ", " + c.what);
+    const std::optional<Explained> e = explained(c.key, c.values);
+    if (!e) continue;
+    EXPECT_NE(e->shown.find(c.shown), std::string::npos) << e->shown;
+    EXPECT_NE(e->short_.find(c.short_), std::string::npos) << e->short_;
+    EXPECT_EQ(e->shown.find(c.not_said), std::string::npos) << e->shown;
+    EXPECT_EQ(e->short_.find(c.not_said), std::string::npos) << e->short_;
+  }
+}
+
 // An explanation states an input together with the inputs that change its
 // meaning: a load with its reactance, a frequency of a sampled filter with
 // the sampling rate, a magnitude with the amplitude and time constant, a

@@ -378,6 +378,61 @@ TEST(FillExplanation, Clauses) {
   for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.what;
 }
 
+// {all:a=b}...{else}...{end}: the clause stands when a is a list of one or
+// more numbers, each agreeing with b as {if:...} has it; a caller's
+// shortened value leaves the whole list in "whole".
+TEST(FillExplanation, ClausesOverEveryValueOfAList) {
+  const std::string lags = "{all:r=0}every lag gives 0{else}the peak is at {out:lag}{end}.";
+  struct Case {
+    const char* what;
+    std::string templ;
+    Json answer;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"all zeros", lags, clause_answer("", R"("r":{"value":[0,0.0,-0.0]},"lag":{"value":-1})"), "every lag gives 0."},
+      {"one zero", lags, clause_answer("", R"("r":{"value":[0]},"lag":{"value":0})"), "every lag gives 0."},
+      {"a value that is not zero", lags, clause_answer("", R"("r":{"value":[0,0,3]},"lag":{"value":2})"),
+       "the peak is at 2."},
+      {"a tiny value is no zero", lags, clause_answer("", R"("r":{"value":[0,1e-300]},"lag":{"value":1})"),
+       "the peak is at 1."},
+      {"written with six digits", "{all:r=1}ones{else}other{end}",
+       clause_answer("", R"("r":{"value":[1,0.9999999,1.0000001]})"), "ones"},
+      {"an empty list", lags, clause_answer("", R"("r":{"value":[]},"lag":{"value":0})"), "the peak is at 0."},
+      {"a number, not a list", lags, clause_answer("", R"("r":{"value":0},"lag":{"value":0})"), "the peak is at 0."},
+      {"a text among the numbers", lags, clause_answer("", R"("r":{"value":[0,"0"]},"lag":{"value":0})"),
+       "the peak is at 0."},
+      {"a null among the numbers", lags, clause_answer("", R"("r":{"value":[0,null]},"lag":{"value":0})"),
+       "the peak is at 0."},
+      {"a list of lists", lags, clause_answer("", R"("r":{"value":[[0]]},"lag":{"value":0})"), "the peak is at 0."},
+      {"absent", lags, clause_answer("", R"("lag":{"value":0})"), "the peak is at 0."},
+      {"a text cut for the text, whole zeros", lags,
+       clause_answer("", R"j("r":{"value":"[0, 0, 0… (97 more values)","whole":[0,0,0,0]},"lag":{"value":-3})j"),
+       "every lag gives 0."},
+      {"a text cut for the text, whole not zeros", lags,
+       clause_answer("", R"j("r":{"value":"[0, 0, 0… (97 more values)","whole":[0,0,0,4]},"lag":{"value":3})j"),
+       "the peak is at 3."},
+      {"a cut text alone", lags, clause_answer("", R"j("r":{"value":"[0, 0, 0… (97 more values)"},"lag":{"value":3})j"),
+       "the peak is at 3."},
+      // Each value in SI units with the list's unit, against a named value.
+      {"with units", "{all:f=f0}all at f0{else}spread{end}",
+       clause_answer(R"("f0":{"value":2,"unit":"kHz"})", R"("f":{"value":[2000,2000],"unit":"Hz"})"), "all at f0"},
+      {"with units, one apart", "{all:f=f0}all at f0{else}spread{end}",
+       clause_answer(R"("f0":{"value":2,"unit":"kHz"})", R"("f":{"value":[2000,2001],"unit":"Hz"})"), "spread"},
+      {"of another kind", "{all:f=f0}all at f0{else}spread{end}",
+       clause_answer(R"("f0":{"value":2,"unit":"kHz"})", R"("f":{"value":[2000],"unit":"m"})"), "spread"},
+      {"nested in an if", "{if:n=0}{all:r=0}silent{else}loud{end}{else}other{end}",
+       clause_answer(R"("n":{"value":0})", R"("r":{"value":[0,0]})"), "silent"},
+      {"an if nested in it", "{all:r=0}{if:n=0}silent{else}still{end}{else}loud{end}",
+       clause_answer(R"("n":{"value":1})", R"("r":{"value":[0,0]})"), "still"},
+      // Only the clause that stands is filled.
+      {"the other clause names a missing value", lags, clause_answer("", R"("r":{"value":[0]})"),
+       "every lag gives 0."},
+      {"left open", "{all:r=0}zero", clause_answer("", R"("r":{"value":[0]})"), std::nullopt},
+      {"not a condition", "{all:r}x{end}", clause_answer("", R"("r":{"value":[0]})"), "{all:r}x{end}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.what;
+}
+
 TEST(ParsePlaceholder, Forms) {
   std::optional<Placeholder> p = parse_placeholder("val:_a1} rest");
   ASSERT_TRUE(p);
@@ -417,6 +472,12 @@ TEST(ParsePlaceholder, Forms) {
   EXPECT_EQ(p->name, "vf");
   EXPECT_EQ(p->equals, "1");
   EXPECT_EQ(p->length, 8u);
+  p = parse_placeholder("all:psd=0} rest");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->kind, "all");
+  EXPECT_EQ(p->name, "psd");
+  EXPECT_EQ(p->equals, "0");
+  EXPECT_EQ(p->length, 10u);
   p = parse_placeholder("if:f_alias=f}");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->name, "f_alias");

@@ -42,10 +42,12 @@ CAPS = [
         cond_math=[FROM_ZERO],
         check="int(np.arange(-(len(y)-1), len(x))[int(np.argmax(np.correlate(x, y, 'full')))])",
         closed=False,
-        short="The cross-correlation of x = {in:x} and y = {in:y} peaks at lag {out:peak_lag}.",
+        short="The cross-correlation of x = {in:x} and y = {in:y} {all:r=0}is 0 at every lag, so no lag stands "
+              "out{else}peaks at lag {out:peak_lag}{end}.",
         standard="Cross-correlation measures how well x matches y shifted by each lag ℓ, adding up the products "
-                 "x[n + ℓ]·y[n]. The largest value, {out:peak_value}, comes at lag {out:peak_lag}, so x looks "
-                 "most like y delayed by that many samples. Radar, sonar and satellite navigation receivers "
-                 "find delays this way.",
+                 "x[n + ℓ]·y[n]. {all:r=0}Here every lag gives 0, as when x or y is all zeros: no lag stands "
+                 "out, and the lag {out:peak_lag} is merely the first.{else}The largest value, {out:peak_value}, "
+                 "comes at lag {out:peak_lag}, so x looks most like y delayed by that many samples.{end} Radar, "
+                 "sonar and satellite navigation receivers find delays this way.",
     ),
 ]

@@ -51,11 +51,14 @@ CAPS = [
         check="(lambda fr, psd: float(fr[int(np.argmax(psd))]))(*scipy.signal.periodogram(x, fs, "
               "detrend='constant', scaling='density'))",
         closed=False,
-        short="The periodogram of x = {in:x} peaks at {out:peak_frequency}.",
+        short="The periodogram of x = {in:x} {all:psd=0}is 0 at every frequency, since the signal is zero "
+              "once its mean is removed{else}peaks at {out:peak_frequency}{end}.",
         standard="The periodogram spreads the signal's power over frequency: it removes the mean, takes the DFT "
                  "and scales |X[k]|² by 1/(fs·N), doubling the bins that stand for a positive and a negative "
-                 "frequency at once. Sampled at {in:fs}, the density {out:psd} at the frequencies {out:freqs} "
-                 "is largest at {out:peak_frequency}. A single periodogram is noisy; averaging several "
-                 "steadies it.",
+                 "frequency at once. {all:psd=0}Once its mean is removed the signal is zero (its samples are "
+                 "all equal), so sampled at {in:fs} its density is 0 at each of the frequencies {out:freqs}: "
+                 "none stands out, and the peak at {out:peak_frequency} is merely the first.{else}Sampled at "
+                 "{in:fs}, the density {out:psd} at the frequencies {out:freqs} is largest at "
+                 "{out:peak_frequency}.{end} A single periodogram is noisy; averaging several steadies it.",
     ),
 ]

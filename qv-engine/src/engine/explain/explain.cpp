@@ -333,22 +333,51 @@ std::optional<SiNumber> si_number(const Json* entry) {
   return SiNumber{*x * u.scale + u.offset, u.dim};
 }
 
+// The value b of an {if:a=b} or {all:a=b}: the named value, or the number.
+std::optional<SiNumber> compared_with(const Placeholder& ph, const Json& inputs, const Json& outputs) {
+  if (valid_name(ph.equals)) return si_number(value_entry(inputs, outputs, ph.equals));
+  if (const std::optional<double> x = read_f64_text(ph.equals)) return SiNumber{*x, std::nullopt};
+  return std::nullopt;
+}
+
+// Do two numbers in SI units agree: of one dimension, and the same as
+// written with six significant digits ("1" for 0.9999999, and -0 the same
+// as 0)?
+bool agree(const SiNumber& a, const SiNumber& b) {
+  if (a.dim && b.dim && *a.dim != *b.dim) return false;
+  const std::optional<double> a_written = read_f64_text(format_sig(a.value, 6));
+  const std::optional<double> b_written = read_f64_text(format_sig(b.value, 6));
+  return a_written && b_written && *a_written == *b_written;
+}
+
 // Does the condition of an {if:a=b} hold: are a and b numbers that read the
 // same, in SI units, with the six significant digits explanations write?
 bool clause_condition_holds(const Placeholder& ph, const Json& inputs, const Json& outputs) {
   const std::optional<SiNumber> a = si_number(value_entry(inputs, outputs, ph.name));
-  std::optional<SiNumber> b;
-  if (valid_name(ph.equals)) {
-    b = si_number(value_entry(inputs, outputs, ph.equals));
-  } else if (const std::optional<double> x = read_f64_text(ph.equals)) {
-    b = SiNumber{*x, std::nullopt};
+  const std::optional<SiNumber> b = compared_with(ph, inputs, outputs);
+  return a && b && agree(*a, *b);
+}
+
+// Does the condition of an {all:a=b} hold: is a a list of one or more
+// numbers, each of which agrees with b as {if:...} has it, with a's unit?
+// The list is the entry's "whole" when it has one (the value before the
+// caller shortened it for the text), else its "value".
+bool list_condition_holds(const Placeholder& ph, const Json& inputs, const Json& outputs) {
+  const Json* entry = value_entry(inputs, outputs, ph.name);
+  const Json* list = nullptr;
+  if (entry && entry->is_object()) {
+    list = entry->find("whole");
+    if (!list) list = entry->find("value");
   }
-  if (!a || !b) return false;
-  if (a->dim && b->dim && *a->dim != *b->dim) return false;
-  // As written: "1" for 0.9999999, and -0 the same as 0.
-  const std::optional<double> a_written = read_f64_text(format_sig(a->value, 6));
-  const std::optional<double> b_written = read_f64_text(format_sig(b->value, 6));
-  return a_written && b_written && *a_written == *b_written;
+  const std::optional<SiNumber> b = compared_with(ph, inputs, outputs);
+  if (!list || !list->is_array() || list->items().empty() || !b) return false;
+  for (const Json& item : list->items()) {
+    Json one = Json::object({{"value", item}});
+    if (const Json* unit = entry->find("unit")) one.set("unit", *unit);
+    const std::optional<SiNumber> a = si_number(&one);
+    if (!a || !agree(*a, *b)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -357,7 +386,8 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
   const size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   std::string_view kind = rest.substr(0, colon);
-  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit" && kind != "cx" && kind != "if")
+  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit" && kind != "cx" && kind != "if" &&
+      kind != "all")
     return std::nullopt;
   const size_t close = rest.find('}', colon + 1);
   if (close == std::string_view::npos) return std::nullopt;
@@ -371,7 +401,7 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
     name = name.substr(0, comma);
     if (!valid_name(imag_name)) return std::nullopt;
     ph.imag_name = std::string(imag_name);
-  } else if (kind == "if") {
+  } else if (kind == "if" || kind == "all") {
     // A name, "=", and another name or a number.
     const size_t eq = name.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
@@ -438,8 +468,9 @@ std::optional<std::string> fill_explanation(std::string_view templ, const Json& 
       continue;
     }
     i = brace + 1 + ph->length;
-    if (ph->kind == "if") {
-      const bool stands = active() && clause_condition_holds(*ph, inputs, outputs);
+    if (ph->kind == "if" || ph->kind == "all") {
+      const bool stands = active() && (ph->kind == "if" ? clause_condition_holds(*ph, inputs, outputs)
+                                                        : list_condition_holds(*ph, inputs, outputs));
       clauses.push_back({stands, false});
       if (stands) ++standing;
       continue;

@@ -1,7 +1,8 @@
 #pragma once
 // Explanation templates: sentences with placeholders ({in:f}, {out:y},
 // {val:x}, {unit:x}, {cx:r,x}) and clauses chosen by a value
-// ({if:vf=1}...{else}...{end}) filled from an answer object, all or nothing.
+// ({if:vf=1}...{else}...{end}, {all:r=0}...{else}...{end}) filled from an
+// answer object, all or nothing.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,10 +20,10 @@ struct ScaleFactor {
 };
 
 struct Placeholder {
-  std::string kind;  // "in", "out", "val", "unit", "cx" or "if"
+  std::string kind;  // "in", "out", "val", "unit", "cx", "if" or "all"
   std::string name;
-  // Kind "if" only: what the value of `name` is compared with, {if:name=x}:
-  // another name, or a number as written ("1", "-0.5", "1e-3").
+  // Kinds "if" and "all": what the value of `name` is compared with,
+  // {if:name=x}: another name, or a number as written ("1", "-0.5", "1e-3").
   std::string equals;
   // Kind "cx" only: the name after the comma, that of the imaginary part
   // (the real part's is `name`).
@@ -85,6 +86,15 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 // the other cannot spoil the text. An {if:...} without its {end}, or with
 // two {else}, gives no text; an {else} or {end} outside any clause is
 // ordinary text.
+//
+// {all:a=b} begins a clause as {if:a=b} does, that stands when a is a list
+// of one or more numbers each of which agrees with b (each in SI units with
+// a's unit): so "{all:r=0}every lag gives 0{else}...{end}" says what a
+// correlation of zeros is rather than naming its first lag as its peak. A
+// list that is empty or holds anything but numbers agrees with nothing. An
+// entry whose value the caller has shortened for the text (a long list cut
+// to its first values) keeps the whole list in "whole", which {all:...}
+// reads in place of "value".
 std::optional<std::string> fill_explanation(std::string_view templ, const Json& answer);
 // One answer value as explanations show it; nothing for null. Numbers have
 // six significant digits; a number beyond the doubles (1e999, the answer's
