@@ -113,6 +113,36 @@ double quad_level_error(Pair r0, Pair r1, Pair r2, double a0, uint64_t p, double
   return e;
 }
 
+// What a node of the tanh-sinh rule takes from its level k and index j
+// alone: its distance d from the ends of [-1, 1], cosh(t) and cosh(u)^2.
+// The interval and the precision only scale these and stop the level, so
+// they are kept per thread for the first levels, which every integral goes
+// through, instead of being computed again by each integral.
+struct TanhSinhNode {
+  double d;
+  double cosh_t;
+  double cosh_u_squared;
+};
+
+constexpr int kCachedTanhSinhLevels = 9;
+
+TanhSinhNode tanh_sinh_node(int k, uint64_t j) {
+  const double s = std::ldexp(1.0, -k);
+  const double t = k == 1 ? s * static_cast<double>(j + 1) : s * static_cast<double>(2 * j + 1);
+  const double u = (std::numbers::pi / 2) * fm_sinh(t);
+  const double cu = fm_cosh(u);
+  return {2.0 / (fm_exp(2.0 * u) + 1.0), fm_cosh(t), cu * cu};
+}
+
+// The node (k, j), from this thread's table for the first levels.
+TanhSinhNode cached_tanh_sinh_node(int k, uint64_t j) {
+  if (k > kCachedTanhSinhLevels) return tanh_sinh_node(k, j);
+  thread_local std::array<std::vector<TanhSinhNode>, kCachedTanhSinhLevels + 1> table;
+  std::vector<TanhSinhNode>& level = table[static_cast<size_t>(k)];
+  while (level.size() <= j) level.push_back(tanh_sinh_node(k, level.size()));
+  return level[j];
+}
+
 PyResult<Pair> quad_tanh_sinh(const PyValue& f, double a, double b, int levels) {
   const uint64_t p = mp_precision();
   const double pd = static_cast<double>(p);
@@ -137,12 +167,10 @@ PyResult<Pair> quad_tanh_sinh(const PyValue& f, double a, double b, int levels) 
     }
     const uint64_t last_j = uint64_t(20) << k;
     for (uint64_t j = 0; j <= last_j; ++j) {
-      const double t = k == 1 ? s * static_cast<double>(j + 1) : s * static_cast<double>(2 * j + 1);
-      const double u = (std::numbers::pi / 2) * fm_sinh(t);
-      const double d = 2.0 / (fm_exp(2.0 * u) + 1.0);
+      const TanhSinhNode node = cached_tanh_sinh_node(k, j);
+      const double d = node.d;
       if (d <= tiny) break;
-      const double cu = fm_cosh(u);
-      const double w = fm_cosh(t) * hp / (cu * cu);
+      const double w = node.cosh_t * hp / node.cosh_u_squared;
       QV_TRY(Pair f1, quad_eval_clamped(f, b - d * h, a, b));
       QV_TRY(Pair f2, quad_eval_clamped(f, a + d * h, a, b));
       sum_re.add(w * (f1.re + f2.re));
