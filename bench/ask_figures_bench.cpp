@@ -10,7 +10,8 @@
 // The figures measured with the figure clock held give the CPU time the
 // figures of an answer need when the 250 ms clock cuts nothing short: the
 // worked examples' slowest, and the M-PSK answers over every M at ordinary
-// Eb/N0, whose figures once needed several times the clock.
+// Eb/N0, whose figures once needed several times the clock; and the
+// figures of every documented question's answer.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -26,6 +27,7 @@
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/builder.h"
+#include "qv_engine/json/json.h"
 #include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
 
@@ -188,6 +190,61 @@ void BM_FiguresWorkedExamplesClockHeld(benchmark::State& state) {
 }
 BENCHMARK(BM_FiguresWorkedExamplesClockHeld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The figures of every documented question's reading (its capability and
+// inputs) and of the readings its checks vary, with the clock held: CPU
+// milliseconds per answer, the median, the slowest and the three slowest.
+void BM_FiguresDocumentedAnswersClockHeld(benchmark::State& state) {
+  std::vector<Solved> answers;
+  std::vector<std::string> names;
+  auto add = [&](const qv::Json& key, const qv::Json& inputs) {
+    if (!key.is_string() || !inputs.is_object()) return;
+    const qv::Json request = qv::Json::object({{"key", key}, {"inputs", inputs}});
+    std::vector<qv::GivenInput> given = qv::json_request_inputs(request);
+    const uint64_t before = qv::work_budget().count;
+    qv::Answer a = qv::solve(sp::registered_model(), key.as_string(), given);
+    const uint64_t cost = qv::work_budget().count - before;
+    if (a.outcome != qv::Outcome::Solved) return;
+    names.push_back(key.as_string() + " " + qv::json_write(inputs));
+    answers.push_back(Solved{key.as_string(), std::move(given), std::move(a), cost});
+  };
+  for (const qv::Json& form : sp::registered_model().forms) {
+    if (!form.is_object() || form.find("key") == nullptr || form.find("inputs") == nullptr) continue;
+    add(*form.find("key"), *form.find("inputs"));
+    if (const qv::Json* checks = form.find("checks"); checks != nullptr && checks->is_array())
+      for (const qv::Json& c : checks->items())
+        if (c.is_object() && c.find("inputs") != nullptr) add(*form.find("key"), *c.find("inputs"));
+  }
+  if (answers.empty()) {
+    state.SkipWithError("no documented answer solves");
+    return;
+  }
+  const qv::figures::FigureClockHold hold;
+  std::vector<std::vector<double>> ms(answers.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < answers.size(); ++i) {
+      const double start = thread_cpu_ms();
+      benchmark::DoNotOptimize(figures_of(answers[i]));
+      ms[i].push_back(thread_cpu_ms() - start);
+    }
+  }
+  std::vector<std::pair<double, size_t>> each;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    std::sort(ms[i].begin(), ms[i].end());
+    each.emplace_back(ms[i][ms[i].size() / 2], i);
+  }
+  std::sort(each.begin(), each.end());
+  state.counters["answers"] = static_cast<double>(answers.size());
+  state.counters["median_cpu_ms"] = each[each.size() / 2].first;
+  state.counters["slowest_cpu_ms"] = each.back().first;
+  std::string label;
+  for (size_t k = 0; k < 3 && k < each.size(); ++k) {
+    const auto& [t, i] = each[each.size() - 1 - k];
+    label += (k ? "; " : "") + names[i] + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_FiguresDocumentedAnswersClockHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The M-PSK answer's figures with the clock held, at M = range(0) and
 // Eb/N0 = range(1) / 10 dB, started from the answer as the desktop's memo
 // hands it over. Time is the CPU time of the figures alone.
@@ -209,7 +266,7 @@ void BM_FiguresMpskClockHeld(benchmark::State& state) {
   state.counters["figures"] = static_cast<double>(figures);
 }
 BENCHMARK(BM_FiguresMpskClockHeld)
-    ->ArgsProduct({{2, 4, 8, 16, 32, 64}, {-50, 40, 95, 200}})
+    ->ArgsProduct({{2, 4, 8, 16, 32, 64}, {-50, 0, 40, 95, 150, 200}})
     ->ArgNames({"M", "ebn0_tenths_db"})
     ->Unit(benchmark::kMillisecond);
 

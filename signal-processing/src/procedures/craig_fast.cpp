@@ -84,14 +84,11 @@ CRAIG_DD_INLINE Dd mul(Dd a, double b) {
   return quick_two_sum(p.hi, p.lo);
 }
 
-// a / b by three quotient digits.
+// a / b by two quotient digits, within about 2^-103 of it.
 CRAIG_DD_INLINE Dd div(Dd a, Dd b) {
   const double q1 = a.hi / b.hi;
-  Dd r = add(a, neg(mul(b, q1)));
-  const double q2 = r.hi / b.hi;
-  r = add(r, neg(mul(b, q2)));
-  const double q3 = r.hi / b.hi;
-  return add(quick_two_sum(q1, q2), q3);
+  const Dd r = add(a, neg(mul(b, q1)));
+  return quick_two_sum(q1, r.hi / b.hi);
 }
 
 #undef CRAIG_DD_INLINE
@@ -184,33 +181,75 @@ constexpr std::array<Dd, N> series_coefficients(int step, int offset, bool alter
   return c;
 }
 
-// For |x| <= 0.8 and y = x^2: sin x = x (sum of kSin[k] y^k) and cos x =
-// the sum of kCos[k] y^k. The first terms left out, y^14 / 29! and
-// y^15 / 30!, are below 2^-110 of the sum; from y^8 (sin) and y^9 (cos) on
-// the terms are below 2^-53 of it and are summed in doubles.
-constexpr std::array<Dd, 14> kSin = series_coefficients<14>(2, 1, true);
-constexpr std::array<Dd, 15> kCos = series_coefficients<15>(2, 0, true);
-constexpr size_t kSinDoubleFrom = 8;
-constexpr size_t kCosDoubleFrom = 9;
-// For |r| <= 0.011: exp(r) - 1 = r (sum of kExpm1[k] r^k). The first term
-// left out, r^12 / 12!, is below 2^-106; from r^6 / 6! on the terms are
-// below 2^-48, summed in doubles.
-constexpr std::array<Dd, 11> kExpm1 = series_coefficients<11>(1, 1, false);
-constexpr size_t kExpm1DoubleFrom = 5;
+// floor(log2 |x|) of a nonzero double.
+constexpr int floor_log2(double x) {
+  if (x < 0) x = -x;
+  int e = 0;
+  for (; x >= 2.0; x /= 2.0) ++e;
+  for (; x < 1.0; x *= 2.0) --e;
+  return e;
+}
 
-// The sum of c[k] y^k by Horner's rule: the terms from `double_from` on in
-// doubles, the rest in double-doubles.
+// A power series sum of c[k] y^k with floor(log2 |c[k]|) beside each c[k].
+// Its terms shrink with k for every y it is summed at.
 template <size_t N>
-Dd horner(const std::array<Dd, N>& c, size_t double_from, Dd y) {
-  double tail = c[N - 1].hi;
-  for (size_t k = N - 1; k-- > double_from;) tail = tail * y.hi + c[k].hi;
-  Dd p{tail, 0.0};
-  for (size_t k = double_from; k-- > 0;) p = add(mul(p, y), c[k]);
+struct Series {
+  std::array<Dd, N> c;
+  std::array<int, N> exponent;
+};
+
+template <size_t N>
+constexpr Series<N> series(const std::array<Dd, N>& c) {
+  Series<N> s{c, {}};
+  for (size_t k = 0; k < N; ++k) s.exponent[k] = floor_log2(c[k].hi);
+  return s;
+}
+
+// For |x| <= 0.8 and y = x^2: sin x = x (sum of kSin[k] y^k) and cos x =
+// the sum of kCos[k] y^k; all the terms up to y^13 / 27! and y^14 / 28!,
+// the first ones below 2^-110 of the sum at x = 0.8.
+constexpr Series<14> kSin = series(series_coefficients<14>(2, 1, true));
+constexpr Series<15> kCos = series(series_coefficients<15>(2, 0, true));
+// For |r| <= 0.011: exp(r) - 1 = r (sum of kExpm1[k] r^k); all the terms
+// up to r^10 / 11!, the first one below 2^-100 of the sum at r = 0.011.
+constexpr Series<11> kExpm1 = series(series_coefficients<11>(1, 1, false));
+
+// |y| < 2^e: e from the exponent bits of y (-1022 for 0 and subnormals).
+int exponent_bound(double y) {
+  const uint64_t bits = std::bit_cast<uint64_t>(y) & ~(uint64_t{1} << 63);
+  return static_cast<int>(bits >> 52) - 1022;
+}
+
+// The series at y (|y| < 1, the sum near 1) by Horner's rule, in as few
+// terms as it needs: the terms below 2^-110 are left out, those below
+// 2^-44 summed in doubles (within 2^-97 of the sum) and the others in
+// double-doubles. So a small y, near the ends of the quadrature's
+// intervals, takes a few terms only.
+template <size_t N>
+Dd horner(const Series<N>& s, Dd y) {
+  const int e = exponent_bound(y.hi);
+  auto bound = [&](size_t k) { return s.exponent[k] + 1 + static_cast<int>(k) * e; };  // |c[k] y^k| < 2^bound
+  size_t last = N - 1;
+  while (last > 0 && bound(last) < -110) --last;
+  size_t double_from = 1;
+  while (double_from <= last && bound(double_from) >= -44) ++double_from;
+  Dd p;
+  size_t k = 0;
+  if (double_from <= last) {
+    double tail = s.c[last].hi;
+    for (size_t j = last; j-- > double_from;) tail = tail * y.hi + s.c[j].hi;
+    p = {tail, 0.0};
+    k = double_from;
+  } else {
+    p = s.c[last];
+    k = last;
+  }
+  while (k-- > 0) p = add(mul(p, y), s.c[k]);
   return p;
 }
 
-Dd sin_series(Dd x) { return mul(horner(kSin, kSinDoubleFrom, mul(x, x)), x); }
-Dd cos_series(Dd x) { return horner(kCos, kCosDoubleFrom, mul(x, x)); }
+Dd sin_series(Dd x) { return mul(horner(kSin, mul(x, x)), x); }
+Dd cos_series(Dd x) { return horner(kCos, mul(x, x)); }
 
 // sin t for a double t in (0, 3.1]: the series on t itself, on t - pi/2
 // (cosine) or on pi - t, so that the series argument stays below 0.8. The
@@ -234,7 +273,7 @@ Scaled exp_of(Dd q) {
   Dd r = add(q, neg(two_prod(n, kLn2By32[0])));
   r = add(r, neg(two_prod(n, kLn2By32[1])));
   r = add(r, -(n * kLn2By32[2]));
-  const Dd expm1 = mul(horner(kExpm1, kExpm1DoubleFrom, r), r);
+  const Dd expm1 = mul(horner(kExpm1, r), r);
   const int whole = static_cast<int>(n);
   const int j = whole & 31;
   return {mul(kTwoToJBy32[static_cast<size_t>(j)], add(expm1, 1.0)), (whole - j) / 32};
