@@ -192,7 +192,8 @@ BENCHMARK(BM_FiguresWorkedExamplesClockHeld)->Unit(benchmark::kMillisecond)->Ite
 
 // The figures of every documented question's reading (its capability and
 // inputs) and of the readings its checks vary, with the clock held: CPU
-// milliseconds per answer, the median, the slowest and the three slowest.
+// milliseconds per answer, the median, the slowest and the slowest answers
+// of the five slowest capabilities.
 void BM_FiguresDocumentedAnswersClockHeld(benchmark::State& state) {
   std::vector<Solved> answers;
   std::vector<std::string> names;
@@ -236,10 +237,14 @@ void BM_FiguresDocumentedAnswersClockHeld(benchmark::State& state) {
   state.counters["answers"] = static_cast<double>(answers.size());
   state.counters["median_cpu_ms"] = each[each.size() / 2].first;
   state.counters["slowest_cpu_ms"] = each.back().first;
+  // The slowest answer of each of the five slowest capabilities.
   std::string label;
-  for (size_t k = 0; k < 3 && k < each.size(); ++k) {
-    const auto& [t, i] = each[each.size() - 1 - k];
-    label += (k ? "; " : "") + names[i] + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
+  std::vector<std::string> keys;
+  for (size_t k = each.size(); k-- > 0 && keys.size() < 5;) {
+    const auto& [t, i] = each[k];
+    if (std::find(keys.begin(), keys.end(), answers[i].key) != keys.end()) continue;
+    keys.push_back(answers[i].key);
+    label += (label.empty() ? "" : "; ") + names[i] + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
   }
   state.SetLabel(label);
 }
