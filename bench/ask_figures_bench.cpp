@@ -113,10 +113,16 @@ size_t figures_of(const Solved& s) {
       .size();
 }
 
-void BM_FiguresWorkedExamples(benchmark::State& state) {
+// Every worked example that solves.
+std::vector<Solved> worked_examples() {
   std::vector<Solved> examples;
   for (const qv::Procedure& p : sp::registered_model().procedures)
     if (std::optional<Solved> s = solved_example(p)) examples.push_back(std::move(*s));
+  return examples;
+}
+
+void BM_FiguresWorkedExamples(benchmark::State& state) {
+  const std::vector<Solved> examples = worked_examples();
   if (examples.empty()) {
     state.SkipWithError("no worked example solves");
     return;
@@ -151,49 +157,59 @@ void BM_FiguresOfExample(benchmark::State& state, const char* key) {
 }
 BENCHMARK_CAPTURE(BM_FiguresOfExample, mpsk_symbol_error, "mpsk_symbol_error")->Unit(benchmark::kMillisecond);
 
-// The worked examples' figures with the clock held, in CPU milliseconds per
-// capability: the median, the slowest and the three slowest by name.
-void BM_FiguresWorkedExamplesClockHeld(benchmark::State& state) {
-  std::vector<Solved> examples;
-  for (const qv::Procedure& p : sp::registered_model().procedures)
-    if (std::optional<Solved> s = solved_example(p)) examples.push_back(std::move(*s));
-  if (examples.empty()) {
-    state.SkipWithError("no worked example solves");
+// The figures of each answer with the clock held, timed in this thread's
+// CPU milliseconds: the median and the slowest of the answers (each its own
+// median over the iterations), and the slowest answer of each of the five
+// slowest capabilities by name.
+void cpu_ms_of_figures(benchmark::State& state, const std::vector<Solved>& answers,
+                       const std::vector<std::string>& names) {
+  if (answers.empty()) {
+    state.SkipWithError("no answer solves");
     return;
   }
   const qv::figures::FigureClockHold hold;
-  std::vector<std::vector<double>> ms(examples.size());
+  std::vector<std::vector<double>> ms(answers.size());
   size_t figures = 0;
   for (auto _ : state) {
     figures = 0;
-    for (size_t i = 0; i < examples.size(); ++i) {
+    for (size_t i = 0; i < answers.size(); ++i) {
       const double start = thread_cpu_ms();
-      figures += figures_of(examples[i]);
+      figures += figures_of(answers[i]);
       ms[i].push_back(thread_cpu_ms() - start);
     }
   }
-  std::vector<std::pair<double, std::string>> each;
-  for (size_t i = 0; i < examples.size(); ++i) {
+  std::vector<std::pair<double, size_t>> each;
+  for (size_t i = 0; i < answers.size(); ++i) {
     std::sort(ms[i].begin(), ms[i].end());
-    each.emplace_back(ms[i][ms[i].size() / 2], examples[i].key);
+    each.emplace_back(ms[i][ms[i].size() / 2], i);
   }
   std::sort(each.begin(), each.end());
+  state.counters["answers"] = static_cast<double>(answers.size());
   state.counters["figures"] = static_cast<double>(figures);
   state.counters["median_cpu_ms"] = each[each.size() / 2].first;
   state.counters["slowest_cpu_ms"] = each.back().first;
   std::string label;
-  for (size_t k = 0; k < 3 && k < each.size(); ++k) {
-    const auto& [t, key] = each[each.size() - 1 - k];
-    label += (k ? ", " : "") + key + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
+  std::vector<std::string> keys;
+  for (size_t k = each.size(); k-- > 0 && keys.size() < 5;) {
+    const auto& [t, i] = each[k];
+    if (std::find(keys.begin(), keys.end(), answers[i].key) != keys.end()) continue;
+    keys.push_back(answers[i].key);
+    label += (label.empty() ? "" : "; ") + names[i] + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
   }
   state.SetLabel(label);
+}
+
+// The worked examples' figures with the clock held.
+void BM_FiguresWorkedExamplesClockHeld(benchmark::State& state) {
+  const std::vector<Solved> examples = worked_examples();
+  std::vector<std::string> keys;
+  for (const Solved& s : examples) keys.push_back(s.key);
+  cpu_ms_of_figures(state, examples, keys);
 }
 BENCHMARK(BM_FiguresWorkedExamplesClockHeld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The figures of every documented question's reading (its capability and
-// inputs) and of the readings its checks vary, with the clock held: CPU
-// milliseconds per answer, the median, the slowest and the slowest answers
-// of the five slowest capabilities.
+// inputs) and of the readings its checks vary, with the clock held.
 void BM_FiguresDocumentedAnswersClockHeld(benchmark::State& state) {
   std::vector<Solved> answers;
   std::vector<std::string> names;
@@ -215,38 +231,7 @@ void BM_FiguresDocumentedAnswersClockHeld(benchmark::State& state) {
       for (const qv::Json& c : checks->items())
         if (c.is_object() && c.find("inputs") != nullptr) add(*form.find("key"), *c.find("inputs"));
   }
-  if (answers.empty()) {
-    state.SkipWithError("no documented answer solves");
-    return;
-  }
-  const qv::figures::FigureClockHold hold;
-  std::vector<std::vector<double>> ms(answers.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < answers.size(); ++i) {
-      const double start = thread_cpu_ms();
-      benchmark::DoNotOptimize(figures_of(answers[i]));
-      ms[i].push_back(thread_cpu_ms() - start);
-    }
-  }
-  std::vector<std::pair<double, size_t>> each;
-  for (size_t i = 0; i < answers.size(); ++i) {
-    std::sort(ms[i].begin(), ms[i].end());
-    each.emplace_back(ms[i][ms[i].size() / 2], i);
-  }
-  std::sort(each.begin(), each.end());
-  state.counters["answers"] = static_cast<double>(answers.size());
-  state.counters["median_cpu_ms"] = each[each.size() / 2].first;
-  state.counters["slowest_cpu_ms"] = each.back().first;
-  // The slowest answer of each of the five slowest capabilities.
-  std::string label;
-  std::vector<std::string> keys;
-  for (size_t k = each.size(); k-- > 0 && keys.size() < 5;) {
-    const auto& [t, i] = each[k];
-    if (std::find(keys.begin(), keys.end(), answers[i].key) != keys.end()) continue;
-    keys.push_back(answers[i].key);
-    label += (label.empty() ? "" : "; ") + names[i] + " " + std::to_string(static_cast<int>(t + 0.5)) + " ms";
-  }
-  state.SetLabel(label);
+  cpu_ms_of_figures(state, answers, names);
 }
 BENCHMARK(BM_FiguresDocumentedAnswersClockHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
 
