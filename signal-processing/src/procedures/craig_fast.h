@@ -5,12 +5,13 @@
 //
 // The quadrature reads each integrand value as the nearest double of the
 // big-float value computed at the raised precision. This evaluation gives
-// that same double, about twenty times sooner: it computes the value to
-// about 95 bits and gives the nearest double only where the value lies far
-// enough from the midpoint between two doubles that both computations,
-// each within 2^-85 of the true value, round to the same double. Otherwise
-// (about one value in a million), and wherever the value is subnormal, it
-// gives nothing and the caller computes the value with big floats.
+// that same double, some twenty times sooner: it computes the value to
+// about 95 bits and gives the nearest double only where the value lies
+// farther than 2^-72 of it from the midpoint between two doubles, so that
+// both computations, each within 2^-85 of the true value, round to the same
+// double. Otherwise (a few values in a million), and wherever the value is
+// subnormal or in the lowest binade of the normal doubles, it gives nothing
+// and the caller computes the value with big floats.
 #include <optional>
 
 #include "qv_engine/runtime/bignum.h"
