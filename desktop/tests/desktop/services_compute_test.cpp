@@ -498,9 +498,12 @@ std::string zeros(size_t n) {
 }
 
 // A signal of zeros has no peak to speak of: its periodogram is 0 at every
-// frequency and its cross-correlation 0 at every lag, and the explanation
-// says so (rather than "largest at 0 Hz" or "x looks most like y delayed"),
-// also where the answer's list is so long that the text quotes it cut.
+// frequency, its DFT 0 in every bin and its cross-correlation 0 at every
+// lag, and the explanation says so (rather than "largest at 0 Hz", "the
+// strongest bin is bin 0" or "x looks most like y delayed"), also where the
+// answer's list is so long that the text quotes it cut. Nor does a peak
+// stand out where every bin or lag gives the same value (the flat spectrum
+// of an impulse); a single bin or lag is still its own peak.
 TEST(ServicesCompute, ExplanationsOfSignalsOfZerosSayWhatTheyAre) {
   const std::string long_zeros = zeros(4000);
   const struct {
@@ -529,6 +532,30 @@ TEST(ServicesCompute, ExplanationsOfSignalsOfZerosSayWhatTheyAre) {
        "is 0 at every lag", "looks most like"},
       {"a delayed copy", "cross_correlation", {}, "so x looks most like y delayed", "peaks at lag 2",
        "every lag"},
+      {"every lag alike", "cross_correlation", {{"x", "2"}, {"y", "1, 1, 1"}},
+       "Here every lag gives 2: x matches y equally well at every shift, so no lag stands out, and the lag -2 is "
+       "merely the first.",
+       "is 2 at every lag, so no lag stands out.", "looks most like"},
+      {"every lag -1", "cross_correlation", {{"x", "-1, -1"}, {"y", "1"}}, "every lag gives -1",
+       "is -1 at every lag", "looks most like"},
+      {"one lag", "cross_correlation", {{"x", "3"}, {"y", "2"}},
+       "The largest value, 6, comes at lag 0, so x looks most like y delayed", "peaks at lag 0", "every lag"},
+      {"four zeros", "dft_spectrum", {{"x", "0, 0, 0, 0"}},
+       "here their magnitudes are [0, 0, 0, 0]. The signal is zero, so every bin is 0: none stands out, and the "
+       "bin 0 is merely the first. A tone",
+       "The DFT of x = 0, 0, 0, 0 is 0 in every bin, since the signal is zero.", "strongest"},
+      {"4000 zeros", "dft_spectrum", {{"x", long_zeros.c_str()}}, "The signal is zero, so every bin is 0",
+       "is 0 in every bin", "largest"},
+      {"an impulse", "dft_spectrum", {{"x", "0, 0, -2, 0, 0"}},
+       "Every bin has the magnitude 2, so none stands out: the spectrum is flat, as an impulse's is, and the bin "
+       "0 is merely the first.",
+       "The DFT of x = 0, 0, -2, 0, 0 has the magnitude 2 in every bin, so no bin stands out.", "strongest"},
+      {"a flat spectrum", "dft_spectrum", {{"x", "1, 1, 1, -1"}}, "Every bin has the magnitude 2",
+       "has the magnitude 2 in every bin", "largest"},
+      {"the worked example", "dft_spectrum", {},
+       "The strongest bin up to half the sampling rate is bin 0, of magnitude 10", "is 10, in bin 0", "every bin"},
+      {"a constant", "dft_spectrum", {{"x", "3, 3, 3, 3"}}, "is bin 0, of magnitude 12",
+       "is 12, in bin 0", "every bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + ", " + c.what);

@@ -4,6 +4,18 @@ TOPIC = "convolution and correlation"
 
 FROM_ZERO = g(t("finite sequences starting at "), "n", o("="), 0)
 
+# What the explanations of a cross-correlation say of its peak.
+PEAK_LAG = "peaks at lag {out:peak_lag}"
+LARGEST_AT_LAG = ("The largest value, {out:peak_value}, comes at lag {out:peak_lag}, so x looks most like y delayed "
+                  "by that many samples.")
+
+
+def tied_lags(tied, peak):
+    """The text `tied` where every lag gives the peak value, so that no lag
+    stands out, else `peak`; a single lag (one sample each of x and y) is
+    its own peak."""
+    return "{all:lags=peak_lag}%s{else}{all:r=peak_value}%s{else}%s{end}{end}" % (peak, tied, peak)
+
 CAPS = [
     dict(
         key="linear_convolution",
@@ -43,11 +55,13 @@ CAPS = [
         check="int(np.arange(-(len(y)-1), len(x))[int(np.argmax(np.correlate(x, y, 'full')))])",
         closed=False,
         short="The cross-correlation of x = {in:x} and y = {in:y} {all:r=0}is 0 at every lag, so no lag stands "
-              "out{else}peaks at lag {out:peak_lag}{end}.",
+              "out{else}" + tied_lags("is {out:peak_value} at every lag, so no lag stands out", PEAK_LAG) +
+              "{end}.",
         standard="Cross-correlation measures how well x matches y shifted by each lag ℓ, adding up the products "
                  "x[n + ℓ]·y[n]. {all:r=0}Here every lag gives 0, as when x or y is all zeros: no lag stands "
-                 "out, and the lag {out:peak_lag} is merely the first.{else}The largest value, {out:peak_value}, "
-                 "comes at lag {out:peak_lag}, so x looks most like y delayed by that many samples.{end} Radar, "
-                 "sonar and satellite navigation receivers find delays this way.",
+                 "out, and the lag {out:peak_lag} is merely the first.{else}" +
+                 tied_lags("Here every lag gives {out:peak_value}: x matches y equally well at every shift, so "
+                           "no lag stands out, and the lag {out:peak_lag} is merely the first.", LARGEST_AT_LAG) +
+                 "{end} Radar, sonar and satellite navigation receivers find delays this way.",
     ),
 ]

@@ -56,12 +56,18 @@ CAPS = [
                abs_(at("X", "k"))),
         check="max(np.abs(np.fft.fft(x))[:len(x)//2+1])",
         closed=False,
-        short="The largest DFT magnitude of x = {in:x} up to half the sampling rate is {out:peak_magnitude}, "
-              "in bin {out:peak_bin}.",
+        short="{all:magnitude=0}The DFT of x = {in:x} is 0 in every bin, since the signal is zero."
+              "{else}{all:magnitude=peak_magnitude}The DFT of x = {in:x} has the magnitude {out:peak_magnitude} "
+              "in every bin, so no bin stands out.{else}The largest DFT magnitude of x = {in:x} up to half the "
+              "sampling rate is {out:peak_magnitude}, in bin {out:peak_bin}.{end}{end}",
         standard="The DFT turns N samples into N complex bins, bin k at k/N of the sampling rate; here their "
-                 "magnitudes are {out:magnitude}. The strongest bin up to half the sampling rate is bin "
-                 "{out:peak_bin}, of magnitude {out:peak_magnitude}; for real samples the upper half mirrors "
-                 "the lower. A tone between two bins leaks into its neighbours, which a window reduces.",
+                 "magnitudes are {out:magnitude}. {all:magnitude=0}The signal is zero, so every bin is 0: none "
+                 "stands out, and the bin {out:peak_bin} is merely the first.{else}{all:magnitude=peak_magnitude}"
+                 "Every bin has the magnitude {out:peak_magnitude}, so none stands out: the spectrum is flat, as "
+                 "an impulse's is, and the bin {out:peak_bin} is merely the first.{else}The strongest bin up to "
+                 "half the sampling rate is bin {out:peak_bin}, of magnitude {out:peak_magnitude}; for real "
+                 "samples the upper half mirrors the lower.{end}{end} A tone between two bins leaks into its "
+                 "neighbours, which a window reduces.",
     ),
     dict(
         key="inverse_dft",
