@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
@@ -85,6 +86,7 @@ void read_assignments(ReaderState& st) {
     }
     if (k < lowered.size() && st.procedure.inputs[k].symbol != t[i].text && folded > 1) k = lowered.size();
     const size_t j = i + 2;
+    if (st.used[j]) continue;  // a number written with commas that is not read
     if (k == lowered.size()) {
       if (st.index.input_symbols.count(t[i].lower) > 0 &&
           (t[j].kind == TokenKind::Number || t[j].kind == TokenKind::Group)) {
@@ -285,6 +287,9 @@ struct FreeNumber {
   std::vector<WeightedWord> near;
   std::vector<WeightedWord> lead;
   std::string lead_symbol;  // the lead's nearest word as written
+  bool lead_owner = false;  // read across "with" or "has": it names the value's owner
+  std::vector<WeightedWord> trail;
+  size_t trail_tokens = 0;  // the trail's words, right after the unit
   bool plain = true;
 };
 
@@ -298,10 +303,12 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   return text;
 }
 
-// The most words of a lead, and the most stop words between it and its
-// value ("a sampling rate of the", "sampled at").
+// The most words of a lead (and of a trail), and the most stop words
+// between a lead and its value ("a sampling rate of the", "sampled at").
 constexpr size_t kLeadWords = 3;
 constexpr size_t kLeadGap = 3;
+// How far a number's best input must stand above the next to take it.
+constexpr float kMargin = 1.5f;
 
 // The words right before a value that name it: back from the value, past at
 // most three stop words ("of", "at", "is"), the words up to the next stop
@@ -323,6 +330,7 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
     if (w.kind != TokenKind::Word || w.lower == "and" || !is_stop_word(normalize_word(remove_apostrophes(w.lower))))
       break;
     if (gap == 0) after_at = w.lower == "at";
+    if (w.lower == "with" || w.lower == "has" || w.lower == "have" || w.lower == "had") f.lead_owner = true;
     ++gap;
     --p;
   }
@@ -348,6 +356,40 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
   }
 }
 
+// The words right after a value and its unit that name it, as a lead does
+// before it: "deviation" in "75 kHz deviation", "modulating frequency" in
+// "a 15 kHz modulating frequency", "maximum" in "10 V maximum". At most
+// three words, up to the first stop word, mark, value or "and".
+void read_trail(Tokens t, size_t skip, FreeNumber& f) {
+  for (size_t p = f.position + skip + 1, taken = 0; p < t.size() && taken < kLeadWords; ++p, ++taken) {
+    const QuestionToken& w = t[p];
+    if (w.kind != TokenKind::Word || w.lower == "and") break;
+    std::vector<WeightedWord> pieces;
+    for (const std::string& piece : split_text(w.lower, '-')) {
+      std::string word = normalize_word(remove_apostrophes(piece));
+      if (word.empty() || is_stop_word(word)) continue;
+      pieces.push_back({std::move(word), 1.0f});
+    }
+    if (pieces.empty()) break;
+    for (WeightedWord& piece : pieces) f.trail.push_back(std::move(piece));
+    f.trail_tokens = taken + 1;
+  }
+}
+
+// The best entry stands out from the others by the margin.
+bool one_stands_out(const std::vector<float>& row, float margin) {
+  float best = 0.0f, second = 0.0f;
+  for (float x : row) {
+    if (x > best) {
+      second = best;
+      best = x;
+    } else if (x > second) {
+      second = x;
+    }
+  }
+  return best > 0.0f && !(margin * second > best);
+}
+
 // The note for a number left unplaced because of the unit written after
 // it, or nothing.
 std::optional<std::string> unit_note(Tokens t, const FreeNumber& f) {
@@ -364,6 +406,7 @@ void place_free_numbers(ReaderState& st) {
   const WordWeights& weights = st.index.word_weights;
 
   std::vector<FreeNumber> nums;
+  std::vector<size_t> skips;
   const std::vector<char> unit_marks = value_unit_tokens(t);
   for (size_t i = 0; i < n; ++i) {
     if (t[i].kind != TokenKind::Number || st.used[i]) continue;
@@ -378,14 +421,11 @@ void place_free_numbers(ReaderState& st) {
     size_t skip = f.percent ? 1 : (f.unit ? f.unit->token_count : 0);
     if (f.rate) skip = f.rate->token_count;
     if (f.unknown) skip = f.unknown->token_count;
-    f.near = words_near_value(t, i, skip);
-    // A rate of bits speaks for an input whose meaning says "in bit/s", as
-    // its words would if they followed the number.
-    if (f.rate)
-      for (std::string& w : content_words(kBitRateUnit)) f.near.insert(f.near.begin(), WeightedWord{std::move(w), 1.5f});
     read_lead(t, unit_marks, f);
+    read_trail(t, skip, f);
     f.plain = !f.rate && !f.unknown && (!f.unit || f.unit->scale.dim.dimensionless());
     nums.push_back(std::move(f));
+    skips.push_back(skip);
   }
   if (nums.empty()) return;
 
@@ -403,60 +443,117 @@ void place_free_numbers(ReaderState& st) {
     return ok;
   };
 
-  // A number's words decide its input; the words right before it (its lead)
-  // decide over the others: a symbol written there as the procedure writes
-  // it takes the number alone, and lead words that speak for some input
-  // are all that count.
-  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
+  // The words right before a number (its lead) or right after it (its
+  // trail) decide its input over the other words around it: a symbol
+  // written in the lead as the procedure writes it takes the number alone,
+  // and lead words that speak for one input clearly are all that count. The
+  // trail counts instead where the lead does not speak or does not tell the
+  // inputs apart, and where the lead names the value's owner across "with"
+  // ("an FM signal with 75 kHz deviation"). A trail that speaks for an
+  // input is the number's own: the words around another number end before
+  // it ("a 300 ohm load to a 75 ohm line": "load" says nothing of the 75).
+  enum class Decides { Near, Symbol, Lead, Trail };
+  std::vector<Decides> decides(nums.size(), Decides::Near);
+  std::vector<size_t> symbols(nums.size(), inputs.size());
+  std::vector<std::vector<float>> leads(nums.size()), trails(nums.size());
+  std::vector<char> named(n, 0);
   for (size_t i = 0; i < nums.size(); ++i) {
     const FreeNumber& f = nums[i];
-    std::vector<float> lead(inputs.size(), 0.0f);
+    std::vector<float>& lead = leads[i];
+    std::vector<float>& trail = trails[i];
+    lead.assign(inputs.size(), 0.0f);
+    trail.assign(inputs.size(), 0.0f);
     bool lead_speaks = false;
-    size_t symbol = inputs.size();
+    bool trail_speaks = false;
     for (size_t j = 0; j < inputs.size(); ++j) {
       if (!fits(f, *inputs[j])) continue;
-      scores[i][j] = word_match_score(f.near, in_words[j], weights);
       lead[j] = word_match_score(f.lead, in_words[j], weights);
+      trail[j] = word_match_score(f.trail, in_words[j], weights);
       lead_speaks = lead_speaks || lead[j] > 0.0f;
+      trail_speaks = trail_speaks || trail[j] > 0.0f;
       if (!f.lead_symbol.empty() && inputs[j]->symbol == f.lead_symbol && !is_stop_word(lower_text(f.lead_symbol)))
-        symbol = j;
+        symbols[i] = j;
     }
-    if (symbol < inputs.size()) {
-      const float s = std::max(scores[i][symbol], 1.0f);
-      std::fill(scores[i].begin(), scores[i].end(), 0.0f);
-      scores[i][symbol] = s;
-    } else if (lead_speaks) {
-      scores[i] = std::move(lead);
+    const bool trail_first = trail_speaks && (f.lead_owner || !one_stands_out(lead, kMargin));
+    if (symbols[i] < inputs.size() && !(trail_speaks && f.lead_owner)) decides[i] = Decides::Symbol;
+    else if (lead_speaks && !trail_first) decides[i] = Decides::Lead;
+    else if (trail_speaks) decides[i] = Decides::Trail;
+    if (trail_speaks)
+      for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q)
+        named[q] = 1;
+  }
+
+  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (size_t i = 0; i < nums.size(); ++i) {
+    FreeNumber& f = nums[i];
+    std::vector<char> ends = named;
+    for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q) ends[q] = 0;
+    f.near = words_near_value(t, f.position, skips[i], ends);
+    // A rate of bits speaks for an input whose meaning says "in bit/s", as
+    // its words would if they followed the number.
+    if (f.rate)
+      for (std::string& w : content_words(kBitRateUnit)) f.near.insert(f.near.begin(), WeightedWord{std::move(w), 1.5f});
+    for (size_t j = 0; j < inputs.size(); ++j)
+      if (fits(f, *inputs[j])) scores[i][j] = word_match_score(f.near, in_words[j], weights);
+    switch (decides[i]) {
+      case Decides::Symbol: {
+        const size_t j = symbols[i];
+        const float s = std::max(scores[i][j], 1.0f);
+        std::fill(scores[i].begin(), scores[i].end(), 0.0f);
+        scores[i][j] = s;
+        break;
+      }
+      case Decides::Lead: scores[i] = std::move(leads[i]); break;
+      case Decides::Trail: scores[i] = std::move(trails[i]); break;
+      case Decides::Near: break;
     }
   }
-  Assignment a = assign_by_score(scores, 1.5f);
+  Assignment a = assign_by_score(scores, kMargin);
 
   // The last free number on the last missing required input, when nothing
-  // speaks against it.
+  // speaks against it. A plain number goes there only when the input's
+  // meaning says nothing particular. A number in a unit goes there when
+  // that unit fits this input alone among the open ones ("a 30 kHz tone"
+  // once the sampling rate is placed), and the words that name it (its lead
+  // and trail, else the words around it) describe no result.
   std::vector<size_t> required_open;
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
+  std::optional<size_t> eliminated;
+  if (getenv("I68DBG")) { for (size_t i=0;i<nums.size();++i){ fprintf(stderr,"num %s dec=%d:", t[nums[i].position].text.c_str(), (int)decides[i]); for(float x: scores[i]) fprintf(stderr," %g",x); fprintf(stderr," near:"); for(auto&w:nums[i].near) fprintf(stderr," %s",w.word.c_str()); fprintf(stderr,"\n");} fprintf(stderr,"open rows %zu req %zu undone %zu\n", a.open_rows.size(), required_open.size(), a.undone_columns.size()); }
   if (a.open_rows.size() == 1 && required_open.size() == 1) {
     const size_t i = a.open_rows[0];
     const size_t j = required_open[0];
     const FreeNumber& f = nums[i];
     const InputSpec& in = *inputs[j];
+    const bool dimensioned = input_dim(st.model, in) != nullptr;
     bool ok = std::all_of(scores[i].begin(), scores[i].end(), [](float s) { return s == 0.0f; });
-    ok = ok && input_dim(st.model, in) == nullptr;
-    ok = ok && (in.type != "integer" || is_whole_number(t[f.position].number));
-    ok = ok && f.plain;
-    if (ok)
-      for (const std::string& w : content_words(in.meaning))
-        if (!is_generic_asked_word(w) && char_count(w) > 1) ok = false;
+    std::vector<WeightedWord> naming = f.near;
+    if (dimensioned) {
+      ok = ok && fits(f, in);
+      for (size_t c : a.open_columns)
+        if (c != j && fits(f, *inputs[c])) ok = false;
+      if (!f.lead.empty() || !f.trail.empty()) {
+        naming = f.lead;
+        naming.insert(naming.end(), f.trail.begin(), f.trail.end());
+      }
+    } else {
+      ok = ok && (in.type != "integer" || is_whole_number(t[f.position].number));
+      ok = ok && f.plain;
+      if (ok)
+        for (const std::string& w : content_words(in.meaning))
+          if (!is_generic_asked_word(w) && char_count(w) > 1) ok = false;
+    }
     if (ok)
       for (const OutputSpec& o : p.outputs) {
         WordSet meaning;
         for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
-        if (word_match_score(f.near, meaning, weights) > 0.0f) ok = false;
+        if (word_match_score(naming, meaning, weights) > 0.0f) ok = false;
       }
     if (ok) {
       a.pairs.emplace_back(i, j);
       a.open_rows.clear();
+      if (dimensioned) eliminated = i;
     }
   }
 
@@ -466,9 +563,11 @@ void place_free_numbers(ReaderState& st) {
     const FreeNumber& f = nums[i];
     const InputSpec& in = *inputs[j];
     const QuestionToken& tok = t[f.position];
+    // A number placed by elimination has been checked against the results
+    // by the words that name it.
     const float s = word_match_score(f.near, in_words[j], weights);
     for (const WordSet& ow : out_words)
-      if (word_match_score(f.near, ow, weights) > s) {
+      if (eliminated != i && word_match_score(f.near, ow, weights) > s) {
         st.reading.doubt.push_back("the words before " + tok.text + " describe a result, not " + in.symbol);
         break;
       }
@@ -544,12 +643,22 @@ const InputSpec* next_choice_input(const Procedure& procedure, const GivenMap& g
 }
 
 Reading read_procedure_question(const QuestionIndex& index, const Model& model, const Procedure& procedure,
-                                Tokens tokens) {
+                                Tokens written) {
+  // Numbers written with thousands commas are read as one token each; the
+  // ones that could be read two ways are left unread, with a note.
+  const bool lists_read =
+      std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [](const InputSpec& in) { return is_list_type(in.type); });
+  const JoinedNumbers joined = join_grouped_numbers(written, lists_read);
+  const Tokens tokens = joined.tokens.empty() ? written : Tokens(joined.tokens);
   ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}};
   st.reading.key = procedure.key;
+  for (const UnreadNumber& u : joined.unread)
+    for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
   read_assignments(st);
   read_lists(st);
   place_free_numbers(st);
+  for (const UnreadNumber& u : joined.unread) st.reading.doubt.push_back(u.note);
+  st.reading.unread += joined.unread.size();
   read_choices(st);
 
   WordSet question_set;

@@ -69,10 +69,18 @@ TEST(AskValueText, RateOfBitsAfterNumber) {
       {"5 megabits per second", "megabits per second", 3, 1e6},
       {"3 Gbit per second", "Gbit per second", 3, 1e9},
       {"20Mbit/s", "Mbit/s", 3, 1e6},
-      // Not a rate of bits: milli, bytes, a spaced "/", another time unit,
-      // no "/s", an unknown prefix.
-      {"20 mbit/s", "", 0, 0.0},
+      // In any case of letters: no rate is in millibits.
+      {"20 mbit/s", "mbit/s", 3, 1e6},
+      {"10 mbps", "mbps", 1, 1e6},
+      {"100 MBPS", "MBPS", 1, 1e6},
+      {"1 gbps", "gbps", 1, 1e9},
+      {"2 TBIT/S", "TBIT/S", 3, 1e12},
+      {"4 KB/s", "", 0, 0.0},
+      // Not a rate of bits: bytes, a spaced "/", another time unit, no
+      // "/s", an unknown prefix.
       {"20 MB/s", "", 0, 0.0},
+      {"20 MBps", "", 0, 0.0},
+      {"20 Bps", "", 0, 0.0},
       {"20 Mbit / s", "", 0, 0.0},
       {"20 bits per hour", "", 0, 0.0},
       {"12 bits", "", 0, 0.0},
@@ -111,7 +119,10 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
   } cases[] = {
       {"20 Mbaud/s over", "Mbaud/s", 3},
       {"20 MB/s", "MB/s", 3},
-      {"20 mbit/s", "mbit/s", 3},
+      {"20 MBps", "MBps", 1},
+      {"5 Mbaud", "Mbaud", 1},
+      {"100 mhz", "mhz", 1},
+      {"3 THZ", "THZ", 1},
       {"5 m/furlong", "m/furlong", 3},
       {"10 THz", "THz", 1},
       {"5 hPa", "hPa", 1},
@@ -121,7 +132,10 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
       {"3 m/s", "", 0},
       {"9.8 m/s^2", "", 0},
       {"20 Mbit/s", "", 0},
+      {"20 mbit/s", "", 0},
       {"7 kHz", "", 0},
+      {"7 KHz", "", 0},
+      {"50 ohms", "", 0},
       {"5 tone", "", 0},
       {"5 as", "", 0},
       {"5 at", "", 0},
@@ -129,7 +143,6 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
       {"5 dBm", "", 0},
       {"2 m / furlong", "", 0},
       {"2 nd-order", "", 0},
-      {"5 Mbaud", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
