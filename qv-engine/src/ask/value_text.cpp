@@ -407,13 +407,14 @@ bool listed_after(Tokens t, size_t last) {
 enum class ChainForm { Grouped, Decimal, Neither, Items };
 
 // What a chain of numbers joined by commas with no space is ("2,500",
-// "2,5", "1,000,2,000", "1,2,3"), and for a grouped number whether one of
-// its groups begins with 0, which no list item would.
-ChainForm chain_form(Tokens t, size_t first, size_t last, bool& zero_group) {
+// "2,5", "1,000,2,000", "1,2,3"); whether one of its groups begins with 0,
+// which no list item would, and whether one is written with a leading 0
+// before another digit ("000", "05"), which no list item is.
+ChainForm chain_form(Tokens t, size_t first, size_t last, bool& zero_group, bool& leading_zero_item) {
   std::string_view lead = t[first].text;
   if (!lead.empty() && (lead[0] == '+' || lead[0] == '-')) lead.remove_prefix(1);
   bool grouped = all_digits(lead) && lead.size() <= 3 && lead[0] != '0';
-  bool leading_zero_item = false;
+  leading_zero_item = false;
   zero_group = false;
   for (size_t q = first + 2; q <= last; q += 2) {
     std::string_view g = t[q].text;
@@ -460,7 +461,8 @@ JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
       continue;
     }
     bool zero_group = false;
-    const ChainForm form = chain_form(t, i, last, zero_group);
+    bool leading_zero_item = false;
+    const ChainForm form = chain_form(t, i, last, zero_group, leading_zero_item);
     const std::string written = chain_text(t, i, last);
     std::string stated = written;
     if (std::optional<UnitAfter> u = read_unit_after(t, last)) stated += " " + u->text;
@@ -477,7 +479,8 @@ JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
       joined = true;
       i = last + 1;
       continue;
-    } else if (form == ChainForm::Decimal && !(lists_read && (listed_before(t, i) || listed_after(t, last)))) {
+    } else if (form == ChainForm::Decimal &&
+               !(lists_read && !leading_zero_item && (listed_before(t, i) || listed_after(t, last)))) {
       note = stated + ": a comma is read in a number only before groups of three digits (a decimal is written " +
              t[i].text + "." + t[last].text + ")";
     } else if (form == ChainForm::Neither) {

@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
   "frequency":{"unit":"Hz","dim":["0","0","-1"]},
-  "length":{"unit":"m","dim":["0","1"]}},
+  "length":{"unit":"m","dim":["0","1"]},
+  "voltage":{"unit":"V","dim":["1","2","-3","-1"]},
+  "impedance":{"unit":"ohm","dim":["1","2","-3","-2"]}},
 "procedures":[
   {"key":"alias_frequency","name":"Alias frequency","primary":"f_alias",
    "inputs":[{"symbol":"f","kind":"frequency","meaning":"frequency of the sampled sinusoid","type":"number"},
@@ -55,6 +57,24 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
    "inputs":[{"symbol":"C","meaning":"data rate in bit/s"},
              {"symbol":"B","kind":"frequency","meaning":"bandwidth"}],
    "outputs":[{"symbol":"snr","meaning":"least signal-to-noise ratio"}]},
+  {"key":"fm","name":"FM bandwidth","primary":"bw",
+   "inputs":[{"symbol":"df","kind":"frequency","meaning":"peak frequency deviation"},
+             {"symbol":"fm","kind":"frequency","meaning":"modulating (message) frequency"}],
+   "outputs":[{"symbol":"bw","meaning":"Carson bandwidth"}]},
+  {"key":"envelope","name":"Modulation index","primary":"mi",
+   "inputs":[{"symbol":"Vmax","kind":"voltage","meaning":"maximum of the envelope"},
+             {"symbol":"Vmin","kind":"voltage","meaning":"minimum of the envelope"}],
+   "outputs":[{"symbol":"mi","meaning":"modulation index"}]},
+  {"key":"qwt","name":"Quarter-wave transformer","primary":"Zt",
+   "inputs":[{"symbol":"RL","kind":"impedance","meaning":"load resistance"},
+             {"symbol":"Z0","kind":"impedance","meaning":"impedance to match to"},
+             {"symbol":"vf","meaning":"velocity factor of the section (default 1)","required":false}],
+   "outputs":[{"symbol":"Zt","meaning":"characteristic impedance of the transformer"},
+              {"symbol":"len","meaning":"physical length of the section"}]},
+  {"key":"band","name":"Band centre","primary":"q",
+   "inputs":[{"symbol":"fc","kind":"frequency","meaning":"centre frequency"},
+             {"symbol":"bw","kind":"frequency","meaning":"width of the band","required":false}],
+   "outputs":[{"symbol":"q","meaning":"quality factor"}]},
   {"key":"coax","name":"Coaxial line","primary":"Z",
    "inputs":[{"symbol":"D","kind":"length","meaning":"outer diameter"},
              {"symbol":"d","kind":"length","meaning":"inner diameter"}],
@@ -225,6 +245,64 @@ TEST(AskProcedureReader, ValuesOnlyWithTheirUnits) {
       {"mod", "m = 2 kbps", "{}", {"m"}, 1, {"2 kbps: no input here takes a rate in bits per second"}},
       {"coax", "D = 0.5 cm and d = 1.5 mm", R"({"D":"0.5 cm","d":"1.5 mm"})", {}, 0, {}},
       {"coax", "d = 1.5 mm, D = 0.5 cm", R"({"D":"0.5 cm","d":"1.5 mm"})", {}, 0, {}},
+  });
+}
+
+// The words right after a value and its unit name it as the words before
+// it do: where the words before it say nothing, or speak for two inputs
+// alike, or name the value's owner across "with" or "has". Two values
+// named alike still leave the input open, and the note names both.
+TEST(AskProcedureReader, WordsRightAfterAValueNameIt) {
+  run({
+      {"fm", "an FM signal with 75 kHz deviation and a 15 kHz modulating frequency",
+       R"({"df":"75 kHz","fm":"15 kHz"})", {}, 0, {}},
+      {"fm", "an FM signal with 5 kHz peak deviation and a 1 kHz modulating tone", R"({"df":"5 kHz","fm":"1 kHz"})",
+       {}, 0, {}},
+      {"envelope", "an AM envelope with 10 V maximum and 2 V minimum", R"({"Vmax":"10 V","Vmin":"2 V"})", {}, 0, {}},
+      {"envelope", "the envelope has 2 V minimum and 6 V maximum", R"({"Vmax":"6 V","Vmin":"2 V"})", {}, 0, {}},
+      {"fm", "a 75 kHz modulating frequency and a 15 kHz modulating one", "{}", {"df", "fm"}, 2,
+       {"which of 75 kHz and 15 kHz is fm is not clear from the words around them"}},
+      // The words a value takes as its name say nothing of its neighbour:
+      // "load" is the 300's, "line" leaves the 75 to the input left open.
+      {"qwt", "match a 300 ohms load to a 75 ohms line", R"({"RL":"300 ohm","Z0":"75 ohm"})", {}, 0, {}},
+      {"alias_frequency", "the alias of 7000 HZ sampled at 10 kHz", R"({"f":"7000 Hz","fs":"10 kHz"})", {}, 0, {}},
+  });
+}
+
+// The last free value goes to the last missing required input when its
+// unit fits that input alone among the open ones and the words that name it
+// describe no result; its other words then raise no note either.
+TEST(AskProcedureReader, LastValueInAUnitOnTheLastInputItFits) {
+  run({
+      {"alias_frequency", "A 44,100 Hz sampling rate and a 30 kHz tone", R"({"f":"30 kHz","fs":"44100 Hz"})", {}, 0,
+       {}},
+      {"qwt", "a quarter-wave matching section between a 50 ohms line and a 200 ohms load",
+       R"({"RL":"200 ohm","Z0":"50 ohm"})", {}, 0, {}},
+      // Named as a result, in a unit of another kind, or fitting an open
+      // optional input as well: left unplaced.
+      {"alias_frequency", "a 44.1 kHz sampling rate and a 30 kHz apparent one", R"({"fs":"44.1 kHz"})", {"f"}, 1, {}},
+      {"alias_frequency", "a 44.1 kHz sampling rate and a 30 m tone", R"({"fs":"44.1 kHz"})", {"f"}, 1, {}},
+      {"band", "a filter at 5 kHz", "{}", {"fc"}, 1, {}},
+  });
+  const Reading r = read("qwt", "a quarter-wave matching section between a 50 ohms line and a 200 ohms load");
+  EXPECT_FALSE(has_note(r, "the words before 50 describe a result, not Z0"));
+}
+
+// Numbers with thousands commas are read whole; a decimal comma, or commas
+// that could make one number or a list, leave the value unread with a note,
+// even after a symbol and "=".
+TEST(AskProcedureReader, NumbersWrittenWithCommas) {
+  run({
+      {"alias_frequency", "fs = 44,100 Hz and f = 30 kHz", R"({"f":"30 kHz","fs":"44100 Hz"})", {}, 0, {}},
+      {"alias_frequency", "A 12,000 Hz tone is sampled at 10 kHz.", R"({"f":"12000 Hz","fs":"10 kHz"})", {}, 0, {}},
+      {"listy", "the samples 1,000, 2,000, 3,000", R"({"x":[1000.0,2000.0,3000.0]})", {"h"}, 0, {}},
+      {"listy", "the samples 1,2 and 3", R"({"x":[1.0,2.0,3.0]})", {"h"}, 0, {}},
+      {"listy", "the samples 100,200,300", "{}", {"x", "h"}, 1,
+       {"100,200,300 could be one number or a list: write it without commas, or with a space after each comma"}},
+      {"alias_frequency", "A 2,5 kHz tone is sampled at 2 kHz.", R"({"fs":"2 kHz"})", {"f"}, 1,
+       {"2,5 kHz: a comma is read in a number only before groups of three digits (a decimal is written 2.5)"}},
+      {"mod", "m = 0,5", "{}", {"m"}, 1,
+       {"0,5: a comma is read in a number only before groups of three digits (a decimal is written 0.5)"}},
   });
 }
 
