@@ -260,6 +260,7 @@ TEST(AskProcedureReader, WordsRightAfterAValueNameIt) {
        {}, 0, {}},
       {"envelope", "an AM envelope with 10 V maximum and 2 V minimum", R"({"Vmax":"10 V","Vmin":"2 V"})", {}, 0, {}},
       {"envelope", "the envelope has 2 V minimum and 6 V maximum", R"({"Vmax":"6 V","Vmin":"2 V"})", {}, 0, {}},
+      {"envelope", "an envelope of 8 V maximum and 3 V minimum", R"({"Vmax":"8 V","Vmin":"3 V"})", {}, 0, {}},
       {"fm", "a 75 kHz modulating frequency and a 15 kHz modulating one", "{}", {"df", "fm"}, 2,
        {"which of 75 kHz and 15 kHz is fm is not clear from the words around them"}},
       // The words a value takes as its name say nothing of its neighbour:

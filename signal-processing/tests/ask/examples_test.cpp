@@ -230,6 +230,8 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
        R"({"f":"30 kHz","fs":"44100 Hz"})", "SOLVED", ""},
       {"A 7 KHz tone is sampled at 10 khz. What is the alias frequency?", "alias_frequency",
        R"({"f":"7 kHz","fs":"10 kHz"})", "SOLVED", ""},
+      {"What is the alias frequency of 7000 HZ sampled at 10 kHz?", "alias_frequency",
+       R"({"f":"7000 Hz","fs":"10 kHz"})", "SOLVED", ""},
       {"A 2,5 kHz tone is sampled at 2 kHz. What is the alias frequency?", "alias_frequency", R"({"fs":"2 kHz"})",
        "NEEDS_INPUT", "2,5 kHz: a comma is read in a number only before groups of three digits"},
       {"What is the frequency resolution of a 1,024-point DFT sampled at 8 kHz?", "frequency_resolution",
