@@ -310,6 +310,18 @@ constexpr size_t kLeadGap = 3;
 // How far a number's best input must stand above the next to take it.
 constexpr float kMargin = 1.5f;
 
+// The pieces of a word that names a value, each of weight 1, in normal
+// form, stop words left out.
+std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
+  std::vector<WeightedWord> pieces;
+  for (const std::string& piece : split_text(w.lower, '-')) {
+    std::string word = normalize_word(remove_apostrophes(piece));
+    if (word.empty() || is_stop_word(word)) continue;
+    pieces.push_back({std::move(word), 1.0f});
+  }
+  return pieces;
+}
+
 // The words right before a value that name it: back from the value, past at
 // most three stop words ("of", "at", "is"), the words up to the next stop
 // word, mark, value or "and" ("sampling rate" in "at a sampling rate of
@@ -339,12 +351,7 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and") break;
     if (p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
-    std::vector<WeightedWord> pieces;
-    for (const std::string& piece : split_text(w.lower, '-')) {
-      std::string word = normalize_word(remove_apostrophes(piece));
-      if (word.empty() || is_stop_word(word)) continue;
-      pieces.push_back({std::move(word), 1.0f});
-    }
+    std::vector<WeightedWord> pieces = naming_pieces(w);
     if (pieces.empty()) break;
     if (taken == 0) {
       f.lead_symbol = w.text;
@@ -364,12 +371,7 @@ void read_trail(Tokens t, size_t skip, FreeNumber& f) {
   for (size_t p = f.position + skip + 1, taken = 0; p < t.size() && taken < kLeadWords; ++p, ++taken) {
     const QuestionToken& w = t[p];
     if (w.kind != TokenKind::Word || w.lower == "and") break;
-    std::vector<WeightedWord> pieces;
-    for (const std::string& piece : split_text(w.lower, '-')) {
-      std::string word = normalize_word(remove_apostrophes(piece));
-      if (word.empty() || is_stop_word(word)) continue;
-      pieces.push_back({std::move(word), 1.0f});
-    }
+    std::vector<WeightedWord> pieces = naming_pieces(w);
     if (pieces.empty()) break;
     for (WeightedWord& piece : pieces) f.trail.push_back(std::move(piece));
     f.trail_tokens = taken + 1;
