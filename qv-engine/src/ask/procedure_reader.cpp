@@ -522,7 +522,6 @@ void place_free_numbers(ReaderState& st) {
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
   std::optional<size_t> eliminated;
-  if (getenv("I68DBG")) { for (size_t i=0;i<nums.size();++i){ fprintf(stderr,"num %s dec=%d:", t[nums[i].position].text.c_str(), (int)decides[i]); for(float x: scores[i]) fprintf(stderr," %g",x); fprintf(stderr," near:"); for(auto&w:nums[i].near) fprintf(stderr," %s",w.word.c_str()); fprintf(stderr,"\n");} fprintf(stderr,"open rows %zu req %zu undone %zu\n", a.open_rows.size(), required_open.size(), a.undone_columns.size()); }
   if (a.open_rows.size() == 1 && required_open.size() == 1) {
     const size_t i = a.open_rows[0];
     const size_t j = required_open[0];
