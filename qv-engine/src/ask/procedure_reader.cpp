@@ -270,6 +270,62 @@ int64_t truncate_to_i64(double x) {
   return static_cast<int64_t>(std::trunc(x));
 }
 
+// The integer input whose index a symbol is written with in a meaning of
+// the procedure ("|X[k]|" for X), or nothing.
+const InputSpec* input_indexing(const Procedure& p, const std::string& symbol) {
+  auto names_index = [&](const std::string& meaning) -> const InputSpec* {
+    if (meaning.find(symbol + "[") == std::string::npos) return nullptr;
+    const std::vector<QuestionToken> mt = tokenize_question(meaning);
+    for (size_t q = 0; q + 1 < mt.size(); ++q) {
+      if (mt[q].kind != TokenKind::Word || mt[q].text != symbol || mt[q + 1].kind != TokenKind::Group || mt[q + 1].spaced)
+        continue;
+      for (const InputSpec& in : p.inputs)
+        if (in.type == "integer" && mt[q + 1].text == "[" + in.symbol + "]") return &in;
+    }
+    return nullptr;
+  };
+  for (const OutputSpec& o : p.outputs)
+    if (const InputSpec* in = names_index(o.meaning)) return in;
+  for (const InputSpec& i : p.inputs)
+    if (const InputSpec* in = names_index(i.meaning)) return in;
+  return nullptr;
+}
+
+// A bracket written right after a symbol, with no space and no comma inside
+// ("X[2]", "x[n]", "h[k-1]"), is the symbol's index, not a list of values.
+// A number there is the input the procedure indexes that symbol by ("X[2]"
+// is bin k = 2 where a result is "|X[k]|"); with no such input it is a
+// stated value left unplaced. A symbolic index says nothing.
+void read_indexes(ReaderState& st) {
+  Tokens t = st.tokens;
+  for (size_t i = 1; i < t.size(); ++i) {
+    const QuestionToken& g = t[i];
+    if (st.used[i] || g.kind != TokenKind::Group || g.spaced || g.text.size() < 2 || g.text[0] != '[' ||
+        t[i - 1].kind != TokenKind::Word || g.text.find(',') != std::string::npos)
+      continue;
+    st.used[i] = 1;
+    const std::string inside = g.text.substr(1, g.text.size() - 2);
+    const std::optional<double> x = read_f64_text(inside);
+    if (!x) continue;
+    if (inside.find_first_not_of("0123456789") != std::string::npos) {
+      st.reading.doubt.push_back(t[i - 1].text + g.text + ": an index is written as a whole number of 0 or more");
+      st.reading.unread += 1;
+      continue;
+    }
+    const InputSpec* in = input_indexing(st.procedure, t[i - 1].text);
+    if (in == nullptr) {
+      st.reading.doubt.push_back(t[i - 1].text + g.text + ": no input here takes the index of " + t[i - 1].text);
+      st.reading.unread += 1;
+      continue;
+    }
+    auto it = st.given.find(in->symbol);
+    if (it == st.given.end()) set_given(st, in->symbol, InputValue::integer(truncate_to_i64(*x)));
+    else if (!(it->second.is_number() && it->second.as_number() == *x) &&
+             !(it->second.is_integer() && static_cast<double>(it->second.as_integer()) == *x))
+      st.reading.doubt.push_back(in->symbol + " is given twice");
+  }
+}
+
 WordSet words_of_output(const OutputSpec& o) {
   WordSet s;
   for (std::string& w : content_words(o.meaning)) s.insert(std::move(w));
@@ -288,6 +344,13 @@ struct FreeNumber {
   std::vector<WeightedWord> lead;
   std::string lead_symbol;  // the lead's nearest word as written
   bool lead_owner = false;  // read across "with" or "has": it names the value's owner
+  // The lead is the action whose object is another value ("Sampling a
+  // 25 kHz tone at 20 kHz"): the position of the word that names it.
+  std::optional<size_t> lead_action;
+  // The value is a verb's object, after an article ("Sampling a 25 kHz
+  // tone"): the verb names the action, not the value, and the words around
+  // the value end at the article.
+  bool object_of_verb = false;
   std::vector<WeightedWord> trail;
   size_t trail_tokens = 0;  // the trail's words, right after the unit
   bool plain = true;
@@ -322,6 +385,52 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   return pieces;
 }
 
+// A participle or gerund as the action's name: "sampled" reads as
+// "sampling", as the action's rate is named.
+std::vector<WeightedWord> action_pieces(const QuestionToken& w) {
+  std::vector<WeightedWord> pieces = naming_pieces(w);
+  if (pieces.size() == 1) {
+    std::string& word = pieces.front().word;
+    if (word.size() > 4 && word.ends_with("ed")) word = word.substr(0, word.size() - 2) + "ing";
+  }
+  return pieces;
+}
+
+bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
+
+// A word that is no stop word as written or in normal form ("does" is one,
+// although its normal form "doe" is not), and no unit of a value.
+bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (t[p].kind != TokenKind::Word || unit[p]) return false;
+  const std::string w = remove_apostrophes(t[p].lower);
+  return !is_stop_word(w) && !naming_pieces(t[p]).empty();
+}
+
+// The verb of "Sampling a 25 kHz tone at" or "filtering the tone of 1 kHz
+// at", back from the token before "at" (last): the other value's noun
+// phrase (an article, one number with its unit, its nouns and "of") and the
+// participle or gerund right before it. Nothing for any other words.
+std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& unit, size_t last) {
+  constexpr size_t kObjectTokens = 10;
+  size_t numbers = 0;
+  for (size_t q = last + 1, seen = 0; q > 0 && seen < kObjectTokens; --q, ++seen) {
+    const QuestionToken& w = t[q - 1];
+    if (is_article(w)) {
+      if (numbers != 1 || q < 2) return std::nullopt;
+      if (!is_content_word(t, unit, q - 2)) return std::nullopt;
+      const std::string word = normalize_word(remove_apostrophes(t[q - 2].lower));
+      if (word.size() <= 4 || !(word.ends_with("ing") || word.ends_with("ed"))) return std::nullopt;
+      return q - 2;
+    }
+    if (w.kind == TokenKind::Number) {
+      if (++numbers > 1) return std::nullopt;
+    } else if (!unit[q - 1] && !(w.kind == TokenKind::Word && (w.lower == "of" || !naming_pieces(w).empty()))) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 // The words right before a value that name it: back from the value, past at
 // most three stop words ("of", "at", "is"), the words up to the next stop
 // word, mark, value or "and" ("sampling rate" in "at a sampling rate of
@@ -329,12 +438,17 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
 // the action's rate: "sampled at 10 kHz" reads as "sampling", which tells it
 // from "the sampled sinusoid". The nearest word is also kept as written, for
 // a symbol ("D of 3.5 mm"). A word right after another value ("load" in
-// "a 100 ohm load to a 50 ohm line") belongs to that value, and ends the lead.
+// "a 100 ohm load to a 50 ohm line") belongs to that value, and ends the
+// lead; after "at", the action whose object that value is names this one
+// ("Sampling a 25 kHz tone at 20 kHz" reads 20 kHz as "sampling").
 void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
   size_t p = f.position;
   // After an article the value qualifies the words that follow it ("match a
   // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
-  if (p > 0 && (t[p - 1].lower == "a" || t[p - 1].lower == "an" || t[p - 1].lower == "the")) return;
+  if (p > 0 && is_article(t[p - 1])) {
+    f.object_of_verb = p >= 2 && is_content_word(t, unit, p - 2);
+    return;
+  }
   size_t gap = 0;
   bool after_at = false;
   while (p > 0 && gap <= kLeadGap) {
@@ -347,18 +461,20 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
     --p;
   }
   if (gap > kLeadGap) return;
+  if (after_at && gap == 1 && p >= 2 && (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
+    if (std::optional<size_t> action = action_across_object(t, unit, p - 1)) {
+      f.lead = action_pieces(t[*action]);
+      f.lead_action = action;
+    }
+    return;
+  }
   for (size_t taken = 0; p > 0 && taken < kLeadWords; --p, ++taken) {
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and") break;
     if (p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
-    std::vector<WeightedWord> pieces = naming_pieces(w);
+    std::vector<WeightedWord> pieces = taken == 0 && after_at ? action_pieces(w) : naming_pieces(w);
     if (pieces.empty()) break;
-    if (taken == 0) {
-      f.lead_symbol = w.text;
-      std::string& first = pieces.front().word;
-      if (after_at && pieces.size() == 1 && first.size() > 4 && first.ends_with("ed"))
-        first = first.substr(0, first.size() - 2) + "ing";
-    }
+    if (taken == 0) f.lead_symbol = w.text;
     for (WeightedWord& piece : pieces) f.lead.push_back(std::move(piece));
   }
 }
@@ -453,7 +569,12 @@ void place_free_numbers(ReaderState& st) {
   // inputs apart, and where the lead names the value's owner across "with"
   // ("an FM signal with 75 kHz deviation"). A trail that speaks for an
   // input is the number's own: the words around another number end before
-  // it ("a 300 ohm load to a 75 ohm line": "load" says nothing of the 75).
+  // it ("a 300 ohm load to a 75 ohm line": "load" says nothing of the 75),
+  // and so does an action read as a number's lead across another number
+  // ("Sampling" is the 20 kHz's in "Sampling a 25 kHz tone at 20 kHz"). A
+  // number that is a verb's object after an article ("Sampling a 25 kHz
+  // tone") is named by its own noun, if any: the words around it end at
+  // the article.
   enum class Decides { Near, Symbol, Lead, Trail };
   std::vector<Decides> decides(nums.size(), Decides::Near);
   std::vector<size_t> symbols(nums.size(), inputs.size());
@@ -483,6 +604,7 @@ void place_free_numbers(ReaderState& st) {
     if (trail_speaks)
       for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q)
         named[q] = 1;
+    if (f.lead_action && decides[i] == Decides::Lead) named[*f.lead_action] = 1;
   }
 
   std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
@@ -490,6 +612,7 @@ void place_free_numbers(ReaderState& st) {
     FreeNumber& f = nums[i];
     std::vector<char> ends = named;
     for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q) ends[q] = 0;
+    if (f.object_of_verb) ends[f.position - 1] = 1;
     f.near = words_near_value(t, f.position, skips[i], ends);
     // A rate of bits speaks for an input whose meaning says "in bit/s", as
     // its words would if they followed the number.
@@ -656,6 +779,7 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   for (const UnreadNumber& u : joined.unread)
     for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
   read_assignments(st);
+  read_indexes(st);
   read_lists(st);
   place_free_numbers(st);
   for (const UnreadNumber& u : joined.unread) st.reading.doubt.push_back(u.note);

@@ -37,6 +37,10 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
    "inputs":[{"symbol":"x","type":"vector","meaning":"input samples"},
              {"symbol":"h","type":"vector","meaning":"impulse response"}],
    "outputs":[{"symbol":"y","meaning":"output samples"}]},
+  {"key":"bin","name":"One bin of a transform","primary":"mag",
+   "inputs":[{"symbol":"x","type":"vector","meaning":"samples x[0..N-1]"},
+             {"symbol":"k","type":"integer","meaning":"bin index"}],
+   "outputs":[{"symbol":"mag","meaning":"|X[k]|"}]},
   {"key":"mat_first","name":"Matrix gains","primary":"z",
    "inputs":[{"symbol":"v","type":"vector","meaning":"samples"},
              {"symbol":"A","type":"matrix","meaning":"matrix of gains"}],
@@ -164,6 +168,21 @@ TEST(AskProcedureReader, ValueLists) {
       {"mat_first", "use [1, 2] and [[1, 2], [3, 4]]", R"({"v":[1,2],"A":[[1,2],[3,4]]})", {}, 0, {}},
       {"alias_frequency", "the list [1, 2, 3]", "{}", {"f", "fs"}, 1, {}},
       {"alias_frequency", "1, 2, 3 and 4", "{}", {"f", "fs"}, 4, {}},
+      // A bracket right after a symbol is its index, not a list: a number
+      // there is the input a result writes the symbol with ("|X[k]|"),
+      // and stays unplaced where none is; a symbolic index says nothing.
+      {"bin", "Compute X[2] for the samples [0, 1, 0, -1].", R"({"x":[0,1,0,-1],"k":2})", {}, 0, {}},
+      {"bin", "X[k] for k = 3 of x = [1, 2, 3, 4]", R"({"x":[1,2,3,4],"k":3.0})", {}, 0, {}},
+      {"bin", "X[2] of x[n] = [1, 2, 3]", R"({"x":[1,2,3],"k":2})", {}, 0, {}},
+      {"bin", "X[2] for k = 2 of [1, 2, 3]", R"({"x":[1,2,3],"k":2.0})", {}, 0, {}},
+      {"bin", "X[2] for k = 3 of [1, 2, 3]", R"({"x":[1,2,3],"k":3.0})", {}, 0, {"k is given twice"}},
+      {"bin", "x[2] of the samples [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 1,
+       {"x[2]: no input here takes the index of x"}},
+      {"bin", "X[-1] of the samples [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 1,
+       {"X[-1]: an index is written as a whole number of 0 or more"}},
+      {"listy", "y[2] of [1, 2] and [3, 4]", R"({"x":[1,2],"h":[3,4]})", {}, 1,
+       {"y[2]: no input here takes the index of y"}},
+      {"listy", "the samples [1, 2, 3] and X [4, 5]", R"({"x":[1,2,3],"h":[4,5]})", {}, 0, {}},
   });
   // Two parenthesised pairs give the note once for each.
   const Reading r = read("listy", "points (1, 2) and (3, 4)");
@@ -201,10 +220,23 @@ TEST(AskProcedureReader, FreeNumbers) {
 
 // The words right before a value decide its input over words elsewhere in
 // the sentence: "sampled at" and "a sampling rate of" name the sampling
-// rate, although "sampled" is a word of the tone's meaning too; a symbol
-// written there takes the value, in its own case.
+// rate, although "sampled" is a word of the tone's meaning too, and so does
+// "at" after an action and its object ("Sampling a 25 kHz tone at 20 kHz"),
+// whose verb names the action, not the object's value; a symbol written
+// there takes the value, in its own case.
 TEST(AskProcedureReader, WordsRightBeforeAValueDecide) {
   run({
+      {"alias_frequency", "Sampling a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "When sampling a 9 kHz signal at 8 kHz, what is the alias?", R"({"f":"9 kHz","fs":"8 kHz"})",
+       {}, 0, {}},
+      {"alias_frequency", "Sampling a tone of 25 kHz at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sampled a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sampling a 7 kHz tone at a rate of 10 kHz.", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sampling at 20 kHz a 25 kHz tone.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      // The verb names no value: the tone's frequency is left to its own
+      // noun, which names no input, and no other number decides.
+      {"alias_frequency", "Sampling a 25 kHz tone.", "{}", {"f", "fs"}, 1, {}},
+      {"alias_frequency", "Sampling the 25 kHz and the 30 kHz tone at 20 kHz.", "{}", {"f", "fs"}, 3, {}},
       {"alias_frequency", "A 7 kHz tone is sampled at 10 kHz.", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
       {"alias_frequency", "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?",
        R"({"f":"2.4 GHz","fs":"5 GHz"})", {}, 0, {}},

@@ -262,6 +262,19 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
        "fm_spectrum", R"({"df":"5 kHz","fm":"1 kHz"})", "NEEDS_INPUT", ""},
       {"What is the modulation index of an AM envelope with 10 V maximum and 2 V minimum?", "am_modulation_index",
        R"({"Vmax":"10 V","Vmin":"2 V"})", "SOLVED", ""},
+      // The verb names the action: "at" after its object is its rate, and
+      // the object's value is the tone's, never the sampling rate.
+      {"Sampling a 25 kHz tone at 10 kHz, what is the alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"10 kHz"})", "SOLVED", ""},
+      {"When sampling a 9 kHz signal at 8 kHz, what is the apparent frequency?", "alias_frequency",
+       R"({"f":"9 kHz","fs":"8 kHz"})", "SOLVED", ""},
+      {"Sampling a 25 kHz tone gives what alias frequency?", "alias_frequency", "{}", "NEEDS_INPUT",
+       "it needs: f, fs; 1 stated value(s) could not be placed"},
+      {"Sampling a 5 kHz tone at 8 kHz with a 256-point DFT, what is the frequency resolution?",
+       "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", ""},
+      // An index written with the asked quantity is its bin, not the samples.
+      {"Compute the DFT bin X[2] of the samples [0, 1, 0, -1].", "dft_bin", R"({"x":[0,1,0,-1],"k":2})",
+       "NEEDS_INPUT", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -271,13 +284,15 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
     EXPECT_NE(text_of(a, "message").find(c.note), std::string::npos) << text_of(a, "message");
   }
-  // The fold of 2500 Hz about 2 kHz, and of 30 kHz about 44.1 kHz.
+  // The fold of 2500 Hz about 2 kHz, of 30 kHz about 44.1 kHz and of 25 kHz
+  // about 10 kHz.
   const struct {
     const char* question;
     const char* value;
   } answers[] = {
       {"A 2,500 Hz tone is sampled at 2 kHz. What is the alias frequency?", "500.0"},
       {"A 30 kHz tone is sampled at 44,100 Hz. What is the alias frequency?", "14100.0"},
+      {"Sampling a 25 kHz tone at 10 kHz, what is the alias frequency?", "5000.0"},
   };
   for (const auto& c : answers) {
     const Json a = ask(c.question);
