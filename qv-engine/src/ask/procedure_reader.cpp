@@ -2,6 +2,7 @@
 // lists, free numbers, choices, the collection of values and needs, and
 // then the asked quantity.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -385,14 +386,20 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   return pieces;
 }
 
-// A participle or gerund as the action's name: "sampled" reads as
-// "sampling", as the action's rate is named.
+// The action a verb names, in the -ing form an input's meaning names it by
+// ("sampling rate"): "sampled", "sample" and "samples" (normal form
+// "sample") all read as "sampling".
+std::string action_name(std::string verb) {
+  if (verb.ends_with("ing")) return verb;
+  if (verb.size() > 4 && verb.ends_with("ed")) verb.resize(verb.size() - 2);
+  else if (verb.size() > 2 && verb.ends_with('e') && !verb.ends_with("ee")) verb.pop_back();
+  return verb + "ing";
+}
+
+// A verb as the action's name, in its -ing form.
 std::vector<WeightedWord> action_pieces(const QuestionToken& w) {
   std::vector<WeightedWord> pieces = naming_pieces(w);
-  if (pieces.size() == 1) {
-    std::string& word = pieces.front().word;
-    if (word.size() > 4 && word.ends_with("ed")) word = word.substr(0, word.size() - 2) + "ing";
-  }
+  if (pieces.size() == 1) pieces.front().word = action_name(std::move(pieces.front().word));
   return pieces;
 }
 
@@ -406,10 +413,32 @@ bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
   return !is_stop_word(w) && !naming_pieces(t[p]).empty();
 }
 
-// The verb of "Sampling a 25 kHz tone at" or "filtering the tone of 1 kHz
-// at", back from the token before "at" (last): the other value's noun
-// phrase (an article, one number with its unit, its nouns and "of") and the
-// participle or gerund right before it. Nothing for any other words.
+// A subject or a helping verb, after which a word is a verb in its base or
+// third-person form ("we sample", "it samples", "can sample"), not a noun.
+bool comes_before_a_verb(const QuestionToken& w) {
+  static constexpr std::array<std::string_view, 16> kWords = {"i",     "we",   "you",    "they",   "he",   "she",
+                                                              "it",    "can",  "could",  "will",   "would", "shall",
+                                                              "should", "must", "may",   "might"};
+  return std::find(kWords.begin(), kWords.end(), w.lower) != kWords.end();
+}
+
+// The content word at p reads as a verb by its form, a participle in "-ed"
+// ("sampled"), by the word before it ("we sample", "it samples") or by the
+// pronoun after it, its object ("sample it").
+bool reads_as_verb(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (!is_content_word(t, unit, p)) return false;
+  const std::string word = normalize_word(remove_apostrophes(t[p].lower));
+  if (word.size() > 4 && word.ends_with("ed")) return true;
+  if (p > 0 && comes_before_a_verb(t[p - 1])) return true;
+  return p + 1 < t.size() && (t[p + 1].lower == "it" || t[p + 1].lower == "them");
+}
+
+// The verb of "Sampling a 25 kHz tone at", "we sample the tone of 1 kHz at"
+// or "an ADC samples a 25 kHz tone at", back from the token before "at"
+// (last): the other value's noun phrase (an article, one number with its
+// unit, its nouns and "of") and the word right before its article, which
+// takes the phrase as its object and so is a verb in any form. Nothing for
+// any other words.
 std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& unit, size_t last) {
   constexpr size_t kObjectTokens = 10;
   size_t numbers = 0;
@@ -418,8 +447,6 @@ std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& un
     if (is_article(w)) {
       if (numbers != 1 || q < 2) return std::nullopt;
       if (!is_content_word(t, unit, q - 2)) return std::nullopt;
-      const std::string word = normalize_word(remove_apostrophes(t[q - 2].lower));
-      if (word.size() <= 4 || !(word.ends_with("ing") || word.ends_with("ed"))) return std::nullopt;
       return q - 2;
     }
     if (w.kind == TokenKind::Number) {
@@ -434,13 +461,16 @@ std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& un
 // The words right before a value that name it: back from the value, past at
 // most three stop words ("of", "at", "is"), the words up to the next stop
 // word, mark, value or "and" ("sampling rate" in "at a sampling rate of
-// 10 kHz", "cutoff" in "a cutoff of 1 kHz"). A participle before "at" names
-// the action's rate: "sampled at 10 kHz" reads as "sampling", which tells it
-// from "the sampled sinusoid". The nearest word is also kept as written, for
-// a symbol ("D of 3.5 mm"). A word right after another value ("load" in
-// "a 100 ohm load to a 50 ohm line") belongs to that value, and ends the
-// lead; after "at", the action whose object that value is names this one
-// ("Sampling a 25 kHz tone at 20 kHz" reads 20 kHz as "sampling").
+// 10 kHz", "cutoff" in "a cutoff of 1 kHz"). A verb right before "at" names
+// the action's rate by its -ing form: "sampled at 10 kHz" and "we sample at
+// 10 kHz" read as "sampling", which tells the rate from "the sampled
+// sinusoid". The nearest word is also kept as written, for a symbol ("D of
+// 3.5 mm"). A word right after another value ("load" in "a 100 ohm load to
+// a 50 ohm line") belongs to that value, and ends the lead, unless it is
+// that verb ("a tone of 25 kHz sampled at 20 kHz"); after "at", the action
+// whose object that value is names this one ("Sampling a 25 kHz tone at
+// 20 kHz" and "If we sample a 25 kHz tone at 20 kHz" read 20 kHz as
+// "sampling").
 void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
   size_t p = f.position;
   // After an article the value qualifies the words that follow it ("match a
@@ -461,7 +491,9 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
     --p;
   }
   if (gap > kLeadGap) return;
-  if (after_at && gap == 1 && p >= 2 && (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
+  const bool verb_at = after_at && p > 0 && reads_as_verb(t, unit, p - 1);
+  if (after_at && gap == 1 && !verb_at && p >= 2 &&
+      (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
     if (std::optional<size_t> action = action_across_object(t, unit, p - 1)) {
       f.lead = action_pieces(t[*action]);
       f.lead_action = action;
@@ -471,8 +503,9 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
   for (size_t taken = 0; p > 0 && taken < kLeadWords; --p, ++taken) {
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and") break;
-    if (p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
-    std::vector<WeightedWord> pieces = taken == 0 && after_at ? action_pieces(w) : naming_pieces(w);
+    const bool verb = taken == 0 && verb_at;
+    if (!verb && p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
+    std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
     if (pieces.empty()) break;
     if (taken == 0) f.lead_symbol = w.text;
     for (WeightedWord& piece : pieces) f.lead.push_back(std::move(piece));
@@ -493,6 +526,17 @@ void read_trail(Tokens t, size_t skip, FreeNumber& f) {
     f.trail_tokens = taken + 1;
   }
 }
+
+// The words that name a value, on each side of it.
+struct NamingWords {
+  std::vector<WeightedWord> before;
+  std::vector<WeightedWord> after;
+  std::vector<WeightedWord> all() const {
+    std::vector<WeightedWord> w = before;
+    w.insert(w.end(), after.begin(), after.end());
+    return w;
+  }
+};
 
 // The best entry stands out from the others by the margin.
 bool one_stands_out(const std::vector<float>& row, float margin) {
@@ -607,13 +651,20 @@ void place_free_numbers(ReaderState& st) {
     if (f.lead_action && decides[i] == Decides::Lead) named[*f.lead_action] = 1;
   }
 
-  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
-  for (size_t i = 0; i < nums.size(); ++i) {
-    FreeNumber& f = nums[i];
+  // Where the walk over the words around number i ends: at the words that
+  // name another number, and at the article before a verb's object.
+  auto walk_ends = [&](size_t i) {
+    const FreeNumber& f = nums[i];
     std::vector<char> ends = named;
     for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q) ends[q] = 0;
     if (f.object_of_verb) ends[f.position - 1] = 1;
-    f.near = words_near_value(t, f.position, skips[i], ends);
+    return ends;
+  };
+
+  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (size_t i = 0; i < nums.size(); ++i) {
+    FreeNumber& f = nums[i];
+    f.near = words_near_value(t, f.position, skips[i], walk_ends(i));
     // A rate of bits speaks for an input whose meaning says "in bit/s", as
     // its words would if they followed the number.
     if (f.rate)
@@ -635,12 +686,41 @@ void place_free_numbers(ReaderState& st) {
   }
   Assignment a = assign_by_score(scores, kMargin);
 
+  // The words that name number i, before it and after it: its lead and
+  // trail, else the words around it. The words after it end where the
+  // question asks ("at 20 kHz gives what alias frequency?"): those name
+  // what is asked, not the number.
+  auto naming_of = [&](size_t i) {
+    const FreeNumber& f = nums[i];
+    NamingWords w;
+    if (!f.lead.empty() || !f.trail.empty()) {
+      w.before = f.lead;
+      w.after = f.trail;
+      return w;
+    }
+    const size_t after = f.position + skips[i] + 1;
+    std::vector<char> ends = walk_ends(i);
+    std::vector<char> before_only = ends;
+    if (after < n) before_only[after] = 1;
+    w.before = words_near_value(t, f.position, skips[i], before_only);
+    if (f.position > 0) ends[f.position - 1] = 1;
+    for (size_t q = after; q < n; ++q)
+      if (t[q].kind == TokenKind::Word && (is_question_verb(t[q].lower) || is_question_verb(normalize_word(t[q].lower)))) {
+        ends[q] = 1;
+        break;
+      }
+    w.after = words_near_value(t, f.position, skips[i], ends);
+    if (f.rate)
+      for (std::string& word : content_words(kBitRateUnit)) w.after.push_back(WeightedWord{std::move(word), 1.5f});
+    return w;
+  };
+
   // The last free number on the last missing required input, when nothing
   // speaks against it. A plain number goes there only when the input's
   // meaning says nothing particular. A number in a unit goes there when
   // that unit fits this input alone among the open ones ("a 30 kHz tone"
-  // once the sampling rate is placed), and the words that name it (its lead
-  // and trail, else the words around it) describe no result.
+  // once the sampling rate is placed), and the words that name it describe
+  // no result.
   std::vector<size_t> required_open;
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
@@ -657,10 +737,7 @@ void place_free_numbers(ReaderState& st) {
       ok = ok && fits(f, in);
       for (size_t c : a.open_columns)
         if (c != j && fits(f, *inputs[c])) ok = false;
-      if (!f.lead.empty() || !f.trail.empty()) {
-        naming = f.lead;
-        naming.insert(naming.end(), f.trail.begin(), f.trail.end());
-      }
+      naming = naming_of(i).all();
     } else {
       ok = ok && (in.type != "integer" || is_whole_number(t[f.position].number));
       ok = ok && f.plain;
@@ -687,14 +764,26 @@ void place_free_numbers(ReaderState& st) {
     const FreeNumber& f = nums[i];
     const InputSpec& in = *inputs[j];
     const QuestionToken& tok = t[f.position];
-    // A number placed by elimination has been checked against the results
-    // by the words that name it.
-    const float s = word_match_score(f.near, in_words[j], weights);
-    for (const WordSet& ow : out_words)
-      if (eliminated != i && word_match_score(f.near, ow, weights) > s) {
-        st.reading.doubt.push_back("the words before " + tok.text + " describe a result, not " + in.symbol);
+    // The words around a placed number, and the words that name it among
+    // them, describe a result more than its input: the note says on which
+    // side of the number those stand. Words around it that name something
+    // else ("gives what alias frequency?" after it) raise no note alone. A
+    // number placed by elimination has been checked against the results
+    // already.
+    if (eliminated != i) {
+      const NamingWords naming = naming_of(i);
+      const std::vector<WeightedWord> all = naming.all();
+      const float s = word_match_score(f.near, in_words[j], weights);
+      const float named_s = word_match_score(all, in_words[j], weights);
+      for (const WordSet& ow : out_words) {
+        if (!(word_match_score(f.near, ow, weights) > s) || !(word_match_score(all, ow, weights) > named_s)) continue;
+        const bool before = word_match_score(naming.before, ow, weights) > 0.0f;
+        const bool after = word_match_score(naming.after, ow, weights) > 0.0f;
+        const char* side = before && after ? "around " : (after ? "after " : "before ");
+        st.reading.doubt.push_back("the words " + std::string(side) + tok.text + " describe a result, not " + in.symbol);
         break;
       }
+    }
     InputValue v;
     if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);

@@ -233,6 +233,25 @@ TEST(AskProcedureReader, WordsRightBeforeAValueDecide) {
       {"alias_frequency", "Sampled a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
       {"alias_frequency", "Sampling a 7 kHz tone at a rate of 10 kHz.", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
       {"alias_frequency", "Sampling at 20 kHz a 25 kHz tone.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      // A verb in any form: a word right before its object's article is one,
+      // and so is a word after a subject or a helping verb.
+      {"alias_frequency", "If we sample a 25 kHz tone at 20 kHz, what is the alias?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sample a tone of 25 kHz at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "An ADC samples a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "If we sample at 20 kHz a 25 kHz tone, what is the alias?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "We can sample it at 20 kHz; the tone is 25 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {},
+       0, {}},
+      {"alias_frequency", "The tone is 25 kHz. Sample it at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      // A participle right after another value names the action all the
+      // same: "sampled" is also the 25 kHz's own word, and the 30 kHz is
+      // no value of an input.
+      {"alias_frequency", "A tone of 25 kHz sampled at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "A tone of 25 kHz sampled at 20 kHz and a 30 kHz tone.", R"({"f":"25 kHz","fs":"20 kHz"})",
+       {}, 1, {}},
+      // No verb, no action: a noun before "at" does not name the value.
+      {"alias_frequency", "A 25 kHz tone at 20 kHz.", "{}", {"f", "fs"}, 2, {}},
       // The verb names no value: the tone's frequency is left to its own
       // noun, which names no input, and no other number decides.
       {"alias_frequency", "Sampling a 25 kHz tone.", "{}", {"f", "fs"}, 1, {}},
@@ -319,6 +338,53 @@ TEST(AskProcedureReader, LastValueInAUnitOnTheLastInputItFits) {
   });
   const Reading r = read("qwt", "a quarter-wave matching section between a 50 ohms line and a 200 ohms load");
   EXPECT_FALSE(has_note(r, "the words before 50 describe a result, not Z0"));
+}
+
+// A placed value whose name describes a result gets a note that says where
+// that name stands. The words after the last value that the question asks
+// with ("gives what apparent frequency?") name no value, and raise none.
+TEST(AskProcedureReader, ResultWordsOnlyWhereTheyNameTheValue) {
+  const struct {
+    const char* key;
+    const char* question;
+    const char* values;  // nullptr where only the note is looked at
+    const char* note;    // "" for no note about words that describe a result
+  } cases[] = {
+      {"alias_frequency", "A 25 kHz tone sampled at 20 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      {"alias_frequency", "A tone of 25 kHz sampled at 20 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      {"alias_frequency", "Sampling a 25 kHz tone at 20 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      {"alias_frequency", "If we sample a 25 kHz tone at 20 kHz, which apparent frequency results?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      // Nothing names the 25 kHz; the asked words after it do not either, so
+      // it is the last value left for the last input its unit fits.
+      {"alias_frequency", "Sampled at 20 kHz, 25 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      // Asked for the sampling rate, given the result: whatever is placed,
+      // the note leaves the reading incomplete.
+      {"alias_frequency", "What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", nullptr,
+       "the words before 3 describe a result, not f"},
+      {"mod", "an index of 0.5 total power", R"({"m":0.5})", "the words after 0.5 describe a result, not m"},
+      {"mod", "a total index of 0.5 total power", R"({"m":0.5})", "the words around 0.5 describe a result, not m"},
+      {"mod", "an index of 0.5", R"({"m":0.5})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Reading r = read(c.key, c.question);
+    if (c.values != nullptr) {
+      EXPECT_EQ(values_json(r), c.values);
+    }
+    std::vector<std::string> notes;
+    for (const std::string& d : r.doubt)
+      if (d.find("describe a result") != std::string::npos) notes.push_back(d);
+    if (*c.note == '\0') {
+      EXPECT_TRUE(notes.empty()) << notes.front();
+    } else {
+      EXPECT_EQ(notes, std::vector<std::string>{c.note});
+    }
+  }
 }
 
 // Numbers with thousands commas are read whole; a decimal comma, or commas

@@ -272,6 +272,25 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
        "it needs: f, fs; 1 stated value(s) could not be placed"},
       {"Sampling a 5 kHz tone at 8 kHz with a 256-point DFT, what is the frequency resolution?",
        "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", ""},
+      // A verb in its base or third-person form, known by its subject or
+      // its object, names the action as "Sampling" does.
+      {"If we sample a 25 kHz tone at 20 kHz, what is the alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"We sample a 13 kHz sinusoid at 8 kHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"13 kHz","fs":"8 kHz"})", "SOLVED", ""},
+      {"If we sample at 20 kHz a 25 kHz tone, what is the alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"They sample a 9 kHz signal at 8 kHz. What is the apparent frequency?", "alias_frequency",
+       R"({"f":"9 kHz","fs":"8 kHz"})", "SOLVED", ""},
+      {"A tone of 5 kHz sampled at 8 kHz with a 256-point DFT, what is the frequency resolution?",
+       "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", "1 stated value(s) could not be placed"},
+      // What the question asks right after the last value is no name of it.
+      {"A 25 kHz tone sampled at 20 kHz gives what alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"A tone of 25 kHz sampled at 20 kHz gives what alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"A 1024-point DFT at 48 kHz gives what frequency resolution?", "frequency_resolution",
+       R"({"fs":"48 kHz","N":1024})", "SOLVED", ""},
       // An index written with the asked quantity is its bin, not the samples.
       {"Compute the DFT bin X[2] of the samples [0, 1, 0, -1].", "dft_bin", R"({"x":[0,1,0,-1],"k":2})",
        "NEEDS_INPUT", ""},
@@ -285,7 +304,7 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
     EXPECT_NE(text_of(a, "message").find(c.note), std::string::npos) << text_of(a, "message");
   }
   // The fold of 2500 Hz about 2 kHz, of 30 kHz about 44.1 kHz and of 25 kHz
-  // about 10 kHz.
+  // about 10 kHz and about 20 kHz.
   const struct {
     const char* question;
     const char* value;
@@ -293,6 +312,8 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
       {"A 2,500 Hz tone is sampled at 2 kHz. What is the alias frequency?", "500.0"},
       {"A 30 kHz tone is sampled at 44,100 Hz. What is the alias frequency?", "14100.0"},
       {"Sampling a 25 kHz tone at 10 kHz, what is the alias frequency?", "5000.0"},
+      {"If we sample a 25 kHz tone at 20 kHz, what is the alias frequency?", "5000.0"},
+      {"A tone of 25 kHz sampled at 20 kHz gives what alias frequency?", "5000.0"},
   };
   for (const auto& c : answers) {
     const Json a = ask(c.question);
