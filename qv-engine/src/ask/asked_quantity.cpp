@@ -67,9 +67,12 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
       break;
     }
   if (own == index.capabilities.size()) return;
-  for (const QuestionToken& t : tokens) {
+  const std::vector<char> unit = value_unit_tokens(tokens);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const QuestionToken& t = tokens[i];
     bool letter = false;
-    if (!is_acronym(t, letter) || !letter) continue;
+    // A unit in capitals ("7 KHZ", "100 MBPS") is no acronym of a capability.
+    if (unit[i] || !is_acronym(t, letter) || !letter) continue;
     const std::string w = normalize_word(t.lower);
     if (index.word_weights.count(w) > 0 && !capability_has_word(index.capabilities, own, w)) {
       r.doubt.push_back(mention_note(w));
@@ -77,7 +80,6 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     }
   }
   const VerbSpan span = last_question_verb(tokens);
-  const std::vector<char> unit = value_unit_tokens(tokens);
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
     if (unit[i]) continue;  // "/" and "second" of "20 Mbit/s" or "bits per second" ask nothing

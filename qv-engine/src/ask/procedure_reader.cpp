@@ -2,9 +2,11 @@
 // lists, free numbers, choices, the collection of values and needs, and
 // then the asked quantity.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
@@ -85,6 +87,7 @@ void read_assignments(ReaderState& st) {
     }
     if (k < lowered.size() && st.procedure.inputs[k].symbol != t[i].text && folded > 1) k = lowered.size();
     const size_t j = i + 2;
+    if (st.used[j]) continue;  // a number written with commas that is not read
     if (k == lowered.size()) {
       if (st.index.input_symbols.count(t[i].lower) > 0 &&
           (t[j].kind == TokenKind::Number || t[j].kind == TokenKind::Group)) {
@@ -268,6 +271,62 @@ int64_t truncate_to_i64(double x) {
   return static_cast<int64_t>(std::trunc(x));
 }
 
+// The integer input whose index a symbol is written with in a meaning of
+// the procedure ("|X[k]|" for X), or nothing.
+const InputSpec* input_indexing(const Procedure& p, const std::string& symbol) {
+  auto names_index = [&](const std::string& meaning) -> const InputSpec* {
+    if (meaning.find(symbol + "[") == std::string::npos) return nullptr;
+    const std::vector<QuestionToken> mt = tokenize_question(meaning);
+    for (size_t q = 0; q + 1 < mt.size(); ++q) {
+      if (mt[q].kind != TokenKind::Word || mt[q].text != symbol || mt[q + 1].kind != TokenKind::Group || mt[q + 1].spaced)
+        continue;
+      for (const InputSpec& in : p.inputs)
+        if (in.type == "integer" && mt[q + 1].text == "[" + in.symbol + "]") return &in;
+    }
+    return nullptr;
+  };
+  for (const OutputSpec& o : p.outputs)
+    if (const InputSpec* in = names_index(o.meaning)) return in;
+  for (const InputSpec& i : p.inputs)
+    if (const InputSpec* in = names_index(i.meaning)) return in;
+  return nullptr;
+}
+
+// A bracket written right after a symbol, with no space and no comma inside
+// ("X[2]", "x[n]", "h[k-1]"), is the symbol's index, not a list of values.
+// A number there is the input the procedure indexes that symbol by ("X[2]"
+// is bin k = 2 where a result is "|X[k]|"); with no such input it is a
+// stated value left unplaced. A symbolic index says nothing.
+void read_indexes(ReaderState& st) {
+  Tokens t = st.tokens;
+  for (size_t i = 1; i < t.size(); ++i) {
+    const QuestionToken& g = t[i];
+    if (st.used[i] || g.kind != TokenKind::Group || g.spaced || g.text.size() < 2 || g.text[0] != '[' ||
+        t[i - 1].kind != TokenKind::Word || g.text.find(',') != std::string::npos)
+      continue;
+    st.used[i] = 1;
+    const std::string inside = g.text.substr(1, g.text.size() - 2);
+    const std::optional<double> x = read_f64_text(inside);
+    if (!x) continue;
+    if (inside.find_first_not_of("0123456789") != std::string::npos) {
+      st.reading.doubt.push_back(t[i - 1].text + g.text + ": an index is written as a whole number of 0 or more");
+      st.reading.unread += 1;
+      continue;
+    }
+    const InputSpec* in = input_indexing(st.procedure, t[i - 1].text);
+    if (in == nullptr) {
+      st.reading.doubt.push_back(t[i - 1].text + g.text + ": no input here takes the index of " + t[i - 1].text);
+      st.reading.unread += 1;
+      continue;
+    }
+    auto it = st.given.find(in->symbol);
+    if (it == st.given.end()) set_given(st, in->symbol, InputValue::integer(truncate_to_i64(*x)));
+    else if (!(it->second.is_number() && it->second.as_number() == *x) &&
+             !(it->second.is_integer() && static_cast<double>(it->second.as_integer()) == *x))
+      st.reading.doubt.push_back(in->symbol + " is given twice");
+  }
+}
+
 WordSet words_of_output(const OutputSpec& o) {
   WordSet s;
   for (std::string& w : content_words(o.meaning)) s.insert(std::move(w));
@@ -285,6 +344,16 @@ struct FreeNumber {
   std::vector<WeightedWord> near;
   std::vector<WeightedWord> lead;
   std::string lead_symbol;  // the lead's nearest word as written
+  bool lead_owner = false;  // read across "with" or "has": it names the value's owner
+  // The lead is the action whose object is another value ("Sampling a
+  // 25 kHz tone at 20 kHz"): the position of the word that names it.
+  std::optional<size_t> lead_action;
+  // The value is a verb's object, after an article ("Sampling a 25 kHz
+  // tone"): the verb names the action, not the value, and the words around
+  // the value end at the article.
+  bool object_of_verb = false;
+  std::vector<WeightedWord> trail;
+  size_t trail_tokens = 0;  // the trail's words, right after the unit
   bool plain = true;
 };
 
@@ -298,24 +367,118 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   return text;
 }
 
-// The most words of a lead, and the most stop words between it and its
-// value ("a sampling rate of the", "sampled at").
+// The most words of a lead (and of a trail), and the most stop words
+// between a lead and its value ("a sampling rate of the", "sampled at").
 constexpr size_t kLeadWords = 3;
 constexpr size_t kLeadGap = 3;
+// How far a number's best input must stand above the next to take it.
+constexpr float kMargin = 1.5f;
+
+// The pieces of a word that names a value, each of weight 1, in normal
+// form, stop words left out.
+std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
+  std::vector<WeightedWord> pieces;
+  for (const std::string& piece : split_text(w.lower, '-')) {
+    std::string word = normalize_word(remove_apostrophes(piece));
+    if (word.empty() || is_stop_word(word)) continue;
+    pieces.push_back({std::move(word), 1.0f});
+  }
+  return pieces;
+}
+
+// The action a verb names, in the -ing form an input's meaning names it by
+// ("sampling rate"): "sampled", "sample" and "samples" (normal form
+// "sample") all read as "sampling".
+std::string action_name(std::string verb) {
+  if (verb.ends_with("ing")) return verb;
+  if (verb.size() > 4 && verb.ends_with("ed")) verb.resize(verb.size() - 2);
+  else if (verb.size() > 2 && verb.ends_with('e') && !verb.ends_with("ee")) verb.pop_back();
+  return verb + "ing";
+}
+
+// A verb as the action's name, in its -ing form.
+std::vector<WeightedWord> action_pieces(const QuestionToken& w) {
+  std::vector<WeightedWord> pieces = naming_pieces(w);
+  if (pieces.size() == 1) pieces.front().word = action_name(std::move(pieces.front().word));
+  return pieces;
+}
+
+bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
+
+// A word that is no stop word as written or in normal form ("does" is one,
+// although its normal form "doe" is not), and no unit of a value.
+bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (t[p].kind != TokenKind::Word || unit[p]) return false;
+  const std::string w = remove_apostrophes(t[p].lower);
+  return !is_stop_word(w) && !naming_pieces(t[p]).empty();
+}
+
+// A subject or a helping verb, after which a word is a verb in its base or
+// third-person form ("we sample", "it samples", "can sample"), not a noun.
+bool comes_before_a_verb(const QuestionToken& w) {
+  static constexpr std::array<std::string_view, 16> kWords = {"i",     "we",   "you",    "they",   "he",   "she",
+                                                              "it",    "can",  "could",  "will",   "would", "shall",
+                                                              "should", "must", "may",   "might"};
+  return std::find(kWords.begin(), kWords.end(), w.lower) != kWords.end();
+}
+
+// The content word at p reads as a verb by its form, a participle in "-ed"
+// ("sampled"), by the word before it ("we sample", "it samples") or by the
+// pronoun after it, its object ("sample it").
+bool reads_as_verb(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (!is_content_word(t, unit, p)) return false;
+  const std::string word = normalize_word(remove_apostrophes(t[p].lower));
+  if (word.size() > 4 && word.ends_with("ed")) return true;
+  if (p > 0 && comes_before_a_verb(t[p - 1])) return true;
+  return p + 1 < t.size() && (t[p + 1].lower == "it" || t[p + 1].lower == "them");
+}
+
+// The verb of "Sampling a 25 kHz tone at", "we sample the tone of 1 kHz at"
+// or "an ADC samples a 25 kHz tone at", back from the token before "at"
+// (last): the other value's noun phrase (an article, one number with its
+// unit, its nouns and "of") and the word right before its article, which
+// takes the phrase as its object and so is a verb in any form. Nothing for
+// any other words.
+std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& unit, size_t last) {
+  constexpr size_t kObjectTokens = 10;
+  size_t numbers = 0;
+  for (size_t q = last + 1, seen = 0; q > 0 && seen < kObjectTokens; --q, ++seen) {
+    const QuestionToken& w = t[q - 1];
+    if (is_article(w)) {
+      if (numbers != 1 || q < 2) return std::nullopt;
+      if (!is_content_word(t, unit, q - 2)) return std::nullopt;
+      return q - 2;
+    }
+    if (w.kind == TokenKind::Number) {
+      if (++numbers > 1) return std::nullopt;
+    } else if (!unit[q - 1] && !(w.kind == TokenKind::Word && (w.lower == "of" || !naming_pieces(w).empty()))) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
 
 // The words right before a value that name it: back from the value, past at
 // most three stop words ("of", "at", "is"), the words up to the next stop
 // word, mark, value or "and" ("sampling rate" in "at a sampling rate of
-// 10 kHz", "cutoff" in "a cutoff of 1 kHz"). A participle before "at" names
-// the action's rate: "sampled at 10 kHz" reads as "sampling", which tells it
-// from "the sampled sinusoid". The nearest word is also kept as written, for
-// a symbol ("D of 3.5 mm"). A word right after another value ("load" in
-// "a 100 ohm load to a 50 ohm line") belongs to that value, and ends the lead.
+// 10 kHz", "cutoff" in "a cutoff of 1 kHz"). A verb right before "at" names
+// the action's rate by its -ing form: "sampled at 10 kHz" and "we sample at
+// 10 kHz" read as "sampling", which tells the rate from "the sampled
+// sinusoid". The nearest word is also kept as written, for a symbol ("D of
+// 3.5 mm"). A word right after another value ("load" in "a 100 ohm load to
+// a 50 ohm line") belongs to that value, and ends the lead, unless it is
+// that verb ("a tone of 25 kHz sampled at 20 kHz"); after "at", the action
+// whose object that value is names this one ("Sampling a 25 kHz tone at
+// 20 kHz" and "If we sample a 25 kHz tone at 20 kHz" read 20 kHz as
+// "sampling").
 void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
   size_t p = f.position;
   // After an article the value qualifies the words that follow it ("match a
   // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
-  if (p > 0 && (t[p - 1].lower == "a" || t[p - 1].lower == "an" || t[p - 1].lower == "the")) return;
+  if (p > 0 && is_article(t[p - 1])) {
+    f.object_of_verb = p >= 2 && is_content_word(t, unit, p - 2);
+    return;
+  }
   size_t gap = 0;
   bool after_at = false;
   while (p > 0 && gap <= kLeadGap) {
@@ -323,29 +486,70 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
     if (w.kind != TokenKind::Word || w.lower == "and" || !is_stop_word(normalize_word(remove_apostrophes(w.lower))))
       break;
     if (gap == 0) after_at = w.lower == "at";
+    if (w.lower == "with" || w.lower == "has" || w.lower == "have" || w.lower == "had") f.lead_owner = true;
     ++gap;
     --p;
   }
   if (gap > kLeadGap) return;
+  const bool verb_at = after_at && p > 0 && reads_as_verb(t, unit, p - 1);
+  if (after_at && gap == 1 && !verb_at && p >= 2 &&
+      (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
+    if (std::optional<size_t> action = action_across_object(t, unit, p - 1)) {
+      f.lead = action_pieces(t[*action]);
+      f.lead_action = action;
+    }
+    return;
+  }
   for (size_t taken = 0; p > 0 && taken < kLeadWords; --p, ++taken) {
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and") break;
-    if (p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
-    std::vector<WeightedWord> pieces;
-    for (const std::string& piece : split_text(w.lower, '-')) {
-      std::string word = normalize_word(remove_apostrophes(piece));
-      if (word.empty() || is_stop_word(word)) continue;
-      pieces.push_back({std::move(word), 1.0f});
-    }
+    const bool verb = taken == 0 && verb_at;
+    if (!verb && p >= 2 && (t[p - 2].kind == TokenKind::Number || unit[p - 2])) break;
+    std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
     if (pieces.empty()) break;
-    if (taken == 0) {
-      f.lead_symbol = w.text;
-      std::string& first = pieces.front().word;
-      if (after_at && pieces.size() == 1 && first.size() > 4 && first.ends_with("ed"))
-        first = first.substr(0, first.size() - 2) + "ing";
-    }
+    if (taken == 0) f.lead_symbol = w.text;
     for (WeightedWord& piece : pieces) f.lead.push_back(std::move(piece));
   }
+}
+
+// The words right after a value and its unit that name it, as a lead does
+// before it: "deviation" in "75 kHz deviation", "modulating frequency" in
+// "a 15 kHz modulating frequency", "maximum" in "10 V maximum". At most
+// three words, up to the first stop word, mark, value or "and".
+void read_trail(Tokens t, size_t skip, FreeNumber& f) {
+  for (size_t p = f.position + skip + 1, taken = 0; p < t.size() && taken < kLeadWords; ++p, ++taken) {
+    const QuestionToken& w = t[p];
+    if (w.kind != TokenKind::Word || w.lower == "and") break;
+    std::vector<WeightedWord> pieces = naming_pieces(w);
+    if (pieces.empty()) break;
+    for (WeightedWord& piece : pieces) f.trail.push_back(std::move(piece));
+    f.trail_tokens = taken + 1;
+  }
+}
+
+// The words that name a value, on each side of it.
+struct NamingWords {
+  std::vector<WeightedWord> before;
+  std::vector<WeightedWord> after;
+  std::vector<WeightedWord> all() const {
+    std::vector<WeightedWord> w = before;
+    w.insert(w.end(), after.begin(), after.end());
+    return w;
+  }
+};
+
+// The best entry stands out from the others by the margin.
+bool one_stands_out(const std::vector<float>& row, float margin) {
+  float best = 0.0f, second = 0.0f;
+  for (float x : row) {
+    if (x > best) {
+      second = best;
+      best = x;
+    } else if (x > second) {
+      second = x;
+    }
+  }
+  return best > 0.0f && !(margin * second > best);
 }
 
 // The note for a number left unplaced because of the unit written after
@@ -364,6 +568,7 @@ void place_free_numbers(ReaderState& st) {
   const WordWeights& weights = st.index.word_weights;
 
   std::vector<FreeNumber> nums;
+  std::vector<size_t> skips;
   const std::vector<char> unit_marks = value_unit_tokens(t);
   for (size_t i = 0; i < n; ++i) {
     if (t[i].kind != TokenKind::Number || st.used[i]) continue;
@@ -378,14 +583,11 @@ void place_free_numbers(ReaderState& st) {
     size_t skip = f.percent ? 1 : (f.unit ? f.unit->token_count : 0);
     if (f.rate) skip = f.rate->token_count;
     if (f.unknown) skip = f.unknown->token_count;
-    f.near = words_near_value(t, i, skip);
-    // A rate of bits speaks for an input whose meaning says "in bit/s", as
-    // its words would if they followed the number.
-    if (f.rate)
-      for (std::string& w : content_words(kBitRateUnit)) f.near.insert(f.near.begin(), WeightedWord{std::move(w), 1.5f});
     read_lead(t, unit_marks, f);
+    read_trail(t, skip, f);
     f.plain = !f.rate && !f.unknown && (!f.unit || f.unit->scale.dim.dimensionless());
     nums.push_back(std::move(f));
+    skips.push_back(skip);
   }
   if (nums.empty()) return;
 
@@ -403,60 +605,156 @@ void place_free_numbers(ReaderState& st) {
     return ok;
   };
 
-  // A number's words decide its input; the words right before it (its lead)
-  // decide over the others: a symbol written there as the procedure writes
-  // it takes the number alone, and lead words that speak for some input
-  // are all that count.
-  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
+  // The words right before a number (its lead) or right after it (its
+  // trail) decide its input over the other words around it: a symbol
+  // written in the lead as the procedure writes it takes the number alone,
+  // and lead words that speak for one input clearly are all that count. The
+  // trail counts instead where the lead does not speak or does not tell the
+  // inputs apart, and where the lead names the value's owner across "with"
+  // ("an FM signal with 75 kHz deviation"). A trail that speaks for an
+  // input is the number's own: the words around another number end before
+  // it ("a 300 ohm load to a 75 ohm line": "load" says nothing of the 75),
+  // and so does an action read as a number's lead across another number
+  // ("Sampling" is the 20 kHz's in "Sampling a 25 kHz tone at 20 kHz"). A
+  // number that is a verb's object after an article ("Sampling a 25 kHz
+  // tone") is named by its own noun, if any: the words around it end at
+  // the article.
+  enum class Decides { Near, Symbol, Lead, Trail };
+  std::vector<Decides> decides(nums.size(), Decides::Near);
+  std::vector<size_t> symbols(nums.size(), inputs.size());
+  std::vector<std::vector<float>> leads(nums.size()), trails(nums.size());
+  std::vector<char> named(n, 0);
   for (size_t i = 0; i < nums.size(); ++i) {
     const FreeNumber& f = nums[i];
-    std::vector<float> lead(inputs.size(), 0.0f);
+    std::vector<float>& lead = leads[i];
+    std::vector<float>& trail = trails[i];
+    lead.assign(inputs.size(), 0.0f);
+    trail.assign(inputs.size(), 0.0f);
     bool lead_speaks = false;
-    size_t symbol = inputs.size();
+    bool trail_speaks = false;
     for (size_t j = 0; j < inputs.size(); ++j) {
       if (!fits(f, *inputs[j])) continue;
-      scores[i][j] = word_match_score(f.near, in_words[j], weights);
       lead[j] = word_match_score(f.lead, in_words[j], weights);
+      trail[j] = word_match_score(f.trail, in_words[j], weights);
       lead_speaks = lead_speaks || lead[j] > 0.0f;
+      trail_speaks = trail_speaks || trail[j] > 0.0f;
       if (!f.lead_symbol.empty() && inputs[j]->symbol == f.lead_symbol && !is_stop_word(lower_text(f.lead_symbol)))
-        symbol = j;
+        symbols[i] = j;
     }
-    if (symbol < inputs.size()) {
-      const float s = std::max(scores[i][symbol], 1.0f);
-      std::fill(scores[i].begin(), scores[i].end(), 0.0f);
-      scores[i][symbol] = s;
-    } else if (lead_speaks) {
-      scores[i] = std::move(lead);
+    const bool trail_first = trail_speaks && (f.lead_owner || !one_stands_out(lead, kMargin));
+    if (symbols[i] < inputs.size() && !(trail_speaks && f.lead_owner)) decides[i] = Decides::Symbol;
+    else if (lead_speaks && !trail_first) decides[i] = Decides::Lead;
+    else if (trail_speaks) decides[i] = Decides::Trail;
+    if (trail_speaks)
+      for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q)
+        named[q] = 1;
+    if (f.lead_action && decides[i] == Decides::Lead) named[*f.lead_action] = 1;
+  }
+
+  // Where the walk over the words around number i ends: at the words that
+  // name another number, and at the article before a verb's object.
+  auto walk_ends = [&](size_t i) {
+    const FreeNumber& f = nums[i];
+    std::vector<char> ends = named;
+    for (size_t q = f.position + skips[i] + 1; q < f.position + skips[i] + 1 + f.trail_tokens && q < n; ++q) ends[q] = 0;
+    if (f.object_of_verb) ends[f.position - 1] = 1;
+    return ends;
+  };
+
+  std::vector<std::vector<float>> scores(nums.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (size_t i = 0; i < nums.size(); ++i) {
+    FreeNumber& f = nums[i];
+    f.near = words_near_value(t, f.position, skips[i], walk_ends(i));
+    // A rate of bits speaks for an input whose meaning says "in bit/s", as
+    // its words would if they followed the number.
+    if (f.rate)
+      for (std::string& w : content_words(kBitRateUnit)) f.near.insert(f.near.begin(), WeightedWord{std::move(w), 1.5f});
+    for (size_t j = 0; j < inputs.size(); ++j)
+      if (fits(f, *inputs[j])) scores[i][j] = word_match_score(f.near, in_words[j], weights);
+    switch (decides[i]) {
+      case Decides::Symbol: {
+        const size_t j = symbols[i];
+        const float s = std::max(scores[i][j], 1.0f);
+        std::fill(scores[i].begin(), scores[i].end(), 0.0f);
+        scores[i][j] = s;
+        break;
+      }
+      case Decides::Lead: scores[i] = std::move(leads[i]); break;
+      case Decides::Trail: scores[i] = std::move(trails[i]); break;
+      case Decides::Near: break;
     }
   }
-  Assignment a = assign_by_score(scores, 1.5f);
+  Assignment a = assign_by_score(scores, kMargin);
+
+  // The words that name number i, before it and after it: its lead and
+  // trail, else the words around it. The words after it end where the
+  // question asks ("at 20 kHz gives what alias frequency?"): those name
+  // what is asked, not the number.
+  auto naming_of = [&](size_t i) {
+    const FreeNumber& f = nums[i];
+    NamingWords w;
+    if (!f.lead.empty() || !f.trail.empty()) {
+      w.before = f.lead;
+      w.after = f.trail;
+      return w;
+    }
+    const size_t after = f.position + skips[i] + 1;
+    std::vector<char> ends = walk_ends(i);
+    std::vector<char> before_only = ends;
+    if (after < n) before_only[after] = 1;
+    w.before = words_near_value(t, f.position, skips[i], before_only);
+    if (f.position > 0) ends[f.position - 1] = 1;
+    for (size_t q = after; q < n; ++q)
+      if (t[q].kind == TokenKind::Word && (is_question_verb(t[q].lower) || is_question_verb(normalize_word(t[q].lower)))) {
+        ends[q] = 1;
+        break;
+      }
+    w.after = words_near_value(t, f.position, skips[i], ends);
+    if (f.rate)
+      for (std::string& word : content_words(kBitRateUnit)) w.after.push_back(WeightedWord{std::move(word), 1.5f});
+    return w;
+  };
 
   // The last free number on the last missing required input, when nothing
-  // speaks against it.
+  // speaks against it. A plain number goes there only when the input's
+  // meaning says nothing particular. A number in a unit goes there when
+  // that unit fits this input alone among the open ones ("a 30 kHz tone"
+  // once the sampling rate is placed), and the words that name it describe
+  // no result.
   std::vector<size_t> required_open;
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
+  std::optional<size_t> eliminated;
   if (a.open_rows.size() == 1 && required_open.size() == 1) {
     const size_t i = a.open_rows[0];
     const size_t j = required_open[0];
     const FreeNumber& f = nums[i];
     const InputSpec& in = *inputs[j];
+    const bool dimensioned = input_dim(st.model, in) != nullptr;
     bool ok = std::all_of(scores[i].begin(), scores[i].end(), [](float s) { return s == 0.0f; });
-    ok = ok && input_dim(st.model, in) == nullptr;
-    ok = ok && (in.type != "integer" || is_whole_number(t[f.position].number));
-    ok = ok && f.plain;
-    if (ok)
-      for (const std::string& w : content_words(in.meaning))
-        if (!is_generic_asked_word(w) && char_count(w) > 1) ok = false;
+    std::vector<WeightedWord> naming = f.near;
+    if (dimensioned) {
+      ok = ok && fits(f, in);
+      for (size_t c : a.open_columns)
+        if (c != j && fits(f, *inputs[c])) ok = false;
+      naming = naming_of(i).all();
+    } else {
+      ok = ok && (in.type != "integer" || is_whole_number(t[f.position].number));
+      ok = ok && f.plain;
+      if (ok)
+        for (const std::string& w : content_words(in.meaning))
+          if (!is_generic_asked_word(w) && char_count(w) > 1) ok = false;
+    }
     if (ok)
       for (const OutputSpec& o : p.outputs) {
         WordSet meaning;
         for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
-        if (word_match_score(f.near, meaning, weights) > 0.0f) ok = false;
+        if (word_match_score(naming, meaning, weights) > 0.0f) ok = false;
       }
     if (ok) {
       a.pairs.emplace_back(i, j);
       a.open_rows.clear();
+      if (dimensioned) eliminated = i;
     }
   }
 
@@ -466,12 +764,26 @@ void place_free_numbers(ReaderState& st) {
     const FreeNumber& f = nums[i];
     const InputSpec& in = *inputs[j];
     const QuestionToken& tok = t[f.position];
-    const float s = word_match_score(f.near, in_words[j], weights);
-    for (const WordSet& ow : out_words)
-      if (word_match_score(f.near, ow, weights) > s) {
-        st.reading.doubt.push_back("the words before " + tok.text + " describe a result, not " + in.symbol);
+    // The words around a placed number, and the words that name it among
+    // them, describe a result more than its input: the note says on which
+    // side of the number those stand. Words around it that name something
+    // else ("gives what alias frequency?" after it) raise no note alone. A
+    // number placed by elimination has been checked against the results
+    // already.
+    if (eliminated != i) {
+      const NamingWords naming = naming_of(i);
+      const std::vector<WeightedWord> all = naming.all();
+      const float s = word_match_score(f.near, in_words[j], weights);
+      const float named_s = word_match_score(all, in_words[j], weights);
+      for (const WordSet& ow : out_words) {
+        if (!(word_match_score(f.near, ow, weights) > s) || !(word_match_score(all, ow, weights) > named_s)) continue;
+        const bool before = word_match_score(naming.before, ow, weights) > 0.0f;
+        const bool after = word_match_score(naming.after, ow, weights) > 0.0f;
+        const char* side = before && after ? "around " : (after ? "after " : "before ");
+        st.reading.doubt.push_back("the words " + std::string(side) + tok.text + " describe a result, not " + in.symbol);
         break;
       }
+    }
     InputValue v;
     if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);
@@ -544,12 +856,23 @@ const InputSpec* next_choice_input(const Procedure& procedure, const GivenMap& g
 }
 
 Reading read_procedure_question(const QuestionIndex& index, const Model& model, const Procedure& procedure,
-                                Tokens tokens) {
+                                Tokens written) {
+  // Numbers written with thousands commas are read as one token each; the
+  // ones that could be read two ways are left unread, with a note.
+  const bool lists_read =
+      std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [](const InputSpec& in) { return is_list_type(in.type); });
+  const JoinedNumbers joined = join_grouped_numbers(written, lists_read);
+  const Tokens tokens = joined.tokens.empty() ? written : Tokens(joined.tokens);
   ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}};
   st.reading.key = procedure.key;
+  for (const UnreadNumber& u : joined.unread)
+    for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
   read_assignments(st);
+  read_indexes(st);
   read_lists(st);
   place_free_numbers(st);
+  for (const UnreadNumber& u : joined.unread) st.reading.doubt.push_back(u.note);
+  st.reading.unread += joined.unread.size();
   read_choices(st);
 
   WordSet question_set;

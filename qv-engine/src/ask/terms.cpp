@@ -59,8 +59,13 @@ bool phrase_occurs(const std::vector<std::string>& phrase, const std::vector<std
   return false;
 }
 
-FormulaQuestion read_formula_question(Tokens tokens, const Model& model) {
+FormulaQuestion read_formula_question(Tokens written, const Model& model) {
   FormulaQuestion fq;
+  // Numbers with thousands commas are one value; a decimal comma, or a
+  // chain that is neither a number nor a list, is noted and left out.
+  const JoinedNumbers joined = join_grouped_numbers(written, false);
+  const Tokens tokens = joined.tokens.empty() ? written : Tokens(joined.tokens);
+  size_t next_unread = 0;
   const Json& terms = model.terms;
   fq.question_words = question_words(tokens);
   const std::vector<std::string>& words = fq.question_words;
@@ -76,6 +81,12 @@ FormulaQuestion read_formula_question(Tokens tokens, const Model& model) {
 
   for (size_t i = 0; i < tokens.size();) {
     const QuestionToken& t = tokens[i];
+    while (next_unread < joined.unread.size() && joined.unread[next_unread].position < i) ++next_unread;
+    if (next_unread < joined.unread.size() && joined.unread[next_unread].position == i) {
+      fq.notes.push_back(joined.unread[next_unread].note);
+      i += joined.unread[next_unread++].token_count;
+      continue;
+    }
     if (t.kind == TokenKind::Number && !(i > 0 && tokens[i - 1].text == "^")) {
       // A number in a unit no relation reads (a rate of bits, or one no
       // reading knows) is no bare number: it is noted and left out.

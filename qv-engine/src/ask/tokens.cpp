@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ask/value_text.h"
 #include "qv_engine/engine/solve/given.h"
 #include "qv_engine/text/utf8.h"
 
@@ -89,6 +90,17 @@ bool read_number_tuple(const std::u32string& c, size_t i, QuestionToken& tok, si
   while (close < limit && c[close] != U'(' && c[close] != U')') ++close;
   if (close >= limit || c[close] != U')') return false;
   std::u32string_view inside(c.data() + i + 1, close - i - 1);
+  // Items written with thousands commas ("(1,000, 2,000)") are one piece
+  // each.
+  std::u32string regrouped;
+  if (inside.find(U',') != std::u32string_view::npos) {
+    const std::string written = encode(inside);
+    const std::string dropped = drop_thousands_commas(written);
+    if (dropped != written) {
+      regrouped = utf8::code_points(dropped);
+      inside = regrouped;
+    }
+  }
   std::vector<std::u32string_view> pieces;
   size_t start = 0;
   for (size_t k = 0; k <= inside.size(); ++k) {

@@ -107,9 +107,73 @@ std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p) {
     text += u.text;
     if (ends_incomplete(text)) continue;
     UnitReading r = read_unit(text);
+    // A first word in another case or in the plural ("KHz", "ohms") reads
+    // as the unit it plainly is, and is handed on in the unit reader's
+    // spelling.
+    if (!r.ok() && i == 1 && u.kind == TokenKind::Word) {
+      if (std::optional<std::string> spelled = unit_word_spelling(u.text)) {
+        text = std::move(*spelled);
+        r = read_unit(text);
+      }
+    }
     if (r.ok()) best = UnitAfter{text, i, r.value()};
   }
   return best;
+}
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit); }
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The prefix of a hertz written in another case, as the unit reader writes
+// it: k and G have no other meaning in either case; m does (milli, mega).
+std::optional<std::string_view> hertz_prefix(std::string_view pre) {
+  const std::string lower = lower_text(pre);
+  if (pre.empty()) return "";
+  if (lower == "k" || lower == "kilo") return "k";
+  if (lower == "g" || lower == "giga") return "G";
+  if (pre == "M" || lower == "mega") return "M";
+  if (pre == "c" || pre == "u" || pre == "n" || pre == "p" || pre == "f") return pre;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> ohm_prefix(std::string_view pre) {
+  const std::string lower = lower_text(pre);
+  if (pre.empty()) return "";
+  if (lower == "k" || lower == "kilo") return "k";
+  if (pre == "M" || lower == "meg" || lower == "mega") return "M";
+  if (pre == "m" || lower == "milli") return "m";
+  if (lower == "g" || lower == "giga") return "G";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> unit_word_spelling(std::string_view word) {
+  const std::string_view omega = "\u03A9";
+  if (ends_with(word, omega) && word.substr(0, word.size() - omega.size()) == "K") return "k" + std::string(omega);
+  if (word.empty() || !std::all_of(word.begin(), word.end(), is_ascii_letter)) return std::nullopt;
+  const std::string lower = lower_text(word);
+  for (std::string_view stem : {"hz", "hertz"}) {
+    if (!ends_with(lower, stem)) continue;
+    if (std::optional<std::string_view> pre = hertz_prefix(word.substr(0, word.size() - stem.size())))
+      return std::string(*pre) + "Hz";
+    return std::nullopt;
+  }
+  for (std::string_view stem : {"ohms", "ohm"}) {
+    if (!ends_with(lower, stem)) continue;
+    if (std::optional<std::string_view> pre = ohm_prefix(word.substr(0, word.size() - stem.size())))
+      return std::string(*pre) + "ohm";
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -118,14 +182,15 @@ struct RatePrefix {
   std::string_view text;
   double factor;
 };
-// Glued to a symbol ("Mbit/s", "kbps"): the case matters, as "m" and "mb"
-// would be milli and "K" is written for kilo in rates of bits.
-constexpr RatePrefix kRateSymbolPrefixes[] = {{"", 1.0}, {"k", 1e3}, {"K", 1e3}, {"M", 1e6}, {"G", 1e9}, {"T", 1e12}};
+// Glued to a symbol ("Mbit/s", "kbps", "MBPS"), in any case: no rate of bits
+// is written in millibits, so m is mega here, the one place where its case
+// is not read.
+constexpr RatePrefix kRateSymbolPrefixes[] = {{"", 1.0}, {"k", 1e3}, {"m", 1e6}, {"g", 1e9}, {"t", 1e12}};
 // Spelled out, in lower case ("megabits per second").
 constexpr RatePrefix kRateWordPrefixes[] = {{"", 1.0}, {"kilo", 1e3}, {"mega", 1e6}, {"giga", 1e9}, {"tera", 1e12}};
 
-// The factor of the prefix when the word is one of the prefixes followed by
-// one of the stems.
+// The factor of the prefix when the word (lower case) is one of the
+// prefixes followed by one of the stems.
 template <size_t N, size_t M>
 std::optional<double> rate_prefix(std::string_view word, const RatePrefix (&prefixes)[N],
                                   const std::string_view (&stems)[M]) {
@@ -139,8 +204,15 @@ std::optional<double> rate_prefix(std::string_view word, const RatePrefix (&pref
 }
 
 constexpr std::string_view kBitStems[] = {"bit", "bits"};
-constexpr std::string_view kBitSlashStems[] = {"bit", "bits", "b"};
 constexpr std::string_view kBpsStems[] = {"bps"};
+
+// A capital B before lower-case letters is a byte ("MB/s", "kBps"), which
+// this reading does not take; all in capitals ("MBPS") is a rate of bits.
+bool written_as_bytes(std::string_view word, std::string_view stem) {
+  const std::string_view rest = word.substr(word.size() - stem.size());
+  if (rest.empty() || rest[0] != 'B') return false;
+  return rest.size() == 1 || std::any_of(rest.begin() + 1, rest.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
 
 bool token_is(Tokens t, size_t i, TokenKind kind, std::string_view text, bool spaced) {
   return i < t.size() && t[i].kind == kind && t[i].spaced == spaced && t[i].text == text;
@@ -182,6 +254,12 @@ std::optional<Json> parse_number_list(std::u32string_view c, size_t& cursor, siz
     } else {
       std::string num;
       while (cursor < c.size() && is_number_char(c[cursor])) num.push_back(static_cast<char>(c[cursor++]));
+      // A digit after a leading 0 ("000" of "[1,000,2,000]") is no number
+      // of a list, as JSON has it too.
+      const size_t digits = num.find_first_not_of("+-");
+      if (digits != std::string::npos && digits + 1 < num.size() && num[digits] == '0' &&
+          num[digits + 1] >= '0' && num[digits + 1] <= '9')
+        return std::nullopt;
       // The decimal float grammar only: no "inf" or "nan" words can get here.
       std::optional<double> x = read_f64_text(num);
       if (num.empty() || !x || !std::isfinite(*x)) return std::nullopt;
@@ -207,14 +285,24 @@ std::optional<Json> parse_number_list(std::u32string_view c, size_t& cursor, siz
 std::optional<CountUnitAfter> read_count_unit_after(Tokens t, size_t p) {
   if (p + 1 >= t.size() || t[p + 1].kind != TokenKind::Word) return std::nullopt;
   const QuestionToken& u = t[p + 1];
-  if (std::optional<double> f = rate_prefix(u.text, kRateSymbolPrefixes, kBpsStems))
+  const std::string& lower = u.lower;
+  if (std::optional<double> f = rate_prefix(lower, kRateSymbolPrefixes, kBpsStems)) {
+    if (written_as_bytes(u.text, "bps")) return std::nullopt;
     return CountUnitAfter{u.text, 1, *f};
-  if (std::optional<double> f = rate_prefix(u.text, kRateSymbolPrefixes, kBitSlashStems)) {
-    if (token_is(t, p + 2, TokenKind::Mark, "/", false) && token_is(t, p + 3, TokenKind::Word, "s", false))
-      return CountUnitAfter{u.text + "/s", 3, *f};
   }
-  std::optional<double> f = rate_prefix(u.lower, kRateWordPrefixes, kBitStems);
-  if (!f) f = rate_prefix(u.text, kRateSymbolPrefixes, kBitStems);
+  const bool per_s = token_is(t, p + 2, TokenKind::Mark, "/", false) && p + 3 < t.size() &&
+                     t[p + 3].kind == TokenKind::Word && !t[p + 3].spaced && t[p + 3].lower == "s";
+  if (per_s) {
+    std::optional<double> f = rate_prefix(lower, kRateSymbolPrefixes, kBitStems);
+    // "b/s" is a bit in lower case only: "B/s" is a byte.
+    if (!f && !lower.empty() && u.text.back() == 'b') {
+      static constexpr std::string_view kB[] = {"b"};
+      f = rate_prefix(lower, kRateSymbolPrefixes, kB);
+    }
+    if (f) return CountUnitAfter{u.text + "/" + t[p + 3].text, 3, *f};
+  }
+  std::optional<double> f = rate_prefix(lower, kRateWordPrefixes, kBitStems);
+  if (!f) f = rate_prefix(lower, kRateSymbolPrefixes, kBitStems);
   if (f && word_is(t, p + 2, "per") && word_is(t, p + 3, "second"))
     return CountUnitAfter{u.text + " " + t[p + 2].text + " " + t[p + 3].text, 3, *f};
   return std::nullopt;
@@ -268,6 +356,14 @@ std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens t, size_t p) {
     if (rest.size() == 1 && !is_unit_capital(rest[0])) continue;
     return UnknownUnitAfter{w, 1};
   }
+  // A unit by its stem that no reading takes: a hertz or an ohm whose prefix
+  // is unclear or unknown ("mhz", "THZ"), a baud, a byte per second.
+  if (std::all_of(w.begin(), w.end(), is_ascii_letter)) {
+    const std::string& lower = t[p + 1].lower;
+    for (std::string_view stem : {"hz", "hertz", "ohm", "ohms", "baud", "bauds"})
+      if (ends_with(lower, stem)) return UnknownUnitAfter{w, 1};
+    if (ends_with(lower, "bps") && written_as_bytes(w, "bps")) return UnknownUnitAfter{w, 1};
+  }
   return std::nullopt;
 }
 
@@ -284,7 +380,164 @@ std::vector<char> value_unit_tokens(Tokens tokens) {
   return out;
 }
 
-std::optional<Json> parse_value_list(std::string_view text) {
+namespace {
+
+bool is_chain_comma(const QuestionToken& t) { return t.kind == TokenKind::Mark && t.text == "," && !t.spaced; }
+
+// The number after a comma of a chain: unsigned, right after the comma.
+bool is_chain_number(const QuestionToken& t) {
+  return t.kind == TokenKind::Number && !t.spaced && !t.text.empty() && is_ascii_digit(t.text[0]);
+}
+
+bool is_list_separator(const QuestionToken& t) { return (t.kind == TokenKind::Mark && t.text == ",") || t.lower == "and"; }
+
+// A number joined to the chain's other end by ",", "and" or ", and".
+bool listed_before(Tokens t, size_t first) {
+  if (first < 2 || !is_list_separator(t[first - 1])) return false;
+  if (t[first - 2].kind == TokenKind::Number) return true;
+  return first >= 3 && t[first - 1].lower == "and" && t[first - 2].text == "," && t[first - 3].kind == TokenKind::Number;
+}
+bool listed_after(Tokens t, size_t last) {
+  if (last + 2 >= t.size() || !is_list_separator(t[last + 1])) return false;
+  if (t[last + 2].kind == TokenKind::Number) return true;
+  return last + 3 < t.size() && t[last + 1].text == "," && t[last + 2].lower == "and" &&
+         t[last + 3].kind == TokenKind::Number;
+}
+
+enum class ChainForm { Grouped, Decimal, Neither, Items };
+
+// What a chain of numbers joined by commas with no space is ("2,500",
+// "2,5", "1,000,2,000", "1,2,3"); whether one of its groups begins with 0,
+// which no list item would, and whether one is written with a leading 0
+// before another digit ("000", "05"), which no list item is.
+ChainForm chain_form(Tokens t, size_t first, size_t last, bool& zero_group, bool& leading_zero_item) {
+  std::string_view lead = t[first].text;
+  if (!lead.empty() && (lead[0] == '+' || lead[0] == '-')) lead.remove_prefix(1);
+  bool grouped = all_digits(lead) && lead.size() <= 3 && lead[0] != '0';
+  leading_zero_item = false;
+  zero_group = false;
+  for (size_t q = first + 2; q <= last; q += 2) {
+    std::string_view g = t[q].text;
+    if (g.size() >= 2 && g[0] == '0' && is_ascii_digit(g[1])) leading_zero_item = true;
+    if (g[0] == '0') zero_group = true;
+    const size_t point = g.find('.');
+    if (q == last && point != std::string_view::npos) {
+      if (!all_digits(g.substr(point + 1))) grouped = false;
+      g = g.substr(0, point);
+    }
+    if (!all_digits(g) || g.size() != 3) grouped = false;
+  }
+  if (grouped) return ChainForm::Grouped;
+  if (last == first + 2 && all_digits(lead) && all_digits(t[last].text)) return ChainForm::Decimal;
+  return leading_zero_item ? ChainForm::Neither : ChainForm::Items;
+}
+
+std::string chain_text(Tokens t, size_t first, size_t last) {
+  std::string text;
+  for (size_t q = first; q <= last; ++q) text += t[q].text;
+  return text;
+}
+
+}  // namespace
+
+JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
+  JoinedNumbers out;
+  const size_t n = t.size();
+  // Most questions have no comma between digits at all.
+  bool any = false;
+  for (size_t i = 0; i + 2 < n && !any; ++i)
+    any = t[i].kind == TokenKind::Number && is_chain_comma(t[i + 1]) && is_chain_number(t[i + 2]);
+  if (!any) return out;
+
+  bool joined = false;
+  std::vector<QuestionToken> tokens;
+  tokens.reserve(n);
+  for (size_t i = 0; i < n;) {
+    size_t last = i;
+    if (t[i].kind == TokenKind::Number)
+      while (last + 2 < n && is_chain_comma(t[last + 1]) && is_chain_number(t[last + 2])) last += 2;
+    if (last == i) {
+      tokens.push_back(t[i++]);
+      continue;
+    }
+    bool zero_group = false;
+    bool leading_zero_item = false;
+    const ChainForm form = chain_form(t, i, last, zero_group, leading_zero_item);
+    const std::string written = chain_text(t, i, last);
+    std::string stated = written;
+    if (std::optional<UnitAfter> u = read_unit_after(t, last)) stated += " " + u->text;
+    std::string note;
+    if (form == ChainForm::Grouped && lists_read && last >= i + 4 && !zero_group) {
+      note = stated + " could be one number or a list: write it without commas, or with a space after each comma";
+    } else if (form == ChainForm::Grouped) {
+      QuestionToken number = t[i];
+      number.text.clear();
+      for (size_t q = i; q <= last; q += 2) number.text += t[q].text;
+      number.lower = number.text;
+      number.number = read_f64_text(number.text).value_or(std::numeric_limits<double>::quiet_NaN());
+      tokens.push_back(std::move(number));
+      joined = true;
+      i = last + 1;
+      continue;
+    } else if (form == ChainForm::Decimal &&
+               !(lists_read && !leading_zero_item && (listed_before(t, i) || listed_after(t, last)))) {
+      note = stated + ": a comma is read in a number only before groups of three digits (a decimal is written " +
+             t[i].text + "." + t[last].text + ")";
+    } else if (form == ChainForm::Neither) {
+      note = stated + " is neither one number nor a list that this reader can read";
+    }
+    if (!note.empty()) out.unread.push_back(UnreadNumber{tokens.size(), last + 1 - i, std::move(note)});
+    for (size_t q = i; q <= last; ++q) tokens.push_back(t[q]);
+    i = last + 1;
+  }
+  if (joined) out.tokens = std::move(tokens);
+  return out;
+}
+
+std::string drop_thousands_commas(std::string_view s) {
+  const size_t n = s.size();
+  bool spaced_comma = false;
+  bool digit_comma = false;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (s[k] != ',') continue;
+    if (s[k + 1] == ' ' || s[k + 1] == '\t' || s[k + 1] == '\n') spaced_comma = true;
+    else if (k > 0 && is_ascii_digit(s[k - 1]) && is_ascii_digit(s[k + 1])) digit_comma = true;
+  }
+  if (!spaced_comma || !digit_comma) return std::string(s);
+  std::string out;
+  out.reserve(n);
+  for (size_t k = 0; k < n;) {
+    if (!is_ascii_digit(s[k])) {
+      out.push_back(s[k++]);
+      continue;
+    }
+    const size_t a = k;
+    while (k < n && is_ascii_digit(s[k])) ++k;
+    const size_t lead = k - a;
+    out.append(s.substr(a, lead));
+    bool groups = false;
+    while (k + 1 < n && s[k] == ',' && is_ascii_digit(s[k + 1])) {
+      const size_t b = k + 1;
+      size_t e = b;
+      while (e < n && is_ascii_digit(s[e])) ++e;
+      // Every comma between digits must be a thousands comma, or the text
+      // is not such a list.
+      if (e - b != 3) return std::string(s);
+      groups = true;
+      out.append(s.substr(b, 3));
+      k = e;
+    }
+    if (!groups) continue;
+    const bool after_point_or_letter = a > 0 && (s[a - 1] == '.' || is_ascii_letter(s[a - 1]));
+    const bool exponent = k < n && (s[k] == 'e' || s[k] == 'E');
+    if (lead > 3 || s[a] == '0' || after_point_or_letter || exponent) return std::string(s);
+  }
+  return out;
+}
+
+std::optional<Json> parse_value_list(std::string_view written) {
+  const std::string dropped = drop_thousands_commas(written);
+  const std::string_view text = dropped;
   const std::string_view s = trim_white_space(text);
   const bool tuple = s.size() >= 2 && s.front() == '(' && s.back() == ')';
   std::string source;

@@ -54,6 +54,43 @@ std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens tokens, size_t p)
 // of the three readings above).
 std::vector<char> value_unit_tokens(Tokens tokens);
 
+// A unit word that the unit reader does not take as written but whose
+// meaning is plain: hertz in another case ("KHz", "khz", "MHZ", "hz") and
+// ohms in any case or in the plural ("ohms", "Ohm", "kohms", "KΩ"). The
+// result is the unit text the unit reader takes ("kHz", "ohm", "kohm");
+// nothing for any other word, and for a spelling whose prefix its case no
+// longer tells ("mhz": milli or mega).
+std::optional<std::string> unit_word_spelling(std::string_view word);
+
+// Numbers written with commas between their digits. One to three digits
+// followed by groups of exactly three, each after a comma with no space
+// ("2,500", "1,000,000", "1,234.5"), are one number. Where lists are read,
+// such a chain with two groups or more and no group beginning with 0
+// ("100,200,300") could be a list as well, and is left unread. A decimal
+// comma ("2,5", "0,25") is left unread too, except as two items of a list
+// where lists are read ("1,2 and 3"), as is a chain that is neither a
+// number nor a list ("1,000,2,000"). Other chains ("1,2,3,4") are items as
+// before.
+struct UnreadNumber {
+  size_t position = 0;     // its first token, in the joined tokens
+  size_t token_count = 0;  // its numbers and commas
+  std::string note;        // why it is not read
+};
+struct JoinedNumbers {
+  // The tokens with each grouped number made one Number token (its text
+  // without the commas: "2500"); empty when no number was joined, the
+  // tokens being those given.
+  std::vector<QuestionToken> tokens;
+  std::vector<UnreadNumber> unread;
+};
+JoinedNumbers join_grouped_numbers(Tokens tokens, bool lists_read);
+
+// A list written with a comma and a space between its items and commas
+// between thousands inside them ("1,000, 2,000, 3,000"): the text without
+// the thousands commas ("1000, 2000, 3000"). Any other text, such as
+// "1,2,3" or "100,200, 3,4", comes back unchanged.
+std::string drop_thousands_commas(std::string_view list_text);
+
 // A list of numbers: a bracketed (or parenthesised) text read as a JSON
 // array of numbers or nested arrays (at most 3 levels, 2000 items each).
 std::optional<Json> parse_value_list(std::string_view text);

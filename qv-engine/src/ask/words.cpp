@@ -236,13 +236,18 @@ bool stops_walk(const QuestionToken& t) {
 }  // namespace
 
 std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k) {
+  return words_near_value(tokens, i, k, {});
+}
+
+std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k, const std::vector<char>& ends) {
   std::vector<WeightedWord> out;
   const size_t n = tokens.size();
   if (i >= n) return out;  // no value token there
+  auto ends_at = [&](size_t p) { return p < ends.size() && ends[p] != 0; };
   size_t taken = 0;
   for (size_t p = i; p > 0 && taken < 6; --p) {
     const QuestionToken& t = tokens[p - 1];
-    if (stops_walk(t)) break;
+    if (stops_walk(t) || ends_at(p - 1)) break;
     if (!is_word(t)) continue;
     add_near_word(out, t, taken < 2 ? 1.0f : 0.8f);
     ++taken;
@@ -251,7 +256,7 @@ std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k) {
   // i + k + 1 cannot wrap: both are token positions or counts.
   for (size_t p = k < n ? i + k + 1 : n; p < n && taken < 3; ++p) {
     const QuestionToken& t = tokens[p];
-    if (stops_walk(t)) break;
+    if (stops_walk(t) || ends_at(p)) break;
     if (!is_word(t)) continue;
     add_near_word(out, t, taken < 1 ? 1.5f : 0.5f);
     ++taken;

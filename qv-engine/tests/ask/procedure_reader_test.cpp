@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
   "frequency":{"unit":"Hz","dim":["0","0","-1"]},
-  "length":{"unit":"m","dim":["0","1"]}},
+  "length":{"unit":"m","dim":["0","1"]},
+  "voltage":{"unit":"V","dim":["1","2","-3","-1"]},
+  "impedance":{"unit":"ohm","dim":["1","2","-3","-2"]}},
 "procedures":[
   {"key":"alias_frequency","name":"Alias frequency","primary":"f_alias",
    "inputs":[{"symbol":"f","kind":"frequency","meaning":"frequency of the sampled sinusoid","type":"number"},
@@ -35,6 +37,10 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
    "inputs":[{"symbol":"x","type":"vector","meaning":"input samples"},
              {"symbol":"h","type":"vector","meaning":"impulse response"}],
    "outputs":[{"symbol":"y","meaning":"output samples"}]},
+  {"key":"bin","name":"One bin of a transform","primary":"mag",
+   "inputs":[{"symbol":"x","type":"vector","meaning":"samples x[0..N-1]"},
+             {"symbol":"k","type":"integer","meaning":"bin index"}],
+   "outputs":[{"symbol":"mag","meaning":"|X[k]|"}]},
   {"key":"mat_first","name":"Matrix gains","primary":"z",
    "inputs":[{"symbol":"v","type":"vector","meaning":"samples"},
              {"symbol":"A","type":"matrix","meaning":"matrix of gains"}],
@@ -55,6 +61,24 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{
    "inputs":[{"symbol":"C","meaning":"data rate in bit/s"},
              {"symbol":"B","kind":"frequency","meaning":"bandwidth"}],
    "outputs":[{"symbol":"snr","meaning":"least signal-to-noise ratio"}]},
+  {"key":"fm","name":"FM bandwidth","primary":"bw",
+   "inputs":[{"symbol":"df","kind":"frequency","meaning":"peak frequency deviation"},
+             {"symbol":"fm","kind":"frequency","meaning":"modulating (message) frequency"}],
+   "outputs":[{"symbol":"bw","meaning":"Carson bandwidth"}]},
+  {"key":"envelope","name":"Modulation index","primary":"mi",
+   "inputs":[{"symbol":"Vmax","kind":"voltage","meaning":"maximum of the envelope"},
+             {"symbol":"Vmin","kind":"voltage","meaning":"minimum of the envelope"}],
+   "outputs":[{"symbol":"mi","meaning":"modulation index"}]},
+  {"key":"qwt","name":"Quarter-wave transformer","primary":"Zt",
+   "inputs":[{"symbol":"RL","kind":"impedance","meaning":"load resistance"},
+             {"symbol":"Z0","kind":"impedance","meaning":"impedance to match to"},
+             {"symbol":"vf","meaning":"velocity factor of the section (default 1)","required":false}],
+   "outputs":[{"symbol":"Zt","meaning":"characteristic impedance of the transformer"},
+              {"symbol":"len","meaning":"physical length of the section"}]},
+  {"key":"band","name":"Band centre","primary":"q",
+   "inputs":[{"symbol":"fc","kind":"frequency","meaning":"centre frequency"},
+             {"symbol":"bw","kind":"frequency","meaning":"width of the band","required":false}],
+   "outputs":[{"symbol":"q","meaning":"quality factor"}]},
   {"key":"coax","name":"Coaxial line","primary":"Z",
    "inputs":[{"symbol":"D","kind":"length","meaning":"outer diameter"},
              {"symbol":"d","kind":"length","meaning":"inner diameter"}],
@@ -144,6 +168,21 @@ TEST(AskProcedureReader, ValueLists) {
       {"mat_first", "use [1, 2] and [[1, 2], [3, 4]]", R"({"v":[1,2],"A":[[1,2],[3,4]]})", {}, 0, {}},
       {"alias_frequency", "the list [1, 2, 3]", "{}", {"f", "fs"}, 1, {}},
       {"alias_frequency", "1, 2, 3 and 4", "{}", {"f", "fs"}, 4, {}},
+      // A bracket right after a symbol is its index, not a list: a number
+      // there is the input a result writes the symbol with ("|X[k]|"),
+      // and stays unplaced where none is; a symbolic index says nothing.
+      {"bin", "Compute X[2] for the samples [0, 1, 0, -1].", R"({"x":[0,1,0,-1],"k":2})", {}, 0, {}},
+      {"bin", "X[k] for k = 3 of x = [1, 2, 3, 4]", R"({"x":[1,2,3,4],"k":3.0})", {}, 0, {}},
+      {"bin", "X[2] of x[n] = [1, 2, 3]", R"({"x":[1,2,3],"k":2})", {}, 0, {}},
+      {"bin", "X[2] for k = 2 of [1, 2, 3]", R"({"x":[1,2,3],"k":2.0})", {}, 0, {}},
+      {"bin", "X[2] for k = 3 of [1, 2, 3]", R"({"x":[1,2,3],"k":3.0})", {}, 0, {"k is given twice"}},
+      {"bin", "x[2] of the samples [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 1,
+       {"x[2]: no input here takes the index of x"}},
+      {"bin", "X[-1] of the samples [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 1,
+       {"X[-1]: an index is written as a whole number of 0 or more"}},
+      {"listy", "y[2] of [1, 2] and [3, 4]", R"({"x":[1,2],"h":[3,4]})", {}, 1,
+       {"y[2]: no input here takes the index of y"}},
+      {"listy", "the samples [1, 2, 3] and X [4, 5]", R"({"x":[1,2,3],"h":[4,5]})", {}, 0, {}},
   });
   // Two parenthesised pairs give the note once for each.
   const Reading r = read("listy", "points (1, 2) and (3, 4)");
@@ -181,10 +220,42 @@ TEST(AskProcedureReader, FreeNumbers) {
 
 // The words right before a value decide its input over words elsewhere in
 // the sentence: "sampled at" and "a sampling rate of" name the sampling
-// rate, although "sampled" is a word of the tone's meaning too; a symbol
-// written there takes the value, in its own case.
+// rate, although "sampled" is a word of the tone's meaning too, and so does
+// "at" after an action and its object ("Sampling a 25 kHz tone at 20 kHz"),
+// whose verb names the action, not the object's value; a symbol written
+// there takes the value, in its own case.
 TEST(AskProcedureReader, WordsRightBeforeAValueDecide) {
   run({
+      {"alias_frequency", "Sampling a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "When sampling a 9 kHz signal at 8 kHz, what is the alias?", R"({"f":"9 kHz","fs":"8 kHz"})",
+       {}, 0, {}},
+      {"alias_frequency", "Sampling a tone of 25 kHz at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sampled a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sampling a 7 kHz tone at a rate of 10 kHz.", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sampling at 20 kHz a 25 kHz tone.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      // A verb in any form: a word right before its object's article is one,
+      // and so is a word after a subject or a helping verb.
+      {"alias_frequency", "If we sample a 25 kHz tone at 20 kHz, what is the alias?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "Sample a tone of 25 kHz at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "An ADC samples a 25 kHz tone at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "If we sample at 20 kHz a 25 kHz tone, what is the alias?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "We can sample it at 20 kHz; the tone is 25 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {},
+       0, {}},
+      {"alias_frequency", "The tone is 25 kHz. Sample it at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      // A participle right after another value names the action all the
+      // same: "sampled" is also the 25 kHz's own word, and the 30 kHz is
+      // no value of an input.
+      {"alias_frequency", "A tone of 25 kHz sampled at 20 kHz.", R"({"f":"25 kHz","fs":"20 kHz"})", {}, 0, {}},
+      {"alias_frequency", "A tone of 25 kHz sampled at 20 kHz and a 30 kHz tone.", R"({"f":"25 kHz","fs":"20 kHz"})",
+       {}, 1, {}},
+      // No verb, no action: a noun before "at" does not name the value.
+      {"alias_frequency", "A 25 kHz tone at 20 kHz.", "{}", {"f", "fs"}, 2, {}},
+      // The verb names no value: the tone's frequency is left to its own
+      // noun, which names no input, and no other number decides.
+      {"alias_frequency", "Sampling a 25 kHz tone.", "{}", {"f", "fs"}, 1, {}},
+      {"alias_frequency", "Sampling the 25 kHz and the 30 kHz tone at 20 kHz.", "{}", {"f", "fs"}, 3, {}},
       {"alias_frequency", "A 7 kHz tone is sampled at 10 kHz.", R"({"f":"7 kHz","fs":"10 kHz"})", {}, 0, {}},
       {"alias_frequency", "A 2.4 GHz tone is sampled at 5 GHz. What is the alias frequency?",
        R"({"f":"2.4 GHz","fs":"5 GHz"})", {}, 0, {}},
@@ -215,8 +286,9 @@ TEST(AskProcedureReader, ValuesOnlyWithTheirUnits) {
        {"20 Mbaud/s: this reader does not know the unit Mbaud/s"}},
       {"link", "send 20 MB/s over a bandwidth of 5 MHz", R"({"B":"5 MHz"})", {"C"}, 1,
        {"20 MB/s: this reader does not know the unit MB/s"}},
-      {"link", "C = 20 mbit/s and B = 5 MHz", R"({"B":"5 MHz"})", {"C"}, 1,
-       {"20 mbit/s: this reader does not know the unit mbit/s"}},
+      {"link", "C = 20 MBps and B = 5 MHz", R"({"B":"5 MHz"})", {"C"}, 1,
+       {"20 MBps: this reader does not know the unit MBps"}},
+      {"link", "C = 20 mbit/s and B = 5 MHz", R"({"C":20000000.0,"B":"5 MHz"})", {}, 0, {}},
       {"link", "a data rate of 20 Mbit/s over 5 THz", R"({"C":20000000.0})", {"B"}, 1,
        {"5 THz: this reader does not know the unit THz"}},
       {"mod", "a modulation index of 20 Mbit/s", "{}", {"m"}, 1,
@@ -224,6 +296,112 @@ TEST(AskProcedureReader, ValuesOnlyWithTheirUnits) {
       {"mod", "m = 2 kbps", "{}", {"m"}, 1, {"2 kbps: no input here takes a rate in bits per second"}},
       {"coax", "D = 0.5 cm and d = 1.5 mm", R"({"D":"0.5 cm","d":"1.5 mm"})", {}, 0, {}},
       {"coax", "d = 1.5 mm, D = 0.5 cm", R"({"D":"0.5 cm","d":"1.5 mm"})", {}, 0, {}},
+  });
+}
+
+// The words right after a value and its unit name it as the words before
+// it do: where the words before it say nothing, or speak for two inputs
+// alike, or name the value's owner across "with" or "has". Two values
+// named alike still leave the input open, and the note names both.
+TEST(AskProcedureReader, WordsRightAfterAValueNameIt) {
+  run({
+      {"fm", "an FM signal with 75 kHz deviation and a 15 kHz modulating frequency",
+       R"({"df":"75 kHz","fm":"15 kHz"})", {}, 0, {}},
+      {"fm", "an FM signal with 5 kHz peak deviation and a 1 kHz modulating tone", R"({"df":"5 kHz","fm":"1 kHz"})",
+       {}, 0, {}},
+      {"envelope", "an AM envelope with 10 V maximum and 2 V minimum", R"({"Vmax":"10 V","Vmin":"2 V"})", {}, 0, {}},
+      {"envelope", "the envelope has 2 V minimum and 6 V maximum", R"({"Vmax":"6 V","Vmin":"2 V"})", {}, 0, {}},
+      {"envelope", "an envelope of 8 V maximum and 3 V minimum", R"({"Vmax":"8 V","Vmin":"3 V"})", {}, 0, {}},
+      {"fm", "a 75 kHz modulating frequency and a 15 kHz modulating one", "{}", {"df", "fm"}, 2,
+       {"which of 75 kHz and 15 kHz is fm is not clear from the words around them"}},
+      // The words a value takes as its name say nothing of its neighbour:
+      // "load" is the 300's, "line" leaves the 75 to the input left open.
+      {"qwt", "match a 300 ohms load to a 75 ohms line", R"({"RL":"300 ohm","Z0":"75 ohm"})", {}, 0, {}},
+      {"alias_frequency", "the alias of 7000 HZ sampled at 10 kHz", R"({"f":"7000 Hz","fs":"10 kHz"})", {}, 0, {}},
+  });
+}
+
+// The last free value goes to the last missing required input when its
+// unit fits that input alone among the open ones and the words that name it
+// describe no result; its other words then raise no note either.
+TEST(AskProcedureReader, LastValueInAUnitOnTheLastInputItFits) {
+  run({
+      {"alias_frequency", "A 44,100 Hz sampling rate and a 30 kHz tone", R"({"f":"30 kHz","fs":"44100 Hz"})", {}, 0,
+       {}},
+      {"qwt", "a quarter-wave matching section between a 50 ohms line and a 200 ohms load",
+       R"({"RL":"200 ohm","Z0":"50 ohm"})", {}, 0, {}},
+      // Named as a result, in a unit of another kind, or fitting an open
+      // optional input as well: left unplaced.
+      {"alias_frequency", "a 44.1 kHz sampling rate and a 30 kHz apparent one", R"({"fs":"44.1 kHz"})", {"f"}, 1, {}},
+      {"alias_frequency", "a 44.1 kHz sampling rate and a 30 m tone", R"({"fs":"44.1 kHz"})", {"f"}, 1, {}},
+      {"band", "a filter at 5 kHz", "{}", {"fc"}, 1, {}},
+  });
+  const Reading r = read("qwt", "a quarter-wave matching section between a 50 ohms line and a 200 ohms load");
+  EXPECT_FALSE(has_note(r, "the words before 50 describe a result, not Z0"));
+}
+
+// A placed value whose name describes a result gets a note that says where
+// that name stands. The words after the last value that the question asks
+// with ("gives what apparent frequency?") name no value, and raise none.
+TEST(AskProcedureReader, ResultWordsOnlyWhereTheyNameTheValue) {
+  const struct {
+    const char* key;
+    const char* question;
+    const char* values;  // nullptr where only the note is looked at
+    const char* note;    // "" for no note about words that describe a result
+  } cases[] = {
+      {"alias_frequency", "A 25 kHz tone sampled at 20 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      {"alias_frequency", "A tone of 25 kHz sampled at 20 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      {"alias_frequency", "Sampling a 25 kHz tone at 20 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      {"alias_frequency", "If we sample a 25 kHz tone at 20 kHz, which apparent frequency results?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      // Nothing names the 25 kHz; the asked words after it do not either, so
+      // it is the last value left for the last input its unit fits.
+      {"alias_frequency", "Sampled at 20 kHz, 25 kHz gives what apparent frequency?",
+       R"({"f":"25 kHz","fs":"20 kHz"})", ""},
+      // Asked for the sampling rate, given the result: whatever is placed,
+      // the note leaves the reading incomplete.
+      {"alias_frequency", "What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", nullptr,
+       "the words before 3 describe a result, not f"},
+      {"mod", "an index of 0.5 total power", R"({"m":0.5})", "the words after 0.5 describe a result, not m"},
+      {"mod", "a total index of 0.5 total power", R"({"m":0.5})", "the words around 0.5 describe a result, not m"},
+      {"mod", "an index of 0.5", R"({"m":0.5})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Reading r = read(c.key, c.question);
+    if (c.values != nullptr) {
+      EXPECT_EQ(values_json(r), c.values);
+    }
+    std::vector<std::string> notes;
+    for (const std::string& d : r.doubt)
+      if (d.find("describe a result") != std::string::npos) notes.push_back(d);
+    if (*c.note == '\0') {
+      EXPECT_TRUE(notes.empty()) << notes.front();
+    } else {
+      EXPECT_EQ(notes, std::vector<std::string>{c.note});
+    }
+  }
+}
+
+// Numbers with thousands commas are read whole; a decimal comma, or commas
+// that could make one number or a list, leave the value unread with a note,
+// even after a symbol and "=".
+TEST(AskProcedureReader, NumbersWrittenWithCommas) {
+  run({
+      {"alias_frequency", "fs = 44,100 Hz and f = 30 kHz", R"({"f":"30 kHz","fs":"44100 Hz"})", {}, 0, {}},
+      {"alias_frequency", "A 12,000 Hz tone is sampled at 10 kHz.", R"({"f":"12000 Hz","fs":"10 kHz"})", {}, 0, {}},
+      {"listy", "the samples 1,000, 2,000, 3,000", R"({"x":[1000.0,2000.0,3000.0]})", {"h"}, 0, {}},
+      {"listy", "the samples 1,2 and 3", R"({"x":[1.0,2.0,3.0]})", {"h"}, 0, {}},
+      {"listy", "the samples 100,200,300", "{}", {"x", "h"}, 1,
+       {"100,200,300 could be one number or a list: write it without commas, or with a space after each comma"}},
+      {"alias_frequency", "A 2,5 kHz tone is sampled at 2 kHz.", R"({"fs":"2 kHz"})", {"f"}, 1,
+       {"2,5 kHz: a comma is read in a number only before groups of three digits (a decimal is written 2.5)"}},
+      {"mod", "m = 0,5", "{}", {"m"}, 1,
+       {"0,5: a comma is read in a number only before groups of three digits (a decimal is written 0.5)"}},
   });
 }
 

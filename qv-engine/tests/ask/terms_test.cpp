@@ -94,6 +94,17 @@ TEST(AskTerms, ValuesInUnreadUnitsAreNoted) {
   EXPECT_TRUE(has(fq.notes, "5 furlong/fortnight: this reader does not read a value in furlong/fortnight"));
 }
 
+// A number with thousands commas is one stated value; a decimal comma is
+// noted and left out, as every other reader does.
+TEST(AskTerms, NumbersWithCommas) {
+  auto fq = read("A jet at 1,200 m/s flies for 2,5 s and 1,000,000 s. How far does it go?");
+  ASSERT_EQ(fq.stated.size(), 2u);
+  EXPECT_EQ(fq.stated[0].text, "1200 m/s");
+  EXPECT_EQ(fq.stated[1].text, "1000000 s");
+  EXPECT_TRUE(has(fq.notes, "2,5 s: a comma is read in a number only before groups of three digits (a decimal is "
+                            "written 2.5)"));
+}
+
 TEST(AskTerms, AskedLabel) {
   auto fq = read("A ball rolls from rest. How far does it travel?");
   EXPECT_EQ(fq.asked_words, (V{"how", "far"}));

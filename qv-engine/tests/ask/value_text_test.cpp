@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,10 +70,18 @@ TEST(AskValueText, RateOfBitsAfterNumber) {
       {"5 megabits per second", "megabits per second", 3, 1e6},
       {"3 Gbit per second", "Gbit per second", 3, 1e9},
       {"20Mbit/s", "Mbit/s", 3, 1e6},
-      // Not a rate of bits: milli, bytes, a spaced "/", another time unit,
-      // no "/s", an unknown prefix.
-      {"20 mbit/s", "", 0, 0.0},
+      // In any case of letters: no rate is in millibits.
+      {"20 mbit/s", "mbit/s", 3, 1e6},
+      {"10 mbps", "mbps", 1, 1e6},
+      {"100 MBPS", "MBPS", 1, 1e6},
+      {"1 gbps", "gbps", 1, 1e9},
+      {"2 TBIT/S", "TBIT/S", 3, 1e12},
+      {"4 KB/s", "", 0, 0.0},
+      // Not a rate of bits: bytes, a spaced "/", another time unit, no
+      // "/s", an unknown prefix.
       {"20 MB/s", "", 0, 0.0},
+      {"20 MBps", "", 0, 0.0},
+      {"20 Bps", "", 0, 0.0},
       {"20 Mbit / s", "", 0, 0.0},
       {"20 bits per hour", "", 0, 0.0},
       {"12 bits", "", 0, 0.0},
@@ -111,7 +120,10 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
   } cases[] = {
       {"20 Mbaud/s over", "Mbaud/s", 3},
       {"20 MB/s", "MB/s", 3},
-      {"20 mbit/s", "mbit/s", 3},
+      {"20 MBps", "MBps", 1},
+      {"5 Mbaud", "Mbaud", 1},
+      {"100 mhz", "mhz", 1},
+      {"3 THZ", "THZ", 1},
       {"5 m/furlong", "m/furlong", 3},
       {"10 THz", "THz", 1},
       {"5 hPa", "hPa", 1},
@@ -121,7 +133,10 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
       {"3 m/s", "", 0},
       {"9.8 m/s^2", "", 0},
       {"20 Mbit/s", "", 0},
+      {"20 mbit/s", "", 0},
       {"7 kHz", "", 0},
+      {"7 KHz", "", 0},
+      {"50 ohms", "", 0},
       {"5 tone", "", 0},
       {"5 as", "", 0},
       {"5 at", "", 0},
@@ -129,7 +144,6 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
       {"5 dBm", "", 0},
       {"2 m / furlong", "", 0},
       {"2 nd-order", "", 0},
-      {"5 Mbaud", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -150,6 +164,118 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
   for (size_t i = 0; i < t.size(); ++i)
     if (flags[i]) flagged += t[i].text + " ";
   EXPECT_EQ(flagged, "Mbit / s MHz THz bits per second ");
+}
+
+// Each value of a text as the question readers take it: a number with the
+// unit read after it ("2500 Hz"), a rate of bits with its factor ("10 x1e+06
+// bit/s"), a unit no reading knows ("20 ?Mbaud"), a list ("[1000,2000]") or
+// a number left unread ("unread 2,5").
+std::string values_read(const char* text, bool lists_read) {
+  const std::vector<QuestionToken> written = tokenize_question(text);
+  const JoinedNumbers joined = join_grouped_numbers(written, lists_read);
+  const Tokens t = joined.tokens.empty() ? Tokens(written) : Tokens(joined.tokens);
+  std::vector<std::string> values;
+  size_t next_unread = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (next_unread < joined.unread.size() && joined.unread[next_unread].position == i) {
+      const UnreadNumber& u = joined.unread[next_unread++];
+      std::string chain;
+      for (size_t q = i; q < i + u.token_count; ++q) chain += t[q].text;
+      values.push_back("unread " + chain);
+      i += u.token_count - 1;
+      continue;
+    }
+    if (t[i].kind == TokenKind::Group) {
+      const std::optional<Json> list = parse_value_list(t[i].text);
+      values.push_back(list ? json_write(*list) : "no list");
+      continue;
+    }
+    if (t[i].kind != TokenKind::Number) continue;
+    std::string v = t[i].text;
+    if (const auto unknown = read_unknown_unit_after(t, i)) {
+      v += " ?" + unknown->text;
+    } else if (const auto unit = read_unit_after(t, i)) {
+      v += " " + unit->text;
+    } else if (const auto rate = read_count_unit_after(t, i)) {
+      char factor[32];
+      std::snprintf(factor, sizeof factor, "%g", rate->scale);
+      v += std::string(" x") + factor + " bit/s";
+    }
+    values.push_back(v);
+  }
+  std::string out;
+  for (const std::string& v : values) out += (out.empty() ? "" : " | ") + v;
+  return out;
+}
+
+// Numbers and units as people write them, in one table: thousands commas
+// (one value, or one item of a list written with a comma and a space), the
+// texts that could be read two ways and are left unread, units in another
+// case or in the plural, rates of bits in any case, and units no reading
+// knows.
+TEST(AskValueText, NumberAndUnitForms) {
+  const struct {
+    const char* text;
+    bool lists_read;  // the procedure takes lists
+    const char* values;
+  } cases[] = {
+      // Thousands commas: one number wherever one value is read.
+      {"A 2,500 Hz tone", false, "2500 Hz"},
+      {"a 12,000 Hz tone", false, "12000 Hz"},
+      {"sampled at 44,100 Hz.", true, "44100 Hz"},
+      {"a 1,024-point DFT", true, "1024"},
+      {"a 1,500 W carrier", false, "1500 W"},
+      {"send 1,000,000 bit/s", false, "1000000 x1 bit/s"},
+      {"send 2,048 kbit/s", false, "2048 x1000 bit/s"},
+      {"a 1,234.5 Hz tone and -1,500 mV", false, "1234.5 Hz | -1500 mV"},
+      {"N = 1,024", false, "1024"},
+      {"100,200,300 Hz", false, "100200300 Hz"},
+      {"1,000,000 samples", true, "1000000"},
+      // Lists: items separated by a comma and a space keep their own
+      // thousands commas; lists written "1,2,3,4" or "1, 2, 3, 4" stay.
+      {"the samples 1,000, 2,000, 3,000", true, "1000 | 2000 | 3000"},
+      {"the samples 1,2,3,4", true, "1 | 2 | 3 | 4"},
+      {"the samples 1, 2, 3, 4", true, "1 | 2 | 3 | 4"},
+      {"the samples 1,2 and 3", true, "1 | 2 | 3"},
+      {"x = [1,000, 2,000, 3,000]", true, "[1000,2000,3000]"},
+      {"x = [100,200,300]", true, "[100,200,300]"},
+      {"points (1,000, 2,000) and (1,2)", true, "[1000,2000] | [1,2]"},
+      // Either a list or one number, a decimal comma, neither: unread.
+      {"the samples 100,200,300", true, "unread 100,200,300"},
+      {"A 2,5 kHz tone", false, "unread 2,5"},
+      {"A 2,5 kHz tone", true, "unread 2,5"},
+      {"m = 0,5 and 0,500", false, "unread 0,5 | unread 0,500"},
+      {"1,2 and 3", false, "unread 1,2 | 3"},
+      {"1,000,2,000 and 1,0000", true, "unread 1,000,2,000 | unread 1,0000"},
+      {"x = [1,000,2,000]", true, "no list"},
+      // Units in another case, spelled out or in the plural.
+      {"7 KHz and 10 khz", false, "7 kHz | 10 kHz"},
+      {"5 MHZ, 3 ghz, 60 hz and 2 Mhz", false, "5 MHz | 3 GHz | 60 Hz | 2 MHz"},
+      {"7 kilohertz and 50 hertz", false, "7 kHz | 50 Hz"},
+      {"50 ohms, 75 Ohm, 2 kohms, 2 K\u03A9 and 1 megohm", false, "50 ohm | 75 ohm | 2 kohm | 2 k\u03A9 | 1 Mohm"},
+      {"5 mohm and 5 mHz", false, "5 mohm | 5 mHz"},
+      // Rates of bits in any case; m is mega here only.
+      {"10 mbps, 100 MBPS, 1 gbps and 56 Kbps", false, "10 x1e+06 bit/s | 100 x1e+06 bit/s | 1 x1e+09 bit/s | 56 x1000 bit/s"},
+      {"10 MBit/s and 2 tbps", false, "10 x1e+06 bit/s | 2 x1e+12 bit/s"},
+      // Units no reading knows, named: bytes, baud, a hertz whose prefix its
+      // case leaves open, an unknown prefix.
+      {"10 MBps, 20 MB/s and 20 Mbaud", false, "10 ?MBps | 20 ?MB/s | 20 ?Mbaud"},
+      {"100 mhz and 3 THZ", false, "100 ?mhz | 3 ?THZ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(values_read(c.text, c.lists_read), c.values);
+  }
+  // The notes say why a number is left unread.
+  const JoinedNumbers j = join_grouped_numbers(tokenize_question("a 2,5 kHz tone, 100,200,300 and 1,000,2,000"), true);
+  ASSERT_EQ(j.unread.size(), 3u);
+  EXPECT_EQ(j.unread[0].note, "2,5 kHz: a comma is read in a number only before groups of three digits (a decimal is "
+                              "written 2.5)");
+  EXPECT_EQ(j.unread[1].note,
+            "100,200,300 could be one number or a list: write it without commas, or with a space after each comma");
+  EXPECT_EQ(j.unread[2].note, "1,000,2,000 is neither one number nor a list that this reader can read");
+  // Without a comma between digits nothing is joined or copied.
+  EXPECT_TRUE(join_grouped_numbers(tokenize_question("7 kHz, 10 kHz and 1, 2, 3"), true).tokens.empty());
 }
 
 TEST(AskValueText, ParseValueList) {

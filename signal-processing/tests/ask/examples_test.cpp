@@ -208,6 +208,120 @@ TEST(AskExamples, ValuesAreReadWithTheirUnits) {
   EXPECT_NEAR(*answer.value, 11.760912590556813, 1e-9);
 }
 
+// Numbers and units as people write them: thousands commas, bit rates and
+// hertz in any case of letters, ohms, and values named by the words after
+// them. Each question places what it states, or leaves a value unplaced
+// with a note that says why; the answers are those of the values stated.
+TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+    const char* outcome;
+    const char* note;  // in the message; "" for none looked for
+  } cases[] = {
+      {"A 2,500 Hz tone is sampled at 2 kHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"2500 Hz","fs":"2 kHz"})", "SOLVED", ""},
+      {"A 12,000 Hz tone is sampled at 10 kHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"12000 Hz","fs":"10 kHz"})", "SOLVED", ""},
+      {"A 44,100 Hz sampling rate and a 30 kHz tone. What is the alias frequency?", "alias_frequency",
+       R"({"f":"30 kHz","fs":"44100 Hz"})", "SOLVED", ""},
+      {"A 30 kHz tone is sampled at 44,100 Hz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"30 kHz","fs":"44100 Hz"})", "SOLVED", ""},
+      {"A 7 KHz tone is sampled at 10 khz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"7 kHz","fs":"10 kHz"})", "SOLVED", ""},
+      {"What is the alias frequency of 7000 HZ sampled at 10 kHz?", "alias_frequency",
+       R"({"f":"7000 Hz","fs":"10 kHz"})", "SOLVED", ""},
+      {"A 2,5 kHz tone is sampled at 2 kHz. What is the alias frequency?", "alias_frequency", R"({"fs":"2 kHz"})",
+       "NEEDS_INPUT", "2,5 kHz: a comma is read in a number only before groups of three digits"},
+      {"What is the frequency resolution of a 1,024-point DFT sampled at 8 kHz?", "frequency_resolution",
+       R"({"fs":"8 kHz","N":1024})", "NEEDS_INPUT", ""},
+      {"A 1,500 W carrier is amplitude modulated with m = 0.6. What is the total power?", "am_power",
+       R"({"Pc":"1500 W","m":0.6})", "NEEDS_INPUT", ""},
+      {"Mean and RMS of the samples 1,000, 2,000, 3,000", "signal_statistics", R"({"x":[1000.0,2000.0,3000.0]})",
+       "SOLVED", ""},
+      {"What minimum SNR is needed to send 1,000,000 bit/s over a bandwidth of 250 kHz?", "shannon_min_snr",
+       R"({"C":1000000.0,"B":"250 kHz"})", "NEEDS_INPUT", ""},
+      {"What minimum SNR is needed to send 2,048 kbit/s over a bandwidth of 250 kHz?", "shannon_min_snr",
+       R"({"C":2048000.0,"B":"250 kHz"})", "NEEDS_INPUT", ""},
+      {"What minimum SNR is needed for a data rate of 10 mbps over a bandwidth of 2 MHz?", "shannon_min_snr",
+       R"({"C":10000000.0,"B":"2 MHz"})", "NEEDS_INPUT", ""},
+      {"What minimum SNR is needed to send 100 mbps over a bandwidth of 20 MHz?", "shannon_min_snr",
+       R"({"C":100000000.0,"B":"20 MHz"})", "NEEDS_INPUT", ""},
+      {"What minimum SNR is needed to send 1 gbps over a bandwidth of 200 MHz?", "shannon_min_snr",
+       R"({"C":1000000000.0,"B":"200 MHz"})", "NEEDS_INPUT", ""},
+      {"What minimum SNR is needed to send 100 MBPS over a bandwidth of 20 MHz?", "shannon_min_snr",
+       R"({"C":100000000.0,"B":"20 MHz"})", "NEEDS_INPUT", ""},
+      {"What minimum SNR is needed to send 20 Mbaud over a bandwidth of 5 MHz?", "shannon_min_snr",
+       R"({"B":"5 MHz"})", "NEEDS_INPUT", "20 Mbaud: this reader does not know the unit Mbaud"},
+      {"What is the impedance of a quarter-wave matching section between a 50 ohms line and a 200 ohms load?",
+       "quarter_wave_transformer", R"({"RL":"200 ohm","Z0":"50 ohm"})", "NEEDS_INPUT", ""},
+      {"What is the Carson bandwidth of an FM signal with 75 kHz deviation and a 15 kHz modulating frequency?",
+       "fm_spectrum", R"({"df":"75 kHz","fm":"15 kHz"})", "NEEDS_INPUT", ""},
+      {"What is the Carson bandwidth of an FM signal with 5 kHz peak deviation and a 1 kHz modulating tone?",
+       "fm_spectrum", R"({"df":"5 kHz","fm":"1 kHz"})", "NEEDS_INPUT", ""},
+      {"What is the modulation index of an AM envelope with 10 V maximum and 2 V minimum?", "am_modulation_index",
+       R"({"Vmax":"10 V","Vmin":"2 V"})", "SOLVED", ""},
+      // The verb names the action: "at" after its object is its rate, and
+      // the object's value is the tone's, never the sampling rate.
+      {"Sampling a 25 kHz tone at 10 kHz, what is the alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"10 kHz"})", "SOLVED", ""},
+      {"When sampling a 9 kHz signal at 8 kHz, what is the apparent frequency?", "alias_frequency",
+       R"({"f":"9 kHz","fs":"8 kHz"})", "SOLVED", ""},
+      {"Sampling a 25 kHz tone gives what alias frequency?", "alias_frequency", "{}", "NEEDS_INPUT",
+       "it needs: f, fs; 1 stated value(s) could not be placed"},
+      {"Sampling a 5 kHz tone at 8 kHz with a 256-point DFT, what is the frequency resolution?",
+       "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", ""},
+      // A verb in its base or third-person form, known by its subject or
+      // its object, names the action as "Sampling" does.
+      {"If we sample a 25 kHz tone at 20 kHz, what is the alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"We sample a 13 kHz sinusoid at 8 kHz. What is the alias frequency?", "alias_frequency",
+       R"({"f":"13 kHz","fs":"8 kHz"})", "SOLVED", ""},
+      {"If we sample at 20 kHz a 25 kHz tone, what is the alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"They sample a 9 kHz signal at 8 kHz. What is the apparent frequency?", "alias_frequency",
+       R"({"f":"9 kHz","fs":"8 kHz"})", "SOLVED", ""},
+      {"A tone of 5 kHz sampled at 8 kHz with a 256-point DFT, what is the frequency resolution?",
+       "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", "1 stated value(s) could not be placed"},
+      // What the question asks right after the last value is no name of it.
+      {"A 25 kHz tone sampled at 20 kHz gives what alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"A tone of 25 kHz sampled at 20 kHz gives what alias frequency?", "alias_frequency",
+       R"({"f":"25 kHz","fs":"20 kHz"})", "SOLVED", ""},
+      {"A 1024-point DFT at 48 kHz gives what frequency resolution?", "frequency_resolution",
+       R"({"fs":"48 kHz","N":1024})", "SOLVED", ""},
+      // An index written with the asked quantity is its bin, not the samples.
+      {"Compute the DFT bin X[2] of the samples [0, 1, 0, -1].", "dft_bin", R"({"x":[0,1,0,-1],"k":2})",
+       "NEEDS_INPUT", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Json a = ask(c.question);
+    EXPECT_EQ(text_of(a, "capability"), c.capability) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_NE(text_of(a, "message").find(c.note), std::string::npos) << text_of(a, "message");
+  }
+  // The fold of 2500 Hz about 2 kHz, of 30 kHz about 44.1 kHz and of 25 kHz
+  // about 10 kHz and about 20 kHz.
+  const struct {
+    const char* question;
+    const char* value;
+  } answers[] = {
+      {"A 2,500 Hz tone is sampled at 2 kHz. What is the alias frequency?", "500.0"},
+      {"A 30 kHz tone is sampled at 44,100 Hz. What is the alias frequency?", "14100.0"},
+      {"Sampling a 25 kHz tone at 10 kHz, what is the alias frequency?", "5000.0"},
+      {"If we sample a 25 kHz tone at 20 kHz, what is the alias frequency?", "5000.0"},
+      {"A tone of 25 kHz sampled at 20 kHz gives what alias frequency?", "5000.0"},
+  };
+  for (const auto& c : answers) {
+    const Json a = ask(c.question);
+    ASSERT_NE(a.find("answer"), nullptr) << c.question;
+    EXPECT_EQ(text_of(*a.find("answer"), "value"), c.value) << c.question;
+  }
+}
+
 TEST(AskExamples, LengthLimits) {
   EXPECT_EQ(text_of(ask(std::string(2001, 'a')), "message"), "The question is longer than 2000 characters.");
   EXPECT_NE(text_of(ask(std::string(2000, 'a')), "outcome"), "INVALID_INPUT");

@@ -81,6 +81,9 @@ struct WeightedWord {
 // after the unit of k tokens (1.5, then 0.5), in normal form, stop words
 // dropped.
 std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k);
+// The same, with each walk also ending at a token flagged in `ends` (words
+// that another value has taken as its own name). An empty list flags none.
+std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k, const std::vector<char>& ends);
 // Sum over the distinct listed words that the set holds of weight x
 // max(word weight, 0.5); a word without a weight counts 1.0.
 float word_match_score(const std::vector<WeightedWord>& words, const WordSet& set,
