@@ -27,11 +27,7 @@ class HandOverWait {
   using time_point = typename Clock::time_point;
 
   // The hand-over begins now.
-  explicit HandOverWait(const CopyWaits& waits)
-      : quiet_(waits.manager_quiet),
-        first_until_(Clock::now() + waits.manager_first),
-        quiet_until_(Clock::now() + waits.manager_quiet),
-        end_(Clock::now() + waits.manager_most) {}
+  explicit HandOverWait(const CopyWaits& waits) : HandOverWait(waits, Clock::now()) {}
 
   // Text written to the manager (a part, or a copy written whole).
   void read() { quiet_until_ = Clock::now() + quiet_; }
@@ -47,6 +43,12 @@ class HandOverWait {
   }
 
  private:
+  HandOverWait(const CopyWaits& waits, time_point now)
+      : quiet_(waits.manager_quiet),
+        first_until_(now + waits.manager_first),
+        quiet_until_(now + waits.manager_quiet),
+        end_(now + waits.manager_most) {}
+
   typename Clock::duration quiet_;
   time_point first_until_, quiet_until_, end_;
   bool saved_ = false;
