@@ -62,6 +62,8 @@ set(ZENTHO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test source files per unity ba
 
 # Tests: each folder tests/<area>/ becomes one GoogleTest executable whose
 # tests carry the CTest label <area> (ctest -L <area> runs an area alone).
+# Where ZENTHO_<AREA>_TEST_TIMEOUT is set (seconds), each test of the area
+# is stopped after that long.
 function(zentho_tests target dir)
   if(ZENTHO_FUZZ)
     return()
@@ -104,6 +106,11 @@ function(zentho_tests target dir)
     set_target_properties(${exe} PROPERTIES
       UNITY_BUILD ${ZENTHO_TEST_UNITY_BUILD}
       UNITY_BUILD_BATCH_SIZE ${ZENTHO_TEST_UNITY_BATCH_SIZE})
-    gtest_discover_tests(${exe} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 120)
+    string(TOUPPER ${area} area_upper)
+    set(timeout "")
+    if(DEFINED ZENTHO_${area_upper}_TEST_TIMEOUT)
+      set(timeout TIMEOUT ${ZENTHO_${area_upper}_TEST_TIMEOUT})
+    endif()
+    gtest_discover_tests(${exe} PROPERTIES LABELS ${area} ${timeout} DISCOVERY_TIMEOUT 120)
   endforeach()
 endfunction()

@@ -18,10 +18,15 @@ namespace fuzz {
 // call that takes more than `max_seconds` of CPU time (one second unless the
 // target says otherwise) is a finding; a slow call is run twice more and
 // counts only when every run was slow, since on a loaded virtual machine a
-// thread's CPU time also grows while it waits. libFuzzer's own wall-clock
-// timeout is kept for real hangs. The replay programs of the ordinary build
-// measure nothing.
+// thread's CPU time also grows while it waits. A call that goes on past
+// kHangCpuSeconds of its thread's CPU time is a hang: it is ended there and
+// then, with abort(). Both count CPU time, which a machine busy with other
+// work does not move as it moves the wall clock (a fuzzer at the lowest
+// priority may wait for a core most of the time); libFuzzer's own
+// wall-clock time-out is left for an input that waits without working. The
+// replay programs of the ordinary build measure nothing.
 inline constexpr double kMaxWorkSeconds = 1.0;
+inline constexpr double kHangCpuSeconds = 20.0;
 void run_within_work(std::string_view input, void (*fn)(std::string_view), double max_seconds = kMaxWorkSeconds);
 
 // The input bytes as text.

@@ -42,22 +42,32 @@ namespace {
 std::mutex g_copy_waits_mutex;
 std::optional<CopyWaits> g_copy_waits;  // set by set_copy_waits
 
-// ZENTHO_COPY_WAITS_MS: three whole numbers of milliseconds, "stalled,quiet,most";
-// none when it is not there or not that.
+// The longest wait ZENTHO_COPY_WAITS_MS sets (a year): a point in time that
+// far off is still well within the clock's range.
+constexpr long long kMostCopyWaitMs = 366LL * 24 * 60 * 60 * 1000;
+
+// ZENTHO_COPY_WAITS_MS: three or four whole numbers of milliseconds,
+// "stalled,quiet,most[,first]", each at most kMostCopyWaitMs; none when it
+// is not there or not that.
 std::optional<CopyWaits> copy_waits_of_environment() {
   const char* text = std::getenv("ZENTHO_COPY_WAITS_MS");
   if (text == nullptr) return std::nullopt;
   const std::string_view all(text);
-  long long ms[3] = {};
-  size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    const size_t end = i < 2 ? all.find(',', at) : all.size();
-    if (end == std::string_view::npos || end == at) return std::nullopt;
-    const auto [stop, error] = std::from_chars(all.data() + at, all.data() + end, ms[i]);
-    if (error != std::errc() || stop != all.data() + end || ms[i] < 0) return std::nullopt;
+  std::vector<long long> ms;
+  for (size_t at = 0; at <= all.size() && ms.size() < 5;) {
+    const size_t comma = all.find(',', at);
+    const size_t end = comma == std::string_view::npos ? all.size() : comma;
+    long long value = -1;
+    const auto [stop, error] = std::from_chars(all.data() + at, all.data() + end, value);
+    if (end == at || error != std::errc() || stop != all.data() + end || value < 0 || value > kMostCopyWaitMs)
+      return std::nullopt;
+    ms.push_back(value);
     at = end + 1;
   }
-  return CopyWaits{std::chrono::milliseconds(ms[0]), std::chrono::milliseconds(ms[1]), std::chrono::milliseconds(ms[2])};
+  if (ms.size() != 3 && ms.size() != 4) return std::nullopt;
+  CopyWaits waits{std::chrono::milliseconds(ms[0]), std::chrono::milliseconds(ms[1]), std::chrono::milliseconds(ms[2])};
+  if (ms.size() == 4) waits.manager_first = std::chrono::milliseconds(ms[3]);
+  return waits;
 }
 
 }  // namespace
@@ -431,10 +441,10 @@ class CopyServing {
 
   // The window closes with its copy on the clipboard: a clipboard manager
   // is asked to keep it, and served under HandOverRule: until it says it
-  // has kept it or its own reading has been quiet for the quiet time, and
-  // at most for the longest hand-over. Other
-  // requestors are served meanwhile, but only the manager's reading holds
-  // the owner.
+  // has kept it, or once the first wait has passed and its own reading has
+  // been quiet for the quiet time, and at most for the longest hand-over.
+  // Other requestors are served meanwhile, but only the manager's reading
+  // holds the owner.
   void hand_over() {
     if (!current().text || XGetSelectionOwner(d_, a_.clipboard) != s_.w) return;
     const Window manager = XGetSelectionOwner(d_, a_.manager);

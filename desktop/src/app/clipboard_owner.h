@@ -44,22 +44,34 @@ namespace desktop {
 inline constexpr size_t kCopyPartBytes = size_t{256} << 10;
 // How long an owner waits for others: a requestor that takes no part of a
 // copy for `stalled` is given up; a closing owner hands its copy over to a
-// clipboard manager while the manager reads it, until the manager's own
-// reading has been quiet for `manager_quiet` (asking without reading does
-// not count, nor does another program's reading), and at most for
-// `manager_most` in all.
+// clipboard manager while the manager reads it: for `manager_first` at
+// least from when it asks the manager to keep the copy, and then until the
+// manager's own reading has been quiet for `manager_quiet` (asking without
+// reading does not count, nor does another program's reading), and at most
+// for `manager_most` in all.
+//
+// The first wait is longer than the quiet between parts: a manager starts
+// its reading only once it has been woken, and on a machine busy with other
+// work that takes seconds (2.5 s have been seen), while a manager that is
+// reading asks for its next part within moments. The first wait still
+// keeps the close prompt: a manager that never asks, or never answers,
+// lets the program end within six seconds of its window's close, the window
+// gone at once.
 struct CopyWaits {
   std::chrono::milliseconds stalled{30'000};
   std::chrono::milliseconds manager_quiet{2'000};
   std::chrono::milliseconds manager_most{30'000};
+  std::chrono::milliseconds manager_first{4'500};
 };
 
 // The waits of the window's owners of the clipboard: CopyWaits{} unless
 // set. A test that looks at what comes of a wait sets it short or long, as
 // the figure tests hold the figure clock: in the process with
 // set_copy_waits, or, for the program started as a user starts it, with
-// the environment's ZENTHO_COPY_WAITS_MS ("stalled,quiet,most" in
-// milliseconds), which is read when the window opens.
+// the environment's ZENTHO_COPY_WAITS_MS ("stalled,quiet,most" or
+// "stalled,quiet,most,first" in milliseconds, each at most a year; the
+// first wait a user's program has unless given), which is read when the
+// window opens.
 CopyWaits copy_waits();
 void set_copy_waits(const CopyWaits& waits);
 

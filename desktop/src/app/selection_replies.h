@@ -9,14 +9,13 @@
 // unity batches) include this.
 #include <X11/Xlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "clipboard_owner.h"
+#include "hand_over_wait.h"
 
 namespace desktop {
 
@@ -101,46 +100,35 @@ bool program_window(Window w);
 // manager (the owner of CLIPBOARD_MANAGER), the same for both owners. Only
 // the manager's own reading counts: text written to a window of the
 // manager's client (a part of a copy sent in parts, or a copy written
-// whole), whoever else has read the copy before. The hand-over ends when
-// the manager says it has kept the copy (which it does once it has read it
-// whole: the owner stays for that answer, which the manager sends to the
-// owner's window), when its reading has been quiet for
-// `CopyWaits::manager_quiet`, and in any case `CopyWaits::manager_most`
-// after it began.
+// whole), whoever else has read the copy before. How long it is waited for
+// is HandOverWait's (hand_over_wait.h): the hand-over ends when the manager
+// says it has kept the copy (which it does once it has read it whole: the
+// owner stays for that answer, which the manager sends to the owner's
+// window); else not before `CopyWaits::manager_first` has passed, then once
+// the manager's reading has been quiet for `CopyWaits::manager_quiet`, and
+// in any case `CopyWaits::manager_most` after it began.
 class HandOverRule {
  public:
-  using Clock = std::chrono::steady_clock;
-
   HandOverRule(Display* d, Window manager, const CopyWaits& waits)
-      : client_(manager & ~resource_mask(d)),
-        mask_(resource_mask(d)),
-        quiet_(waits.manager_quiet),
-        quiet_until_(Clock::now() + waits.manager_quiet),
-        end_(Clock::now() + waits.manager_most) {}
+      : client_(manager & ~resource_mask(d)), mask_(resource_mask(d)), wait_(waits) {}
 
   // Whether a requestor is a window of the manager's client.
   bool of_manager(Window requestor) const { return (requestor & ~mask_) == client_; }
   // Text written to the manager.
-  void read() { quiet_until_ = Clock::now() + quiet_; }
+  void read() { wait_.read(); }
   // The manager says it has kept the copy.
-  void saved() { saved_ = true; }
-  bool over() const { return saved_ || Clock::now() >= until(); }
-  // The time the hand-over ends unless the manager reads.
-  Clock::time_point until() const { return std::min(quiet_until_, end_); }
-  // Milliseconds until then (at least 0), for a wait.
-  int wait_ms() const {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until() - Clock::now()).count() + 1;
-    return static_cast<int>(std::clamp<long long>(ms, 0, 1'000'000));
-  }
+  void saved() { wait_.saved(); }
+  bool over() const { return wait_.over(); }
+  // Milliseconds until the hand-over ends unless the manager reads (at
+  // least 0), for a wait.
+  int wait_ms() const { return wait_.wait_ms(); }
 
  private:
   // Every client's windows are numbered within the same mask of its own.
   static unsigned long resource_mask(Display* d);
 
   unsigned long client_, mask_;
-  std::chrono::milliseconds quiet_;
-  Clock::time_point quiet_until_, end_;
-  bool saved_ = false;
+  HandOverWait<> wait_;
 };
 
 }  // namespace desktop

@@ -284,8 +284,12 @@ void ToolkitSelections::hand_over(const CopyWaits& waits) {
     XEvent e;
     while (XCheckTypedWindowEvent(s.d, s.w, SelectionNotify, &e))
       if (e.xselection.selection == s.a.manager && e.xselection.target == s.a.save_targets) s.handing->saved();
-    s.answer_kept();
+    const bool answered = s.answer_kept() > 0;
     if (s.handing->over()) break;
+    // An answer looks at the clipboard's owner (a round trip), which reads
+    // into Xlib's queue what came meanwhile: that is looked at before the
+    // wait, which hears only what is still on the connection.
+    if (answered) continue;
     pollfd fd{ConnectionNumber(s.d), POLLIN, 0};
     poll(&fd, 1, s.handing->wait_ms());
   }

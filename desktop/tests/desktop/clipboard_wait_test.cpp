@@ -12,9 +12,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/clipboard_bytes.h"
 #include "app/clipboard_owner.h"
+#include "app/hand_over_wait.h"
 
 namespace desktop {
 
@@ -333,19 +335,30 @@ TEST(PastedText, ExactlyItsLimitOfCharactersIsReadWholeHoweverThePartsCutThem) {
 }
 
 // The waits of the window's owners of the clipboard, as the program's
-// environment sets them for a test that starts it: three whole numbers of
-// milliseconds, else the waits of a user's program.
+// environment sets them for a test that starts it: three or four whole
+// numbers of milliseconds (the fourth the first wait for a clipboard
+// manager, which a user's program has unless it is given), each at most a
+// year, else the waits of a user's program.
 TEST(CopyWaits, TheEnvironmentSetsThemOnlyWhenWellFormed) {
   using std::chrono::milliseconds;
   struct Case {
     const char* text;
     std::optional<CopyWaits> waits;  // none: the defaults
   };
+  const CopyWaits user;
   const Case cases[] = {
-      {"30000,2000,86400000", CopyWaits{milliseconds(30000), milliseconds(2000), milliseconds(86400000)}},
-      {"0,5,7", CopyWaits{milliseconds(0), milliseconds(5), milliseconds(7)}},
+      {"30000,2000,86400000",
+       CopyWaits{milliseconds(30000), milliseconds(2000), milliseconds(86400000), user.manager_first}},
+      {"0,5,7", CopyWaits{milliseconds(0), milliseconds(5), milliseconds(7), user.manager_first}},
+      {"1,2,3,4", CopyWaits{milliseconds(1), milliseconds(2), milliseconds(3), milliseconds(4)}},
+      {"30000,86400000,86400000,86400000",
+       CopyWaits{milliseconds(30000), milliseconds(86400000), milliseconds(86400000), milliseconds(86400000)}},
+      {"1,2,3,31622400000", CopyWaits{milliseconds(1), milliseconds(2), milliseconds(3), milliseconds(31622400000)}},
+      {"1,2,3,31622400001", std::nullopt},
+      {"1,2,9223372036854775807", std::nullopt},
       {"1,2", std::nullopt},
-      {"1,2,3,4", std::nullopt},
+      {"1,2,3,4,5", std::nullopt},
+      {"1,2,3,", std::nullopt},
       {"1,,3", std::nullopt},
       {"-1,2,3", std::nullopt},
       {"1,2,3x", std::nullopt},
@@ -359,9 +372,81 @@ TEST(CopyWaits, TheEnvironmentSetsThemOnlyWhenWellFormed) {
     EXPECT_EQ(got.stalled, expected.stalled);
     EXPECT_EQ(got.manager_quiet, expected.manager_quiet);
     EXPECT_EQ(got.manager_most, expected.manager_most);
+    EXPECT_EQ(got.manager_first, expected.manager_first);
   }
   unsetenv("ZENTHO_COPY_WAITS_MS");
   EXPECT_EQ(copy_waits().manager_most, CopyWaits{}.manager_most);
+}
+
+// A closing owner's hand-over of its copy to a clipboard manager, on the
+// test's clock, for managers that read at the times given (milliseconds
+// after they were asked to keep the copy: each time a part, or the copy
+// whole, is written to them) and may then say they have kept it. With the
+// waits of a user's program: a manager woken 2.5 s late, as a busy machine
+// delays one, that then reads a part every 300 ms is served to its end; one
+// that never reads holds the close for the first wait only (the program
+// ends within six seconds of the close); one that reads a part every 1.8 s
+// is served for as long as it reads, up to the longest hand-over. With the
+// first wait no longer than the quiet, the quiet alone counts from the
+// asking.
+TEST(HandOverWait, AManagerIsWaitedForFirstThenForAsLongAsItReads) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    CopyWaits waits;
+    std::vector<long long> reads;
+    std::optional<long long> saved_at;
+    size_t served;      // reads made before the hand-over ended
+    long long ends_at;  // when it ended
+  };
+  std::vector<long long> late, every_1800, every_second;
+  for (int i = 0; i <= 8; ++i) late.push_back(2800 + 300 * i);  // 8 parts and the empty last
+  for (int i = 0; i < 5; ++i) every_1800.push_back(100 + 1800 * i);
+  for (int i = 1; i <= 40; ++i) every_second.push_back(1000 * i);
+  const CopyWaits user;
+  const CopyWaits quiet_only{milliseconds(30000), milliseconds(1000), milliseconds(30000), milliseconds(0)};
+  const Case cases[] = {
+      {"never reads", user, {}, std::nullopt, 0, 4500},
+      {"answers at once", user, {}, 10, 0, 10},
+      {"woken 2.5 s late, then a part every 300 ms", user, late, 5300, 9, 5300},
+      {"a part every 1.8 s", user, every_1800, 7400, 5, 7400},
+      {"reads at once, then stops", user, {100, 400}, std::nullopt, 2, 4500},
+      {"reads just within the first wait, then stops", user, {4000, 6500}, std::nullopt, 1, 6000},
+      {"reads on past the longest", user, every_second, std::nullopt, 29, 30000},
+      {"quiet only: never reads", quiet_only, {}, std::nullopt, 0, 1000},
+      {"quiet only: starts late", quiet_only, {1500, 1800}, 1900, 0, 1000},
+      {"quiet only: reads every 0.9 s", quiet_only, {900, 1800, 2700}, 2800, 3, 2800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestClock::now_ms = 50'000;
+    HandOverWait<TestClock> wait(c.waits);
+    size_t served = 0;
+    std::optional<long long> ended;
+    auto at = [&](long long ms) {
+      TestClock::now_ms = 50'000 + ms;
+      if (!ended && wait.over()) ended = (wait.until() - TestClock::time_point(milliseconds(50'000))).count();
+      return !ended;
+    };
+    for (const long long t : c.reads) {
+      if (!at(t)) break;
+      wait.read();
+      ++served;
+    }
+    if (c.saved_at && at(*c.saved_at)) {
+      wait.saved();
+      EXPECT_TRUE(wait.over());
+      ended = *c.saved_at;
+    }
+    if (!ended) {
+      EXPECT_FALSE(wait.over());
+      ended = (wait.until() - TestClock::time_point(milliseconds(50'000))).count();
+      TestClock::now_ms = 50'000 + *ended;
+      EXPECT_TRUE(wait.over());
+    }
+    EXPECT_EQ(served, c.served);
+    EXPECT_EQ(*ended, c.ends_at);
+  }
 }
 
 }  // namespace

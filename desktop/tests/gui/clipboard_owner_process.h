@@ -44,7 +44,7 @@ class ClipboardOwnerProcess {
     // It says "ready" once it owns the clipboard.
     std::string said;
     char buf[64];
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    const auto deadline = wait_end();
     while (pid_ > 0 && said.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 200) <= 0) continue;
@@ -54,6 +54,7 @@ class ClipboardOwnerProcess {
     }
     close(out[0]);
     ready_ = said.find("ready\n") != std::string::npos;
+    if (!ready_) wait_ran_out();
   }
   ~ClipboardOwnerProcess() {
     if (pid_ > 0) {

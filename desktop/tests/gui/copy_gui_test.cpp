@@ -10,9 +10,11 @@
 // box and through a drag whose source has gone. The clipboard's owner on
 // its own serves 64 MB and every target. The window closed with its copy
 // on the clipboard hands it over to a clipboard manager for as long as the
-// manager itself reads (whoever read it before), within the hand-over's
-// longest time, from the fallback too; requests naming one of the
-// program's own windows their requestor are refused, a change to the
+// manager itself reads (whoever read it before, and however much others
+// read meanwhile), after waiting for a manager woken late, within the
+// hand-over's longest time, from the fallback too; requests naming one of
+// the program's own windows their requestor are refused, by the owner and
+// by the fallback, a change to the
 // owner's window that it did not ask for gives no time for a copy, and a
 // MULTIPLE request's refused pairs read None. Screenshots go into the
 // build tree (gui-output/copy_*.png). Runs itself under Xvfb when there is
@@ -91,18 +93,19 @@ std::optional<std::string> read_with_xclip(const std::function<void()>& meanwhil
   pid_t pid = 0;
   const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
   if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return std::nullopt;
-  bool ended = false;
-  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-       !ended && std::chrono::steady_clock::now() < end;) {
+  bool ended = false, gone = false;
+  for (const auto end = gui_test::wait_end(); !ended && std::chrono::steady_clock::now() < end;) {
     int status = 0;
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (ended || (alive && !alive())) break;
+    gone = !ended && alive && !alive();
+    if (ended || gone) break;
     if (meanwhile) meanwhile();
     std::this_thread::sleep_for(20ms);
   }
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    if (!gone) gui_test::wait_ran_out();
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
@@ -112,10 +115,12 @@ std::optional<std::string> read_with_xclip(const std::function<void()>& meanwhil
 // Whether the condition comes to hold (looked at every 20 ms, at most
 // for the hang guard).
 bool comes_to_hold(const std::function<bool()>& condition) {
-  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+  for (const auto end = gui_test::wait_end(); std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms))
     if (condition()) return true;
-  return condition();
+  if (condition()) return true;
+  gui_test::wait_ran_out();
+  return false;
 }
 
 // ------------------------------------------------ the window in-process
@@ -465,6 +470,22 @@ struct Closing {
   Keeping how;
   std::chrono::milliseconds pause;  // before each step of the manager's
   bool long_copy;                   // 8,000,000 bytes (31 parts), else a typed line
+  const char* waits;                // the program's ZENTHO_COPY_WAITS_MS; none: a user's waits
+};
+
+// The environment's ZENTHO_COPY_WAITS_MS while the object lives: `text`, or
+// none.
+class EnvironmentWaits {
+ public:
+  explicit EnvironmentWaits(const char* text) {
+    if (text != nullptr)
+      setenv("ZENTHO_COPY_WAITS_MS", text, 1);
+    else
+      unsetenv("ZENTHO_COPY_WAITS_MS");
+  }
+  ~EnvironmentWaits() { unsetenv("ZENTHO_COPY_WAITS_MS"); }
+  EnvironmentWaits(const EnvironmentWaits&) = delete;
+  EnvironmentWaits& operator=(const EnvironmentWaits&) = delete;
 };
 
 // The program as a user starts it, with a copy on the clipboard, closed as
@@ -477,15 +498,15 @@ struct Closing {
 // manager, which watches it, sees it go before the owner's window does (the
 // hand-over's end), and the slow one reads parts after it went, and every
 // byte; then the program ends. How long each step took is printed, not
-// held to. The programs started here have the longest hand-over set far
-// off (through their environment), so that a busy machine that slows the
-// slow manager down does not cut its reading short.
+// held to. The programs closed while the slow manager reads have every
+// wait of the hand-over set as far off as the hang guard (through their
+// environment): only the manager's answer that it has kept the copy ends
+// it, so that a busy machine that slows the manager down (or the test's own
+// look at the screen as the window goes, which the manager takes before it
+// begins) cuts no reading short. The others have a user's waits, which end
+// their hand-overs.
 TEST(CopyProgram, AClosedWindowLeavesTheScreenAtOnceWhileAClipboardManagerKeepsItsCopy) {
   if (!with_a_display()) return;
-  struct LongestHandOver {
-    LongestHandOver() { setenv("ZENTHO_COPY_WAITS_MS", "30000,2000,86400000", 1); }
-    ~LongestHandOver() { unsetenv("ZENTHO_COPY_WAITS_MS"); }
-  } longest;
   const std::string long_text = repeated("0.5, ", 1'600'000);
   const auto long_file = gui_test::own_output_file("close_8mb");
   std::ofstream(long_file, std::ios::binary) << long_text;
@@ -494,13 +515,14 @@ TEST(CopyProgram, AClosedWindowLeavesTheScreenAtOnceWhileAClipboardManagerKeepsI
     const char* theme;
     int width, height;
   };
-  for (const Closing c : {Closing{"never_answers", Keeping::kNeverAnswers, 0ms, false},
-                          Closing{"keeps_asking", Keeping::kKeepsAsking, 100ms, false},
-                          Closing{"reads_slowly", Keeping::kReadsSlowly, 400ms, true}}) {
+  for (const Closing c : {Closing{"never_answers", Keeping::kNeverAnswers, 0ms, false, nullptr},
+                          Closing{"keeps_asking", Keeping::kKeepsAsking, 100ms, false, nullptr},
+                          Closing{"reads_slowly", Keeping::kReadsSlowly, 400ms, true, "30000,120000,120000,120000"}}) {
     for (const Look look : {Look{"dark", 1320, 860}, Look{"light", 760, 520}}) {
       const std::string name = std::string(c.name) + "_" + look.theme + "_" + std::to_string(look.width) + "x" +
                                std::to_string(look.height);
       SCOPED_TRACE(name);
+      const EnvironmentWaits waits(c.waits);
       gui_test::Program program({"--theme", look.theme});
       const std::string w = gui_test::find_program_window();
       ASSERT_FALSE(w.empty()) << program.stderr_text();
@@ -880,6 +902,134 @@ TEST_F(CopyWindow, WithoutAConnectionOfItsOwnAClosedWindowsCopyIsKeptByAClipboar
     EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
     ASSERT_TRUE(h.kept.has_value());
     EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+  }
+}
+
+// A clipboard manager woken late (it begins its reading only after the
+// quiet time has passed since it was asked to keep the copy, as a busy
+// machine may wake one seconds late) keeps the copy whole: the owner waits
+// for the first wait before the quiet counts, set as far off as the hang
+// guard here, so that only the manager's answer ends the hand-over. From
+// the owner on its connection (2 MB, in parts) and from the fallback (a copy
+// written whole); both sizes, both themes.
+TEST_F(CopyWindow, AClipboardManagerWokenLateKeepsTheCopy) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{30s, 1s, gui_test::kHangGuard, gui_test::kHangGuard});
+  for (const bool own_connection : {true, false}) {
+    for (const WindowLook& look : kLooks) {
+      SCOPED_TRACE(std::string(own_connection ? "the owner " : "the fallback ") + look_name(look));
+      if (own_connection) {
+        ASSERT_NO_FATAL_FAILURE(open_at(look.theme, look.width, look.height, "alias_frequency"));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies(look.theme, look.width, look.height));
+      }
+      const std::string copied =
+          copy_field(own_connection ? repeated(kE, 1'000'000) : repeated(kE, 100'000) + " 7 kHz");
+      gui_test::ClipboardManager manager(Keeping::kReads, 0ms, 0, 1500ms);
+      HandOver h;
+      std::thread keeping([&] { h = manager.hand_over(); });
+      TearDown();
+      keeping.join();
+      EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+      ASSERT_TRUE(h.kept.has_value()) << h.parts << " parts read";
+      EXPECT_TRUE(*h.kept == copied) << h.kept->size() << " bytes kept of " << copied.size();
+    }
+  }
+}
+
+// While the closed window's copy is handed over to a clipboard manager that
+// reads nothing, another program reading the copy holds the close no
+// longer than the quiet time (one second here, with no first wait): it
+// reads a part (from the owner on its connection, a 5 MB copy in 20 parts)
+// or the whole copy again (from the fallback) every 150 ms, far more often
+// than the quiet time, and the hand-over ends while it still reads (before
+// it has read the copy to its end, or 20 times). Both owners, at the start
+// size in the dark theme and the smallest in the light one.
+TEST_F(CopyWindow, OnlyTheClipboardManagersOwnReadingHoldsTheClose) {
+  if (!with_a_display()) return;
+  const CopyWaitsSet waits(desktop::CopyWaits{30s, 1s, std::chrono::hours(24), 0ms});
+  struct Case {
+    bool own_connection;
+    WindowLook look;
+  };
+  constexpr int kWholeReads = 20;
+  for (const Case c : {Case{true, kLooks[0]}, Case{false, kLooks[1]}}) {
+    SCOPED_TRACE(std::string(c.own_connection ? "the owner " : "the fallback ") + look_name(c.look));
+    if (c.own_connection) {
+      ASSERT_NO_FATAL_FAILURE(open_at(c.look.theme, c.look.width, c.look.height, "alias_frequency"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies(c.look.theme, c.look.width, c.look.height));
+    }
+    const std::string copied =
+        copy_field(c.own_connection ? repeated(kE, 2'500'000) : repeated(kE, 100'000) + " 7 kHz");
+    // The other program begins before the close (in parts from the owner).
+    std::optional<SelectionReader> in_parts;
+    if (c.own_connection) {
+      in_parts.emplace("UTF8_STRING");
+      in_parts->ask();
+      ASSERT_TRUE(in_parts->step(drawing()));
+      ASSERT_TRUE(in_parts->in_parts());
+    }
+    gui_test::ClipboardManager manager(Keeping::kNeverAnswers);
+    HandOver h;
+    std::thread keeping([&] { h = manager.hand_over(); });
+    std::atomic<bool> closed{false};
+    int whole_reads = 0;
+    std::thread other([&] {
+      // The reader's pace, not a wait for anything; each look at the
+      // connection is short, so that the reader stops once the window has
+      // closed.
+      while (!closed.load()) {
+        std::this_thread::sleep_for(150ms);
+        if (in_parts) {
+          if (!in_parts->done()) in_parts->step({}, 150ms);
+          continue;
+        }
+        if (whole_reads >= kWholeReads) continue;
+        SelectionReader whole("UTF8_STRING");
+        whole.ask();
+        while (!closed.load() && !whole.done()) whole.step({}, 150ms);
+        if (whole.done() && !whole.refused() && whole.text() == copied) ++whole_reads;
+      }
+    });
+    TearDown();  // the window closes, its copy handed over
+    closed.store(true);
+    other.join();
+    keeping.join();
+    EXPECT_LT(h.first(HandOver::kAsked), h.events.size()) << "the window asked the manager to keep its copy";
+    EXPECT_LT(h.first(HandOver::kOwnerGone), h.events.size()) << "the owner went";
+    if (in_parts) {
+      EXPECT_FALSE(in_parts->done()) << "the other program read all " << in_parts->parts()
+                                     << " parts while the owner handed its copy over";
+    } else {
+      EXPECT_LT(whole_reads, kWholeReads) << "the other program's reads held the close";
+    }
+  }
+}
+
+// The fallback (the window's copies held on its own connection, where the
+// X server had no room for another) refuses a request naming one of the
+// program's own windows its requestor, the fallback's own among them:
+// nothing is written there, and the copy is still served to other
+// programs. Both sizes, both themes.
+TEST_F(CopyWindow, TheFallbackRefusesARequestNamingAWindowOfTheProgram) {
+  if (!with_a_display()) return;
+  for (const WindowLook& look : kLooks) {
+    SCOPED_TRACE(look_name(look));
+    ASSERT_NO_FATAL_FAILURE(open_without_a_connection_for_copies(look.theme, look.width, look.height));
+    const std::string copied = copy_field("7000 Hz " + repeated(kE, 1000));
+    const unsigned long owner = gui_test::clipboard_owner_window();
+    const std::vector<unsigned long> windows = gui_test::windows_of_the_client_of(std::stoul(window_id_));
+    ASSERT_NE(std::find(windows.begin(), windows.end(), owner), windows.end())
+        << "the copy is owned on the window's connection";
+    ASSERT_GE(windows.size(), 3u) << "the window, GLFW's helper and the fallback's";
+    for (const unsigned long w : windows) {
+      SCOPED_TRACE(w);
+      for (const char* target : {"UTF8_STRING", "TARGETS"})
+        EXPECT_EQ(gui_test::forged_request_written(owner, w, target, drawing()), false) << target;
+    }
+    EXPECT_EQ(read_with_xclip(drawing()), copied);
+    TearDown();
   }
 }
 

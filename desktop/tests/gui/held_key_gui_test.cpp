@@ -70,9 +70,10 @@ class HeldKey : public gui_test::WindowDriver {
   int hold_while_drawing(const std::string& name, int key, int repeats) {
     const gui_test::KeyPressCount count(glfwGetCurrentContext(), key);
     xdo("keydown " + name);
-    for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
+    for (const auto end = gui_test::wait_end();
          count.presses() < 1 + repeats && std::chrono::steady_clock::now() < end;)
       frame();
+    if (count.presses() < 1 + repeats) gui_test::wait_ran_out();
     xdo("keyup " + name);
     EXPECT_TRUE(frames_until([&] { return !shell_->input_pending(); })) << "the input was fed";
     frames(3);

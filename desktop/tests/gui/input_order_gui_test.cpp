@@ -116,9 +116,10 @@ class InputOrder : public gui_test::WindowDriver {
   int hold_key(const std::string& name, int key, int repeats) {
     const gui_test::KeyPressCount count(glfwGetCurrentContext(), key);
     xdo("keydown " + name);
-    for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
+    for (const auto end = gui_test::wait_end();
          count.presses() < 1 + repeats && std::chrono::steady_clock::now() < end;)
       glfwWaitEventsTimeout(0.05);
+    if (count.presses() < 1 + repeats) gui_test::wait_ran_out();
     xdo("keyup " + name);
     XSync(glfwGetX11Display(), False);
     glfwPollEvents();
@@ -249,7 +250,8 @@ TEST_F(InputOrder, TheLoopFeedsQueuedInputWithoutWaitingForMore) {
   bool done = false;
   std::thread watchdog([&] {
     std::unique_lock<std::mutex> lock(mutex);
-    if (fed.wait_for(lock, gui_test::kHangGuard, [&] { return done; })) return;
+    if (fed.wait_until(lock, gui_test::wait_end(), [&] { return done; })) return;
+    gui_test::wait_ran_out();
     give_up = true;
     glfwPostEmptyEvent();
   });

@@ -24,6 +24,7 @@
 #include "desktop/app/app_state.h"
 #include "desktop/app/page.h"
 #include "desktop/data/catalog.h"
+#include "gui/clipboard_owner_process.h"
 #include "gui/window_driver.h"
 #include "support/drawn_text.h"
 #include "support/long_answers.h"
@@ -233,9 +234,12 @@ TEST_F(LongAnswersWindow, WindowOf5000SamplesScrollsHoversAndCopies) {
 }
 
 // 65,536 samples pasted as a column (one number a line), the largest DFT
-// the form takes: dark at the start size, light at the smallest.
+// the form takes: dark at the start size, light at the smallest. The paste
+// (some 600 KB from xclip) waits as long as a busy machine takes to hand it
+// over.
 TEST_F(LongAnswersWindow, DftOf65536PastedSamplesScrollsHoversAndCopies) {
   if (!with_a_display()) return;
+  const gui_test::LongPasteDeadline long_wait;
   for (const auto& [theme, width, height] : {std::tuple{"dark", 1320, 860}, std::tuple{"light", 760, 520}}) {
     const std::string shot = shot_name("dft65536", theme, width, height);
     SCOPED_TRACE(shot);
@@ -443,14 +447,14 @@ TEST(LongAnswersProgram, TheStepsThatStoppedTheProgramLeaveItRunning) {
   std::system("xdotool key --clearmodifiers ctrl+a type --delay 40 2000");
   std::system("xdotool key Return");
   std::string copied;
-  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-       count_of(copied, ",") != 1999 && std::chrono::steady_clock::now() < end;) {
+  for (const auto end = gui_test::wait_end(); count_of(copied, ",") != 1999 && std::chrono::steady_clock::now() < end;) {
     ASSERT_TRUE(pinger.settle()) << program.stderr_text();
     gui_test::ClipboardWatch watch;
     std::system("xdotool mousemove --sync 1220 627 click 1");
     ASSERT_TRUE(pinger.settle()) << program.stderr_text();
     if (watch.taken()) copied = command_output("xclip -o -selection clipboard 2>/dev/null");
   }
+  if (count_of(copied, ",") != 1999) gui_test::wait_ran_out();
   EXPECT_EQ(count_of(copied, ","), 1999u) << "the window of 2,000 samples was computed and copied";
   std::system("xdotool mousemove --sync 800 600 click 5");
   std::system("xdotool mousemove --sync 760 640");

@@ -71,7 +71,10 @@ TEST(LoopWake, EveryRepaintWakeIsDrawnUntilItHasSettled) {
   std::thread waker([&] {
     for (int wake = 0; wake <= kWakes; ++wake) {
       std::unique_lock<std::mutex> lock(mutex);
-      if (!waiting.wait_for(lock, gui_test::kHangGuard, [&] { return waits > wake; })) break;
+      if (!waiting.wait_until(lock, gui_test::wait_end(), [&] { return waits > wake; })) {
+        gui_test::wait_ran_out();
+        break;
+      }
       frames_since_wake.store(0);
       lock.unlock();
       // The last wakes the loop to find it closed.

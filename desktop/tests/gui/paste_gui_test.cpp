@@ -124,8 +124,9 @@ std::string ask_box_text() {
 // picture of it taken before.
 Region ask_box_row() { return Region::grab(110, 10, 700, 30); }
 bool ask_box_row_changes_from(const Region& before) {
-  for (const auto end = Clock::now() + gui_test::kHangGuard; Clock::now() < end; std::this_thread::sleep_for(50ms))
+  for (const auto end = gui_test::wait_end(); Clock::now() < end; std::this_thread::sleep_for(50ms))
     if (ask_box_row().pixels != before.pixels) return true;
+  gui_test::wait_ran_out();
   return false;
 }
 

@@ -49,7 +49,7 @@ class PasteReader : public gui_test::WindowDriver {
     if (started.kind != desktop::PasteRead::Kind::Pending) return started;
     {
       std::unique_lock<std::mutex> lock(woken->mutex);
-      woken->cv.wait_for(lock, gui_test::kHangGuard, [&] { return woken->woken; });
+      if (!woken->cv.wait_until(lock, gui_test::wait_end(), [&] { return woken->woken; })) gui_test::wait_ran_out();
     }
     std::optional<desktop::PasteRead> done = source.finished();
     return done ? std::move(*done) : desktop::PasteRead::failed("the read did not end");
@@ -61,9 +61,11 @@ class PasteReader : public gui_test::WindowDriver {
 // one request of the server takes), 17,000,000 bytes (added to the one
 // property in two requests), each of every kind of byte a text has (a NUL,
 // line breaks, two-, three- and four-byte characters); each is read whole,
-// byte for byte.
+// byte for byte. The reads wait as long as a busy machine takes to hand
+// such texts over, not the two seconds of a user's paste.
 TEST_F(PasteReader, ATextWrittenWholeIntoOnePropertyIsReadWhole) {
   if (!gui_test::with_a_display()) return;
+  const gui_test::LongPasteDeadline long_wait;
   ASSERT_NO_FATAL_FAILURE(open_at("light", 1320, 860));
   const std::string piece = std::string("0.5, 7000\t\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n") + '\0';
   for (const size_t bytes : {(size_t{4} << 20) + 1, size_t{16'000'000}, size_t{17'000'000}}) {

@@ -111,6 +111,9 @@ TEST_F(ScreenFit, TheWholeWindowIsOnASmallScreen) {
       point_at(ImVec2(4.0f, inside.y - 4.0f));
       screenshot(name);
       TearDown();
+      // A screen that failed stops the test: the next would wait for what
+      // did not come on this one.
+      ASSERT_FALSE(HasFailure()) << "the screens after " << name << " are not tried";
     }
   }
 }
@@ -139,8 +142,7 @@ TEST_F(ScreenFit, APlainServerDoesNotResetUnderTheWindow) {
   // A server that reset refuses connections for a moment: the test waits
   // for one (at most its hang guard).
   Display* d = nullptr;
-  for (const auto end = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-       d == nullptr && std::chrono::steady_clock::now() < end;) {
+  for (const auto end = gui_test::wait_end(); d == nullptr && std::chrono::steady_clock::now() < end;) {
     d = XOpenDisplay(nullptr);
     if (d == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

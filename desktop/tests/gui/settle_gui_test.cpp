@@ -146,8 +146,10 @@ class SettledWindow : public gui_test::WindowDriver {
   // (at most kHangGuard).
   std::optional<Rest> rest_where(const std::function<bool(const Rest&)>& done, long after = 0) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_for(lock, gui_test::kHangGuard, [&] { return rest_.serial > after && done(rest_); }))
+    if (!changed_.wait_until(lock, gui_test::wait_end(), [&] { return rest_.serial > after && done(rest_); })) {
+      gui_test::wait_ran_out();
       return std::nullopt;
+    }
     return rest_;
   }
   // The window's picture at such a rest: taken again at a later one should

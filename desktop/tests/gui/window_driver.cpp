@@ -9,6 +9,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -61,7 +62,30 @@ void track_made_windows(const XEvent& e, Window root, std::set<unsigned long>& m
   if (e.type == DestroyNotify) made.erase(e.xdestroywindow.window);
 }
 
+// The test whose waits are given up (none: no test's). Waits on other
+// threads of the test (a clipboard manager's, say) read it too.
+std::atomic<const ::testing::TestInfo*> g_given_up_in{nullptr};
+// The thread the tests run on (which makes the test program's static
+// objects): only there is the test's own record of failures read.
+const std::thread::id g_test_thread = std::this_thread::get_id();
+
 }  // namespace
+
+bool waits_given_up() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test != nullptr && g_given_up_in.load() == test) return true;
+  return std::this_thread::get_id() == g_test_thread && ::testing::Test::HasFatalFailure();
+}
+
+void wait_ran_out(std::chrono::milliseconds most) {
+  if (most < kHangGuard) return;
+  g_given_up_in.store(::testing::UnitTest::GetInstance()->current_test_info());
+}
+
+std::chrono::steady_clock::time_point wait_end(std::chrono::milliseconds most) {
+  const auto now = std::chrono::steady_clock::now();
+  return waits_given_up() ? now : now + most;
+}
 
 // The driver keeps some memory for its life (two small blocks of Mesa's
 // software driver, among others), which the process's leak check at its end
@@ -153,10 +177,13 @@ bool Program::running() {
 }
 
 std::optional<int> Program::wait_for_exit() {
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  const auto deadline = wait_end();
   while (running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!exited_) return std::nullopt;
+  if (!exited_) {
+    wait_ran_out();
+    return std::nullopt;
+  }
   return code_;
 }
 
@@ -168,13 +195,14 @@ std::string Program::stderr_text() const {
 std::string find_program_window() {
   const std::string cmd =
       std::string("xdotool search --onlyvisible --name '^") + kProgramTitle + "$' 2>/dev/null | head -1";
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = wait_end();
+  do {
     std::string id = command_output(cmd);
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     if (!id.empty()) return id;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
+  wait_ran_out();
   return {};
 }
 
@@ -248,10 +276,12 @@ bool Pinger::round_trip(std::chrono::milliseconds most) {
   if (d == nullptr) return false;
   const long serial = send_ping();
   bool answered = false;
-  for (const auto end = Clock::now() + most; !answered && Clock::now() < end;) {
+  const auto end = wait_end(most);
+  do {
     take_events([&](long s) { answered = answered || s == serial; });
     if (!answered) wait_for_input(d, end - Clock::now());
-  }
+  } while (!answered && Clock::now() < end);
+  if (!answered) wait_ran_out(most);
   return answered;
 }
 
@@ -279,16 +309,17 @@ std::vector<unsigned char> Pinger::picture() {
 
 bool Pinger::settle(std::chrono::milliseconds most) {
   if (display_ == nullptr) return false;
-  const auto end = Clock::now() + most;
+  const auto end = wait_end(most);
   std::vector<unsigned char> previous;
   int same = 0;
-  while (Clock::now() < end) {
-    if (!round_trip(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()))) return false;
+  do {
+    if (!round_trip(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()))) break;
     std::vector<unsigned char> now = picture();
     same = !now.empty() && now == previous ? same + 1 : 0;
     if (same == 2) return true;
     previous = std::move(now);
-  }
+  } while (Clock::now() < end);
+  wait_ran_out(most);
   return false;
 }
 
@@ -316,7 +347,7 @@ Answering Pinger::watch(pid_t pid, const std::function<void()>& act, const std::
       ++a.answered_while_reading;
     sent.erase(it);
   };
-  auto stop = Clock::now() + most;
+  auto stop = wait_end(most);
   bool finished = false;
   while (Clock::now() < stop) {
     take_events(answered);
@@ -333,11 +364,13 @@ Answering Pinger::watch(pid_t pid, const std::function<void()>& act, const std::
       stop = Clock::now() + after;
     }
   }
-  for (const auto last = Clock::now() + kHangGuard; !sent.empty() && Clock::now() < last;) {
+  if (!finished) wait_ran_out(most);
+  for (const auto last = wait_end(); !sent.empty() && Clock::now() < last;) {
     take_events(answered);
     wait_for_input(d, last - Clock::now());
   }
   take_events(answered);
+  if (!sent.empty()) wait_ran_out();
   for (const auto& [serial, s] : sent)
     a.longest_wait = std::max(a.longest_wait, std::chrono::duration<double>(Clock::now() - s.when).count());
   a.unanswered = static_cast<int>(sent.size());
@@ -400,8 +433,10 @@ bool ClipboardWatch::taken() {
 bool ClipboardWatch::wait_taken(std::chrono::milliseconds most) {
   Display* d = static_cast<Display*>(display_);
   if (d == nullptr) return false;
-  for (const auto end = Clock::now() + most; !taken() && Clock::now() < end;) wait_for_input(d, end - Clock::now());
-  return taken();
+  for (const auto end = wait_end(most); !taken() && Clock::now() < end;) wait_for_input(d, end - Clock::now());
+  if (taken()) return true;
+  wait_ran_out(most);
+  return false;
 }
 
 Region Region::grab(int x0, int y0, int width, int height) {
@@ -452,10 +487,17 @@ std::string WindowDriver::clipboard() {
   const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
   if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return "<no xclip>";
   int status = 0;
-  for (int i = 0; i < 3000; ++i) {
+  bool ended = false;
+  for (const auto end = wait_end(); !ended;) {
     frame();
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (ended || Clock::now() >= end) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    wait_ran_out();
   }
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

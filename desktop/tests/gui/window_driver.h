@@ -48,6 +48,19 @@ inline constexpr char kProgramTitle[] = "ZENTHO Signal Processing";
 // copy taken), never for a fixed time, and none depends on speed.
 inline constexpr std::chrono::milliseconds kHangGuard{120'000};
 
+// A failed window test stops waiting: once one of its waits has run out at
+// the hang guard (what it waited for never came), or the test has failed
+// fatally, what the test does next depends on what did not come, so every
+// later wait of the same test looks once and gives up. A failing test so
+// ends within about one hang guard, however many steps are left.
+bool waits_given_up();
+// Notes that a wait of the current test ran out at the hang guard (a wait
+// of at most `most` counts when `most` is the hang guard or longer).
+void wait_ran_out(std::chrono::milliseconds most = kHangGuard);
+// The end of a wait of at most `most` from now: now itself (one look) once
+// the test's waits are given up.
+std::chrono::steady_clock::time_point wait_end(std::chrono::milliseconds most = kHangGuard);
+
 // Where the window tests write their screenshots and files: gui-output/ in
 // the build tree.
 inline std::filesystem::path output_dir() {
@@ -325,17 +338,21 @@ class WindowDriver : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-  // Frames until the condition holds (at most `limit` frames, 20 ms apart;
-  // the default, a guard against a hang only, is a minute or more).
-  bool frames_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
+  // Frames until the condition holds, 20 ms apart: at most `limit` frames
+  // when one is given, and at most the hang guard (a wait without a limit
+  // that runs out gives up the test's waits, see waits_given_up).
+  bool frames_until(const std::function<bool()>& done, int limit = 0) {
+    const auto end = wait_end();
+    for (int i = 0; limit == 0 || i < limit; ++i) {
       frame();
       if (done()) {
         frames(3);  // hover and layout settle
         return true;
       }
+      if (std::chrono::steady_clock::now() >= end) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (limit == 0) wait_ran_out();
     return false;
   }
   desktop::CapabilityPage* page() { return app_->page(); }

@@ -110,10 +110,14 @@ Shot grab_screen(int width, int height) {
 // kept for the failing check).
 Shot screenshot(gui_test::Pinger& pinger, const std::string& name, int width, int height,
                 const std::function<bool(const Shot&)>& ready = nullptr) {
-  const auto deadline = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-  while (pinger.settle() && ready && !ready(grab_screen(width, height)) &&
-         std::chrono::steady_clock::now() < deadline)
+  const auto deadline = gui_test::wait_end();
+  while (pinger.settle() && ready && !ready(grab_screen(width, height))) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      gui_test::wait_ran_out();
+      break;
+    }
     std::this_thread::sleep_for(50ms);
+  }
   const fs::path path = output_dir() / (name + ".png");
   const std::string cmd = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
                           "+0+0 +repage '" + path.string() + "' 2>/dev/null";
@@ -172,12 +176,13 @@ bool shows_figures(const Shot& shot) { return shot.marker_pixels(kCentralLeft, k
 // looked at again until they show (at most for kHangGuard), as the page may
 // still be opening or computing, or its figures drawing.
 bool figures_shown(gui_test::Pinger& pinger, const std::string& name) {
-  const auto deadline = std::chrono::steady_clock::now() + gui_test::kHangGuard;
-  while (std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = gui_test::wait_end();
+  do {
     if (shows_figures(screenshot(pinger, name, 1320, 860))) return true;
     std::system("xdotool mousemove --sync 800 500 click --repeat 12 --delay 20 5");
     if (shows_figures(screenshot(pinger, name + "-scrolled", 1320, 860))) return true;
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
+  gui_test::wait_ran_out();
   return false;
 }
 

@@ -100,7 +100,7 @@ unsigned long SelectionReader::server_time() {
   const Atom probe = XInternAtom(d, "ZENTHO_TEST_TIME", False);
   XChangeProperty(d, window_, probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
   XFlush(d);
-  for (const auto end = XClock::now() + kHangGuard; XClock::now() < end;) {
+  for (const auto end = wait_end(); XClock::now() < end;) {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
@@ -109,6 +109,7 @@ unsigned long SelectionReader::server_time() {
     }
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
   }
+  wait_ran_out();
   return 0;
 }
 
@@ -170,7 +171,7 @@ bool SelectionReader::step(const std::function<void()>& meanwhile, std::chrono::
     take_value();
     return true;
   }
-  for (const auto end = XClock::now() + most; XClock::now() < end;) {
+  for (const auto end = wait_end(most); XClock::now() < end;) {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
@@ -192,13 +193,14 @@ bool SelectionReader::step(const std::function<void()>& meanwhile, std::chrono::
     if (meanwhile) meanwhile();
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
   }
+  wait_ran_out(most);
   return false;
 }
 
 bool SelectionReader::wait_for_part(const std::function<void()>& meanwhile, std::chrono::milliseconds most) {
   Display* d = display_of(display_);
   if (d == nullptr || window_ == 0 || !answered_ || done_) return false;
-  for (const auto end = XClock::now() + most; !part_waiting_ && XClock::now() < end;) {
+  for (const auto end = wait_end(most); !part_waiting_ && XClock::now() < end;) {
     while (!part_waiting_ && XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
@@ -209,6 +211,7 @@ bool SelectionReader::wait_for_part(const std::function<void()>& meanwhile, std:
     if (meanwhile) meanwhile();
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
   }
+  if (!part_waiting_) wait_ran_out(most);
   return part_waiting_;
 }
 
@@ -244,7 +247,7 @@ std::optional<bool> ask_multiple(Display* d, Window w, Atom pairs_property, cons
                   reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
   XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), multiple, pairs_property, w, CurrentTime);
   XFlush(d);
-  for (const auto end = XClock::now() + kHangGuard; XClock::now() < end;) {
+  for (const auto end = wait_end(); XClock::now() < end;) {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
@@ -254,6 +257,7 @@ std::optional<bool> ask_multiple(Display* d, Window w, Atom pairs_property, cons
     if (meanwhile) meanwhile();
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
   }
+  wait_ran_out();
   return std::nullopt;
 }
 
@@ -316,8 +320,9 @@ double HandOver::seconds_to(Event e, std::chrono::steady_clock::time_point from)
   return std::chrono::duration<double>(times[at] - from).count();
 }
 
-ClipboardManager::ClipboardManager(Keeping how, std::chrono::milliseconds pause, unsigned long watched)
-    : how_(how), pause_(pause), watched_(watched) {
+ClipboardManager::ClipboardManager(Keeping how, std::chrono::milliseconds pause, unsigned long watched,
+                                   std::chrono::milliseconds late)
+    : how_(how), pause_(pause), watched_(watched), late_(late) {
   Display* d = XOpenDisplay(nullptr);
   display_ = d;
   if (d == nullptr) return;
@@ -388,7 +393,8 @@ HandOver ClipboardManager::hand_over(const std::function<void()>& window_gone_no
     XSendEvent(d, request.requestor, False, NoEventMask, &reply);
     XFlush(d);
   };
-  for (const auto end = XClock::now() + kHangGuard; !(owner_gone && window_gone) && XClock::now() < end;) {
+  const auto end = wait_end();
+  for (; !(owner_gone && window_gone) && XClock::now() < end;) {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
@@ -413,7 +419,12 @@ HandOver ClipboardManager::hand_over(const std::function<void()>& window_gone_no
         log(HandOver::kAsked);
         if (how_ != Keeping::kNeverAnswers) {
           reading = how_ != Keeping::kKeepsAsking;
-          ask();
+          if (late_.count() > 0) {
+            next = Next::kAsk;
+            next_at = XClock::now() + late_;
+          } else {
+            ask();
+          }
         }
       }
       if (e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == clipboard &&
@@ -459,6 +470,7 @@ HandOver ClipboardManager::hand_over(const std::function<void()>& window_gone_no
     const auto until = next != Next::kNothing ? std::min(next_at, end) : end;
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(until - XClock::now()).count() + 1);
   }
+  if (!(owner_gone && window_gone)) wait_ran_out();
   return h;
 }
 
@@ -525,7 +537,8 @@ std::vector<SelectionAnswer> ask_window(unsigned long window, const std::vector<
   }
   XFlush(d);
   size_t answered = 0;
-  for (const auto end = XClock::now() + kHangGuard; answered < asks.size() && XClock::now() < end;) {
+  bool gone = false;
+  for (const auto end = wait_end(); answered < asks.size() && XClock::now() < end;) {
     while (answered < asks.size() && XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
@@ -538,10 +551,12 @@ std::vector<SelectionAnswer> ask_window(unsigned long window, const std::vector<
         ++answered;
       }
     }
-    if (answered == asks.size() || (alive && !alive())) break;
+    gone = alive && !alive();
+    if (answered == asks.size() || gone) break;
     if (meanwhile) meanwhile();
     wait_for_x_input(d, std::chrono::duration_cast<std::chrono::milliseconds>(end - XClock::now()).count());
   }
+  if (answered < asks.size() && !gone) wait_ran_out();
   for (size_t i = 0; i < asks.size(); ++i) {
     SelectionAnswer& answer = answers[i];
     if (!answer.answered || answer.refused) continue;

@@ -111,11 +111,12 @@ struct HandOver {
 // A clipboard manager (the owner of CLIPBOARD_MANAGER) on a connection of
 // its own, while it lives. It watches the top-level windows from the start,
 // and a window of the tests' choosing (`watched`, 0 for none) as it leaves
-// the screen.
+// the screen. Asked to keep a copy, it begins its reading `late` after it
+// took the request (as a busy machine may wake a manager late).
 class ClipboardManager {
  public:
   explicit ClipboardManager(Keeping how = Keeping::kReads, std::chrono::milliseconds pause = {},
-                            unsigned long watched = 0);
+                            unsigned long watched = 0, std::chrono::milliseconds late = {});
   ~ClipboardManager();
   ClipboardManager(const ClipboardManager&) = delete;
   ClipboardManager& operator=(const ClipboardManager&) = delete;
@@ -134,6 +135,7 @@ class ClipboardManager {
   Keeping how_;
   std::chrono::milliseconds pause_;
   unsigned long watched_;
+  std::chrono::milliseconds late_;
 };
 
 // The clipboard's owner, as the X server tells it.
