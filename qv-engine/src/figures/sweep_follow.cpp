@@ -153,8 +153,18 @@ struct FollowScale {
   double lo = 0;
   double hi = 0;
   double span = 0;
+  // Whether a linear scale leaves out values far below or above the rest.
+  bool cut_low = false;
+  bool cut_high = false;
 
   double at(double y) const { return log ? std::log10(std::max(y, floor)) : std::clamp(y, lo, hi); }
+  // Whether a height in the scale's units lies within what the chart shows,
+  // or within half its height beyond (where a peak not yet computed may
+  // reach) on a side where the chart leaves out no values (a pole's).
+  bool near(double u) const {
+    const double bottom = log ? std::log10(floor) : lo, top = log ? bottom + span : hi;
+    return u >= bottom - (cut_low ? 0 : span / 2) && u <= top + (cut_high ? 0 : span / 2);
+  }
 };
 
 struct SweepRun {
@@ -308,6 +318,8 @@ struct SweepRun {
       if (marker && !std::isfinite(*marker)) marker.reset();
       std::tie(s.lo, s.hi) = linear_axis_values(ys, marker);
       s.span = s.hi - s.lo;
+      s.cut_low = s.lo > *std::min_element(ys.begin(), ys.end());
+      s.cut_high = s.hi < ymax;
     }
     return s;
   }
@@ -635,7 +647,8 @@ class SweepFollow {
           to = xr;
         } else {
           // An end of the line: the null between it and the value beside it
-          // when the slope before that value is the steeper.
+          // when the slope before that value is the steeper, and the end
+          // turns back up from the line through the two values before it.
           const std::size_t n = yl ? l : r;
           const std::size_t far = yl ? (l > 0 ? l - 1 : none) : r + 1;
           const auto yn = yl ? yl : yr, yf = y_of(far);
@@ -643,6 +656,12 @@ class SweepFollow {
           const double xn = run_.axis(pts[n].x), xf = run_.axis(pts[far].x);
           const double before = (*yf - *yn) / std::fabs(xn - xf), beside = (*yn - *y) / std::fabs(x - xn);
           if (!(before > beside)) continue;
+          // A curve falling ever faster in decades to the end (an error
+          // rate) stands there below the line through the two values before
+          // it, in the plot's units; one that turns back from a null stands
+          // above it.
+          const double along = s.at(*yn) + (s.at(*yn) - s.at(*yf)) * (x - xn) / (xn - xf);
+          if (!(s.at(*y) > along)) continue;
           x0 = yl ? xn + *yn / before : xn - *yn / before;
           from = std::min(x, xn);
           to = std::max(x, xn);
@@ -857,8 +876,10 @@ class SweepFollow {
   // Where the lines through the values beside the gap (a, b) meet, when
   // they slope towards each other there: the line turns inside the gap, at
   // about that place (exactly, at a fold of a curve made of straight
-  // pieces). None when they do not, or meet near an end. The place, and the
-  // height the lines meet at in the scale's units.
+  // pieces). None when they do not, or meet near an end, or meet far beyond
+  // the heights the chart shows (a pole, which a check at the meeting would
+  // only chase off the chart). The place, and the height the lines meet at
+  // in the scale's units.
   std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s) const {
     const auto& pts = run_.points;
     auto at = [&](double x) {
@@ -879,8 +900,9 @@ class SweepFollow {
     if (!(left * right < 0)) return std::nullopt;
     const double x = (*yb - *ya + left * xa - right * xb) / (left - right);
     const double margin = kTurnMargin * (xb - xa);
-    if (!(x > xa + margin && x < xb - margin)) return std::nullopt;
-    return std::make_pair(run_.from_axis(x), *ya + left * (x - xa));
+    const double height = *ya + left * (x - xa);
+    if (!(x > xa + margin && x < xb - margin) || !s.near(height)) return std::nullopt;
+    return std::make_pair(run_.from_axis(x), height);
   }
 
   // Whether a check placed where the lines beside its gap meet found the
