@@ -237,10 +237,15 @@ struct SweepRun {
            std::find(too_long.begin(), too_long.end(), x) != too_long.end();
   }
 
+  // Sorts the points by x, keeping the order of equal ones. The points stand
+  // sorted up to those computed since the last sort (often one): only those
+  // are sorted, and merged in.
   void sort_points() {
-    if (points.size() >= 2) {
-      std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-    }
+    const auto by_x = [](const SweepPoint& a, const SweepPoint& b) { return a.x < b.x; };
+    const auto unsorted = std::is_sorted_until(points.begin(), points.end(), by_x);
+    if (unsorted == points.end()) return;
+    std::stable_sort(unsorted, points.end(), by_x);
+    std::inplace_merge(points.begin(), unsorted, points.end(), by_x);
   }
 
   // Computes the values, coarse to fine: the first `first` of them in that
@@ -930,12 +935,14 @@ class SweepFollow {
   bool follow_range(double lo, double hi, uint64_t keep) {
     const std::size_t started_with = open_gaps(lo, hi).size();
     for (;;) {
-      on_scale(run_.scale(lo, hi));
+      // The scale of the values before this round's checks: the gaps are
+      // measured on it, and a turn inside a gap is looked for on it.
+      const FollowScale before = run_.scale(lo, hi);
+      on_scale(before);
       const auto open = open_gaps(lo, hi);
       if (open.empty()) return true;
       if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
       std::vector<Check> checks;
-      const FollowScale before = run_.scale(lo, hi);
       for (const auto& [a, b] : open) {
         if (!evaluation_allowed(run_.budget)) break;
         const auto turn = turn_inside(a, b, before);
