@@ -195,7 +195,8 @@ std::vector<double> axis_ticks(const PlotAxis& axis) {
   // a step of the series there.
   const bool halved = spans_past_largest_double(axis);
   const double span = halved ? axis.max / 2 - axis.min / 2 : axis.max - axis.min;
-  const double step = halved ? 2 * linear_tick_step(span) : linear_tick_step(span);
+  double step = halved ? 2 * linear_tick_step(span) : linear_tick_step(span);
+  if (axis.whole) step = std::max(step, 1.0);
   if (!(span > 0) || !std::isfinite(span) || !std::isfinite(step)) {
     ticks.push_back(axis.min);
     return ticks;
@@ -231,7 +232,7 @@ PlotAxis readable_y_axis(const PlotAxis& y, std::string_view y_label) {
     const double next = next_tick_step(step);
     if (!(next > step)) break;
     step = next;
-    const PlotAxis wider{mid - 2.5 * step, mid + 2.5 * step, y.pixel_min, y.pixel_max, false};
+    const PlotAxis wider{mid - 2.5 * step, mid + 2.5 * step, y.pixel_min, y.pixel_max, false, y.whole};
     if (!std::isfinite(wider.min) || !std::isfinite(wider.max)) break;
     const YScale scale = y_scale(wider, y_text);
     if (scale == YScale::WhollyLabelled) return wider;
@@ -362,11 +363,16 @@ void draw_legend(std::string& body, std::span<const LegendEntry> entries) {
   }
 }
 
-std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y) {
+bool step_joined(const LinePoint& a, const LinePoint& b, const PlotAxis& x) {
+  return a.y == b.y || std::fabs(axis_position(x, b.x) - axis_position(x, a.x)) <= kStepRiser;
+}
+
+std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y, bool steps) {
   std::string out;
   bool pen_down = false;
   bool have_last = false;
-  double last_y = 0, last_py = 0;
+  double last_y = 0, last_px = 0, last_py = 0;
+  const LinePoint* last = nullptr;
   for (const LinePoint& p : points) {
     // On a logarithmic y axis a zero, or a value below the axis, is a null
     // of the curve: drawn at the bottom of the plot.
@@ -382,7 +388,15 @@ std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, cons
       continue;
     }
     bool move = !pen_down;
-    if (have_last && last_y * p.y < 0 && std::fabs(py - last_py) > 140.4) move = true;
+    if (!steps && have_last && last_y * p.y < 0 && std::fabs(py - last_py) > 140.4) move = true;
+    if (steps && !move && p.y != last_y) {
+      if (step_joined(*last, p, x)) {
+        const std::string riser = svg_f1((last_px + px) / 2);
+        out += "L" + riser + "," + svg_f1(last_py) + " L" + riser + "," + svg_f1(py) + " ";
+      } else {
+        move = true;
+      }
+    }
     out += move ? "M" : "L";
     out += svg_f1(px);
     out += ",";
@@ -391,7 +405,9 @@ std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, cons
     pen_down = true;
     have_last = true;
     last_y = p.y;
+    last_px = px;
     last_py = py;
+    last = &p;
   }
   if (!out.empty()) out.pop_back();
   return out;

@@ -31,6 +31,9 @@ struct PlotAxis {
   double pixel_min = 0;
   double pixel_max = 1;
   bool log = false;
+  // A linear axis of whole numbers (such as a filter's order): its ticks
+  // stand a whole step of 1 or more apart, never between two whole values.
+  bool whole = false;
 };
 
 // The two axes every chart uses: larger y values lie higher.
@@ -101,15 +104,31 @@ std::vector<TextBox> y_tick_label_boxes(const PlotAxis& y, std::string_view y_la
 void draw_note(std::string& body, std::string_view note);
 // The last four labelled entries, laid out leftward from the right edge.
 void draw_legend(std::string& body, std::span<const LegendEntry> entries);
+// The widest a staircase's riser is drawn, in drawing units: a jump between
+// two values that stand further apart lies somewhere between them, where no
+// riser can be drawn.
+inline constexpr double kStepRiser = 2;
+// Whether a staircase joins two neighbouring values, both placed: one level,
+// or a jump between values within kStepRiser of each other.
+bool step_joined(const LinePoint& a, const LinePoint& b, const PlotAxis& x);
 // "M x,y L x,y ..." of the placeable points; empty when none. On a
 // logarithmic y axis a zero or a value below the axis, a null of the curve,
-// stands at the bottom of the plot.
-std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y);
+// stands at the bottom of the plot. A staircase (`steps`) holds each value
+// level up to its jump, drawn as a riser midway between the two values
+// around it when they stand within kStepRiser of each other; elsewhere the
+// pen is lifted across the jump.
+std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y, bool steps = false);
 
-// One curve of a line chart.
+// One curve of a line chart. A curve of whole numbers (`integers`, such as
+// a filter's order) gives the y axis whole ticks when every curve is one; it
+// is drawn as a staircase (`steps`) where the x values between its points
+// exist (a quantity that varies continuously), with a dot on a value that
+// no level or riser joins to another.
 struct LineSeries {
   std::string label;
   std::vector<LinePoint> points;
+  bool integers = false;
+  bool steps = false;
 };
 
 // One sample of the band track; consecutive samples with one label form a band.
@@ -155,11 +174,16 @@ void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>
 // The floor of a logarithmic y axis for these values, or none where a linear
 // axis suits them. Logarithmic where no value is negative and the values
 // apart from zeros and dips span decades: the largest is more than 1000
-// times the one below which a tenth of their weight lies. A sample near a
-// zero (a fold, a null) thus does not switch the scale; a stop band or an
-// error rate does. The floor is the least of those values: the nulls below
-// it are drawn reaching the bottom of the plot.
+// times the least of them, and more than 30 times the low tenth (the value
+// below which a tenth of their weight lies). A few samples near a zero (a
+// fold, a null) thus do not switch the scale; a stop band or an error rate
+// does. The floor is the least of those values: the nulls below it are
+// drawn reaching the bottom of the plot.
 std::optional<double> log_axis_floor(std::span<const CurveValue> values);
+// How far a logarithmic y axis reaches beyond its floor and its largest
+// value, as a factor: a value below floor / kLogAxisMargin stands at the
+// plot's bottom.
+inline constexpr double kLogAxisMargin = 1.3;
 
 // The values a linear y axis spans (before its margins): all of them, or,
 // where a few lie far beyond the rest (more than eight times the spread of

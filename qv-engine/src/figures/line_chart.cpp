@@ -148,16 +148,22 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
   std::vector<CurveValue> weighed;
   for (const LineSeries& s : series) add_curve_values(s.points, weighed);
   if (has_marker) weighed.push_back({marker.y, 0});
-  if (const auto floor = log_axis_floor(weighed)) return y_axis(*floor / 1.3, top * 1.3, true);
+  if (const auto floor = log_axis_floor(weighed))
+    return y_axis(*floor / kLogAxisMargin, top * kLogAxisMargin, true);
   auto [lo, hi] = linear_axis_values(ys, has_marker ? std::optional<double>(marker.y) : std::nullopt);
   // Values that differ only by rounding are one value: such a range is
   // widened as a flat one is, and the curve draws flat.
   if (same_up_to_rounding(lo, hi)) hi = lo;
   widen(lo, hi);
   const double d = 0.06 * (hi - lo);
+  // Curves of whole numbers only are read on whole ticks.
+  PlotAxis axis = y_axis(lo - d, hi + d, false);
+  axis.whole =
+      std::any_of(series.begin(), series.end(), [](const LineSeries& s) { return !s.points.empty(); }) &&
+      std::all_of(series.begin(), series.end(), [](const LineSeries& s) { return s.integers || s.points.empty(); });
   // A change too small for tick labels that fit to show draws level over
   // a range they can tell apart.
-  return readable_y_axis(y_axis(lo - d, hi + d, false), y_label);
+  return readable_y_axis(axis, y_label);
 }
 
 void plot_frame(std::string& body, std::span<const LineSeries> series, std::span<const BandPoint> bands,
@@ -219,14 +225,25 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
           "<g clip-path=\"url(#CLIPID)\">";
   for (size_t i = 0; i < series.size(); ++i) {
     const LineSeries& s = series[i];
-    const std::string d = path_data(s.points, xa, *ya);
+    const std::string d = path_data(s.points, xa, *ya, s.steps);
     if (!d.empty()) body += "<path class=\"" + std::string(curve_class(i)) + "\" d=\"" + d + "\"/>";
     const size_t present = static_cast<size_t>(
         std::count_if(s.points.begin(), s.points.end(), [](const LinePoint& p) { return p.present; }));
-    if (!(discrete || (present >= 1 && present <= 12))) continue;
+    const bool all_dots = discrete || (present >= 1 && present <= 12);
+    if (!all_dots && !s.steps) continue;
+    // A value of a staircase that no level or riser joins to another stands
+    // alone: a dot shows it.
+    auto alone = [&](size_t k) {
+      auto joined = [&](size_t j) {
+        return j < s.points.size() && s.points[j].present && step_joined(s.points[k], s.points[j], xa);
+      };
+      return !joined(k - 1) && !joined(k + 1);
+    };
     size_t visited = 0;
-    for (const LinePoint& p : s.points) {
+    for (size_t k = 0; k < s.points.size(); ++k) {
+      const LinePoint& p = s.points[k];
       if (!p.present) continue;
+      if (!all_dots && !alone(k)) continue;
       if (visited++ == 64) break;
       if (ya->log && !(p.y > 0)) continue;
       const double cx = axis_position(xa, p.x);

@@ -1,5 +1,6 @@
 // An answer's outputs as the figures read them, and the value readers and
 // text makers every figure kind shares.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -179,16 +180,29 @@ std::optional<std::string> value_as_text(const InputValue& v) {
   return std::nullopt;
 }
 
-std::optional<double> output_number(std::span<const OutputEntry> outputs, const OutputRef& ref) {
+const Json* output_value(std::span<const OutputEntry> outputs, const OutputRef& ref) {
   for (const OutputEntry& e : outputs) {
     if (e.name != ref.name) continue;
-    if (!ref.entry) return finite_number(e.value);
-    if (!e.value.is_array()) return std::nullopt;
+    if (!ref.entry) return &e.value;
+    if (!e.value.is_array()) return nullptr;
     const auto& items = e.value.items();
-    if (*ref.entry >= items.size()) return std::nullopt;
-    return finite_number(items[*ref.entry]);
+    if (*ref.entry >= items.size()) return nullptr;
+    return &items[*ref.entry];
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<double> output_number(std::span<const OutputEntry> outputs, const OutputRef& ref) {
+  const Json* v = output_value(outputs, ref);
+  return v != nullptr ? finite_number(*v) : std::nullopt;
+}
+
+bool output_is_integer(std::span<const OutputEntry> outputs, const OutputRef& ref) {
+  const Json* v = output_value(outputs, ref);
+  if (v == nullptr || !v->is_number() || !finite_number(*v)) return false;
+  std::string_view s = v->number_text();
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string output_ref_label(const OutputRef& ref) {

@@ -87,6 +87,11 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
   if (!flat) {
     for (std::size_t j = 0; j < cand.plot_outputs.size(); ++j) {
       LineSeries s{output_ref_label(cand.plot_outputs[j]), {}};
+      // An output of whole numbers (a filter's order) is a staircase over a
+      // quantity that varies continuously; over a whole-number quantity its
+      // values are all there is.
+      s.integers = j < run.integers.size() && run.integers[j];
+      s.steps = s.integers && !cand.whole;
       std::size_t present = 0;
       for (const auto* p : kept) {
         if (j < p->ys.size() && p->ys[j] && std::isfinite(*p->ys[j])) {
@@ -152,8 +157,7 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
                         format_sig(x_min, 4) + " to " + format_sig(x_max, 4) + unit_part(cand) +
                         ", every other input as you entered it (" + std::to_string(answered.size()) +
                         " solutions).";
-  // Narrowed only when the values drawn span less than the whole range.
-  if (run.narrowed_from && (x_min > run.narrowed_from->first || x_max < run.narrowed_from->second)) {
+  if (run.narrowed_from) {
     caption += " Over the whole range, " + format_sig(run.narrowed_from->first, 4) + " to " +
                format_sig(run.narrowed_from->second, 4) + unit_part(cand) +
                ", the curve swings too fast to draw from the values computed here, so the sweep is narrowed "

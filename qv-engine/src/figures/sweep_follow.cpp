@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "figures/chart.h"
@@ -22,6 +24,11 @@ constexpr double kFollowTolerance = 0.035;
 // A check that deviates by more than this share of the tolerance passes only
 // barely: beside a turn of the line its halves are checked again.
 constexpr double kBarelyFollowed = 0.9;
+// A gap wider than this share of a stretch between two neighbouring turns of
+// the line nearby may hide a swing of the curve from its check: its halves
+// are checked again, and theirs, up to this many times.
+constexpr double kTurnsApart = 0.5;
+constexpr int kCoarseChecks = 2;
 // A gap narrower than this share of the range is not split again: a jump or
 // a null narrower than a pixel is drawn as the line's steep stretch.
 constexpr double kNarrowestGap = 1.0 / 1024;
@@ -50,6 +57,9 @@ constexpr uint64_t kKeptForNarrowing = 2;
 constexpr double kCheckFrom = 0.38;
 constexpr double kCheckSpread = 0.24;
 constexpr double kGoldenShare = 0.6180339887498949;
+// A gap whose line turns inside it is checked where the lines beside it
+// meet, unless that lies within this share of the gap from an end.
+constexpr double kTurnMargin = 0.05;
 // A round of checks where the curve was found turning inside at least this
 // share of its gaps (or of the gaps the range started with, when the round
 // checks fewer: the few gaps around corners and nulls being closed in on)
@@ -64,9 +74,15 @@ constexpr std::size_t kLeastFollowedStretch = 8;
 // checked.
 constexpr double kStraightTolerance = 1e-9;
 constexpr std::size_t kStraightChecks = 3;
+// The values a followed staircase may spend on jumps left between values
+// further apart than a riser is drawn.
+constexpr std::size_t kJumpValues = 16;
 // Times a null of a logarithmic plot is looked for again between the values
 // closest to it.
 constexpr int kNullSearches = 3;
+// Times the nulls are looked for and the gaps beside the values found
+// followed.
+constexpr int kNullPasses = 2;
 // A line through the values turns at more than this share of them: as likely
 // to show their spacing as the curve.
 constexpr std::size_t kTurnsShareDivisor = 4;
@@ -137,8 +153,18 @@ struct FollowScale {
   double lo = 0;
   double hi = 0;
   double span = 0;
+  // Whether a linear scale leaves out values far below or above the rest.
+  bool cut_low = false;
+  bool cut_high = false;
 
   double at(double y) const { return log ? std::log10(std::max(y, floor)) : std::clamp(y, lo, hi); }
+  // Whether a height in the scale's units lies within what the chart shows,
+  // or within half its height beyond (where a peak not yet computed may
+  // reach) on a side where the chart leaves out no values (a pole's).
+  bool near(double u) const {
+    const double bottom = log ? std::log10(floor) : lo, top = log ? bottom + span : hi;
+    return u >= bottom - (cut_low ? 0 : span / 2) && u <= top + (cut_high ? 0 : span / 2);
+  }
 };
 
 struct SweepRun {
@@ -148,6 +174,30 @@ struct SweepRun {
   std::vector<SweepPoint> points;
   std::vector<double> too_long;
   bool log_x = false;
+  // For each plot output: every value it took an integer of the answer,
+  // and at least one value.
+  std::vector<bool> integers = std::vector<bool>(cand.plot_outputs.size(), true);
+  std::vector<bool> valued = std::vector<bool>(cand.plot_outputs.size(), false);
+
+  // Whether the values so far are a staircase: every plot output that took
+  // a value took integers of the answer only.
+  bool staircase() const {
+    bool any = false;
+    for (std::size_t j = 0; j < integers.size(); ++j) {
+      if (!valued[j]) continue;
+      if (!integers[j]) return false;
+      any = true;
+    }
+    return any;
+  }
+
+  void note_values(std::span<const OutputEntry> outs) {
+    for (std::size_t j = 0; j < cand.plot_outputs.size(); ++j) {
+      if (!output_number(outs, cand.plot_outputs[j])) continue;
+      valued[j] = true;
+      if (!output_is_integer(outs, cand.plot_outputs[j])) integers[j] = false;
+    }
+  }
 
   SweepPoint user_point() const {
     SweepPoint p;
@@ -164,6 +214,7 @@ struct SweepRun {
     p.x = x;
     if (answer) {
       const auto outs = answer_outputs(*budget.model, budget.key, *answer);
+      note_values(outs);
       for (const auto& r : cand.plot_outputs) {
         p.ys.push_back(output_number(outs, r));
         if (p.ys.back() && std::isfinite(*p.ys.back())) {
@@ -186,10 +237,15 @@ struct SweepRun {
            std::find(too_long.begin(), too_long.end(), x) != too_long.end();
   }
 
+  // Sorts the points by x, keeping the order of equal ones. The points stand
+  // sorted up to those computed since the last sort (often one): only those
+  // are sorted, and merged in.
   void sort_points() {
-    if (points.size() >= 2) {
-      std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-    }
+    const auto by_x = [](const SweepPoint& a, const SweepPoint& b) { return a.x < b.x; };
+    const auto unsorted = std::is_sorted_until(points.begin(), points.end(), by_x);
+    if (unsorted == points.end()) return;
+    std::stable_sort(unsorted, points.end(), by_x);
+    std::inplace_merge(points.begin(), unsorted, points.end(), by_x);
   }
 
   // Computes the values, coarse to fine: the first `first` of them in that
@@ -267,6 +323,8 @@ struct SweepRun {
       if (marker && !std::isfinite(*marker)) marker.reset();
       std::tie(s.lo, s.hi) = linear_axis_values(ys, marker);
       s.span = s.hi - s.lo;
+      s.cut_low = s.lo > *std::min_element(ys.begin(), ys.end());
+      s.cut_high = s.hi < ymax;
     }
     return s;
   }
@@ -309,7 +367,8 @@ class SweepFollow {
     too_fast = too_fast || least_follow_cost(run_.points, lo, hi) > allowance_ - kept;
     if (!too_fast && follow_range(lo, hi, kept)) {
       followed_ = true;
-      reach_nulls(lo, hi);
+      settle_nulls(lo, hi);
+      locate_jumps(lo, hi);
       return {lo, hi};
     }
     // A line whose values lie on one straight line, and whose checks in a
@@ -381,10 +440,10 @@ class SweepFollow {
       run_.sort_points();
       a = na;
       b = nb;
-      narrowed_ = true;
       if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
         followed_ = true;
-        reach_nulls(run_.from_axis(a), run_.from_axis(b));
+        settle_nulls(run_.from_axis(a), run_.from_axis(b));
+        locate_jumps(run_.from_axis(a), run_.from_axis(b));
         return {run_.from_axis(a), run_.from_axis(b)};
       }
       window = std::min(window, b - a);
@@ -400,7 +459,6 @@ class SweepFollow {
     return {run_.from_axis(a), run_.from_axis(b)};
   }
 
-  bool narrowed() const { return narrowed_; }
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
@@ -408,6 +466,9 @@ class SweepFollow {
  private:
   struct Check {
     double a, c, b;
+    // Where the check stands at the meeting of the lines beside the gap: the
+    // height they meet at, in the scale's units.
+    std::optional<double> fold;
   };
 
   // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
@@ -422,22 +483,28 @@ class SweepFollow {
   // inside a few gaps spread over the range: the curve is that line. Spends
   // at most kStraightChecks evaluations, whatever is left of the allowance.
   bool straight(double lo, double hi) {
-    auto on_line = [&](const std::vector<const SweepPoint*>& pts) {
-      const SweepPoint& a = *pts.front();
-      const SweepPoint& b = *pts.back();
+    // The points are named by their places in the sorted list, taken anew
+    // after the checks are computed: an evaluation grows the list and the
+    // sort moves its points.
+    const auto& pts = run_.points;
+    auto on_line = [&](const std::vector<std::size_t>& at) {
+      const SweepPoint& a = pts[at.front()];
+      const SweepPoint& b = pts[at.back()];
       double height = 0;
-      for (const SweepPoint* p : pts) {
-        for (std::size_t j = 0; j < p->ys.size() && j < a.ys.size(); ++j) {
-          if (p->ys[j] && a.ys[j]) height = std::max(height, std::fabs(*p->ys[j] - *a.ys[j]));
+      for (std::size_t i : at) {
+        const SweepPoint& p = pts[i];
+        for (std::size_t j = 0; j < p.ys.size() && j < a.ys.size(); ++j) {
+          if (p.ys[j] && a.ys[j]) height = std::max(height, std::fabs(*p.ys[j] - *a.ys[j]));
         }
       }
       const double width = run_.axis(b.x) - run_.axis(a.x);
       if (!(width > 0)) return false;
-      for (const SweepPoint* p : pts) {
-        const double t = (run_.axis(p->x) - run_.axis(a.x)) / width;
-        for (std::size_t j = 0; j < p->ys.size(); ++j) {
+      for (std::size_t i : at) {
+        const SweepPoint& p = pts[i];
+        const double t = (run_.axis(p.x) - run_.axis(a.x)) / width;
+        for (std::size_t j = 0; j < p.ys.size(); ++j) {
           if (j >= a.ys.size() || j >= b.ys.size()) return false;
-          const auto &ya = a.ys[j], &yb = b.ys[j], &y = p->ys[j];
+          const auto &ya = a.ys[j], &yb = b.ys[j], &y = p.ys[j];
           if (!ya || !yb || !y || !std::isfinite(*ya) || !std::isfinite(*yb) || !std::isfinite(*y)) return false;
           if (std::fabs(*y - (*ya + t * (*yb - *ya))) > kStraightTolerance * height) return false;
         }
@@ -445,23 +512,24 @@ class SweepFollow {
       return true;
     };
     auto answered_in = [&]() {
-      std::vector<const SweepPoint*> pts;
-      for (const auto& p : run_.points) {
-        if (p.x < lo || p.x > hi) continue;
-        if (!p.answered()) return std::vector<const SweepPoint*>{};
-        pts.push_back(&p);
+      std::vector<std::size_t> at;
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (pts[i].x < lo || pts[i].x > hi) continue;
+        if (!pts[i].answered()) return std::vector<std::size_t>{};
+        at.push_back(i);
       }
-      return pts;
+      return at;
     };
-    const auto pts = answered_in();
-    if (pts.size() < 3 || !on_line(pts)) return false;
+    const std::vector<std::size_t> before = answered_in();
+    if (before.size() < 3 || !on_line(before)) return false;
     // The gaps checked: spread over the range, a check each.
     std::vector<double> checks;
     for (std::size_t k = 0; k < kStraightChecks; ++k) {
-      const std::size_t i = (pts.size() - 1) * (2 * k + 1) / (2 * kStraightChecks);
-      const double a = run_.axis(pts[i]->x), b = run_.axis(pts[i + 1]->x);
+      const std::size_t i = (before.size() - 1) * (2 * k + 1) / (2 * kStraightChecks);
+      const double a = run_.axis(pts[before[i]].x), b = run_.axis(pts[before[i + 1]].x);
       checks.push_back(run_.from_axis(a + check_share() * (b - a)));
     }
+    const std::size_t answered_before = before.size();
     for (double x : checks) {
       if (run_.seen(x)) continue;
       if (!evaluation_allowed(run_.budget)) return false;
@@ -469,8 +537,8 @@ class SweepFollow {
       allowance_ = allowance_ > 0 ? allowance_ - 1 : 0;
     }
     run_.sort_points();
-    const auto again = answered_in();
-    return again.size() >= pts.size() + checks.size() && on_line(again);
+    const std::vector<std::size_t> after = answered_in();
+    return after.size() >= answered_before + checks.size() && on_line(after);
   }
 
   // With too few evaluations left to check every gap, what is left goes to
@@ -492,7 +560,8 @@ class SweepFollow {
       // side: the step of a staircase, not a steep stretch of a smooth curve.
       const auto& pts = run_.points;
       auto level = [&](std::size_t i, std::size_t j) { return pts[i].x >= lo && pts[j].x <= hi && pts[i].ys == pts[j].ys; };
-      const SweepPoint *pa = nullptr, *pb = nullptr;
+      // The steepest gap, by the place of its right end in the list.
+      std::optional<std::size_t> steepest;
       double most = kFollowTolerance;
       for (std::size_t i = 1; i < pts.size(); ++i) {
         const SweepPoint &prev = pts[i - 1], &p = pts[i];
@@ -507,12 +576,11 @@ class SweepFollow {
         const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev.ys[0])) / s.span;
         if (rise > most) {
           most = rise;
-          pa = &prev;
-          pb = &p;
+          steepest = i;
         }
       }
-      if (!pa) return;
-      const double a = pa->x, b = pb->x;
+      if (!steepest) return;
+      const double a = pts[*steepest - 1].x, b = pts[*steepest].x;
       const std::optional<double> checked = check_inside(a, b);
       if (!checked) continue;
       const double c = *checked;
@@ -530,40 +598,135 @@ class SweepFollow {
     }
   }
 
-  // On a logarithmic plot, a value closest to a null stands above the axis's
-  // floor when the null lies between values closer than the follow splits:
-  // the curve is taken there as |y| = s |x - x0|, with s the steeper of its
-  // slopes on the two sides, and computed at that x0, a few times, so that
-  // the line reaches the null's depth rather than stopping at a random one.
-  void reach_nulls(double lo, double hi) {
-    const double least = 2 * (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
+  // On a logarithmic plot a null of the curve (an exact zero, near which
+  // |y| = s |x - x0|) reaches the bottom only where a value was computed at
+  // it or below the axis's floor; between two values the line stops at the
+  // nearer one's height, however well the gap passed its check. So each
+  // lowest value of the line above the floor (lower than the values beside
+  // it, or an end of the line lower than the one value beside it) is taken
+  // as the nearest value to a null, which lies on the side where the line is
+  // less steep (there it crosses the null), and is found from the steeper
+  // side's slope; at an end, from the slope before the value beside it,
+  // where that is the steeper. The curve is computed there, and again from
+  // each value found at least twice as deep, a few times, so that the line
+  // reaches the null's depth; a rounded lowest value, which the search
+  // does not deepen so, is searched no further.
+  // Gives whether it computed any value.
+  bool reach_nulls(double lo, double hi) {
+    // The values the last round computed, with the depth each was found
+    // from.
+    std::vector<std::pair<double, double>> found;
+    bool computed = false;
     for (int round = 0; round < kNullSearches; ++round) {
       const FollowScale s = run_.scale(lo, hi);
-      if (!s.log) return;
-      std::vector<double> wanted;
+      if (!s.log) break;
       const auto& pts = run_.points;
       auto y_of = [&](std::size_t i) -> std::optional<double> {
-        if (pts[i].ys.empty() || !pts[i].ys[0] || !std::isfinite(*pts[i].ys[0])) return std::nullopt;
+        if (i >= pts.size() || pts[i].x < lo || pts[i].x > hi || pts[i].ys.empty() || !pts[i].ys[0] ||
+            !std::isfinite(*pts[i].ys[0])) {
+          return std::nullopt;
+        }
         return pts[i].ys[0];
       };
-      for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-        if (pts[i].x < lo || pts[i].x > hi) continue;
-        const auto ya = y_of(i - 1), y = y_of(i), yb = y_of(i + 1);
-        if (!ya || !y || !yb || !(*y > s.floor) || !(*y < *ya) || !(*y < *yb)) continue;
-        const double xa = run_.axis(pts[i - 1].x), x = run_.axis(pts[i].x), xb = run_.axis(pts[i + 1].x);
-        if (x - xa > least || xb - x > least) continue;
-        const double left = (*ya - *y) / (x - xa), right = (*yb - *y) / (xb - x);
-        const double x0 = left >= right ? x + *y / left : x - *y / right;
-        if (!(x0 > xa && x0 < xb) || x0 == x) continue;
-        wanted.push_back(run_.from_axis(x0));
+      const std::size_t none = pts.size();
+      // (where to compute, the depth it is searched from)
+      std::vector<std::pair<double, double>> wanted;
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        const auto y = y_of(i);
+        if (!y || !(*y > s.floor / kLogAxisMargin)) continue;
+        const std::size_t l = i > 0 ? i - 1 : none, r = i + 1;
+        const auto yl = y_of(l), yr = y_of(r);
+        if ((!yl && !yr) || (yl && !(*y < *yl)) || (yr && !(*y < *yr))) continue;
+        if (round > 0 && std::none_of(found.begin(), found.end(), [&](const auto& f) {
+              return f.first == pts[i].x && *y <= f.second / 2;
+            })) {
+          continue;
+        }
+        const double x = run_.axis(pts[i].x);
+        double x0 = std::numeric_limits<double>::quiet_NaN(), from = 0, to = 0;
+        if (yl && yr) {
+          const double xl = run_.axis(pts[l].x), xr = run_.axis(pts[r].x);
+          const double left = (*yl - *y) / (x - xl), right = (*yr - *y) / (xr - x);
+          x0 = left >= right ? x + *y / left : x - *y / right;
+          from = xl;
+          to = xr;
+        } else {
+          // An end of the line: the null between it and the value beside it
+          // when the slope before that value is the steeper, and the end
+          // turns back up from the line through the two values before it.
+          const std::size_t n = yl ? l : r;
+          const std::size_t far = yl ? (l > 0 ? l - 1 : none) : r + 1;
+          const auto yn = yl ? yl : yr, yf = y_of(far);
+          if (!yf || !(*yf > *yn)) continue;
+          const double xn = run_.axis(pts[n].x), xf = run_.axis(pts[far].x);
+          const double before = (*yf - *yn) / std::fabs(xn - xf), beside = (*yn - *y) / std::fabs(x - xn);
+          if (!(before > beside)) continue;
+          // A curve falling ever faster in decades to the end (an error
+          // rate) stands there below the line through the two values before
+          // it, in the plot's units; one that turns back from a null stands
+          // above it.
+          const double along = s.at(*yn) + (s.at(*yn) - s.at(*yf)) * (x - xn) / (xn - xf);
+          if (!(s.at(*y) > along)) continue;
+          x0 = yl ? xn + *yn / before : xn - *yn / before;
+          from = std::min(x, xn);
+          to = std::max(x, xn);
+        }
+        if (!(x0 > from && x0 < to) || x0 == x) continue;
+        wanted.emplace_back(run_.from_axis(x0), *y);
       }
-      if (wanted.empty()) return;
-      for (double x : wanted) {
+      if (wanted.empty()) break;
+      found.clear();
+      for (const auto& [x, depth] : wanted) {
         if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
         run_.evaluate(x);
         --allowance_;
+        found.emplace_back(x, depth);
+        computed = true;
       }
       run_.sort_points();
+    }
+    return computed;
+  }
+
+  // A staircase followed within the follow's tolerance may still hold jumps
+  // between values further apart than a riser is drawn (the chart lifts its
+  // pen there): up to kJumpValues of what is left of the allowance close in
+  // on them, the widest first, a value midway each time, so that the chart
+  // draws those jumps where they are. The figures after this one keep the
+  // rest.
+  void locate_jumps(double lo, double hi) {
+    if (!run_.staircase()) return;
+    const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
+    for (std::size_t made = 0; made < kJumpValues && allowance_ > 0 && evaluation_allowed(run_.budget); ++made) {
+      const auto& pts = run_.points;
+      std::optional<std::size_t> widest;
+      double most = least;
+      for (std::size_t i = 1; i < pts.size(); ++i) {
+        if (pts[i - 1].x < lo || pts[i].x > hi || pts[i - 1].ys == pts[i].ys || !has_finite_y(pts[i - 1]) ||
+            !has_finite_y(pts[i])) {
+          continue;
+        }
+        const double width = run_.axis(pts[i].x) - run_.axis(pts[i - 1].x);
+        if (width > most) {
+          most = width;
+          widest = i;
+        }
+      }
+      if (!widest) return;
+      const double x = run_.from_axis((run_.axis(pts[*widest - 1].x) + run_.axis(pts[*widest].x)) / 2);
+      if (!(x > pts[*widest - 1].x && x < pts[*widest].x) || run_.seen(x)) return;
+      run_.evaluate(x);
+      --allowance_;
+      run_.sort_points();
+    }
+  }
+
+  // The nulls of a followed logarithmic plot reached, and the gaps beside
+  // them followed in turn: the curve rises out of a null steeply in decades,
+  // away from the straight line between the null and the values beside it.
+  void settle_nulls(double lo, double hi) {
+    for (int pass = 0; pass < kNullPasses && reach_nulls(lo, hi); ++pass) {
+      follow_range(lo, hi, 0);
     }
   }
 
@@ -653,10 +816,110 @@ class SweepFollow {
   int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
 
   // Computes the curve once inside the gap (a, b), at the place the checks
-  // take, and gives that place; none when the place cannot be told from an
-  // end or has been computed already: the gap then counts as followed.
-  std::optional<double> check_inside(double a, double b) {
-    const double c = run_.from_axis(run_.axis(a) + check_share() * (run_.axis(b) - run_.axis(a)));
+  // take (or at `place`, where the line turns inside the gap), and gives that
+  // place; none when the place cannot be told from an end or has been
+  // computed already: the gap then counts as followed.
+  // The places of [lo, hi] where the line turns by more than the follow's
+  // tolerance on the scale (so that rounding, or a ripple the line may
+  // leave out, turns it nowhere), in the axis's units, ascending: each
+  // highest or lowest value the line comes back from by that much.
+  std::vector<double> turns_in(double lo, double hi, const FollowScale& s) const {
+    std::vector<double> out;
+    const double least = kFollowTolerance * s.span;
+    if (!(least > 0)) return out;
+    // Until the line first comes back by that much, its highest and lowest
+    // values so far; after, the extreme of the way it goes.
+    int direction = 0;  // +1 rising, -1 falling, 0 not yet known
+    double first_x = 0, high = 0, high_x = 0, low = 0, low_x = 0;
+    bool started = false;
+    for (const auto& p : run_.points) {
+      if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+      const double y = s.at(*p.ys[0]), x = run_.axis(p.x);
+      if (!started) {
+        first_x = high_x = low_x = x;
+        high = low = y;
+        started = true;
+        continue;
+      }
+      if (direction >= 0 && y > high) {
+        high = y;
+        high_x = x;
+      }
+      if (direction <= 0 && y < low) {
+        low = y;
+        low_x = x;
+      }
+      if (direction >= 0 && high - y > least) {
+        if (high_x != first_x) out.push_back(high_x);
+        direction = -1;
+        low = y;
+        low_x = x;
+      } else if (direction <= 0 && y - low > least) {
+        if (low_x != first_x) out.push_back(low_x);
+        direction = 1;
+        high = y;
+        high_x = x;
+      }
+    }
+    return out;
+  }
+
+  // Whether the gap (a, b) is wider than kTurnsApart of a stretch between
+  // two neighbouring turns that comes within the gap's width of it.
+  bool wider_than_turns(double a, double b, const std::vector<double>& turns) const {
+    const double xa = run_.axis(a), xb = run_.axis(b), width = xb - xa;
+    // The first turn that can end such a stretch, and every one after it
+    // that can start one.
+    auto it = std::lower_bound(turns.begin(), turns.end(), xa - width);
+    if (it != turns.begin()) --it;
+    for (; it != turns.end() && it + 1 != turns.end() && *it <= xb + width; ++it) {
+      if (width > kTurnsApart * (*(it + 1) - *it)) return true;
+    }
+    return false;
+  }
+
+  // Where the lines through the values beside the gap (a, b) meet, when
+  // they slope towards each other there: the line turns inside the gap, at
+  // about that place (exactly, at a fold of a curve made of straight
+  // pieces). None when they do not, or meet near an end, or meet far beyond
+  // the heights the chart shows (a pole, which a check at the meeting would
+  // only chase off the chart). The place, and the height the lines meet at
+  // in the scale's units.
+  std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s) const {
+    const auto& pts = run_.points;
+    auto at = [&](double x) {
+      return static_cast<std::size_t>(
+          std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; }) -
+          pts.begin());
+    };
+    const std::size_t ia = at(a), ib = at(b);
+    if (ia == 0 || ib + 1 >= pts.size() || pts[ia].x != a || pts[ib].x != b) return std::nullopt;
+    auto y = [&](std::size_t i) -> std::optional<double> {
+      if (pts[i].ys.empty() || !pts[i].ys[0] || !std::isfinite(*pts[i].ys[0])) return std::nullopt;
+      return s.at(*pts[i].ys[0]);
+    };
+    const auto y0 = y(ia - 1), ya = y(ia), yb = y(ib), y1 = y(ib + 1);
+    if (!y0 || !ya || !yb || !y1) return std::nullopt;
+    const double x0 = run_.axis(pts[ia - 1].x), xa = run_.axis(a), xb = run_.axis(b), x1 = run_.axis(pts[ib + 1].x);
+    const double left = (*ya - *y0) / (xa - x0), right = (*y1 - *yb) / (x1 - xb);
+    if (!(left * right < 0)) return std::nullopt;
+    const double x = (*yb - *ya + left * xa - right * xb) / (left - right);
+    const double margin = kTurnMargin * (xb - xa);
+    const double height = *ya + left * (x - xa);
+    if (!(x > xa + margin && x < xb - margin) || !s.near(height)) return std::nullopt;
+    return std::make_pair(run_.from_axis(x), height);
+  }
+
+  // Whether a check placed where the lines beside its gap meet found the
+  // curve at the height they meet at: a fold of straight pieces.
+  bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s) const {
+    return k.fold && !c.ys.empty() && c.ys[0] && std::isfinite(*c.ys[0]) && s.span > 0 &&
+           std::fabs(s.at(*c.ys[0]) - *k.fold) <= kFollowTolerance * s.span;
+  }
+
+  std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt) {
+    const double share = check_share();
+    const double c = place ? *place : run_.from_axis(run_.axis(a) + share * (run_.axis(b) - run_.axis(a)));
     if (!(c > a && c < b) || run_.seen(c)) {
       followed_gaps_.insert({a, b});
       return std::nullopt;
@@ -672,14 +935,21 @@ class SweepFollow {
   bool follow_range(double lo, double hi, uint64_t keep) {
     const std::size_t started_with = open_gaps(lo, hi).size();
     for (;;) {
-      on_scale(run_.scale(lo, hi));
+      // The scale of the values before this round's checks: the gaps are
+      // measured on it, and a turn inside a gap is looked for on it.
+      const FollowScale before = run_.scale(lo, hi);
+      on_scale(before);
       const auto open = open_gaps(lo, hi);
       if (open.empty()) return true;
       if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
       std::vector<Check> checks;
       for (const auto& [a, b] : open) {
         if (!evaluation_allowed(run_.budget)) break;
-        if (const std::optional<double> c = check_inside(a, b)) checks.push_back({a, *c, b});
+        const auto turn = turn_inside(a, b, before);
+        const std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
+        if (const std::optional<double> c = check_inside(a, b, place)) {
+          checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt});
+        }
       }
       run_.sort_points();
       const FollowScale s = run_.scale(lo, hi);
@@ -704,13 +974,15 @@ class SweepFollow {
           // that half is level and the jump lies in the other.
           followed_gaps_.insert(pc->ys == pa->ys ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
           steps_.insert(pc->ys == pa->ys ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
-        } else if (beyond_ends(*pa, *pc, *pb)) {
+        } else if (beyond_ends(*pa, *pc, *pb) && !at_fold(k, *pc, s)) {
           ++failed;
         }
       }
       // Where many checks of a round find the curve turning inside its gap,
       // it swings within gaps of this size, and a check that happened to
-      // fall near the line proves little: its halves are checked again.
+      // fall near the line proves little: its halves are checked again. A
+      // fold of straight pieces, found where the pieces meet, is no such
+      // swing: the gaps beside it lie on those pieces.
       rough_ = failed > 0 && static_cast<double>(failed) >=
                                  kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
       if (!rough_) {
@@ -721,13 +993,23 @@ class SweepFollow {
         // A check that passed only barely proves little beside a turn (a pole
         // or a peak may stand just past it): its halves are checked again
         // whatever the room.
+        // A check in a gap wider than half a stretch between two turns of
+        // the line nearby proves as little as one of a rough round, there:
+        // the curve swings within gaps of that size, and may have swung
+        // away and back between the check and an end. Its halves are
+        // checked again whatever the room, and theirs, while they are as
+        // wide, up to kCoarseChecks times.
         const bool room = allowance_ >= keep + 2 * checks.size();
+        const std::vector<double> turn_places = turns_in(lo, hi, s);
         for (const auto& [k, dev] : passed) {
           const bool barely = dev > kBarelyFollowed * kFollowTolerance;
-          const bool again = (!room && !barely) || held_.count({k->a, k->b}) > 0;
+          const auto it = held_.find({k->a, k->b});
+          const int held = it != held_.end() ? it->second : 0;
+          const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places);
+          const bool again = !coarse && ((!room && !barely) || held > 0);
           for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
-            if (!again && (turns_at(half.first) || turns_at(half.second))) {
-              held_.insert(half);
+            if (!again && (coarse || turns_at(half.first) || turns_at(half.second))) {
+              held_[half] = held + 1;
             } else {
               followed_gaps_.insert(half);
             }
@@ -760,7 +1042,6 @@ class SweepFollow {
     if (answered < kLeastFollowedStretch) return;
     a = run_.axis(pts[first].x);
     b = run_.axis(pts[last].x);
-    narrowed_ = true;
     followed_ = true;
   }
 
@@ -769,13 +1050,12 @@ class SweepFollow {
   uint64_t checks_ = 0;
   std::set<std::pair<double, double>> followed_gaps_;
   // Halves next to a turn of the line, checked once more before they count
-  // as followed.
-  std::set<std::pair<double, double>> held_;
+  // as followed, with the times the gaps they halve were checked so.
+  std::map<std::pair<double, double>, int> held_;
   // Gaps that hold a step of a curve that is level on both sides of it.
   std::set<std::pair<double, double>> steps_;
   // The scale the gaps followed were measured on.
   std::optional<FollowScale> scale_;
-  bool narrowed_ = false;
   bool followed_ = false;
   bool rough_ = false;
 };
@@ -789,6 +1069,7 @@ bool SweepPoint::answered() const {
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand,
                            std::size_t n, std::optional<uint64_t> reserve) {
   SweepRun run{budget, ctx, cand, {}, {}};
+  run.note_values(ctx.outputs);
   const auto values = sweep_values(cand, std::max<std::size_t>(n, 3));
   const bool continuous = !cand.whole && !cand.step && !cand.explicit_values && !cand.dense;
   run.log_x = cand.log && !values.empty() && values.front() > 0;
@@ -862,15 +1143,20 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const auto [turned, drawn_values] = line_turns(run.points, a, b);
         out.unreadable = !out.followed && (follow.rough() ||
                                            kTurnsShareDivisor * static_cast<std::size_t>(turned) > drawn_values);
-        // Narrowed only when the range drawn is narrower than the whole: a
-        // sweep cut short by the clock keeps its range.
-        if (follow.narrowed() && (a > lo || b < hi)) {
+        // Narrowed only where the range drawn falls short of the whole by
+        // more than a step the chart draws steep: a window that came out as
+        // wide as the whole range (its ends a rounding off the whole's), or a
+        // sweep cut short by the clock, keeps the whole range and says
+        // nothing of narrowing. The caption trusts this alone.
+        const double least = (run.axis(hi) - run.axis(lo)) * kNarrowestStep;
+        if (run.axis(a) - run.axis(lo) > least || run.axis(hi) - run.axis(b) > least) {
           out.narrowed_from = std::make_pair(lo, hi);
           std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
         }
       }
     }
   }
+  for (std::size_t j = 0; j < cand.plot_outputs.size(); ++j) out.integers.push_back(run.integers[j] && run.valued[j]);
   out.points = std::move(run.points);
   out.too_long = std::move(run.too_long);
   return out;

@@ -267,6 +267,25 @@ TEST(FigureAxes, PathData) {
   EXPECT_EQ(path_data({}, x, y), "");
 }
 
+// A staircase holds each value level to a riser midway between two values
+// of different heights, where those stand within kStepRiser of each other
+// (one unit apart here); further apart the jump's place is not known and
+// the pen lifts. An ordinary line joins the same values by slopes.
+TEST(FigureAxes, StaircasePathData) {
+  const PlotAxis x = x_axis(0, 408), y = y_axis(0, 10);
+  const std::vector<LinePoint> pts = {LinePoint::at(0, 3),   LinePoint::at(100, 3), LinePoint::at(101, 4),
+                                      LinePoint::at(200, 4), LinePoint::at(260, 2), LinePoint::at(300, 2)};
+  EXPECT_EQ(path_data(pts, x, y, true),
+            "M96.0,207.8 L196.0,207.8 L196.5,207.8 L196.5,184.4 L197.0,184.4 L296.0,184.4 M356.0,231.2 L396.0,231.2");
+  EXPECT_EQ(path_data(pts, x, y),
+            "M96.0,207.8 L196.0,207.8 L197.0,184.4 L296.0,184.4 L356.0,231.2 L396.0,231.2");
+  EXPECT_TRUE(step_joined(pts[0], pts[1], x));
+  EXPECT_TRUE(step_joined(pts[1], pts[2], x));
+  EXPECT_TRUE(step_joined(LinePoint::at(0, 1), LinePoint::at(kStepRiser, 2), x));
+  EXPECT_FALSE(step_joined(LinePoint::at(0, 1), LinePoint::at(kStepRiser + 0.1, 2), x));
+  EXPECT_FALSE(step_joined(pts[3], pts[4], x));
+}
+
 struct Chart {
   std::vector<LineSeries> series;
   std::vector<BandPoint> bands;
@@ -285,6 +304,47 @@ LineSeries ramp(size_t n, std::string label = "") {
   LineSeries s{std::move(label), {}};
   for (size_t i = 0; i < n; ++i) s.points.push_back(LinePoint::at(static_cast<double>(i), static_cast<double>(i)));
   return s;
+}
+
+// An axis of whole numbers ticks whole values only, a step of 1 or more,
+// where an ordinary one would tick fifths; the line chart gives it to
+// curves that are all of whole numbers, and draws a staircase's lone values
+// as dots.
+TEST(FigureLineChart, WholeNumbersAreAStaircaseOnWholeTicks) {
+  PlotAxis y = y_axis(2.94, 4.06);
+  const std::vector<double> fifths = axis_ticks(y);
+  EXPECT_EQ(tick_labels(fifths), (std::vector<std::string>{"3", "3.2", "3.4", "3.6", "3.8", "4"}));
+  y.whole = true;
+  EXPECT_EQ(axis_ticks(y), (std::vector<double>{3, 4}));
+  y = y_axis(0, 30);
+  y.whole = true;
+  EXPECT_EQ(axis_ticks(y), (std::vector<double>{0, 5, 10, 15, 20, 25, 30}));
+
+  LineSeries order{"order", {}};
+  order.integers = order.steps = true;
+  for (int i = 0; i < 40; ++i) order.points.push_back(LinePoint::at(i, i < 20 ? 4 : 3));
+  LineSeries smooth = ramp(40);
+  const std::vector<LineSeries> both = {order, smooth}, one = {order};
+  const auto whole_axis = line_chart_y_axis(one, LinePoint::gap(), "order");
+  ASSERT_TRUE(whole_axis.has_value());
+  EXPECT_TRUE(whole_axis->whole);
+  for (double t : axis_ticks(*whole_axis)) EXPECT_EQ(t, std::round(t));
+  const auto mixed = line_chart_y_axis(both, LinePoint::gap(), "y");
+  ASSERT_TRUE(mixed.has_value());
+  EXPECT_FALSE(mixed->whole);
+
+  // The jump from 4 to 3 lies in a gap a unit wide on a chart 39 units
+  // wide: ten pixels, no riser; so each level is drawn alone, and a value
+  // between two jumps gets a dot.
+  Chart c;
+  c.series = {order};
+  std::string body = draw(c, 0, 39);
+  EXPECT_EQ(count(body, "<circle class=\"qvp-d\""), 0u);
+  EXPECT_EQ(count(body, " M"), 1u) << body;
+  c.series[0].points[20] = LinePoint::at(20, 7);
+  body = draw(c, 0, 39);
+  EXPECT_EQ(count(body, "<circle class=\"qvp-d\""), 1u) << body;
+  EXPECT_EQ(count(body, " M"), 2u) << body;
 }
 
 TEST(FigureLineChart, Ranges) {

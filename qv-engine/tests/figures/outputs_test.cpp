@@ -47,6 +47,26 @@ TEST(FigureOutputs, FiniteNumbersAndLists) {
   EXPECT_EQ(output_ref_label(OutputRef::whole("y")), "y");
 }
 
+// An integer of the answer is a whole number written as one: 7, not 7.0 or
+// 7e0; the first entry of a name decides, as for its number.
+TEST(FigureOutputs, IntegersOfTheAnswer) {
+  const std::vector<OutputEntry> outs = {{"n", "", "", num("7")},        {"x", "", "", num("7.0")},
+                                         {"e", "", "", num("7e0")},      {"m", "", "", num("-3")},
+                                         {"big", "", "", num("1e400")},  {"t", "", "", Json::string("7")},
+                                         {"l", "", "", nums({"1", "2.5"})}, {"n", "", "", num("7.5")}};
+  EXPECT_TRUE(output_is_integer(outs, OutputRef::whole("n")));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::whole("x")));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::whole("e")));
+  EXPECT_TRUE(output_is_integer(outs, OutputRef::whole("m")));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::whole("big")));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::whole("t")));
+  EXPECT_TRUE(output_is_integer(outs, OutputRef::item("l", 0)));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::item("l", 1)));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::item("l", 2)));
+  EXPECT_FALSE(output_is_integer(outs, OutputRef::whole("none")));
+  EXPECT_EQ(output_value(outs, OutputRef::whole("none")), nullptr);
+}
+
 TEST(FigureOutputs, ShortAndOneLineTexts) {
   EXPECT_EQ(value_short_text(Json::string(std::string(48, 'a'))), std::string(48, 'a'));
   EXPECT_EQ(value_short_text(Json::string(std::string(49, 'a'))), std::nullopt);

@@ -204,7 +204,10 @@ inline std::vector<std::string> marker_height_problems(std::string_view svg) {
 
 // The vertices of the curves of a chart's clipped plot (<path class="qvp-c...">
 // inside the clip group), in drawing units.
-inline std::vector<std::pair<double, double>> curve_vertices(std::string_view svg) {
+// With `values_only`, the two ends of a staircase's riser (a vertical stretch
+// between two vertices of one x, reached and left level) are left out: they
+// repeat the heights of the values beside the jump.
+inline std::vector<std::pair<double, double>> curve_vertices(std::string_view svg, bool values_only = false) {
   std::vector<std::pair<double, double>> out;
   const size_t group = svg.find("<g clip-path=");
   if (group == std::string_view::npos) return out;
@@ -212,26 +215,42 @@ inline std::vector<std::pair<double, double>> curve_vertices(std::string_view sv
   for (size_t pos = svg.find("<path class=\"qvp-c", group); pos < group_end;
        pos = svg.find("<path class=\"qvp-c", pos + 1)) {
     const std::string d = attribute(svg.substr(pos, svg.find('>', pos) - pos), "d");
+    struct Vertex {
+      double x, y;
+      bool move;
+    };
+    std::vector<Vertex> path;
     size_t i = 0;
     while (i < d.size()) {
       const size_t end = std::min(d.find(' ', i), d.size());
       const std::string point = d.substr(i + 1, end - i - 1);  // past the M or L
       const size_t comma = point.find(',');
-      if (comma != std::string::npos) out.emplace_back(number(point.substr(0, comma)), number(point.substr(comma + 1)));
+      if (comma != std::string::npos)
+        path.push_back({number(point.substr(0, comma)), number(point.substr(comma + 1)), d[i] == 'M'});
       i = end + 1;
+    }
+    // A riser from k to k + 1: one x, reached level from the value before
+    // and left level to the value after.
+    auto riser_from = [&](size_t k) {
+      return k > 0 && k + 2 < path.size() && !path[k].move && !path[k + 1].move && !path[k + 2].move &&
+             path[k].x == path[k + 1].x && path[k - 1].y == path[k].y && path[k + 1].y == path[k + 2].y;
+    };
+    for (size_t k = 0; k < path.size(); ++k) {
+      const bool riser = riser_from(k) || (k > 0 && riser_from(k - 1));
+      if (!values_only || !riser) out.emplace_back(path[k].x, path[k].y);
     }
   }
   return out;
 }
 
-// A line chart keeps its values in view: every vertex of its curves lies
-// inside the plot's height, except those the trim of far outliers may cut,
-// beyond the deciles of the curves' heights (and the marker's) by more than
-// their spread. Heights map linearly onto values, larger values higher,
+// A line chart keeps its values in view: every vertex of its curves (apart
+// from its risers) lies inside the plot's height, except those the trim of
+// far outliers may cut, beyond the deciles of the curves' heights (and the
+// marker's) by more than their spread. Heights map linearly onto values, larger values higher,
 // so the test is the same in drawing units with the order turned round; a
 // unit of slack covers the tenth the positions are written to.
 inline std::vector<std::string> curve_view_problems(std::string_view svg) {
-  const std::vector<std::pair<double, double>> vertices = curve_vertices(svg);
+  const std::vector<std::pair<double, double>> vertices = curve_vertices(svg, true);
   std::vector<double> heights;
   for (const auto& v : vertices) heights.push_back(v.second);
   if (const std::optional<ChartMarker> m = chart_marker(svg)) heights.push_back(m->cy);

@@ -7,12 +7,15 @@
 // logarithmic scale; the capability's main sweep first; no hedge under a
 // straight line that is followed; no sweep of pure rounding residue;
 // "narrowed" only of a narrower range; bar labels by their bars; texts
-// inside the picture and apart. Each rule is its own test (run one alone
-// with --gtest_filter=FigureRulesTable.Follow and so on; FIGURE_RULES=
-// follow,log-null limits what is checked at all, FIGURE_RULES_SETS=N sets
-// the sets per capability). Each failure names the capability, the inputs
-// as a solve call, the figure and the numbers. The checker itself is shown
-// to catch faults planted in figures made by hand.
+// inside the picture and apart; a curve of whole numbers drawn as a
+// staircase on whole ticks; a y axis logarithmic exactly where the values
+// span decades apart from their dips. Each rule is its own test (run one
+// alone with --gtest_filter=FigureRulesTable.Follow and so on;
+// FIGURE_RULES=follow,log-null limits what is checked at all,
+// FIGURE_RULES_SETS=N sets the sets per capability, FIGURE_RULES_SEED=N
+// their seed). Each failure names the capability, the inputs as a solve
+// call, the figure and the numbers. The checker itself is shown to catch
+// faults planted in figures made by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include "support/example_call.h"
 #include "support/figure_rules.h"
 #include "support/varied_inputs.h"
+#include "../../../qv-engine/src/figures/chart.h"
 #include "../../../qv-engine/tests/support/fast_figure_clock.h"
 
 namespace figure_rules_test {
@@ -161,6 +165,14 @@ bool shown(const std::string& key) {
   return env != nullptr && ("," + std::string(env) + ",").find("," + key + ",") != std::string::npos;
 }
 
+// FIGURE_RULES_SEED=N draws the seeded sets from another seed: fresh
+// ordinary inputs nobody tuned the figures to.
+unsigned seed() {
+  const char* env = std::getenv("FIGURE_RULES_SEED");
+  if (env != nullptr && *env != 0) return static_cast<unsigned>(std::strtoul(env, nullptr, 10));
+  return 20240964;
+}
+
 int sets_per_capability() {
   const char* env = std::getenv("FIGURE_RULES_SETS");
   if (env != nullptr && *env != 0) return std::max(1, std::atoi(env));
@@ -222,6 +234,50 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
                                         "-0.5003, -0.9887, -0.7321, 0.0757, 0.8274")}},
       {"butterworth_design", {{"N", InputValue::integer(6)}, text_input("fc", "290 Hz"), text_input("fs", "1000 Hz"),
                               text_input("btype", "highpass")}},
+      // Sweeps that draw their whole range, once called narrowed (the
+      // narrowing windows came out as wide as the whole range, a rounding
+      // off its ends).
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "5 ms"), text_input("f", "1.72 kHz")}},
+      {"rect_pulse_spectrum",
+       {{"A", InputValue::integer(1)}, text_input("tau", "0.00345521 s"), text_input("f", "2303 Hz")}},
+      {"input_impedance",
+       {text_input("RL", "503 ohm"), text_input("Z0", "6 ohm"), {"length", InputValue::number(0.99518406993836617)}}},
+      {"rect_pulse_spectrum", {text_input("A", "1"), text_input("tau", "2.5 us"), text_input("f", "3.6 MHz")}},
+      {"frequency_response",
+       {text_input("b", ones(17).c_str()), text_input("f", "5.3 kHz"), text_input("fs", "16 kHz")}},
+      {"alias_frequency", {text_input("f", "4.1 kHz"), text_input("fs", "1 kHz")}},
+      {"butterworth_order_digital", {text_input("fp", "1 kHz"), text_input("fstop", "1.9 kHz"), text_input("Rp", "1"),
+                                     text_input("As", "40"), text_input("fs", "48 kHz")}},
+      {"butterworth_order_digital", {text_input("fp", "1 kHz"), text_input("fstop", "1.4 kHz"), text_input("Rp", "0.5"),
+                                     text_input("As", "20"), text_input("fs", "48 kHz")}},
+      // Exact nulls of |H| on a logarithmic scale, one of them in the last
+      // gap of the range.
+      {"frequency_response", {text_input("b", ones(19).c_str()), text_input("a", "1, -0.9"), text_input("f", "9.1 kHz"),
+                              text_input("fs", "96 kHz")}},
+      {"frequency_response", {text_input("b", ones(11).c_str()), text_input("a", "1, -1.6, 0.81"),
+                              text_input("f", "6.9 kHz"), text_input("fs", "44.1 kHz")}},
+      // Sweeps against the sampling rate (and the pulse width), which swing
+      // faster at one end of their range than near the user's value, and
+      // the alias frequency's folds.
+      {"frequency_response",
+       {text_input("b", ones(25).c_str()), text_input("f", "5.48 kHz"), text_input("fs", "96 kHz")}},
+      {"frequency_response", {text_input("b", ones(26).c_str()), text_input("a", "1, -0.5"),
+                              text_input("f", "1.14 kHz"), text_input("fs", "8 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.1 s"), text_input("f", "100 kHz")}},
+      {"alias_frequency", {text_input("f", "260 kHz"), text_input("fs", "48 kHz")}},
+      {"alias_frequency", {text_input("f", "230 kHz"), text_input("fs", "44.1 kHz")}},
+      {"alias_frequency", {text_input("f", "59 kHz"), text_input("fs", "22.1 kHz")}},
+      // A filter order over a quantity stepped by whole decibels: whole
+      // values, and no slope between them.
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "3.6 kHz"), text_input("Rp", "0.5"),
+                                   text_input("As", "40")}},
+      // Charts whose scale the rule's thresholds decide: a folding alias
+      // whose low tenth stands some twenty times below its top (linear), and
+      // a window's response spanning decades, some sixty times above its
+      // low tenth (logarithmic).
+      {"alias_frequency", {text_input("f", "27945 Hz"), text_input("fs", "5010 Hz")}},
+      {"fir_window_design", {{"N", InputValue::integer(5)}, text_input("fc", "531 Hz"), text_input("fs", "4321 Hz"),
+                             text_input("window", "hamming")}},
   };
 }
 
@@ -295,19 +351,15 @@ class Resolver {
 
   // The plot output j of the candidate at x.
   std::optional<double> value(const qv::figures::SweepCandidate& c, std::size_t j, double x) {
-    auto& memo = memo_[&c];
-    auto it = memo.find(x);
-    if (it == memo.end()) {
-      const qv::Model& m = sp::registered_model();
-      std::vector<std::optional<double>> ys;
-      const qv::Answer a = qv::solve(m, key_, qv::figures::inputs_with_value(inputs_, c, x));
-      if (a.outcome == qv::Outcome::Solved) {
-        const auto outs = qv::figures::answer_outputs(m, key_, a);
-        for (const auto& r : c.plot_outputs) ys.push_back(qv::figures::output_number(outs, r));
-      }
-      it = memo.emplace(x, std::move(ys)).first;
-    }
-    return j < it->second.size() ? it->second[j] : std::nullopt;
+    const Solved& s = solved(c, x);
+    return j < s.ys.size() ? s.ys[j] : std::nullopt;
+  }
+
+  // Whether the plot output j of the candidate at x is an integer of the
+  // answer (a whole number written as one).
+  bool integer(const qv::figures::SweepCandidate& c, std::size_t j, double x) {
+    const Solved& s = solved(c, x);
+    return j < s.integers.size() && s.integers[j];
   }
 
   // The largest size the plot output j has at the user's point for inputs
@@ -329,12 +381,36 @@ class Resolver {
   }
 
  private:
+  struct Solved {
+    std::vector<std::optional<double>> ys;
+    std::vector<bool> integers;
+  };
+
+  const Solved& solved(const qv::figures::SweepCandidate& c, double x) {
+    auto& memo = memo_[&c];
+    auto it = memo.find(x);
+    if (it == memo.end()) {
+      const qv::Model& m = sp::registered_model();
+      Solved s;
+      const qv::Answer a = qv::solve(m, key_, qv::figures::inputs_with_value(inputs_, c, x));
+      if (a.outcome == qv::Outcome::Solved) {
+        const auto outs = qv::figures::answer_outputs(m, key_, a);
+        for (const auto& r : c.plot_outputs) {
+          s.ys.push_back(qv::figures::output_number(outs, r));
+          s.integers.push_back(qv::figures::output_is_integer(outs, r));
+        }
+      }
+      it = memo.emplace(x, std::move(s)).first;
+    }
+    return it->second;
+  }
+
   std::string key_;
   std::vector<GivenInput> inputs_;
   qv::figures::FigureBudget budget_;
   std::optional<qv::figures::FigureContext> ctx_;
   std::vector<qv::figures::SweepCandidate> ranked_;
-  std::map<const qv::figures::SweepCandidate*, std::map<double, std::vector<std::optional<double>>>> memo_;
+  std::map<const qv::figures::SweepCandidate*, std::map<double, Solved>> memo_;
 };
 
 bool is_sweep(const FigureRecord& f) {
@@ -358,7 +434,7 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     out.push_back({r, key, call, figure, std::move(detail)});
   };
   const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) ||
-                       asked(Rule::Residue);
+                       asked(Rule::Residue) || asked(Rule::Staircase) || asked(Rule::LogScale);
   std::unique_ptr<Resolver> resolver;
   if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
@@ -391,6 +467,8 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
       for (const auto& v : curve) lowest_drawn = std::max(lowest_drawn, v.y);
     ++g_sweeps_solved_again;
     std::size_t next_output = 0;
+    // Every curve's places solved again, for the scale rule of the chart.
+    std::vector<std::vector<std::pair<double, double>>> solved_curves;
     for (std::size_t i = 0; i < chart->curves.size(); ++i) {
       const auto& path = chart->curves[i];
       if (path.empty()) continue;
@@ -430,7 +508,24 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
           if (auto p = figure_rules::residue_problem(largest, resolver->nearby_size(*cand, j)))
             add(Rule::Residue, f.title + series, *p);
       }
+      if (asked(Rule::Staircase)) {
+        // A curve of whole numbers: every value solved again an integer of
+        // the answer, at two places or more.
+        std::size_t wholes = 0;
+        bool whole = true;
+        for (const auto& s : samples) {
+          if (!s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        if (whole && wholes >= 2)
+          for (std::string& p : figure_rules::staircase_problems(*chart, path, !cand->whole))
+            add(Rule::Staircase, f.title + series, over + p);
+      }
+      solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
     }
+    if (asked(Rule::LogScale))
+      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves)) add(Rule::LogScale, f.title, *p);
   }
   return out;
 }
@@ -460,7 +555,7 @@ const Table& table() {
     const qv::figures::FigureClockHold hold;
     Table out;
     const qv::Model& m = sp::registered_model();
-    std::mt19937 random(20240964);
+    std::mt19937 random(seed());
     const int sets = sets_per_capability();
     auto check_set = [&](const std::string& key, const std::vector<GivenInput>& inputs) {
       ++out.sets;
@@ -520,7 +615,10 @@ const Table& table() {
 // The rules that solve the capability again between drawn points cost
 // most: they are checked in a pass of their own, made only when one of
 // them is asked for (each test program CTest runs checks one rule).
-bool resolving(Rule r) { return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue; }
+bool resolving(Rule r) {
+  return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue || r == Rule::Staircase ||
+         r == Rule::LogScale;
+}
 
 const std::vector<Violation>& violations(Rule rule) {
   auto pass = [](RuleFilter filter) {
@@ -576,6 +674,8 @@ TEST(FigureRulesTable, Residue) { expect_rule_kept(Rule::Residue); }
 TEST(FigureRulesTable, Narrowed) { expect_rule_kept(Rule::Narrowed); }
 TEST(FigureRulesTable, BarLabels) { expect_rule_kept(Rule::BarLabels); }
 TEST(FigureRulesTable, Texts) { expect_rule_kept(Rule::Texts); }
+TEST(FigureRulesTable, Staircase) { expect_rule_kept(Rule::Staircase); }
+TEST(FigureRulesTable, LogScale) { expect_rule_kept(Rule::LogScale); }
 
 // ---------------------------------------------------------------------------
 // The checker itself, on line charts made by hand: x from 0 to 1 over the
@@ -742,6 +842,128 @@ TEST(FigureRulesChecker, ResidueNarrowedAndFirstFigureRules) {
   captions.pop_back();
   titles.pop_back();
   EXPECT_TRUE(figure_rules::first_figure_problem(captions, titles, "f"));
+}
+
+// A curve of whole numbers drawn as a slope, or on a tick between two whole
+// values, and a y axis whose scale breaks the rule, in charts made by hand.
+TEST(FigureRulesChecker, StaircaseAndScaleRulesCatchPlantedFaults) {
+  auto chart_of = [](const HandChart& c, const std::vector<std::pair<double, double>>& points) {
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(hand_svg(c, points));
+    EXPECT_TRUE(chart.has_value());
+    return chart.value_or(figure_rules::LineChart{});
+  };
+  // Levels -1, 0 and 1 with risers between them; then the same values
+  // joined by slopes. The hand chart's linear ticks are -1, -0.5, 0, 0.5, 1.
+  const figure_rules::LineChart steps = chart_of({}, {{0, -1}, {0.3, -1}, {0.3, 0}, {0.6, 0}, {0.6, 1}, {1, 1}});
+  ASSERT_EQ(steps.curves.size(), 1u);
+  const std::vector<std::string> ticks = figure_rules::staircase_problems(steps, steps.curves[0], true);
+  ASSERT_EQ(ticks.size(), 2u) << "the ticks -0.5 and 0.5";
+  EXPECT_NE(ticks[0].find("-0.5"), std::string::npos) << ticks[0];
+  figure_rules::LineChart whole_ticks = steps;
+  whole_ticks.y_ticks = {-1, 0, 1};
+  EXPECT_TRUE(figure_rules::staircase_problems(whole_ticks, steps.curves[0], true).empty());
+  figure_rules::LineChart sloped = chart_of({}, {{0, -1}, {0.3, -1}, {0.6, 0}, {1, 1}});
+  sloped.y_ticks = {-1, 0, 1};
+  const std::vector<std::string> slope = figure_rules::staircase_problems(sloped, sloped.curves[0], true);
+  ASSERT_EQ(slope.size(), 1u);
+  EXPECT_NE(slope[0].find("slopes"), std::string::npos) << slope[0];
+  // Over a whole-number quantity the line joins values: only the ticks count.
+  EXPECT_TRUE(figure_rules::staircase_problems(sloped, sloped.curves[0], false).empty());
+
+  // A logarithmic axis under values that span two decades, and a linear
+  // one under four: both break the rule; the other way round, neither.
+  std::vector<std::pair<double, double>> two, four;
+  for (int i = 0; i <= 40; ++i) {
+    two.emplace_back(i / 40.0, std::pow(10.0, -1 + 2 * i / 40.0));
+    four.emplace_back(i / 40.0, std::pow(10.0, -3 + 4 * i / 40.0));
+  }
+  const auto log_two = figure_rules::log_scale_problem(chart_of({true}, two), {two});
+  ASSERT_TRUE(log_two);
+  EXPECT_NE(log_two->find("logarithmic, yet"), std::string::npos) << *log_two;
+  EXPECT_FALSE(figure_rules::log_scale_problem(chart_of({true}, four), {four}));
+  std::vector<std::pair<double, double>> four_linear;
+  for (const auto& [x, y] : four) four_linear.emplace_back(x, y / 10 - 1.2 + 1e-4);
+  EXPECT_FALSE(figure_rules::log_scale_problem(chart_of({}, four_linear), {four_linear})) << "values below zero";
+  std::vector<std::pair<double, double>> positive;
+  for (const auto& [x, y] : four) positive.emplace_back(x, y / 10);
+  const auto linear_four = figure_rules::log_scale_problem(chart_of({}, positive), {positive});
+  ASSERT_TRUE(linear_four);
+  EXPECT_NE(linear_four->find("linear, yet"), std::string::npos) << *linear_four;
+  // A null 1e-12 deep between values of a log chart is a dip: it sets
+  // nothing. The hand chart's axis starts at 1e-4, below the least value
+  // outside the dip (0.001) by less than the margin.
+  std::vector<std::pair<double, double>> with_null = four;
+  with_null[20].second = 1e-12;
+  EXPECT_FALSE(figure_rules::log_scale_problem(chart_of({true}, with_null), {with_null}));
+  // A notch some 50 times down is no dip: the axis starting at 1e-4 leaves
+  // out its value, 3e-5.
+  std::vector<std::pair<double, double>> notch = four;
+  notch[2].second = 3e-5;
+  const auto cut = figure_rules::log_scale_problem(chart_of({true}, notch), {notch});
+  ASSERT_TRUE(cut);
+  EXPECT_NE(cut->find("should show"), std::string::npos) << *cut;
+}
+
+// Line charts drawn by the chart itself from values placed on each side of
+// the scale rule's thresholds: decades overall (more than 1000 times) with
+// the low tenth 50 times below the top (logarithmic) or 15 times (linear);
+// 600 times overall (linear); a null 1e-9 deep between values spanning
+// decades (a dip, which sets no floor), a notch 50 times down beside the
+// low end (no dip: the floor), and a notch 500 times down there (a dip).
+// The checker judges each chart by the rule as stated, so that a change of
+// its 1000, its 30 or its dips breaks one of them.
+TEST(FigureRulesScale, ChartsAtTheThresholdsOfTheScaleRuleKeepIt) {
+  using qv::figures::LinePoint;
+  using qv::figures::LineSeries;
+  auto values = [](double least, double low, double top) {
+    // 101 values evenly over [0, 1]: five at the least, ten at the low
+    // tenth's value, the rest rising geometrically from twice it to the top.
+    std::vector<std::pair<double, double>> v;
+    for (int i = 0; i <= 100; ++i) {
+      const double x = i / 100.0;
+      const double y = i < 5 ? least : i < 15 ? low : 2 * low * std::pow(top / (2 * low), (i - 15) / 85.0);
+      v.emplace_back(x, y);
+    }
+    return v;
+  };
+  std::vector<std::pair<double, double>> rising;
+  for (int i = 0; i <= 100; ++i) rising.emplace_back(i / 100.0, std::pow(10.0, -2.2 + 3.2 * i / 100.0));
+  auto with = [&](std::vector<std::pair<double, double>> v, std::size_t at, double y) {
+    v[at].second = y;
+    return v;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, double>> values;
+    bool log;
+  } cases[] = {
+      {"decades, the low tenth 50 times down", values(1, 60, 3000), true},
+      {"decades, the low tenth 15 times down", values(1, 200, 3000), false},
+      {"600 times overall", values(1, 1, 600), false},
+      {"decades with a null", with(rising, 50, 1e-9), true},
+      {"decades with a notch 50 times down", with(rising, 5, rising[5].second / 50), true},
+      {"decades with a notch 500 times down", with(rising, 5, rising[5].second / 500), true},
+  };
+  for (const auto& c : cases) {
+    std::vector<LineSeries> series(1);
+    for (const auto& [x, y] : c.values) series[0].points.push_back(LinePoint::at(x, y));
+    std::string body;
+    qv::figures::plot_frame(body, series, {}, 0, 1, "x", "y", LinePoint::gap(), "", "", false, false);
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(body);
+    ASSERT_TRUE(chart.has_value()) << c.what;
+    ASSERT_EQ(chart->curves.size(), 1u) << c.what;
+    EXPECT_EQ(chart->y.log, c.log) << c.what;
+    // The values at the drawn points, as the table solves them again.
+    const figure_rules::Curve curve = [&](double x) {
+      const auto it = std::min_element(c.values.begin(), c.values.end(), [&](const auto& a, const auto& b) {
+        return std::fabs(a.first - x) < std::fabs(b.first - x);
+      });
+      return std::optional<double>(it->second);
+    };
+    const auto samples = figure_rules::curve_samples(*chart, chart->curves[0], curve);
+    const auto problem = figure_rules::log_scale_problem(*chart, {figure_rules::drawn_values(*chart, samples)});
+    EXPECT_FALSE(problem) << c.what << ": " << *problem;
+  }
 }
 
 // A bar chart of the model with its value labels, then with one label

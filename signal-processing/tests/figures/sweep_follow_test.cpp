@@ -182,7 +182,8 @@ std::vector<qv::figures::FigureRecord> figures_of(const std::string& key, const 
 // A pulse spectrum whose range swings too fast to follow is drawn against
 // frequency all the same, first, as the main sweep (X is written as a
 // function of f), narrowed around the user's value, and the width sweep
-// follows it; the alias frequency keeps both of its sweeps.
+// follows it; the alias frequency keeps both of its sweeps, its folds
+// followed against the sampling rate.
 TEST(SweepFollow, TheMainSweepsOfFastSwingingAnswersAreDrawn) {
   const FigureClockHold hold;
   const struct {
@@ -195,6 +196,14 @@ TEST(SweepFollow, TheMainSweepsOfFastSwingingAnswersAreDrawn) {
       {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "5 \u00b5s"}, {"f", "3.6 MHz"}}),
        {"X(f) as frequency varies", "X(f) as pulse width varies"}},
       {"alias_frequency", texts({{"f", "73 kHz"}, {"fs", "16 kHz"}}),
+       {"Apparent (principal alias) frequency as sampling rate varies",
+        "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies"}},
+      // Folds of straight pieces are no swing too fast to follow: found where
+      // the pieces meet, they leave evaluations for the second sweep.
+      {"alias_frequency", texts({{"f", "59 kHz"}, {"fs", "22.1 kHz"}}),
+       {"Apparent (principal alias) frequency as sampling rate varies",
+        "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies"}},
+      {"alias_frequency", texts({{"f", "66844 Hz"}, {"fs", "3269 Hz"}}),
        {"Apparent (principal alias) frequency as sampling rate varies",
         "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies"}},
   };

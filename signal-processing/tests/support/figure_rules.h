@@ -9,7 +9,10 @@
 // never a straight one; no sweep draws only what rounding left of an exact
 // zero; a caption says "narrowed" only of a drawn range narrower than the
 // range it names; bar value labels stand by their own bars; texts stand
-// inside the picture and apart. Each rule is a function over data a test
+// inside the picture and apart; a curve of whole numbers is a staircase on
+// whole ticks; a y axis is logarithmic exactly where the values apart from
+// dips span decades (1000 times overall, 30 times above the low tenth), its
+// floor set by no null. Each rule is a function over data a test
 // can also make by hand, so that the checker itself can be shown to catch
 // a planted fault.
 #include <algorithm>
@@ -27,10 +30,11 @@
 
 namespace figure_rules {
 
-enum class Rule { Follow, LogNull, FirstFigure, Hedge, Residue, Narrowed, BarLabels, Texts };
+enum class Rule { Follow, LogNull, FirstFigure, Hedge, Residue, Narrowed, BarLabels, Texts, Staircase, LogScale };
 
-inline constexpr Rule kAllRules[] = {Rule::Follow,  Rule::LogNull,  Rule::FirstFigure, Rule::Hedge,
-                                     Rule::Residue, Rule::Narrowed, Rule::BarLabels,   Rule::Texts};
+inline constexpr Rule kAllRules[] = {Rule::Follow,   Rule::LogNull,   Rule::FirstFigure, Rule::Hedge,
+                                     Rule::Residue,  Rule::Narrowed,  Rule::BarLabels,   Rule::Texts,
+                                     Rule::Staircase, Rule::LogScale};
 
 inline const char* rule_name(Rule r) {
   switch (r) {
@@ -42,6 +46,8 @@ inline const char* rule_name(Rule r) {
     case Rule::Narrowed: return "narrowed";
     case Rule::BarLabels: return "bar-labels";
     case Rule::Texts: return "texts";
+    case Rule::Staircase: return "staircase";
+    case Rule::LogScale: return "log-scale";
   }
   return "?";
 }
@@ -140,6 +146,8 @@ struct Vertex {
 struct LineChart {
   AxisMap x, y;
   std::vector<std::vector<Vertex>> curves;
+  // The values of the labelled y ticks, ascending.
+  std::vector<double> y_ticks;
 };
 
 inline std::vector<Vertex> path_vertices(const std::string& d) {
@@ -183,7 +191,9 @@ inline std::optional<LineChart> read_line_chart(std::string_view svg) {
   }
   const std::optional<AxisMap> x = axis_through(xs), y = axis_through(ys);
   if (!x || !y) return std::nullopt;
-  LineChart c{*x, *y, {}};
+  LineChart c{*x, *y, {}, {}};
+  for (const auto& t : ys) c.y_ticks.push_back(t.first);
+  std::sort(c.y_ticks.begin(), c.y_ticks.end());
   const size_t group = svg.find("<g clip-path=");
   if (group == std::string_view::npos) return c;
   const size_t group_end = svg.find("</g>", group);
@@ -204,6 +214,7 @@ struct Sample {
   double x = 0;
   std::optional<double> y;
   double line = 0;
+  bool vertex = false;  // at a drawn point
 };
 
 // How many places inside each gap between two drawn points are solved
@@ -263,6 +274,7 @@ inline std::vector<Sample> curve_samples(const LineChart& chart, const std::vect
       s.line = path[i].y + (joined ? t * (path[i + 1].y - path[i].y) : 0);
       s.x = chart.x.value(s.px);
       s.y = curve(s.x);
+      s.vertex = k == 0;
       out.push_back(s);
     }
   }
@@ -309,9 +321,10 @@ inline std::vector<std::string> log_null_problems(const LineChart& chart, const 
                                                   double lowest_drawn) {
   std::vector<std::string> out;
   if (!chart.y.log || samples.size() < 3) return out;
+  // The largest value drawn: what lies above the plot (a pole) is cut off.
   double largest = 0;
   for (const Sample& s : samples)
-    if (s.y && std::isfinite(*s.y)) largest = std::max(largest, *s.y);
+    if (s.y && std::isfinite(*s.y)) largest = std::max(largest, std::min(*s.y, chart.y.value(kPlotTop)));
   const double bottom_value = chart.y.value(kPlotBottom);
   auto level = [&](std::optional<double> y) { return !y ? 1e300 : *y > 0 ? std::log10(*y) : -1e300; };
   for (size_t i = 1; i + 1 < samples.size(); ++i) {
@@ -349,11 +362,14 @@ inline std::vector<std::string> log_null_problems(const LineChart& chart, const 
       }
     }
     if (!(low <= 0 || low < bottom_value || low <= 1e-9 * largest)) continue;
-    // The lowest the line comes between the neighbouring places.
+    // The lowest the line comes between the neighbouring places, or within
+    // kAcross beside them: a null is drawn as the line's tip where the
+    // values closest to it stand, which may be a fraction of a pixel from
+    // the null itself (the narrowest stretch the chart draws steep).
     double reached = -1e300;
     bool gap = false;
     for (size_t k = 0; k < path.size(); ++k) {
-      if (path[k].x < l.px - 0.05 || path[k].x > r.px + 0.05) continue;
+      if (path[k].x < l.px - kAcross || path[k].x > r.px + kAcross) continue;
       reached = std::max(reached, path[k].y);
       gap = gap || path[k].move;
     }
@@ -366,6 +382,132 @@ inline std::vector<std::string> log_null_problems(const LineChart& chart, const 
                   (gap ? "; the line is broken there" : ""));
   }
   return out;
+}
+
+// A curve of whole numbers (a filter's order) read as a slope: a y tick
+// between two whole values, or, over a quantity that varies continuously, a
+// drawn stretch that is neither level nor upright (a staircase holds each
+// value level and rises at its jumps).
+inline std::vector<std::string> staircase_problems(const LineChart& chart, const std::vector<Vertex>& path,
+                                                   bool continuous) {
+  std::vector<std::string> out;
+  for (double t : chart.y_ticks)
+    if (std::fabs(t - std::round(t)) > 1e-9 * std::max(1.0, std::fabs(t)))
+      out.push_back("a y tick reads " + num(t) + " on a curve of whole numbers");
+  if (!continuous) return out;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const Vertex &a = path[i], &b = path[i + 1];
+    if (b.move || std::fabs(b.x - a.x) <= 0.05 || std::fabs(b.y - a.y) <= 0.05) continue;
+    out.push_back("the curve of whole numbers slopes from (" + num(a.x) + ", " + num(a.y) + ") to (" + num(b.x) +
+                  ", " + num(b.y) + "), reading " + num(chart.y.value(a.y)) + " to " + num(chart.y.value(b.y)) +
+                  " where it holds whole values");
+    break;
+  }
+  return out;
+}
+
+// The scale rule of a line chart's y axis, as the charts state it: the axis
+// is logarithmic where no value is negative and the values apart from zeros
+// and dips (a value with the curve more than 100 times higher somewhere on
+// each side of it: a null and the steep sides into it) span more than 1000
+// times overall and more than 30 times above the low tenth (the value below
+// which a tenth of their weight lies, each value weighed by half the x
+// distance to its neighbours); its floor is the least of those values, the
+// axis reaching 1.3 times beyond it. A curve is given as (x, y) places in
+// order of x, each curve of a chart on its own: the values at the drawn
+// points (between them a pole may reach values no drawn point shows).
+struct ScaleFacts {
+  bool negative = false;
+  double most = 0, least = 0, low = 0;
+  bool any = false;
+};
+
+inline ScaleFacts scale_facts(const std::vector<std::vector<std::pair<double, double>>>& curves) {
+  ScaleFacts f;
+  struct Weighed {
+    double y, w;
+  };
+  std::vector<Weighed> kept;
+  double total = 0;
+  for (const auto& c : curves) {
+    const size_t n = c.size();
+    std::vector<double> left(n), right(n);
+    for (size_t i = 0; i < n; ++i) left[i] = std::max(i ? left[i - 1] : c[i].second, c[i].second);
+    for (size_t i = n; i-- > 0;) right[i] = std::max(i + 1 < n ? right[i + 1] : c[i].second, c[i].second);
+    for (size_t i = 0; i < n; ++i) {
+      const double y = c[i].second;
+      if (y < 0) f.negative = true;
+      if (!(y > 0) || (100 * y < left[i] && 100 * y < right[i])) continue;
+      const double w = ((i > 0 ? c[i].first - c[i - 1].first : 0) + (i + 1 < n ? c[i + 1].first - c[i].first : 0)) / 2;
+      kept.push_back({y, std::fabs(w)});
+      total += std::fabs(w);
+    }
+  }
+  if (kept.empty()) return f;
+  std::sort(kept.begin(), kept.end(), [](const Weighed& a, const Weighed& b) { return a.y < b.y; });
+  f.any = true;
+  f.least = kept.front().y;
+  f.most = kept.back().y;
+  f.low = f.least;
+  double seen = 0;
+  if (total > 0)
+    for (const Weighed& k : kept) {
+      seen += k.w;
+      f.low = k.y;
+      if (seen >= 0.1 * total) break;
+    }
+  return f;
+}
+
+// The values a chart drew, from the places of a curve solved again: on a
+// logarithmic axis the value each drawn point's height reads (to a fraction
+// of a percent), or, at the plot's bottom, where a null or a value below the
+// floor stands, the value solved again there; on a linear axis, whose
+// heights read small values coarsely, each point solved again, or the value
+// its height reads where that stands off the point (a pole, or a jump a
+// rounding of the point's place away).
+inline std::vector<std::pair<double, double>> drawn_values(const LineChart& chart, const std::vector<Sample>& samples) {
+  std::vector<std::pair<double, double>> out;
+  for (const Sample& s : samples) {
+    if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+    if (chart.y.log) {
+      out.emplace_back(s.x, s.line >= kPlotBottom - 0.05 ? std::max(*s.y, 0.0) : chart.y.value(s.line));
+      continue;
+    }
+    out.emplace_back(s.x, std::fabs(chart.y.position(*s.y) - s.line) <= kOffCurve ? *s.y : chart.y.value(s.line));
+  }
+  return out;
+}
+
+// How clearly the values must fall on one side of the scale rule before a
+// chart on the other side breaks it (the values solved again here are not
+// quite the ones the chart drew), and how far below the floor a
+// logarithmic axis may reach before a null sets its scale.
+inline constexpr double kScaleMargin = 1.5;
+inline constexpr double kFloorMargin = 10;
+
+inline std::optional<std::string> log_scale_problem(const LineChart& chart,
+                                                    const std::vector<std::vector<std::pair<double, double>>>& curves) {
+  const ScaleFacts f = scale_facts(curves);
+  if (!f.any) return std::nullopt;
+  const std::string facts = "the values apart from zeros and dips span " + num(f.most / f.least) +
+                            " times, and " + num(f.most / f.low) + " times above the low tenth" +
+                            (f.negative ? ", and some are negative" : "");
+  if (chart.y.log) {
+    if (f.negative || f.most / f.least < 1000 / kScaleMargin || f.most / f.low < 30 / kScaleMargin)
+      return "the y axis is logarithmic, yet " + facts;
+    const double bottom = chart.y.value(kPlotBottom);
+    if (bottom < f.least / (1.3 * kFloorMargin))
+      return "the logarithmic y axis reaches down to " + num(bottom) +
+             ", far below the least value outside the dips (" + num(f.least) + "): a null sets its scale";
+    if (bottom > kScaleMargin * f.least)
+      return "the logarithmic y axis starts at " + num(bottom) + ", above " + num(f.least) +
+             ", a value outside the dips it should show";
+    return std::nullopt;
+  }
+  if (!f.negative && f.most / f.least > 1000 * kScaleMargin && f.most / f.low > 30 * kScaleMargin)
+    return "the y axis is linear, yet " + facts;
+  return std::nullopt;
 }
 
 // A caption hedges a line that is straight and followed: every drawn point

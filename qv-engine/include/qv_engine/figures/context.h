@@ -51,8 +51,14 @@ std::optional<std::string> output_text(const OutputEntry& e);
 std::string shorten_text(std::string_view text, std::size_t max);
 // The plain text of a request input value.
 std::optional<std::string> value_as_text(const InputValue& v);
+// The value a reference designates, or null; the first entry of that name
+// decides.
+const Json* output_value(std::span<const OutputEntry> outputs, const OutputRef& ref);
 // The number a reference designates; the first entry of that name decides.
 std::optional<double> output_number(std::span<const OutputEntry> outputs, const OutputRef& ref);
+// Whether the value a reference designates is a whole number written as one
+// (an integer of the answer, such as a filter's order, not 3.0).
+bool output_is_integer(std::span<const OutputEntry> outputs, const OutputRef& ref);
 // "name" for a whole output, "name[k]" for entry k (counted from 0, as the
 // runtime indexes lists).
 std::string output_ref_label(const OutputRef& ref);

@@ -74,11 +74,15 @@ struct SweepPoint {
 // The values a sweep draws, sorted by x; the values whose evaluation ran past
 // its work limit; and, when the curve swings too fast over the candidate's
 // range to be followed between the values the budget allows, that range:
-// the points then lie in a narrower range around the user's value.
+// the points then lie in a range around the user's value narrower than it
+// by more than a 256th at an end.
 struct SweepSamples {
   std::vector<SweepPoint> points;
   std::vector<double> too_long;
   std::optional<std::pair<double, double>> narrowed_from;
+  // For each plot output, whether every value it took (the user's too) is
+  // an integer of the answer, such as a filter's order: a staircase.
+  std::vector<bool> integers;
   // False when the budget ran out before every gap between two values was
   // checked: the curve may swing between them further than the line shows.
   bool followed = true;
