@@ -69,6 +69,14 @@ void set_given(ReaderState& st, const std::string& symbol, InputValue v) {
   else st.given.emplace(symbol, std::move(v));
 }
 
+// The note on a list written with decimal commas ("[1,5, 2,5]"), which is
+// never read as the digits around its commas; nothing for any other text.
+std::optional<std::string> decimal_comma_list_note(const std::string& text) {
+  const std::optional<std::string> decimal = decimal_comma_in_list(text);
+  if (!decimal) return std::nullopt;
+  return decimal_comma_note(text, comma_decimal_as_point(*decimal));
+}
+
 bool ends_word_value(Tokens t, size_t j) {
   if (j + 1 >= t.size()) return true;
   const QuestionToken& n = t[j + 1];
@@ -139,6 +147,12 @@ void read_assignments(ReaderState& st) {
         st.reading.doubt.push_back(in.symbol + " is a pure number, but a unit is written after it");
       }
     } else if (t[j].kind == TokenKind::Group && !is_number_type(in.type)) {
+      if (std::optional<std::string> note = decimal_comma_list_note(t[j].text)) {
+        st.reading.doubt.push_back(std::move(*note));
+        st.reading.unread += 1;
+        st.used[i] = st.used[i + 1] = st.used[j] = 1;
+        continue;
+      }
       if (std::optional<Json> list = parse_value_list(t[j].text)) value = InputValue::json(std::move(*list));
     } else if (t[j].kind == TokenKind::Word && (in.type == "choice" || in.type == "text")) {
       if (ends_word_value(t, j)) value = InputValue::text(t[j].text);
@@ -213,8 +227,14 @@ void read_lists(ReaderState& st) {
     if (t[pos].kind == TokenKind::Group) {
       if (!t[pos].text.empty() && t[pos].text[0] == '(' && paren_groups >= 2)
         st.reading.doubt.push_back("points written as pairs are read only by a documented form");
-      if (std::optional<Json> list = parse_value_list(t[pos].text)) lists.push_back({pos, std::move(*list)});
-      else st.reading.doubt.push_back("a list that is not a list of numbers");
+      if (std::optional<std::string> note = decimal_comma_list_note(t[pos].text)) {
+        st.reading.doubt.push_back(std::move(*note));
+        st.reading.unread += 1;
+      } else if (std::optional<Json> list = parse_value_list(t[pos].text)) {
+        lists.push_back({pos, std::move(*list)});
+      } else {
+        st.reading.doubt.push_back("a list that is not a list of numbers");
+      }
       st.used[pos] = 1;
     } else if (t[pos].kind == TokenKind::Number && has_list_input) {
       const std::vector<size_t> run = number_run(st, pos);
