@@ -34,14 +34,23 @@ const InputSpec* next_of(const Procedure& p, const GivenMap& given, size_t& curs
   return nullptr;
 }
 
-// The words of the required number inputs: an optional number input is
-// named only by words of its own.
-WordSet required_number_words(const Procedure& p) {
+// The words of the required inputs of one family (numbers, lists): an
+// optional input is named only by words of its own.
+WordSet required_words(const Procedure& p, bool (*family)(std::string_view)) {
   WordSet out;
   for (const InputSpec& in : p.inputs)
-    if (in.required && is_number_type(in.type))
+    if (in.required && family(in.type))
       for (const std::string& w : input_words(in)) out.insert(w);
   return out;
+}
+
+// The words that name an input: all of them for a required input, those
+// that no required input of its family has for an optional one ("load"
+// names the load resistance, not the optional load reactance).
+WordSet own_input_words(const InputSpec& in, const WordSet& required) {
+  WordSet w = input_words(in);
+  if (!in.required) std::erase_if(w, [&](const std::string& x) { return required.contains(x); });
+  return w;
 }
 
 // The kind's dimension when the input is dimensioned.
@@ -221,6 +230,24 @@ void read_lists(ReaderState& st) {
   for (const QuestionToken& tok : t)
     if (tok.kind == TokenKind::Group && !tok.text.empty() && tok.text[0] == '(') ++paren_groups;
 
+  std::vector<const InputSpec*> inputs;
+  size_t cursor = 0;
+  while (const InputSpec* in = next_list_input(p, st.given, cursor)) inputs.push_back(in);
+  // An optional list input is named only by words of its own, as a number
+  // input is ("coefficients" names b, not the optional a).
+  const WordSet required = required_words(p, is_list_type);
+  std::vector<WordSet> in_words;
+  for (const InputSpec* in : inputs) in_words.push_back(own_input_words(*in, required));
+  // The scores of a list at position pos for each input it fits, from the
+  // words before it.
+  auto list_scores = [&](size_t pos, const Json& value) {
+    std::vector<float> row(inputs.size(), 0.0f);
+    const std::vector<WeightedWord> near = words_near_value(t, pos, 0);
+    for (size_t c = 0; c < inputs.size(); ++c)
+      if (list_fits(value, *inputs[c])) row[c] = word_match_score(near, in_words[c], st.index.word_weights);
+    return row;
+  };
+
   std::vector<ListValue> lists;
   for (size_t pos = 0; pos < n; ++pos) {
     if (st.used[pos]) continue;
@@ -238,32 +265,31 @@ void read_lists(ReaderState& st) {
       st.used[pos] = 1;
     } else if (t[pos].kind == TokenKind::Number && has_list_input) {
       const std::vector<size_t> run = number_run(st, pos);
-      if (run.size() < 3) continue;
       std::vector<Json> items;
       items.reserve(run.size());
-      for (size_t q : run) {
-        items.push_back(json_float(t[q].number));
-        st.used[q] = 1;
-      }
-      lists.push_back({pos, Json::array(std::move(items))});
+      for (size_t q : run) items.push_back(json_float(t[q].number));
+      Json value = Json::array(std::move(items));
+      // Two numbers parted by a comma are a list where the words before
+      // them name a list input ("taps 1, -1", "numerator 1, 0").
+      const bool named_pair = run.size() == 2 && t[pos + 1].text == "," && [&] {
+        const std::vector<float> row = list_scores(pos, value);
+        return std::any_of(row.begin(), row.end(), [](float x) { return x > 0.0f; });
+      }();
+      if (run.size() < 3 && !named_pair) continue;
+      for (size_t q : run) st.used[q] = 1;
+      lists.push_back({pos, std::move(value)});
       pos = run.back();
     }
   }
 
-  std::vector<const InputSpec*> inputs;
-  size_t cursor = 0;
-  while (const InputSpec* in = next_list_input(p, st.given, cursor)) inputs.push_back(in);
-
+  // With several lists and several inputs the words before each list
+  // decide; where they leave a list open, every list goes in declared order.
   if (lists.size() >= 2 && inputs.size() >= 2) {
-    std::vector<std::vector<float>> scores(lists.size(), std::vector<float>(inputs.size(), 0.0f));
+    std::vector<std::vector<float>> scores;
     bool evidence = false;
-    for (size_t r = 0; r < lists.size(); ++r) {
-      const std::vector<WeightedWord> near = words_near_value(t, lists[r].position, 0);
-      for (size_t c = 0; c < inputs.size(); ++c) {
-        if (!list_fits(lists[r].value, *inputs[c])) continue;
-        scores[r][c] = word_match_score(near, input_words(*inputs[c]), st.index.word_weights);
-        if (scores[r][c] > 0.0f) evidence = true;
-      }
+    for (const ListValue& lv : lists) {
+      scores.push_back(list_scores(lv.position, lv.value));
+      for (float x : scores.back()) evidence = evidence || x > 0.0f;
     }
     const Assignment a = assign_by_score(scores, 1.25f);
     if (a.open_rows.empty()) {
@@ -740,13 +766,9 @@ void place_free_numbers(ReaderState& st) {
   // An optional input is named only by words of its own: a word it shares
   // with a required input names that one ("load" names the load
   // resistance, not the load reactance, which needs "reactance").
-  const WordSet required = required_number_words(p);
+  const WordSet required = required_words(p, is_number_type);
   std::vector<WordSet> in_words;
-  for (const InputSpec* in : inputs) {
-    WordSet w = input_words(*in);
-    if (!in->required) std::erase_if(w, [&](const std::string& x) { return required.contains(x); });
-    in_words.push_back(std::move(w));
-  }
+  for (const InputSpec* in : inputs) in_words.push_back(own_input_words(*in, required));
 
   auto fits = [&](const FreeNumber& f, const InputSpec& in) {
     const Dim* dim = input_dim(st.model, in);
@@ -1091,7 +1113,8 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   const float rare = std::log(n_caps / 15.0f + 1.0f);
 
   Reading& r = st.reading;
-  const WordSet required = required_number_words(procedure);
+  const WordSet required_numbers = required_words(procedure, is_number_type);
+  const WordSet required_lists = required_words(procedure, is_list_type);
   for (const InputSpec& in : procedure.inputs) {
     auto it = st.given.find(in.symbol);
     if (it != st.given.end()) {
@@ -1106,7 +1129,10 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
     if (in.type == "choice") continue;
     for (const std::string& w : content_words(in.meaning)) {
       if (is_generic_asked_word(w) || question_set.count(w) == 0) continue;
-      if (is_number_type(in.type) && required.contains(w)) continue;  // the required input's word
+      // A word of a required input of its family names that one.
+      if ((is_number_type(in.type) && required_numbers.contains(w)) ||
+          (is_list_type(in.type) && required_lists.contains(w)))
+        continue;
       auto wt = index.word_weights.find(w);
       if (wt == index.word_weights.end() || !(wt->second >= rare)) continue;
       r.doubt.push_back("the question mentions '" + w + "' of the optional input " + in.symbol + ", which is not read");
