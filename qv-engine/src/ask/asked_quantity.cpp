@@ -57,6 +57,21 @@ std::string mention_note(std::string_view w) {
   return "the question asks about '" + std::string(w) + "', which this capability does not mention";
 }
 
+// The "/" at i joins two words into a term the capability writes in its
+// name or a meaning ("Eb/N0", "P2/P1"): it names that, and asks nothing.
+bool writes_term(const Procedure& procedure, Tokens tokens, size_t i) {
+  if (i == 0 || i + 1 >= tokens.size() || tokens[i].spaced || tokens[i + 1].spaced) return false;
+  if (tokens[i - 1].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) return false;
+  const std::string term = tokens[i - 1].lower + "/" + tokens[i + 1].lower;
+  auto writes = [&](std::string_view text) { return lower_text(text).find(term) != std::string::npos; };
+  if (writes(procedure.name)) return true;
+  for (const InputSpec& in : procedure.inputs)
+    if (writes(in.meaning)) return true;
+  for (const OutputSpec& out : procedure.outputs)
+    if (writes(out.meaning)) return true;
+  return false;
+}
+
 // Check 3: words of the question that belong to other capabilities.
 void other_capability_words(Reading& r, const QuestionIndex& index, const Procedure& procedure, Tokens tokens,
                             float rare) {
@@ -84,6 +99,7 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     const QuestionToken& t = tokens[i];
     if (unit[i]) continue;  // "/" and "second" of "20 Mbit/s" or "bits per second" ask nothing
     if (t.kind == TokenKind::Mark) {
+      if (t.text == "/" && writes_term(procedure, tokens, i)) continue;
       if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
         r.doubt.push_back(mention_note(t.text));
         return;

@@ -86,6 +86,26 @@ std::optional<std::string> decimal_comma_list_note(const std::string& text) {
   return decimal_comma_note(text, comma_decimal_as_point(*decimal));
 }
 
+// The choice of a choice input that a number equals ("16" for 16, where the
+// choices are "2" to "64"), or nothing.
+const std::string* numeric_choice(const InputSpec& in, double x) {
+  for (const std::string& c : in.choices) {
+    const std::optional<double> v = read_f64_text(c);
+    if (v && *v == x) return &c;
+  }
+  return nullptr;
+}
+
+bool has_numeric_choices(const InputSpec& in) {
+  return in.type == "choice" && !in.choices.empty() &&
+         std::all_of(in.choices.begin(), in.choices.end(), [](const std::string& c) { return read_f64_text(c).has_value(); });
+}
+
+// The note on a number that none of the choices of an input equals.
+std::string not_a_choice_note(std::string_view written, const InputSpec& in) {
+  return std::string(written) + ": " + in.symbol + " takes " + join_texts(in.choices, ", ");
+}
+
 bool ends_word_value(Tokens t, size_t j) {
   if (j + 1 >= t.size()) return true;
   const QuestionToken& n = t[j + 1];
@@ -163,6 +183,16 @@ void read_assignments(ReaderState& st) {
         continue;
       }
       if (std::optional<Json> list = parse_value_list(t[j].text)) value = InputValue::json(std::move(*list));
+    } else if (t[j].kind == TokenKind::Number && has_numeric_choices(in)) {
+      // A choice of numbers is written as the number ("M = 16").
+      if (const std::string* c = numeric_choice(in, t[j].number)) {
+        value = InputValue::text(*c);
+      } else {
+        st.reading.doubt.push_back(not_a_choice_note(t[i].text + " = " + t[j].text, in));
+        st.reading.unread += 1;
+        st.used[i] = st.used[i + 1] = st.used[j] = 1;
+        continue;
+      }
     } else if (t[j].kind == TokenKind::Word && (in.type == "choice" || in.type == "text")) {
       if (ends_word_value(t, j)) value = InputValue::text(t[j].text);
       else st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
@@ -171,6 +201,71 @@ void read_assignments(ReaderState& st) {
     if (st.given.find(in.symbol) != st.given.end()) st.reading.doubt.push_back(in.symbol + " is given twice");
     set_given(st, in.symbol, std::move(*value));
     st.used[i] = st.used[i + 1] = st.used[j] = 1;
+  }
+}
+
+int64_t truncate_to_i64(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::trunc(x));
+}
+
+// A number written as the capability's name writes an input's symbol,
+// joined to the same word: "16-PSK", "16 PSK" or "16PSK" where the name says
+// "M-PSK", "1024-point" where it says "N-point". The number is that input's
+// value: for a choice of numbers ("2" to "64"), the choice it equals, and
+// where it equals none, it is left unplaced with a note naming the choices.
+void read_name_numbers(ReaderState& st) {
+  Tokens t = st.tokens;
+  const size_t n = t.size();
+  for (const QuestionToken& nw : tokenize_question(st.procedure.name)) {
+    if (nw.kind != TokenKind::Word) continue;
+    const size_t dash = nw.text.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    const std::string symbol = nw.text.substr(0, dash);
+    const std::string word = lower_text(nw.text.substr(dash + 1));
+    if (word.find('-') != std::string::npos) continue;
+    const InputSpec* in = nullptr;
+    for (const InputSpec& candidate : st.procedure.inputs)
+      if (candidate.symbol == symbol) in = &candidate;
+    const bool choice = in != nullptr && has_numeric_choices(*in);
+    if (in == nullptr || !(choice || in->type == "integer" || ((in->type.empty() || in->type == "number") &&
+                                                              input_dim(st.model, *in) == nullptr)))
+      continue;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      if (st.used[i] || t[i].kind != TokenKind::Number) continue;
+      const std::string& digits = t[i].text;
+      if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      size_t span = 0;
+      if (t[i + 1].kind == TokenKind::Word && t[i + 1].lower == word) span = 2;
+      else if (i + 2 < n && t[i + 1].text == "-" && !t[i + 1].spaced && t[i + 2].kind == TokenKind::Word &&
+               !t[i + 2].spaced && t[i + 2].lower == word)
+        span = 3;
+      if (span == 0) continue;
+      for (size_t q = i; q < i + span; ++q) st.used[q] = 1;
+      std::optional<InputValue> value;
+      if (choice) {
+        if (const std::string* c = numeric_choice(*in, t[i].number)) {
+          value = InputValue::text(*c);
+        } else {
+          std::string written;
+          for (size_t q = i; q < i + span; ++q) written += (q > i && t[q].spaced ? " " : "") + t[q].text;
+          st.reading.doubt.push_back(not_a_choice_note(written, *in));
+          st.reading.unread += 1;
+        }
+      } else if (in->type == "integer") {
+        value = InputValue::integer(truncate_to_i64(t[i].number));
+      } else {
+        value = InputValue::number(t[i].number);
+      }
+      if (!value) continue;
+      auto it = st.given.find(in->symbol);
+      if (it == st.given.end()) set_given(st, in->symbol, std::move(*value));
+      else if (!(input_to_json(it->second) == input_to_json(*value)))
+        st.reading.doubt.push_back(in->symbol + " is given twice");
+    }
   }
 }
 
@@ -319,13 +414,6 @@ void read_lists(ReaderState& st) {
 }
 
 bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
-
-int64_t truncate_to_i64(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(std::trunc(x));
-}
 
 // The integer input whose index a symbol is written with in a meaning of
 // the procedure ("|X[k]|" for X), or nothing.
@@ -1100,6 +1188,7 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   for (const UnreadNumber& u : joined.unread)
     for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
   read_assignments(st);
+  read_name_numbers(st);
   read_indexes(st);
   read_lists(st);
   place_free_numbers(st);
