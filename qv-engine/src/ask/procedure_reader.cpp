@@ -505,6 +505,7 @@ struct FreeNumber {
   bool lead_owner = false;  // read across "with" or "has": it names the value's owner
   bool lead_verb = false;   // the lead's nearest word is a verb read as its action ("sampled at")
   bool lead_gap = false;    // stop words other than "of" or "is" stand before the value ("signal in 2 mW")
+  bool lead_of = false;     // "of" alone stands between the lead and the value ("the alias of 7 kHz")
   // The lead is the action whose object is another value ("Sampling a
   // 25 kHz tone at 20 kHz"): the position of the word that names it.
   std::optional<size_t> lead_action;
@@ -658,6 +659,7 @@ void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
     }
   }
   if (gap > kLeadGap) return;
+  f.lead_of = gap == 1 && t[f.position - 1].lower == "of";
   const bool verb_at = after_at && p > 0 && reads_as_verb(t, unit, p - 1);
   if (after_at && gap == 1 && !verb_at && p >= 2 &&
       (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
@@ -1005,6 +1007,28 @@ void place_free_numbers(ReaderState& st) {
   }
   Assignment a = assign_by_score(scores, kMargin);
 
+  // The quantity the question asks for, written right after its question
+  // word and before "of" and a number, is that of the number, not its name
+  // ("the alias of 7 kHz", "What is the alias frequency of 7 kHz sampled at
+  // 10 kHz?"); a result named further on ("What sampling rate gives an
+  // apparent frequency of 3 kHz?") is stated, and its words describe the
+  // number.
+  const VerbSpan asked_span = last_question_verb(t);
+  const bool has_verb = asked_span.start < n && t[asked_span.start].kind == TokenKind::Word &&
+                        is_question_verb(t[asked_span.start].lower);
+  const size_t asked_from = has_verb ? asked_span.start + 1 : 0;
+  // Without a question word, a sentence that states ("a total index of
+  // 0.5") asks nothing.
+  const bool asks = has_verb || (n > 0 && t[0].kind == TokenKind::Word && !is_statement_opener(t[0].lower));
+  auto of_asked = [&](const FreeNumber& f) {
+    if (!asks || !f.lead_of || f.lead_words.empty() || f.lead_action) return false;
+    const size_t first = f.lead_words.back().position;
+    if (first < asked_from) return false;
+    for (size_t q = asked_from; q < first; ++q)
+      if (t[q].kind != TokenKind::Word || !is_asked_filler(t[q].lower)) return false;
+    return true;
+  };
+
   // The words that name number i, before it and after it: its lead and
   // trail, else the words around it. The words after it end where the
   // question asks ("at 20 kHz gives what alias frequency?"): those name
@@ -1013,7 +1037,7 @@ void place_free_numbers(ReaderState& st) {
     const FreeNumber& f = nums[i];
     NamingWords w;
     if (!f.lead.empty() || !f.trail.empty()) {
-      w.before = f.lead;
+      if (!of_asked(f)) w.before = f.lead;
       w.after = f.trail;
       return w;
     }
@@ -1068,7 +1092,18 @@ void place_free_numbers(ReaderState& st) {
       for (const OutputSpec& o : p.outputs) {
         WordSet meaning;
         for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
-        if (word_match_score(naming, meaning, weights) > 0.0f) ok = false;
+        if (!(word_match_score(naming, meaning, weights) > 0.0f)) continue;
+        ok = false;
+        // Left unplaced for the words that name it: the note says where.
+        if (dimensioned) {
+          const NamingWords w = naming_of(i);
+          const bool before = word_match_score(w.before, meaning, weights) > 0.0f;
+          const bool after = word_match_score(w.after, meaning, weights) > 0.0f;
+          const char* side = before && after ? "around " : (after ? "after " : "before ");
+          st.reading.doubt.push_back("the words " + std::string(side) + t[f.position].text + " describe a result, not " +
+                                     in.symbol);
+        }
+        break;
       }
     if (ok) {
       a.pairs.emplace_back(i, j);
