@@ -858,7 +858,11 @@ void place_free_numbers(ReaderState& st) {
   // resistance, not the load reactance, which needs "reactance").
   const WordSet required = required_words(p, is_number_type);
   std::vector<WordSet> in_words;
-  for (const InputSpec* in : inputs) in_words.push_back(own_input_words(*in, required));
+  std::vector<char> companion;
+  for (const InputSpec* in : inputs) {
+    in_words.push_back(own_input_words(*in, required));
+    companion.push_back(!in->required && in_words.back().size() < input_words(*in).size() ? 1 : 0);
+  }
 
   auto fits = [&](const FreeNumber& f, const InputSpec& in) {
     const Dim* dim = input_dim(st.model, in);
@@ -1061,9 +1065,10 @@ void place_free_numbers(ReaderState& st) {
   // The last free number on the last missing required input, when nothing
   // speaks against it. A plain number goes there only when the input's
   // meaning says nothing particular. A number in a unit goes there when
-  // that unit fits this input alone among the open ones ("a 30 kHz tone"
-  // once the sampling rate is placed), and the words that name it describe
-  // no result.
+  // that unit fits this input alone among the open required ones ("a
+  // 30 kHz tone" once the sampling rate is placed; "a 75 ohm line" once the
+  // load is placed, the load reactance going with it), and the words that
+  // name it describe no result.
   std::vector<size_t> required_open;
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
@@ -1079,8 +1084,11 @@ void place_free_numbers(ReaderState& st) {
     ok = ok && fit[i][j];
     std::vector<WeightedWord> naming = f.near;
     if (dimensioned) {
+      // An open optional input that goes with a required one (the load's
+      // reactance with its resistance: they share "load") is no rival: only
+      // its own words name it.
       for (size_t c : a.open_columns)
-        if (c != j && fits(f, *inputs[c])) ok = false;
+        if (c != j && fit[i][c] && (inputs[c]->required || !companion[c])) ok = false;
       naming = naming_of(i).all();
     } else {
       ok = ok && f.plain;
