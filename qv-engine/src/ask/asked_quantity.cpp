@@ -87,7 +87,7 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     const QuestionToken& t = tokens[i];
     bool letter = false;
     // A unit in capitals ("7 KHZ", "100 MBPS") is no acronym of a capability.
-    if (unit[i] || !is_acronym(t, letter) || !letter) continue;
+    if (unit[i] || is_ordinal_suffix(tokens, i) || !is_acronym(t, letter) || !letter) continue;
     const std::string w = normalize_word(t.lower);
     if (index.word_weights.count(w) > 0 && !capability_has_word(index.capabilities, own, w)) {
       r.doubt.push_back(mention_note(w));
@@ -97,7 +97,9 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
   const VerbSpan span = last_question_verb(tokens);
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
-    if (unit[i]) continue;  // "/" and "second" of "20 Mbit/s" or "bits per second" ask nothing
+    // "/" and "second" of "20 Mbit/s" or "bits per second", and the "nd" of
+    // "2nd", ask nothing.
+    if (unit[i] || is_ordinal_suffix(tokens, i)) continue;
     if (t.kind == TokenKind::Mark) {
       if (t.text == "/" && writes_term(procedure, tokens, i)) continue;
       if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {

@@ -752,13 +752,7 @@ std::optional<std::string> unit_note(Tokens t, const FreeNumber& f) {
 }
 
 // An ordinal ("2nd", "5th", "21st"): a whole number glued to its suffix.
-bool is_ordinal(Tokens t, size_t i) {
-  if (i + 1 >= t.size() || t[i + 1].spaced || t[i + 1].kind != TokenKind::Word) return false;
-  const std::string& s = t[i + 1].lower;
-  if (s != "st" && s != "nd" && s != "rd" && s != "th") return false;
-  const std::string& d = t[i].text;
-  return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool is_ordinal(Tokens t, size_t i) { return is_ordinal_suffix(t, i + 1); }
 
 // The inputs the pieces of a word speak for, among those marked in fit.
 std::vector<char> inputs_named(const NameWord& w, const std::vector<WordSet>& in_words, const std::vector<char>& fit) {

@@ -49,17 +49,20 @@ constexpr std::array<std::string_view, 26> kGenericAsked = {
 
 bool is_word(const QuestionToken& t) { return t.kind == TokenKind::Word; }
 
-// The suffix of an ordinal, right after its digits ("nd" of "2nd").
-bool is_ordinal_suffix(Tokens tokens, size_t p) {
-  if (p == 0 || p >= tokens.size() || tokens[p].spaced || tokens[p].kind != TokenKind::Word) return false;
-  if (tokens[p - 1].kind != TokenKind::Number) return false;
-  const std::string& s = tokens[p].lower;
-  return s == "st" || s == "nd" || s == "rd" || s == "th";
-}
 
 bool contains_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
 
 }  // namespace
+
+bool is_ordinal_suffix(Tokens tokens, size_t p) {
+  if (p == 0 || p >= tokens.size() || tokens[p].spaced || tokens[p].kind != TokenKind::Word) return false;
+  const std::string& d = tokens[p - 1].text;
+  if (tokens[p - 1].kind != TokenKind::Number || d.empty() ||
+      !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const std::string& s = tokens[p].lower;
+  return s == "st" || s == "nd" || s == "rd" || s == "th";
+}
 
 bool is_question_verb(std::string_view w) { return in_table(kQuestionVerbs, w); }
 bool is_asked_filler(std::string_view w) { return in_table(kAskedFillers, w); }
