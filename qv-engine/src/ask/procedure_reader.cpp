@@ -34,23 +34,26 @@ const InputSpec* next_of(const Procedure& p, const GivenMap& given, size_t& curs
   return nullptr;
 }
 
-// The words of the required inputs of one family (numbers, lists): an
-// optional input is named only by words of its own.
-WordSet required_words(const Procedure& p, bool (*family)(std::string_view)) {
-  WordSet out;
-  for (const InputSpec& in : p.inputs)
-    if (in.required && family(in.type))
-      for (const std::string& w : input_words(in)) out.insert(w);
-  return out;
-}
+// The words of each input of a procedure, and those of its required number
+// and list inputs: an optional input is named only by words of its own.
+struct InputWordSets {
+  std::vector<WordSet> of;  // by input, in declared order
+  WordSet required_numbers;
+  WordSet required_lists;
+};
 
-// The words that name an input: all of them for a required input, those
-// that no required input of its family has for an optional one ("load"
-// names the load resistance, not the optional load reactance).
-WordSet own_input_words(const InputSpec& in, const WordSet& required) {
-  WordSet w = input_words(in);
-  if (!in.required) std::erase_if(w, [&](const std::string& x) { return required.contains(x); });
-  return w;
+InputWordSets input_word_sets(const Procedure& p) {
+  InputWordSets out;
+  out.of.reserve(p.inputs.size());
+  for (const InputSpec& in : p.inputs) {
+    out.of.push_back(input_words(in));
+    WordSet* required = !in.required ? nullptr
+                        : is_number_type(in.type) ? &out.required_numbers
+                        : is_list_type(in.type)   ? &out.required_lists
+                                                  : nullptr;
+    if (required != nullptr) required->insert(out.of.back().begin(), out.of.back().end());
+  }
+  return out;
 }
 
 // The kind's dimension when the input is dimensioned.
@@ -70,6 +73,20 @@ struct ReaderState {
   std::vector<char> used;
   GivenMap given;
   Reading reading;
+  InputWordSets words;
+
+  // The words that name an input: all of them for a required input, those
+  // that no required input of its family has for an optional one ("load"
+  // names the load resistance, not the optional load reactance); and
+  // whether it shares a word with a required one.
+  WordSet own_words(const InputSpec& in, bool* companion = nullptr) const {
+    WordSet w = words.of[static_cast<size_t>(&in - procedure.inputs.data())];
+    const size_t all = w.size();
+    const WordSet& required = is_list_type(in.type) ? words.required_lists : words.required_numbers;
+    if (!in.required) std::erase_if(w, [&](const std::string& x) { return required.contains(x); });
+    if (companion != nullptr) *companion = w.size() < all;
+    return w;
+  }
 };
 
 void set_given(ReaderState& st, const std::string& symbol, InputValue v) {
@@ -217,6 +234,7 @@ int64_t truncate_to_i64(double x) {
 // value: for a choice of numbers ("2" to "64"), the choice it equals, and
 // where it equals none, it is left unplaced with a note naming the choices.
 void read_name_numbers(ReaderState& st) {
+  if (st.procedure.name.find('-') == std::string::npos) return;  // most names join no symbol to a word
   Tokens t = st.tokens;
   const size_t n = t.size();
   for (const QuestionToken& nw : tokenize_question(st.procedure.name)) {
@@ -330,9 +348,8 @@ void read_lists(ReaderState& st) {
   while (const InputSpec* in = next_list_input(p, st.given, cursor)) inputs.push_back(in);
   // An optional list input is named only by words of its own, as a number
   // input is ("coefficients" names b, not the optional a).
-  const WordSet required = required_words(p, is_list_type);
   std::vector<WordSet> in_words;
-  for (const InputSpec* in : inputs) in_words.push_back(own_input_words(*in, required));
+  for (const InputSpec* in : inputs) in_words.push_back(st.own_words(*in));
   // The scores of a list at position pos for each input it fits, from the
   // words before it.
   auto list_scores = [&](size_t pos, const Json& value) {
@@ -850,12 +867,12 @@ void place_free_numbers(ReaderState& st) {
   // An optional input is named only by words of its own: a word it shares
   // with a required input names that one ("load" names the load
   // resistance, not the load reactance, which needs "reactance").
-  const WordSet required = required_words(p, is_number_type);
   std::vector<WordSet> in_words;
   std::vector<char> companion;
   for (const InputSpec* in : inputs) {
-    in_words.push_back(own_input_words(*in, required));
-    companion.push_back(!in->required && in_words.back().size() < input_words(*in).size() ? 1 : 0);
+    bool goes_with = false;
+    in_words.push_back(st.own_words(*in, &goes_with));
+    companion.push_back(goes_with ? 1 : 0);
   }
 
   auto fits = [&](const FreeNumber& f, const InputSpec& in) {
@@ -1220,7 +1237,7 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
       std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [](const InputSpec& in) { return is_list_type(in.type); });
   const JoinedNumbers joined = join_grouped_numbers(written, lists_read);
   const Tokens tokens = joined.tokens.empty() ? written : Tokens(joined.tokens);
-  ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}};
+  ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}, input_word_sets(procedure)};
   st.reading.key = procedure.key;
   for (const UnreadNumber& u : joined.unread)
     for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
@@ -1239,8 +1256,8 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   const float rare = std::log(n_caps / 15.0f + 1.0f);
 
   Reading& r = st.reading;
-  const WordSet required_numbers = required_words(procedure, is_number_type);
-  const WordSet required_lists = required_words(procedure, is_list_type);
+  const WordSet& required_numbers = st.words.required_numbers;
+  const WordSet& required_lists = st.words.required_lists;
   for (const InputSpec& in : procedure.inputs) {
     auto it = st.given.find(in.symbol);
     if (it != st.given.end()) {
