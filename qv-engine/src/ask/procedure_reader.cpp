@@ -332,6 +332,20 @@ std::vector<size_t> number_run(const ReaderState& st, size_t p) {
   return run;
 }
 
+// The best entry stands out from the others by the margin.
+bool one_stands_out(const std::vector<float>& row, float margin) {
+  float best = 0.0f, second = 0.0f;
+  for (float x : row) {
+    if (x > best) {
+      second = best;
+      best = x;
+    } else if (x > second) {
+      second = x;
+    }
+  }
+  return best > 0.0f && !(margin * second > best);
+}
+
 void read_lists(ReaderState& st) {
   Tokens t = st.tokens;
   const size_t n = t.size();
@@ -409,6 +423,21 @@ void read_lists(ReaderState& st) {
       lists.clear();
     } else if (evidence) {
       st.reading.doubt.push_back("which list is which is not clear from the words before them");
+    }
+  }
+
+  // A single list that fits several inputs goes to the one its words name
+  // ("for the input 0, 1, 4, 9, 16" is x, "denominator 1, -1.2, 0.5" is a)
+  // rather than to the first in declared order; with no such words it goes
+  // in order.
+  if (lists.size() == 1 && inputs.size() >= 2) {
+    const std::vector<float> row = list_scores(lists[0].position, lists[0].value);
+    const auto fits = std::count_if(inputs.begin(), inputs.end(),
+                                    [&](const InputSpec* in) { return list_fits(lists[0].value, *in); });
+    if (fits >= 2 && one_stands_out(row, 1.25f)) {
+      const size_t c = static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
+      set_given(st, inputs[c]->symbol, InputValue::json(std::move(lists[0].value)));
+      lists.clear();
     }
   }
 
@@ -745,19 +774,6 @@ struct NamingWords {
   }
 };
 
-// The best entry stands out from the others by the margin.
-bool one_stands_out(const std::vector<float>& row, float margin) {
-  float best = 0.0f, second = 0.0f;
-  for (float x : row) {
-    if (x > best) {
-      second = best;
-      best = x;
-    } else if (x > second) {
-      second = x;
-    }
-  }
-  return best > 0.0f && !(margin * second > best);
-}
 
 // The note for a number left unplaced because of the unit written after
 // it, or nothing.

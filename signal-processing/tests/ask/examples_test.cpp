@@ -520,6 +520,14 @@ TEST(AskNamingRules, Table) {
        R"({"b":[0.5,0.5],"x":[2.0,4.0,6.0,8.0]})", "SOLVED", "", ""},
       {"find the pole radius for numerator 1, 0 and denominator 1, -1.2, 0.5", "poles_zeros",
        R"({"b":[1.0,0.0],"a":[1.0,-1.2,0.5]})", "NEEDS_INPUT", "", ""},
+      // A single list goes to the input its words name, not to the first
+      // list input in declared order.
+      {"output of an FIR filter for input 0, 1, 4, 9, 16", "fir_filter_output", R"({"x":[0.0,1.0,4.0,9.0,16.0]})",
+       "NEEDS_INPUT", "", ""},
+      {"FIR filter output for the input [2, 4, 6]", "fir_filter_output", R"({"x":[2,4,6]})", "NEEDS_INPUT", "", ""},
+      {"pole radius for denominator 1, -1.2, 0.5", "poles_zeros", R"({"a":[1.0,-1.2,0.5]})", "NEEDS_INPUT", "", ""},
+      {"output of an FIR filter with taps 1, 1, 1", "fir_filter_output", R"({"b":[1.0,1.0,1.0]})", "NEEDS_INPUT", "",
+       ""},
 
       // A resistance is the load resistance: the load reactance needs its
       // own word.
