@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ask/value_text.h"
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/words.h"
 #include "qv_engine/debug_switches.h"
@@ -273,9 +274,16 @@ Json ask_question(const Model& model, std::string_view question) {
   if (char_count(question) > kAskMaxChars)
     return ask_failure(Outcome::InvalidInput,
                        "The question is longer than " + std::to_string(kAskMaxChars) + " characters.");
-  const std::vector<QuestionToken> tokens = tokenize_question(question);
+  std::vector<QuestionToken> tokens = tokenize_question(question);
   if (tokens.size() >= kQuestionMaxTokens)
     return ask_failure(Outcome::InvalidInput, "The question is too long to read.");
+  // A number written with thousands commas reads as the same number written
+  // without them, in the documented questions and in the choice of a
+  // capability ("Convert 1,000 W to dBm." as "Convert 1000 W to dBm.").
+  // Commas that could part a list stay for each capability's reader, which
+  // knows whether lists are read.
+  if (JoinedNumbers joined = join_grouped_numbers(tokens, true); !joined.tokens.empty())
+    tokens = std::move(joined.tokens);
   if (tokens.empty())
     return ask_failure(Outcome::UnrecognizedFormat, "Type a question, e.g. one of the documented examples.");
 

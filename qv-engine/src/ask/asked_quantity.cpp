@@ -57,6 +57,21 @@ std::string mention_note(std::string_view w) {
   return "the question asks about '" + std::string(w) + "', which this capability does not mention";
 }
 
+// The "/" at i joins two words into a term the capability writes in its
+// name or a meaning ("Eb/N0", "P2/P1"): it names that, and asks nothing.
+bool writes_term(const Procedure& procedure, Tokens tokens, size_t i) {
+  if (i == 0 || i + 1 >= tokens.size() || tokens[i].spaced || tokens[i + 1].spaced) return false;
+  if (tokens[i - 1].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) return false;
+  const std::string term = tokens[i - 1].lower + "/" + tokens[i + 1].lower;
+  auto writes = [&](std::string_view text) { return lower_text(text).find(term) != std::string::npos; };
+  if (writes(procedure.name)) return true;
+  for (const InputSpec& in : procedure.inputs)
+    if (writes(in.meaning)) return true;
+  for (const OutputSpec& out : procedure.outputs)
+    if (writes(out.meaning)) return true;
+  return false;
+}
+
 // Check 3: words of the question that belong to other capabilities.
 void other_capability_words(Reading& r, const QuestionIndex& index, const Procedure& procedure, Tokens tokens,
                             float rare) {
@@ -72,7 +87,7 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     const QuestionToken& t = tokens[i];
     bool letter = false;
     // A unit in capitals ("7 KHZ", "100 MBPS") is no acronym of a capability.
-    if (unit[i] || !is_acronym(t, letter) || !letter) continue;
+    if (unit[i] || is_ordinal_suffix(tokens, i) || !is_acronym(t, letter) || !letter) continue;
     const std::string w = normalize_word(t.lower);
     if (index.word_weights.count(w) > 0 && !capability_has_word(index.capabilities, own, w)) {
       r.doubt.push_back(mention_note(w));
@@ -82,8 +97,11 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
   const VerbSpan span = last_question_verb(tokens);
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
-    if (unit[i]) continue;  // "/" and "second" of "20 Mbit/s" or "bits per second" ask nothing
+    // "/" and "second" of "20 Mbit/s" or "bits per second", and the "nd" of
+    // "2nd", ask nothing.
+    if (unit[i] || is_ordinal_suffix(tokens, i)) continue;
     if (t.kind == TokenKind::Mark) {
+      if (t.text == "/" && writes_term(procedure, tokens, i)) continue;
       if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
         r.doubt.push_back(mention_note(t.text));
         return;

@@ -148,6 +148,9 @@ std::optional<std::vector<GivenInput>> match_documented_question(const Documente
       continue;
     }
     if (t[i].kind != asked[i].kind) return std::nullopt;
+    // A list written with decimal commas is no list of the numbers around
+    // its commas: the question's own reading notes it.
+    if (asked[i].kind == TokenKind::Group && decimal_comma_in_list(asked[i].text)) return std::nullopt;
     bool has_item = false;
     std::vector<size_t> item_indexes;
     for (const PlaceReading* r : it->second) {

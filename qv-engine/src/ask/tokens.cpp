@@ -95,6 +95,9 @@ bool read_number_tuple(const std::u32string& c, size_t i, QuestionToken& tok, si
   std::u32string regrouped;
   if (inside.find(U',') != std::u32string_view::npos) {
     const std::string written = encode(inside);
+    // Items written with decimal commas ("(1,5, 2,5)") make no tuple of
+    // the digits around them.
+    if (decimal_comma_in_list(written)) return false;
     const std::string dropped = drop_thousands_commas(written);
     if (dropped != written) {
       regrouped = utf8::code_points(dropped);

@@ -389,22 +389,50 @@ bool is_chain_number(const QuestionToken& t) {
   return t.kind == TokenKind::Number && !t.spaced && !t.text.empty() && is_ascii_digit(t.text[0]);
 }
 
-bool is_list_separator(const QuestionToken& t) { return (t.kind == TokenKind::Mark && t.text == ",") || t.lower == "and"; }
+bool is_comma(const QuestionToken& t) { return t.kind == TokenKind::Mark && t.text == ","; }
+bool is_list_separator(const QuestionToken& t) { return is_comma(t) || t.lower == "and"; }
 
-// A number joined to the chain's other end by ",", "and" or ", and".
-bool listed_before(Tokens t, size_t first) {
-  if (first < 2 || !is_list_separator(t[first - 1])) return false;
-  if (t[first - 2].kind == TokenKind::Number) return true;
-  return first >= 3 && t[first - 1].lower == "and" && t[first - 2].text == "," && t[first - 3].kind == TokenKind::Number;
+// How a number is joined to the chain's other end: by "and" alone, or by a
+// comma (",", ", and"); nothing when no number stands there.
+enum class Listed { No, ByAnd, ByComma };
+Listed listed_before(Tokens t, size_t first) {
+  if (first < 2 || !is_list_separator(t[first - 1])) return Listed::No;
+  if (t[first - 2].kind == TokenKind::Number) return is_comma(t[first - 1]) ? Listed::ByComma : Listed::ByAnd;
+  if (first >= 3 && t[first - 1].lower == "and" && t[first - 2].text == "," && t[first - 3].kind == TokenKind::Number)
+    return Listed::ByComma;
+  return Listed::No;
 }
-bool listed_after(Tokens t, size_t last) {
-  if (last + 2 >= t.size() || !is_list_separator(t[last + 1])) return false;
-  if (t[last + 2].kind == TokenKind::Number) return true;
-  return last + 3 < t.size() && t[last + 1].text == "," && t[last + 2].lower == "and" &&
-         t[last + 3].kind == TokenKind::Number;
+Listed listed_after(Tokens t, size_t last) {
+  if (last + 2 >= t.size() || !is_list_separator(t[last + 1])) return Listed::No;
+  if (t[last + 2].kind == TokenKind::Number) return is_comma(t[last + 1]) ? Listed::ByComma : Listed::ByAnd;
+  if (last + 3 < t.size() && t[last + 1].text == "," && t[last + 2].lower == "and" &&
+      t[last + 3].kind == TokenKind::Number)
+    return Listed::ByComma;
+  return Listed::No;
 }
 
-enum class ChainForm { Grouped, Decimal, Neither, Items };
+// A comma that starts a number (",5 kHz", "= ,5 dB"): it stands at the
+// start, after white space or after "=", ":", "(" or "[", and digits follow
+// it with no space.
+bool leading_comma(Tokens t, size_t i) {
+  if (!is_comma(t[i]) || i + 1 >= t.size() || !is_chain_number(t[i + 1])) return false;
+  if (i == 0 || t[i].spaced) return true;
+  const std::string& before = t[i - 1].text;
+  return t[i - 1].kind == TokenKind::Mark && (before == "=" || before == ":" || before == "(" || before == "[");
+}
+
+// "1.000" or "12.345.678": groups of three digits after points, as
+// thousands are written where the comma is the decimal sign.
+bool dotted_thousands(std::string_view s) {
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  const size_t point = s.find('.');
+  if (point == std::string_view::npos || point == 0 || point > 3 || !all_digits(s.substr(0, point))) return false;
+  for (size_t k = point; k < s.size(); k += 4)
+    if (s[k] != '.' || k + 4 > s.size() || !all_digits(s.substr(k + 1, 3))) return false;
+  return true;
+}
+
+enum class ChainForm { Grouped, Decimal, DottedDecimal, Neither, Items };
 
 // What a chain of numbers joined by commas with no space is ("2,500",
 // "2,5", "1,000,2,000", "1,2,3"); whether one of its groups begins with 0,
@@ -429,6 +457,7 @@ ChainForm chain_form(Tokens t, size_t first, size_t last, bool& zero_group, bool
   }
   if (grouped) return ChainForm::Grouped;
   if (last == first + 2 && all_digits(lead) && all_digits(t[last].text)) return ChainForm::Decimal;
+  if (last == first + 2 && dotted_thousands(t[first].text) && all_digits(t[last].text)) return ChainForm::DottedDecimal;
   return leading_zero_item ? ChainForm::Neither : ChainForm::Items;
 }
 
@@ -440,19 +469,48 @@ std::string chain_text(Tokens t, size_t first, size_t last) {
 
 }  // namespace
 
+std::string comma_decimal_as_point(std::string_view written) {
+  const size_t comma = written.rfind(',');
+  if (comma == std::string_view::npos) return std::string(written);
+  std::string whole(written.substr(0, comma));
+  if (dotted_thousands(whole)) std::erase(whole, '.');
+  return whole + "." + std::string(written.substr(comma + 1));
+}
+
+std::string decimal_comma_note(std::string_view stated, std::string_view decimal) {
+  std::string note = std::string(stated) + ": a comma is read in a number only before groups of three digits";
+  if (!decimal.empty()) note += " (a decimal is written " + std::string(decimal) + ")";
+  return note;
+}
+
 JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
   JoinedNumbers out;
   const size_t n = t.size();
-  // Most questions have no comma between digits at all.
+  // Most questions have no comma before digits at all.
   bool any = false;
-  for (size_t i = 0; i + 2 < n && !any; ++i)
-    any = t[i].kind == TokenKind::Number && is_chain_comma(t[i + 1]) && is_chain_number(t[i + 2]);
+  for (size_t i = 0; i + 1 < n && !any; ++i)
+    any = (t[i].kind == TokenKind::Number && i + 2 < n && is_chain_comma(t[i + 1]) && is_chain_number(t[i + 2])) ||
+          leading_comma(t, i);
   if (!any) return out;
 
   bool joined = false;
   std::vector<QuestionToken> tokens;
   tokens.reserve(n);
   for (size_t i = 0; i < n;) {
+    // A number that starts with a comma is no number this reader reads:
+    // the digits after the comma are not the value.
+    if (leading_comma(t, i)) {
+      size_t last = i + 1;
+      while (last + 2 < n && is_chain_comma(t[last + 1]) && is_chain_number(t[last + 2])) last += 2;
+      std::string stated = chain_text(t, i, last);
+      if (std::optional<UnitAfter> u = read_unit_after(t, last)) stated += " " + u->text;
+      std::string decimal;
+      if (last == i + 1) decimal = "0." + t[last].text;
+      out.unread.push_back(UnreadNumber{tokens.size(), last + 1 - i, decimal_comma_note(stated, decimal)});
+      for (size_t q = i; q <= last; ++q) tokens.push_back(t[q]);
+      i = last + 1;
+      continue;
+    }
     size_t last = i;
     if (t[i].kind == TokenKind::Number)
       while (last + 2 < n && is_chain_comma(t[last + 1]) && is_chain_number(t[last + 2])) last += 2;
@@ -479,10 +537,17 @@ JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
       joined = true;
       i = last + 1;
       continue;
-    } else if (form == ChainForm::Decimal &&
-               !(lists_read && !leading_zero_item && (listed_before(t, i) || listed_after(t, last)))) {
-      note = stated + ": a comma is read in a number only before groups of three digits (a decimal is written " +
-             t[i].text + "." + t[last].text + ")";
+    } else if (form == ChainForm::Decimal) {
+      // Two items of a list joined to others by "and" alone ("1,2 and 3");
+      // where the list's items are parted by a comma and a space ("1,5,
+      // 2,5"), the comma with no space is a decimal comma.
+      const Listed before = listed_before(t, i);
+      const Listed after = listed_after(t, last);
+      const bool items = lists_read && !leading_zero_item && (before == Listed::ByAnd || after == Listed::ByAnd) &&
+                         before != Listed::ByComma && after != Listed::ByComma;
+      if (!items) note = decimal_comma_note(stated, t[i].text + "." + t[last].text);
+    } else if (form == ChainForm::DottedDecimal) {
+      note = decimal_comma_note(stated, comma_decimal_as_point(written));
     } else if (form == ChainForm::Neither) {
       note = stated + " is neither one number nor a list that this reader can read";
     }
@@ -533,6 +598,39 @@ std::string drop_thousands_commas(std::string_view s) {
     if (lead > 3 || s[a] == '0' || after_point_or_letter || exponent) return std::string(s);
   }
   return out;
+}
+
+std::optional<std::string> decimal_comma_in_list(std::string_view s) {
+  if (s.find(',') == std::string_view::npos || drop_thousands_commas(s) != s) return std::nullopt;
+  // The items, parted by a comma and white space.
+  std::vector<std::string_view> items;
+  size_t start = 0;
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] != ',' || k + 1 >= s.size() || !(s[k + 1] == ' ' || s[k + 1] == '\t' || s[k + 1] == '\n')) continue;
+    items.push_back(s.substr(start, k - start));
+    start = k + 1;
+  }
+  if (items.empty()) return std::nullopt;
+  items.push_back(s.substr(start));
+  std::optional<std::string> first;
+  for (std::string_view item : items) {
+    for (size_t k = 0; k < item.size(); ++k) {
+      const bool digit_comma = item[k] == ',' && k > 0 && k + 1 < item.size() && is_ascii_digit(item[k - 1]) &&
+                               is_ascii_digit(item[k + 1]);
+      // A point between digits in an item with no such comma is a decimal
+      // point: the commas part the items ("(1,2,  3.5)").
+      if (item[k] == '.' && k > 0 && k + 1 < item.size() && is_ascii_digit(item[k - 1]) &&
+          is_ascii_digit(item[k + 1]) && item.find(',') == std::string_view::npos)
+        return std::nullopt;
+      if (!digit_comma || first) continue;
+      size_t a = k;
+      while (a > 0 && (is_ascii_digit(item[a - 1]) || item[a - 1] == '.')) --a;
+      size_t b = k + 1;
+      while (b < item.size() && is_ascii_digit(item[b])) ++b;
+      first = std::string(item.substr(a, b - a));
+    }
+  }
+  return first;
 }
 
 std::optional<Json> parse_value_list(std::string_view written) {

@@ -67,10 +67,11 @@ std::optional<std::string> unit_word_spelling(std::string_view word);
 // ("2,500", "1,000,000", "1,234.5"), are one number. Where lists are read,
 // such a chain with two groups or more and no group beginning with 0
 // ("100,200,300") could be a list as well, and is left unread. A decimal
-// comma ("2,5", "0,25") is left unread too, except as two items of a list
-// where lists are read ("1,2 and 3"), as is a chain that is neither a
-// number nor a list ("1,000,2,000"). Other chains ("1,2,3,4") are items as
-// before.
+// comma ("2,5", "0,25", "1.000,5") is left unread too, except as two items
+// of a list joined to its other items by "and" alone where lists are read
+// ("1,2 and 3", but not "1,5, 2,5"), as is a chain that is neither a number
+// nor a list ("1,000,2,000") and a number that starts with a comma (",5",
+// "= ,500 Hz"). Other chains ("1,2,3,4") are items as before.
 struct UnreadNumber {
   size_t position = 0;     // its first token, in the joined tokens
   size_t token_count = 0;  // its numbers and commas
@@ -84,6 +85,19 @@ struct JoinedNumbers {
   std::vector<UnreadNumber> unread;
 };
 JoinedNumbers join_grouped_numbers(Tokens tokens, bool lists_read);
+
+// The note on a number written with a decimal comma: the stated text and,
+// where given, the decimal as it is written ("2,5 kHz: a comma is read in a
+// number only before groups of three digits (a decimal is written 2.5)").
+std::string decimal_comma_note(std::string_view stated, std::string_view decimal);
+// A number written with a decimal comma as it is written with a point:
+// "2,5" gives "2.5", "1.000,5" gives "1000.5".
+std::string comma_decimal_as_point(std::string_view written);
+
+// The first number of a list text written with decimal commas: its items
+// parted by a comma and a space, and a comma between digits that is no
+// thousands comma ("[1,5, 2,5]" gives "1,5"); nothing for any other text.
+std::optional<std::string> decimal_comma_in_list(std::string_view list_text);
 
 // A list written with a comma and a space between its items and commas
 // between thousands inside them ("1,000, 2,000, 3,000"): the text without

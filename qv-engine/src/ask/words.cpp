@@ -49,9 +49,20 @@ constexpr std::array<std::string_view, 26> kGenericAsked = {
 
 bool is_word(const QuestionToken& t) { return t.kind == TokenKind::Word; }
 
+
 bool contains_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
 
 }  // namespace
+
+bool is_ordinal_suffix(Tokens tokens, size_t p) {
+  if (p == 0 || p >= tokens.size() || tokens[p].spaced || tokens[p].kind != TokenKind::Word) return false;
+  const std::string& d = tokens[p - 1].text;
+  if (tokens[p - 1].kind != TokenKind::Number || d.empty() ||
+      !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const std::string& s = tokens[p].lower;
+  return s == "st" || s == "nd" || s == "rd" || s == "th";
+}
 
 bool is_question_verb(std::string_view w) { return in_table(kQuestionVerbs, w); }
 bool is_asked_filler(std::string_view w) { return in_table(kAskedFillers, w); }
@@ -117,9 +128,14 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
   size_t p = start;
   if (p >= end) return out;
   bool head_ended = false;
-  // Lead-in: numbers, "'" and "%" and the asked fillers are passed over.
+  // Lead-in: numbers (an ordinal with its suffix, "2nd"), "'" and "%" and
+  // the asked fillers are passed over.
   while (out.head.empty() && p < end) {
     const QuestionToken& t = tokens[p];
+    if (is_ordinal_suffix(tokens, p)) {
+      ++p;
+      continue;
+    }
     if (!is_word(t)) {
       if (t.kind == TokenKind::Number || t.text == "'" || t.text == "%") {
         ++p;

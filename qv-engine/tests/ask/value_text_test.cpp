@@ -186,6 +186,10 @@ std::string values_read(const char* text, bool lists_read) {
       continue;
     }
     if (t[i].kind == TokenKind::Group) {
+      if (decimal_comma_in_list(t[i].text)) {
+        values.push_back("unread " + t[i].text);
+        continue;
+      }
       const std::optional<Json> list = parse_value_list(t[i].text);
       values.push_back(list ? json_write(*list) : "no list");
       continue;
@@ -248,6 +252,20 @@ TEST(AskValueText, NumberAndUnitForms) {
       {"1,2 and 3", false, "unread 1,2 | 3"},
       {"1,000,2,000 and 1,0000", true, "unread 1,000,2,000 | unread 1,0000"},
       {"x = [1,000,2,000]", true, "no list"},
+      // A number that starts with a comma, a decimal comma among items
+      // parted by a comma and a space, and "1.000,5": unread. A comma right
+      // after a unit word parts two values.
+      {"a frequency of ,5 kHz", false, "unread ,5"},
+      {"A ,500 kHz tone, Eb/N0 = ,5 dB and (,25", false, "unread ,500 | unread ,5 | unread ,25"},
+      {"7kHz,10kHz", false, "7 kHz | 10 kHz"},
+      {"the samples 1,5, 2,5", true, "unread 1,5 | unread 2,5"},
+      {"the samples 1, 2,5", true, "1 | unread 2,5"},
+      {"x = [1,5, 2,5] and (1,5, 2,5)", true, "unread [1,5, 2,5] | unread 1,5 | unread 2,5"},
+      {"[1.000,5, 2.000,5]", true, "unread [1.000,5, 2.000,5]"},
+      {"points (1,2,  3.5) and [1,2,  3.5]", true, "[1,2,3.5] | [1,2,3.5]"},
+      {"at 1.000,5 dB", false, "unread 1.000,5"},
+      {"the samples 1.000,5, 2.000,5", true, "unread 1.000,5 | unread 2.000,5"},
+      {"the samples 1.5,2.5,3.5 and 1.000,2.000", true, "1.5 | 2.5 | 3.5 | 1.000 | 2.000"},
       // Units in another case, spelled out or in the plural.
       {"7 KHz and 10 khz", false, "7 kHz | 10 kHz"},
       {"5 MHZ, 3 ghz, 60 hz and 2 Mhz", false, "5 MHz | 3 GHz | 60 Hz | 2 MHz"},
@@ -274,6 +292,12 @@ TEST(AskValueText, NumberAndUnitForms) {
   EXPECT_EQ(j.unread[1].note,
             "100,200,300 could be one number or a list: write it without commas, or with a space after each comma");
   EXPECT_EQ(j.unread[2].note, "1,000,2,000 is neither one number nor a list that this reader can read");
+  const JoinedNumbers k = join_grouped_numbers(tokenize_question("a ,5 kHz tone at 1.000,5 dB"), false);
+  ASSERT_EQ(k.unread.size(), 2u);
+  EXPECT_EQ(k.unread[0].note, ",5 kHz: a comma is read in a number only before groups of three digits (a decimal is "
+                              "written 0.5)");
+  EXPECT_EQ(k.unread[1].note, "1.000,5: a comma is read in a number only before groups of three digits (a decimal is "
+                              "written 1000.5)");
   // Without a comma between digits nothing is joined or copied.
   EXPECT_TRUE(join_grouped_numbers(tokenize_question("7 kHz, 10 kHz and 1, 2, 3"), true).tokens.empty());
 }

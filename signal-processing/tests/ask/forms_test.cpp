@@ -99,7 +99,7 @@ TEST(AskForms, EveryCheckReadsToItsInputs) {
   }
   for (const std::string& f : failures) std::cout << "  not read as documented: " << f << "\n";
   EXPECT_EQ(total, 382u);
-  EXPECT_GE(passed, 364u);
+  EXPECT_GE(passed, 372u);
 }
 
 // Every documented question and check, read by the general reader against
@@ -136,7 +136,7 @@ TEST(AskForms, TheGeneralReaderPlacesNoValueTheFormDoesNotState) {
       for (const Json& c : checks->items()) read(key->as_string(), c.find("q")->as_string(), *c.find("inputs"));
   }
   EXPECT_EQ(total, 510u);
-  EXPECT_GE(whole, 407u);
+  EXPECT_GE(whole, 473u);
 }
 
 }  // namespace

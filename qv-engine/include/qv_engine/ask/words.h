@@ -52,6 +52,10 @@ struct VerbSpan {
 };
 VerbSpan last_question_verb(Tokens tokens);
 
+// The token at p is the suffix of an ordinal, glued to its digits ("nd" of
+// "2nd", "th" of "5th"): part of the number, no word of the question.
+bool is_ordinal_suffix(Tokens tokens, size_t p);
+
 // The words naming the asked quantity (at most 8) and the words of the
 // "of" phrase after them (at most 6); lower text without apostrophes.
 struct AskedPhrase {
