@@ -139,9 +139,10 @@ PLACEHOLDER = re.compile(r"\{(?:(in|out):(%s)(?:\?(%s))?(?:\|(%s)\|(%s))?(?:~(%s
 NUMBER_TEXT = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 # A clause chosen by a value: {if:a=b} (b a name or a number), then the text
 # that stands when a and b agree, an optional {else} with the text that
-# stands otherwise, and {end}. {all:a=b} begins one that stands when a is a
-# list whose every value agrees with b.
-CLAUSE = re.compile(r"\{(?:(?:if|all):(%s)=(%s|%s)|(else)|(end))\}" % (_NAME, _NAME, NUMBER_TEXT.pattern))
+# stands otherwise, and {end}; {if:a>b} and {if:a<b} stand when a is above
+# (below) b and does not agree with it. {all:a=b} begins one that stands
+# when a is a list whose every value agrees with b.
+CLAUSE = re.compile(r"\{(?:(?:if|all):(%s)([=<>])(%s|%s)|(else)|(end))\}" % (_NAME, _NAME, NUMBER_TEXT.pattern))
 
 
 class DocError(Exception):
@@ -314,7 +315,7 @@ def placeholders(where, template, allowed_in, allowed_out, proc):
         cm = CLAUSE.match(template, m.start())
         if cm:
             if cm.group(1):
-                names.append(clause_condition(where, cm.group(0), cm.group(1), cm.group(2), proc))
+                names.append(clause_condition(where, cm.group(0), cm.group(1), cm.group(3), proc))
             continue
         pm = PLACEHOLDER.match(template, m.start())
         if not pm:
@@ -341,12 +342,15 @@ def placeholders(where, template, allowed_in, allowed_out, proc):
 
 
 def clause_condition(where, ph, name, equals, proc):
-    """{if:a=b}: a is a declared output or input (an absent input agrees
-    with nothing, so the clause after {else} stands), and so is b unless it
-    is a number; two named values are of one kind, so that they compare.
+    """{if:a=b} (or a>b, a<b): a is a declared output or input (an absent
+    input agrees with nothing, so the clause after {else} stands), and so is
+    b unless it is a number; two named values are of one kind, so that they
+    compare.
     {all:a=b} likewise, with a a declared output or a list input."""
     entries = {e["symbol"]: e for e in proc["inputs"] + proc["outputs"]}
     each = ph.startswith("{all:")
+    if each and "=" not in ph:
+        fail("%s: %s compares a list by other than =" % (where, ph))
     for n in (name, equals):
         if NUMBER_TEXT.fullmatch(n):
             continue
@@ -379,7 +383,7 @@ def clause_variants(where, template):
             stack.append(clause[0])
         elif not opened:
             fail("%s: %s outside any {if:...}" % (where, m.group(0)))
-        elif m.group(3):
+        elif m.group(4):
             if opened[-1][2]:
                 fail("%s: a clause with two {else}" % where)
             opened[-1][2] = True

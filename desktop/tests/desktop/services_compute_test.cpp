@@ -568,6 +568,48 @@ TEST(ServicesCompute, ExplanationsOfSignalsOfZerosSayWhatTheyAre) {
   }
 }
 
+// A general sentence of an explanation never contradicts the numbers beside
+// it: a symmetric FIR filter of N taps delays by (N - 1)/2 samples (1.5 for
+// 4 taps, 0 for one), not by half its length; a cross-correlation that is
+// nowhere positive says that x resembles y at no shift, not that x looks
+// most like y at its largest value; an even number of taps has no middle
+// tap to centre on.
+TEST(ServicesCompute, ExplanationsAgreeWithTheirNumbers) {
+  const struct {
+    const char* what;
+    const char* key;
+    std::vector<TypedValue> values;
+    const char* shown;     // a part of the explanation the page shows
+    const char* not_said;  // nowhere in it
+  } cases[] = {
+      {"4 taps", "group_delay", {{"b", "1, 1, 1, 1"}},
+       "delays by 1.5 samples", "half its length"},
+      {"4 taps, the rule", "group_delay", {{"b", "1, 1, 1, 1"}},
+       "A symmetric FIR filter of N taps delays every frequency alike, by (N \u2212 1)/2 samples",
+       "half its length"},
+      {"one tap", "group_delay", {{"b", "1"}}, "by (N \u2212 1)/2 samples", "half its length"},
+      {"every value negative", "cross_correlation", {{"x", "-1, -1"}, {"y", "1, 1"}},
+       "The largest value, -1, comes at lag -1, yet no lag gives a positive value: x resembles y at no shift",
+       "looks most like"},
+      {"one negative lag", "cross_correlation", {{"x", "5"}, {"y", "-2"}},
+       "The largest value, -10, comes at lag 0, yet no lag gives a positive value", "looks most like"},
+      {"a positive peak among negative values", "cross_correlation", {{"x", "1, -1"}, {"y", "1, 1"}},
+       "so x looks most like y delayed", "resembles y at no shift"},
+      {"an even length", "fir_window_design", {{"N", "6"}}, "cuts it to 6 taps centred on the filter's middle",
+       "middle one"},
+      {"an odd length", "fir_window_design", {{"N", "7"}}, "cuts it to 7 taps centred on the filter's middle",
+       "middle one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + ", " + c.what);
+    const std::optional<Explained> e = explained(c.key, c.values);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_NE(e->shown.find(c.shown), std::string::npos) << e->shown;
+    EXPECT_EQ(e->shown.find(c.not_said), std::string::npos) << e->shown;
+    EXPECT_EQ(e->short_.find(c.not_said), std::string::npos) << e->short_;
+  }
+}
+
 // An explanation states an input together with the inputs that change its
 // meaning: a load with its reactance, a frequency of a sampled filter with
 // the sampling rate, a magnitude with the amplitude and time constant, a
@@ -691,15 +733,15 @@ TEST(ServicesCompute, ExplanationsReadRightAtOrdinaryInputs) {
        {{"b", "1, 1, 1"}},
        "The group delay, minus the slope of the phase, is how long the envelope of a narrow-band signal near a "
        "frequency takes to pass through the filter. At 500 Hz the filter delays by 1 sample, that is 0.000125 s at a "
-       "sampling rate of 8000 Hz. A symmetric FIR filter delays every frequency alike, by half its length, so it keeps "
-       "waveforms undistorted.",
+       "sampling rate of 8000 Hz. A symmetric FIR filter of N taps delays every frequency alike, by (N \u2212 1)/2 "
+       "samples, so it keeps waveforms undistorted.",
        "At 500 Hz, sampled at 8000 Hz, the filter delays signals by 1 sample (0.000125 s)."},
       {"group_delay",
        {{"b", "1, 0, 0"}, {"a", "1, -0.5"}},
        "The group delay, minus the slope of the phase, is how long the envelope of a narrow-band signal near a "
        "frequency takes to pass through the filter. At 500 Hz the filter delays by 0.649882 samples, that is "
-       "8.12352e-05 s at a sampling rate of 8000 Hz. A symmetric FIR filter delays every frequency alike, by half its "
-       "length, so it keeps waveforms undistorted.",
+       "8.12352e-05 s at a sampling rate of 8000 Hz. A symmetric FIR filter of N taps delays every frequency alike, by "
+       "(N \u2212 1)/2 samples, so it keeps waveforms undistorted.",
        "At 500 Hz, sampled at 8000 Hz, the filter delays signals by 0.649882 samples (8.12352e-05 s)."},
       {"quantization_snr",
        {{"bits", "1"}},
@@ -728,8 +770,8 @@ TEST(ServicesCompute, ExplanationsReadRightAtOrdinaryInputs) {
        "The step response over 1 sample is [1]."},
       {"fir_window_design",
        {{"N", "1"}},
-       "The ideal low-pass filter's impulse response is a sinc without end; the window method cuts it to 1 tap around "
-       "the middle one and tapers it with the hamming window, here for a cutoff of 1000 Hz at 8000 Hz. Scaled to sum "
+       "The ideal low-pass filter's impulse response is a sinc without end; the window method cuts it to 1 tap centred "
+       "on the filter's middle and tapers it with the hamming window, here for a cutoff of 1000 Hz at 8000 Hz. Scaled to sum "
        "to 1 for unit gain at DC, the taps are [1]. More taps sharpen the transition, and the window trades ripple "
        "against transition width.",
        "The 1-tap low-pass filter for a cutoff of 1000 Hz at 8000 Hz with a hamming window has the taps [1]."},

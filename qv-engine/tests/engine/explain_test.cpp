@@ -374,6 +374,23 @@ TEST(FillExplanation, Clauses) {
       {"outside", "{else} and {end}", clause_answer("", ""), "{else} and {end}"},
       {"after a clause", "{if:a=0}x{end}{end}", clause_answer(R"("a":{"value":0})", ""), "x{end}"},
       {"not a condition", "{if:a}x{end}", clause_answer(R"("a":{"value":0})", ""), "{if:a}x{end}"},
+      // {if:a>b} and {if:a<b}: above or below, and not reading the same
+      // with six digits; what agrees with nothing is neither.
+      {"above", "{if:r>0}like{else}unlike{end}", clause_answer("", R"("r":{"value":0.5})"), "like"},
+      {"below", "{if:r>0}like{else}unlike{end}", clause_answer("", R"("r":{"value":-2})"), "unlike"},
+      {"equal is not above", "{if:r>0}like{else}unlike{end}", clause_answer("", R"("r":{"value":0})"), "unlike"},
+      {"a tiny value is above zero", "{if:r>0}like{else}unlike{end}",
+       clause_answer("", R"("r":{"value":1e-300})"), "like"},
+      {"below a name", "{if:a<b}less{else}not less{end}",
+       clause_answer(R"("a":{"value":900,"unit":"Hz"},"b":{"value":1,"unit":"kHz"})", ""), "less"},
+      {"reads the same as a name", "{if:a<b}less{else}not less{end}",
+       clause_answer(R"("a":{"value":999.9999999,"unit":"Hz"},"b":{"value":1,"unit":"kHz"})", ""), "not less"},
+      {"another dimension", "{if:a<b}less{else}not less{end}",
+       clause_answer(R"("a":{"value":1,"unit":"s"},"b":{"value":2,"unit":"Hz"})", ""), "not less"},
+      {"absent", "{if:a>0}above{else}other{end}", clause_answer("", ""), "other"},
+      {"a text", "{if:a>0}above{else}other{end}", clause_answer("", R"("a":{"value":"1"})"), "other"},
+      {"a list holds no relation", "{all:a>0}above{end}", clause_answer("", R"("a":{"value":[1]})"),
+       "{all:a>0}above{end}"},
   };
   for (const Case& c : cases) EXPECT_EQ(fill_explanation(c.templ, c.answer), c.want) << c.what;
 }

@@ -6,8 +6,11 @@ FROM_ZERO = g(t("finite sequences starting at "), "n", o("="), 0)
 
 # What the explanations of a cross-correlation say of its peak.
 PEAK_LAG = "peaks at lag {out:peak_lag}"
-LARGEST_AT_LAG = ("The largest value, {out:peak_value}, comes at lag {out:peak_lag}, so x looks most like y delayed "
-                  "by that many samples.")
+# Only a positive peak says that x looks like y there: where no lag gives a
+# positive value, x resembles y at no shift.
+LARGEST_AT_LAG = ("The largest value, {out:peak_value}, comes at lag {out:peak_lag}, {if:peak_value>0}so x looks most "
+                  "like y delayed by that many samples.{else}yet no lag gives a positive value: x resembles y at no "
+                  "shift, and is least unlike y delayed by that many samples.{end}")
 
 
 def tied_lags(tied, peak):

@@ -136,7 +136,7 @@ CAPS = [
         standard="The group delay, minus the slope of the phase, is how long the envelope of a narrow-band "
                  "signal near a frequency takes to pass through the filter. At {in:f} the filter delays by "
                  "{out:samples|sample|samples}, that is {out:seconds} at a sampling rate of {in:fs}. A "
-                 "symmetric FIR filter delays every frequency alike, by half its length, so it keeps waveforms "
+                 "symmetric FIR filter of N taps delays every frequency alike, by (N − 1)/2 samples, so it keeps waveforms "
                  "undistorted.",
     ),
     dict(

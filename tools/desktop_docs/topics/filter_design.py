@@ -36,7 +36,7 @@ CAPS = [
     dict(
         key="fir_window_design",
         purpose="The N taps of a linear-phase FIR low-pass filter with cutoff fc: the ideal sinc response "
-                "centred on the middle tap, tapered by a symmetric window and scaled to unit gain at DC.",
+                "centred on the filter's middle, tapered by a symmetric window and scaled to unit gain at DC.",
         math=g(at("h", "n"), o("∝"), "c", call("sinc", "c", paren("n", o(MINUS), f_(g("N", o(MINUS), 1), 2))),
                at("w", "n"), p(","), sep(), "c", o("="), f_(g(2, FC), FS), p(","), sep(),
                big(SUM, "n"), at("h", "n"), o("="), 1, p(","), sep(),
@@ -47,8 +47,8 @@ CAPS = [
         short="The {in:N}-tap low-pass filter for a cutoff of {in:fc} at {in:fs} with a {in:window} window has "
               "the taps {out:h}.",
         standard="The ideal low-pass filter's impulse response is a sinc without end; the window method cuts "
-                 "it to {in:N|tap|taps} around the middle one and tapers it with the {in:window} window, here "
-                 "for a cutoff of {in:fc} at {in:fs}. Scaled to sum to 1 for unit gain at DC, the taps are "
+                 "it to {in:N|tap|taps} centred on the filter's middle and tapers it with the {in:window} window, "
+                 "here for a cutoff of {in:fc} at {in:fs}. Scaled to sum to 1 for unit gain at DC, the taps are "
                  "{out:h}. More taps sharpen the transition, and the window trades ripple against transition "
                  "width.",
     ),

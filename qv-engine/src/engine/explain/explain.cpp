@@ -352,10 +352,16 @@ bool agree(const SiNumber& a, const SiNumber& b) {
 
 // Does the condition of an {if:a=b} hold: are a and b numbers that read the
 // same, in SI units, with the six significant digits explanations write?
+// {if:a>b} and {if:a<b}: are they numbers of one dimension that do not read
+// the same, a above (below) b?
 bool clause_condition_holds(const Placeholder& ph, const Json& inputs, const Json& outputs) {
   const std::optional<SiNumber> a = si_number(value_entry(inputs, outputs, ph.name));
   const std::optional<SiNumber> b = compared_with(ph, inputs, outputs);
-  return a && b && agree(*a, *b);
+  if (!a || !b) return false;
+  if (ph.relation == '=') return agree(*a, *b);
+  if (a->dim && b->dim && *a->dim != *b->dim) return false;
+  if (agree(*a, *b)) return false;
+  return ph.relation == '>' ? a->value > b->value : a->value < b->value;
 }
 
 // Does the condition of an {all:a=b} hold: is a a list of one or more
@@ -402,12 +408,14 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
     if (!valid_name(imag_name)) return std::nullopt;
     ph.imag_name = std::string(imag_name);
   } else if (kind == "if" || kind == "all") {
-    // A name, "=", and another name or a number.
-    const size_t eq = name.find('=');
+    // A name, "=" (or for "if" also ">" or "<"), and another name or a
+    // number.
+    const size_t eq = name.find_first_of(kind == "if" ? "=<>" : "=");
     if (eq == std::string_view::npos) return std::nullopt;
     const std::string_view equals = name.substr(eq + 1);
     if (!valid_name(equals) && !number_literal(equals)) return std::nullopt;
     ph.equals = std::string(equals);
+    ph.relation = name[eq];
     name = name.substr(0, eq);
   } else if (kind != "unit") {
     const size_t forms = name.find_first_of("?|~");

@@ -36,6 +36,9 @@ struct Placeholder {
   std::string one, other;
   std::vector<ScaleFactor> scale;
   size_t length = 0;  // up to and including the closing brace
+  // Kinds "if" and "all": how `name` is compared with `equals`: '=' (they
+  // agree), or for "if" '>' or '<' (above or below it, and not agreeing).
+  char relation = '=';
 };
 
 // The placeholder that starts just after a "{", if a well-formed one does.
@@ -86,6 +89,12 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 // the other cannot spoil the text. An {if:...} without its {end}, or with
 // two {else}, gives no text; an {else} or {end} outside any clause is
 // ordinary text.
+//
+// {if:a>b} and {if:a<b} stand when a is above (below) b and does not agree
+// with it: so "{if:peak_value>0}...{else}...{end}" tells a correlation that
+// is positive somewhere from one that is nowhere positive, and a value that
+// reads 0 with six digits counts as 0. What agrees with nothing is neither
+// above nor below anything.
 //
 // {all:a=b} begins a clause as {if:a=b} does, that stands when a is a list
 // of one or more numbers each of which agrees with b (each in SI units with
