@@ -1,0 +1,109 @@
+// The jumps of a staircase (a sweep of whole numbers over a quantity that
+// varies continuously): closed in on, so that the chart draws them where
+// they are.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "figures/sweep_follow.h"
+
+namespace qv::figures {
+namespace {
+
+// The values a followed staircase may spend on jumps left between values
+// further apart than a riser is drawn.
+constexpr std::size_t kJumpValues = 16;
+
+}  // namespace
+
+// With too few evaluations left to check every gap, what is left goes to
+// the jumps of a staircase where the line rises or falls the most: the
+// steepest is split where its check stands, again and
+// again, until each jump lies within a gap of 1/256 of the range (drawn
+// steep) or the line's rise in every gap is within the follow's tolerance.
+// A check that holds one end's value leaves the jump in the other half.
+void SweepFollow::close_in_on_jumps(double lo, double hi) {
+  const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
+  while (allowance_ > 0 && evaluation_allowed(run_.budget)) {
+    const FollowScale s = run_.scale(lo, hi);
+    if (!(s.span > 0)) return;
+    // Where the line turns at its highest value or its lowest, the curve
+    // may run off the chart between the values (a pole): the gaps on each
+    // side of such a turn are closed in on before any jump.
+    const auto [top_turn, bottom_turn] = extreme_turns(lo, hi);
+    // A jump is a gap with a level stretch of the line on at least one
+    // side: the step of a staircase, not a steep stretch of a smooth curve.
+    const auto& pts = run_.points;
+    auto level = [&](std::size_t i, std::size_t j) { return pts[i].x >= lo && pts[j].x <= hi && pts[i].ys == pts[j].ys; };
+    // The steepest gap, by the place of its right end in the list.
+    std::optional<std::size_t> steepest;
+    double most = kFollowTolerance;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      const SweepPoint &prev = pts[i - 1], &p = pts[i];
+      if (prev.x < lo || p.x > hi || prev.ys.empty() || p.ys.empty() || !prev.ys[0] || !p.ys[0] ||
+          !std::isfinite(*prev.ys[0]) || !std::isfinite(*p.ys[0]) ||
+          !(run_.axis(p.x) - run_.axis(prev.x) > least_step) || followed_gaps_.count({prev.x, p.x})) {
+        continue;
+      }
+      const bool extreme = prev.x == top_turn || p.x == top_turn || prev.x == bottom_turn || p.x == bottom_turn;
+      const bool jump = (i >= 2 && level(i - 2, i - 1)) || (i + 1 < pts.size() && level(i, i + 1));
+      if (!extreme && !jump) continue;
+      const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev.ys[0])) / s.span;
+      if (rise > most) {
+        most = rise;
+        steepest = i;
+      }
+    }
+    if (!steepest) return;
+    const double a = pts[*steepest - 1].x, b = pts[*steepest].x;
+    const std::optional<double> checked = check_inside(a, b);
+    if (!checked) continue;
+    const double c = *checked;
+    run_.sort_points();
+    const SweepPoint* pc = point_at(c);
+    const SweepPoint* na = point_at(a);
+    const SweepPoint* nb = point_at(b);
+    if (!pc || !na || !nb) {
+      followed_gaps_.insert({a, b});
+    } else if (pc->ys == na->ys) {
+      followed_gaps_.insert({a, c});
+    } else if (pc->ys == nb->ys) {
+      followed_gaps_.insert({c, b});
+    }
+  }
+}
+
+// A staircase followed within the follow's tolerance may still hold jumps
+// between values further apart than a riser is drawn (the chart lifts its
+// pen there): up to kJumpValues of what is left of the allowance close in
+// on them, the widest first, a value midway each time, so that the chart
+// draws those jumps where they are. The figures after this one keep the
+// rest.
+void SweepFollow::locate_jumps(double lo, double hi) {
+  if (!run_.staircase()) return;
+  const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
+  for (std::size_t made = 0; made < kJumpValues && allowance_ > 0 && evaluation_allowed(run_.budget); ++made) {
+    const auto& pts = run_.points;
+    std::optional<std::size_t> widest;
+    double most = least;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      if (pts[i - 1].x < lo || pts[i].x > hi || pts[i - 1].ys == pts[i].ys || !has_finite_y(pts[i - 1]) ||
+          !has_finite_y(pts[i])) {
+        continue;
+      }
+      const double width = run_.axis(pts[i].x) - run_.axis(pts[i - 1].x);
+      if (width > most) {
+        most = width;
+        widest = i;
+      }
+    }
+    if (!widest) return;
+    const double x = run_.from_axis((run_.axis(pts[*widest - 1].x) + run_.axis(pts[*widest].x)) / 2);
+    if (!(x > pts[*widest - 1].x && x < pts[*widest].x) || run_.seen(x)) return;
+    run_.evaluate(x);
+    --allowance_;
+    run_.sort_points();
+  }
+}
+
+}  // namespace qv::figures
