@@ -92,6 +92,9 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
       // values are all there is.
       s.integers = j < run.integers.size() && run.integers[j];
       s.steps = s.integers && !cand.whole;
+      // Followed between its values, the sweep placed its jumps; a stepped
+      // quantity's are known only between values a riser apart.
+      s.jumps_placed = s.steps && !cand.step;
       std::size_t present = 0;
       for (const auto* p : kept) {
         if (j < p->ys.size() && p->ys[j] && std::isfinite(*p->ys[j])) {

@@ -23,6 +23,10 @@ constexpr int kCoarseChecks = 2;
 // A gap narrower than this share of the range is not split again: a jump or
 // a null narrower than a pixel is drawn as the line's steep stretch.
 constexpr double kNarrowestGap = 1.0 / 1024;
+// A staircase's riser, drawn midway, stands at most half its gap from the
+// jump: a gap whose half is wider across the plot than the tolerance is
+// high, as a share of the range the plot's width draws.
+constexpr double kRiserRoom = 2 * kFollowTolerance * surface::kPlotHeight / surface::kPlotWidth;
 // Values placed evenly over a narrowed range before its gaps are checked,
 // at the least; and values in each window that looks for how fast the curve
 // swings.
@@ -68,10 +72,13 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
   double a = full_lo, b = full_hi;
   const uint64_t kept = allowance_ / kKeptForNarrowing;
   too_fast = too_fast || least_follow_cost(run_.points, lo, hi) > allowance_ - kept;
+  // Whether the range [a, b] was sized for what is allowed and its follow
+  // under way: what is left of the allowance then finishes as much of it as
+  // it can.
+  bool under_way = !too_fast;
   if (!too_fast && follow_range(lo, hi, kept)) {
     followed_ = true;
     settle_nulls(lo, hi);
-    locate_jumps(lo, hi);
     return {lo, hi};
   }
   // A line whose values lie on one straight line, and whose checks in a
@@ -134,24 +141,32 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     }
     // A window too narrow to hold two values apart leaves nothing to draw.
     if (!(nb > na) || !(run_.from_axis(nb) > run_.from_axis(na))) break;
+    // The window's values, but none inside a gap already followed: the
+    // line there follows the curve as it is. Chosen from the sorted values
+    // before any is computed.
+    std::vector<double> placed;
     for (std::size_t i = 0; i < seeds; ++i) {
       const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
-      if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
+      if (!run_.seen(x) && !inside_followed_gap(x)) placed.push_back(x);
+    }
+    for (double x : placed) {
+      if (allowance_ == 0 || !evaluation_allowed(run_.budget)) break;
+      if (run_.seen(x)) continue;  // two places rounded to one
       run_.evaluate(x);
       --allowance_;
     }
     run_.sort_points();
     a = na;
     b = nb;
+    under_way = true;
     if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
       followed_ = true;
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
-      locate_jumps(run_.from_axis(a), run_.from_axis(b));
       return {run_.from_axis(a), run_.from_axis(b)};
     }
     window = std::min(window, b - a);
   }
-  keep_followed_stretch(a, b);
+  narrow_to_followed(a, b, under_way);
   // What is left goes to the jumps of a line that will be drawn: not to
   // one the sweep gives no figure for (found rough, or turning at more than
   // a quarter of its values).
@@ -253,6 +268,9 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 // allowed.
 bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   const std::size_t started_with = open_gaps(lo, hi).size();
+  // Whether the checks found the curve turning inside many gaps is told of
+  // this range's rounds alone.
+  rough_ = false;
   for (;;) {
     // The scale of the values before this round's checks: the gaps are
     // measured on it, and a turn inside a gap is looked for on it.
@@ -261,10 +279,17 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     const auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
     if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
+    // Where each gap's line turns inside it, read from the values beside it
+    // before any check of the round is computed: the checks join the list
+    // unsorted until the round's end.
+    std::vector<std::optional<std::pair<double, double>>> turns;
+    turns.reserve(open.size());
+    for (const auto& [a, b] : open) turns.push_back(turn_inside(a, b, before, lo, hi));
     std::vector<Check> checks;
-    for (const auto& [a, b] : open) {
+    for (std::size_t i = 0; i < open.size(); ++i) {
       if (!evaluation_allowed(run_.budget)) break;
-      const auto turn = turn_inside(a, b, before);
+      const auto& [a, b] = open[i];
+      const auto& turn = turns[i];
       const std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
       if (const std::optional<double> c = check_inside(a, b, place)) {
         checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt});
@@ -320,13 +345,18 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       // wide, up to kCoarseChecks times.
       const bool room = allowance_ >= keep + 2 * checks.size();
       const std::vector<double> turn_places = turns_in(lo, hi, s);
+      const double typical = typical_stretch(turn_places);
       for (const auto& [k, dev] : passed) {
         const bool barely = dev > kBarelyFollowed * kFollowTolerance;
+        const SweepPoint* pc = point_at(k->c);
         const auto it = held_.find({k->a, k->b});
         const int held = it != held_.end() ? it->second : 0;
-        const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places);
+        const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);
         const bool again = !coarse && ((!room && !barely) || held > 0);
         for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
+          // A jump of a staircase its riser, drawn midway, would misplace by
+          // more than the tolerance is closed in on whatever the check found.
+          if (pc != nullptr && unplaced_jump(*point_at(half.first), *point_at(half.second), s, lo, hi)) continue;
           if (!again && (coarse || turns_at(half.first) || turns_at(half.second))) {
             held_[half] = held + 1;
           } else {
@@ -339,29 +369,58 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   }
 }
 
-// With no evaluations left to narrow further, keeps the stretch around the
-// user's value whose gaps are all followed, when it holds enough values to
-// draw; else the range stays as it is, not followed.
-void SweepFollow::keep_followed_stretch(double& a, double& b) {
-  const auto& pts = run_.points;
-  const double lo = run_.from_axis(a), hi = run_.from_axis(b);
-  std::size_t u = pts.size();
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    if (pts[i].x == run_.cand.value) u = i;
+// With too few evaluations left to follow all of [a, b], follows the widest
+// stretch around the user's value they can: where the follow of [a, b] was
+// under way (`spend`), the open gaps nearest the user's value are checked
+// while the evaluations last; the range ends before the nearest gap on each
+// side left open, again as the checks open gaps of their own. Kept when the
+// stretch holds enough values to draw; else the range stays as it is, not
+// followed.
+void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
+  const double v = run_.axis(run_.cand.value);
+  double lo = run_.from_axis(a), hi = run_.from_axis(b);
+  // Each pass checks gaps or leaves some out of the range: at most as many
+  // passes as the range holds gaps.
+  for (std::size_t pass = 0; pass <= run_.points.size(); ++pass) {
+    if (spend ? follow_range(lo, hi, 0) : open_gaps(lo, hi).empty()) break;
+    const auto open = open_gaps(lo, hi);
+    if (open.empty()) break;
+    // How far each open gap lies from the user's value along the axis.
+    std::vector<std::pair<double, std::size_t>> by_distance;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      const double ga = run_.axis(open[i].first), gb = run_.axis(open[i].second);
+      by_distance.push_back({v < ga ? ga - v : v > gb ? v - gb : 0.0, i});
+    }
+    std::sort(by_distance.begin(), by_distance.end());
+    // A curve found swinging inside many gaps (rough) is not checked
+    // further: its checks would only open gaps of their own.
+    const std::size_t can = spend && evaluation_allowed(run_.budget) && !rough_
+                                ? static_cast<std::size_t>(std::min<uint64_t>(allowance_, open.size() - 1))
+                                : 0;
+    double new_lo = lo, new_hi = hi;
+    for (std::size_t k = can; k < by_distance.size(); ++k) {
+      const auto& [ga, gb] = open[by_distance[k].second];
+      if (run_.axis(gb) <= v) new_lo = std::max(new_lo, gb);
+      if (run_.axis(ga) >= v) new_hi = std::min(new_hi, ga);
+      if (run_.axis(ga) < v && run_.axis(gb) > v) return;  // the user's own gap cannot be checked
+    }
+    if (new_lo == lo && new_hi == hi) return;
+    lo = new_lo;
+    hi = new_hi;
   }
-  if (u == pts.size()) return;
-  auto joined = [&](std::size_t i, std::size_t j) {
-    return !has_finite_y(pts[i]) || !has_finite_y(pts[j]) || followed_gaps_.count({pts[i].x, pts[j].x}) > 0;
-  };
-  std::size_t first = u, last = u;
-  while (first > 0 && pts[first - 1].x >= lo && joined(first - 1, first)) --first;
-  while (last + 1 < pts.size() && pts[last + 1].x <= hi && joined(last, last + 1)) ++last;
-  std::size_t answered = 0;
-  for (std::size_t i = first; i <= last; ++i) answered += pts[i].answered() ? 1 : 0;
+  if (!(lo < hi) || !open_gaps(lo, hi).empty()) return;
+  const auto answered = static_cast<std::size_t>(std::count_if(
+      run_.points.begin(), run_.points.end(), [&](const SweepPoint& p) { return p.x >= lo && p.x <= hi && p.answered(); }));
   if (answered < kLeastFollowedStretch) return;
-  a = run_.axis(pts[first].x);
-  b = run_.axis(pts[last].x);
+  a = run_.axis(lo);
+  b = run_.axis(hi);
   followed_ = true;
+}
+
+bool SweepFollow::inside_followed_gap(double x) const {
+  const auto& pts = run_.points;
+  auto it = std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; });
+  return it != pts.begin() && it != pts.end() && followed_gaps_.count({(it - 1)->x, it->x}) > 0;
 }
 
 const SweepPoint* SweepFollow::point_at(double x) const {
@@ -370,7 +429,9 @@ const SweepPoint* SweepFollow::point_at(double x) const {
   return it != run_.points.end() && it->x == x ? &*it : nullptr;
 }
 
-// The gaps of [lo, hi] not yet known to be followed.
+// The gaps of [lo, hi] not yet known to be followed. A jump of a staircase
+// (or a step between level stretches) in a gap narrower than the least step
+// is placed: its riser, drawn midway, stands within half a riser of it.
 std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double hi) const {
   const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
   const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
@@ -380,7 +441,8 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
     if (p.x < lo || p.x > hi) continue;
     const double width = prev ? run_.axis(p.x) - run_.axis(prev->x) : 0;
     if (prev && has_finite_y(*prev) && has_finite_y(p) && width > least &&
-        !(width <= least_step && steps_.count({prev->x, p.x})) && !followed_gaps_.count({prev->x, p.x})) {
+        !(width <= least_step && (steps_.count({prev->x, p.x}) || (run_.staircase() && prev->ys != p.ys))) &&
+        !followed_gaps_.count({prev->x, p.x})) {
       open.emplace_back(prev->x, p.x);
     }
     prev = &p;
@@ -388,13 +450,52 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
   return open;
 }
 
+// Whether the gap between a and b of a staircase, on the range [lo, hi],
+// holds a jump its riser, drawn midway, may misplace by more than the
+// tolerance: the values differ by more than the tolerance on the scale, and
+// half the gap is wider than it across the plot (where the riser may stand
+// that far from the jump).
+bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo,
+                                double hi) const {
+  const double room = (run_.axis(hi) - run_.axis(lo)) * kRiserRoom;
+  if (!run_.staircase() || !(s.span > 0) || !(run_.axis(b.x) - run_.axis(a.x) > room)) return false;
+  for (std::size_t j = 0; j < a.ys.size() && j < b.ys.size(); ++j) {
+    const auto &ya = a.ys[j], &yb = b.ys[j];
+    if (ya && yb && std::isfinite(*ya) && std::isfinite(*yb) &&
+        std::fabs(s.at(*yb) - s.at(*ya)) > kFollowTolerance * s.span) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The values found may turn the chart's scale from linear to logarithmic
 // or back, or change its height much: gaps followed on the other scale are
-// checked again.
+// checked again. Where the scale only grew, taller over all it drew before
+// (the values chasing a pole higher), a gap followed on it is followed on
+// the taller one as well, its tolerance the larger there, unless a value
+// at an end lay beyond what it drew (clipped, so measured short).
 void SweepFollow::on_scale(const FollowScale& s) {
   if (scale_ && (scale_->log != s.log || !(s.span <= kScaleChange * scale_->span) ||
                  !(scale_->span <= kScaleChange * s.span))) {
-    followed_gaps_.clear();
+    const FollowScale& old = *scale_;
+    const bool grew = old.log == s.log && s.span > old.span &&
+                      (s.log ? s.floor <= old.floor : s.lo <= old.lo && s.hi >= old.hi);
+    auto drawn_before = [&](double x) {
+      const SweepPoint* p = point_at(x);
+      if (p == nullptr) return false;
+      for (const auto& y : p->ys) {
+        if (!y || !std::isfinite(*y)) continue;
+        if (old.log ? !(*y >= old.floor) : !(*y >= old.lo && *y <= old.hi)) return false;
+      }
+      return true;
+    };
+    if (grew) {
+      std::erase_if(followed_gaps_, [&](const auto& gap) { return !drawn_before(gap.first) || !drawn_before(gap.second); });
+      scale_ = s;
+    } else {
+      followed_gaps_.clear();
+    }
   }
   if (!scale_ || followed_gaps_.empty()) scale_ = s;
 }

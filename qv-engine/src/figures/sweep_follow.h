@@ -18,19 +18,24 @@
 #include <utility>
 #include <vector>
 
+#include "figures/chart.h"
 #include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/kinds.h"
 
+#include <cstdio>
+#include <cstdlib>
 namespace qv::figures {
 
 // How far a line through the values may stand from the curve between them,
 // as a share of the curve's height in the units the chart draws (a plot is
 // somewhat taller than that).
 inline constexpr double kFollowTolerance = 0.035;
-// A step between level stretches is drawn steep enough once its gap is
-// narrower than this share of the range.
-inline constexpr double kNarrowestStep = 1.0 / 256;
+// A jump of a staircase (a step between level stretches, too) is placed
+// once its gap is narrower than this share of the range: the riser's width
+// (kStepRiser) on the range the chart draws across the plot's width.
+inline constexpr double kNarrowestStep = kStepRiser / surface::kPlotWidth;
+static_assert(kNarrowestStep == 1.0 / 256);
 // The share of the whole range's evaluations kept back while the whole range
 // is tried: half of what is allowed, for narrowing should it fail.
 inline constexpr uint64_t kKeptForNarrowing = 2;
@@ -53,6 +58,9 @@ std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, do
 // The least evaluations that following the curve over [lo, hi] would take
 // beyond the values there, judged from the values.
 uint64_t least_follow_cost(const std::vector<SweepPoint>& points, double lo, double hi);
+// The length of stretch between neighbouring turns (places ascending) that
+// most of the line lies in; 0 with fewer than two turns.
+double typical_stretch(const std::vector<double>& turns);
 
 // The vertical scale the line chart gives the values: logarithmic where the
 // values apart from their zeros span decades (`log_axis_floor`), with every
@@ -149,9 +157,12 @@ class SweepFollow {
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
   bool follow_range(double lo, double hi, uint64_t keep);
-  void keep_followed_stretch(double& a, double& b);
+  void narrow_to_followed(double& a, double& b, bool spend);
   const SweepPoint* point_at(double x) const;
+  // Whether x lies inside a gap between two values that is followed.
+  bool inside_followed_gap(double x) const;
   std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const;
+  bool unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo, double hi) const;
   void on_scale(const FollowScale& s);
 
   // The turns of the line and the folds of the curve (sweep_turns.cpp).
@@ -161,8 +172,9 @@ class SweepFollow {
   // The times the line through the values of [lo, hi] changes direction.
   int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
   std::vector<double> turns_in(double lo, double hi, const FollowScale& s) const;
-  bool wider_than_turns(double a, double b, const std::vector<double>& turns) const;
-  std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s) const;
+  bool wider_than_turns(double a, double b, const std::vector<double>& turns, double typical) const;
+  std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s, double lo,
+                                                       double hi) const;
   bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s) const;
 
   // The nulls of a logarithmic plot (sweep_nulls.cpp).
@@ -171,7 +183,6 @@ class SweepFollow {
 
   // The jumps of a staircase (sweep_jumps.cpp).
   void close_in_on_jumps(double lo, double hi);
-  void locate_jumps(double lo, double hi);
 
   SweepRun& run_;
   uint64_t allowance_;

@@ -8,14 +8,6 @@
 #include "figures/sweep_follow.h"
 
 namespace qv::figures {
-namespace {
-
-// The values a followed staircase may spend on jumps left between values
-// further apart than a riser is drawn.
-constexpr std::size_t kJumpValues = 16;
-
-}  // namespace
-
 // With too few evaluations left to check every gap, what is left goes to
 // the jumps of a staircase where the line rises or falls the most: the
 // steepest is split where its check stands, again and
@@ -70,39 +62,6 @@ void SweepFollow::close_in_on_jumps(double lo, double hi) {
     } else if (pc->ys == nb->ys) {
       followed_gaps_.insert({c, b});
     }
-  }
-}
-
-// A staircase followed within the follow's tolerance may still hold jumps
-// between values further apart than a riser is drawn (the chart lifts its
-// pen there): up to kJumpValues of what is left of the allowance close in
-// on them, the widest first, a value midway each time, so that the chart
-// draws those jumps where they are. The figures after this one keep the
-// rest.
-void SweepFollow::locate_jumps(double lo, double hi) {
-  if (!run_.staircase()) return;
-  const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
-  for (std::size_t made = 0; made < kJumpValues && allowance_ > 0 && evaluation_allowed(run_.budget); ++made) {
-    const auto& pts = run_.points;
-    std::optional<std::size_t> widest;
-    double most = least;
-    for (std::size_t i = 1; i < pts.size(); ++i) {
-      if (pts[i - 1].x < lo || pts[i].x > hi || pts[i - 1].ys == pts[i].ys || !has_finite_y(pts[i - 1]) ||
-          !has_finite_y(pts[i])) {
-        continue;
-      }
-      const double width = run_.axis(pts[i].x) - run_.axis(pts[i - 1].x);
-      if (width > most) {
-        most = width;
-        widest = i;
-      }
-    }
-    if (!widest) return;
-    const double x = run_.from_axis((run_.axis(pts[*widest - 1].x) + run_.axis(pts[*widest].x)) / 2);
-    if (!(x > pts[*widest - 1].x && x < pts[*widest].x) || run_.seen(x)) return;
-    run_.evaluate(x);
-    --allowance_;
-    run_.sort_points();
   }
 }
 

@@ -114,8 +114,19 @@ bool SweepFollow::reach_nulls(double lo, double hi) {
 // The nulls of a followed logarithmic plot reached, and the gaps beside
 // them followed in turn: the curve rises out of a null steeply in decades,
 // away from the straight line between the null and the values beside it.
+// A null found shows the curve swinging faster there than the line did
+// when the gaps near it were checked: a gap followed then that is wider
+// than half a stretch between the turns now nearby, where the curve swings
+// faster than along most of the line, is checked again, as a check of a
+// round would have been (another null may hide in it).
 void SweepFollow::settle_nulls(double lo, double hi) {
   for (int pass = 0; pass < kNullPasses && reach_nulls(lo, hi); ++pass) {
+    const FollowScale s = run_.scale(lo, hi);
+    const std::vector<double> turns = turns_in(lo, hi, s);
+    const double typical = typical_stretch(turns);
+    std::erase_if(followed_gaps_, [&](const std::pair<double, double>& gap) {
+      return gap.first >= lo && gap.second <= hi && wider_than_turns(gap.first, gap.second, turns, typical);
+    });
     follow_range(lo, hi, 0);
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "figures/sweep_follow.h"
+#include "qv_engine/fault.h"
 
 namespace qv::figures {
 namespace {
@@ -14,9 +15,15 @@ namespace {
 // A gap wider than this share of a stretch between two neighbouring turns of
 // the line nearby may hide a swing of the curve from its check.
 constexpr double kTurnsApart = 0.5;
+// A stretch between turns shorter than this share of the typical stretch is
+// where the curve swings faster than along most of the line.
+constexpr double kFasterSwing = 0.75;
 // A gap whose line turns inside it is checked where the lines beside it
 // meet, unless that lies within this share of the gap from an end.
 constexpr double kTurnMargin = 0.05;
+// A value bends off the line through its neighbours when it stands off it by
+// more than this share of the scale's height.
+constexpr double kStraightPiece = kFollowTolerance / 100;
 // The least evaluations a turn of the curve costs to follow: about three
 // values around it, and a check inside each of their gaps.
 constexpr uint64_t kFollowCostPerTurn = 2 * static_cast<uint64_t>(kValuesPerTurn);
@@ -156,16 +163,45 @@ std::vector<double> SweepFollow::turns_in(double lo, double hi, const FollowScal
   return out;
 }
 
+// The length of stretch between two neighbouring turns that most of the
+// line lies in: with the stretches laid end to end shortest first, the one
+// that holds the middle of their total length (0 with fewer than two turns).
+// Where the curve swings far faster at one end, its many short stretches
+// there cover little of the line and set little of this.
+double typical_stretch(const std::vector<double>& turns) {
+  if (turns.size() < 2) return 0;
+  std::vector<double> stretches;
+  double total = 0;
+  for (std::size_t i = 1; i < turns.size(); ++i) {
+    stretches.push_back(turns[i] - turns[i - 1]);
+    total += stretches.back();
+  }
+  std::sort(stretches.begin(), stretches.end());
+  double covered = 0;
+  for (double length : stretches) {
+    covered += length;
+    if (covered >= total / 2) return length;
+  }
+  return stretches.back();
+}
+
 // Whether the gap (a, b) is wider than kTurnsApart of a stretch between
-// two neighbouring turns that comes within the gap's width of it.
-bool SweepFollow::wider_than_turns(double a, double b, const std::vector<double>& turns) const {
+// two neighbouring turns that comes within the gap's width of it, where the
+// curve swings faster than along most of the line (that stretch shorter
+// than kFasterSwing of the typical stretch, `typical_stretch`): there the swings
+// grow faster towards the gap, and one may have come and gone between its
+// check and an end. A curve that swings as fast all along (the lobes of a
+// spectrum against frequency) shows each swing to a check in every gap of
+// that size.
+bool SweepFollow::wider_than_turns(double a, double b, const std::vector<double>& turns, double typical) const {
   const double xa = run_.axis(a), xb = run_.axis(b), width = xb - xa;
   // The first turn that can end such a stretch, and every one after it
   // that can start one.
   auto it = std::lower_bound(turns.begin(), turns.end(), xa - width);
   if (it != turns.begin()) --it;
   for (; it != turns.end() && it + 1 != turns.end() && *it <= xb + width; ++it) {
-    if (width > kTurnsApart * (*(it + 1) - *it)) return true;
+    const double stretch = *(it + 1) - *it;
+    if (width > kTurnsApart * stretch && stretch < kFasterSwing * typical) return true;
   }
   return false;
 }
@@ -177,7 +213,8 @@ bool SweepFollow::wider_than_turns(double a, double b, const std::vector<double>
 // the heights the chart shows (a pole, which a check at the meeting would
 // only chase off the chart). The place, and the height the lines meet at
 // in the scale's units.
-std::optional<std::pair<double, double>> SweepFollow::turn_inside(double a, double b, const FollowScale& s) const {
+std::optional<std::pair<double, double>> SweepFollow::turn_inside(double a, double b, const FollowScale& s, double lo,
+                                                                   double hi) const {
   const auto& pts = run_.points;
   auto at = [&](double x) {
     return static_cast<std::size_t>(
@@ -185,7 +222,15 @@ std::optional<std::pair<double, double>> SweepFollow::turn_inside(double a, doub
         pts.begin());
   };
   const std::size_t ia = at(a), ib = at(b);
-  if (ia == 0 || ib + 1 >= pts.size() || pts[ia].x != a || pts[ib].x != b) return std::nullopt;
+  // The gap's ends are values of the sorted list, and its neighbours stand
+  // beyond them: a list read unsorted (a check computed and not yet sorted
+  // in) would give lines through values that are not beside the gap.
+  if (ia >= pts.size() || ib >= pts.size() || pts[ia].x != a || pts[ib].x != b || !(ia < ib) ||
+      (ia > 0 && !(pts[ia - 1].x < a)) || (ib + 1 < pts.size() && !(pts[ib + 1].x > b))) {
+    throw ProgramFault("the follow read the values beside a gap from an unsorted list");
+  }
+  // The lines beside the gap run through values of the range followed only.
+  if (ia == 0 || ib + 1 >= pts.size() || pts[ia - 1].x < lo || pts[ib + 1].x > hi) return std::nullopt;
   auto y = [&](std::size_t i) -> std::optional<double> {
     if (pts[i].ys.empty() || !pts[i].ys[0] || !std::isfinite(*pts[i].ys[0])) return std::nullopt;
     return s.at(*pts[i].ys[0]);
@@ -195,6 +240,23 @@ std::optional<std::pair<double, double>> SweepFollow::turn_inside(double a, doub
   const double x0 = run_.axis(pts[ia - 1].x), xa = run_.axis(a), xb = run_.axis(b), x1 = run_.axis(pts[ib + 1].x);
   const double left = (*ya - *y0) / (xa - x0), right = (*y1 - *yb) / (x1 - xb);
   if (!(left * right < 0)) return std::nullopt;
+  // How far the value at i stands above the line through its neighbours
+  // (0 where one is missing or beyond the range).
+  auto bend_at = [&](std::size_t i) {
+    if (i == 0 || i + 1 >= pts.size() || pts[i - 1].x < lo || pts[i + 1].x > hi) return 0.0;
+    const auto u0 = y(i - 1), u1 = y(i), u2 = y(i + 1);
+    if (!u0 || !u1 || !u2) return 0.0;
+    const double v0 = run_.axis(pts[i - 1].x), v1 = run_.axis(pts[i].x), v2 = run_.axis(pts[i + 1].x);
+    return *u1 - (*u0 + (*u2 - *u0) * (v1 - v0) / (v2 - v0));
+  };
+  // A smooth curve bends towards its turn on each side of it (the lines
+  // beside a peak meet above it, where a check finds the curve off the line
+  // however the gap's halves lie); straight pieces do not, nor bend there
+  // but the other way, at their folds of the other kind.
+  const double toward = left > 0 ? 1 : -1;  // a highest turn, or a lowest
+  if (toward * bend_at(ia - 1) > kStraightPiece * s.span || toward * bend_at(ib + 1) > kStraightPiece * s.span) {
+    return std::nullopt;
+  }
   const double x = (*yb - *ya + left * xa - right * xb) / (left - right);
   const double margin = kTurnMargin * (xb - xa);
   const double height = *ya + left * (x - xa);
