@@ -58,6 +58,9 @@ constexpr std::size_t kLeastFollowedStretch = 8;
 // checked.
 constexpr double kStraightTolerance = 1e-9;
 constexpr std::size_t kStraightChecks = 3;
+// Times the gaps beside the line's extreme turns are halved before the
+// follow: down from the evenly spread values to the narrowest gap.
+constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
 
@@ -76,6 +79,7 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
   // under way: what is left of the allowance then finishes as much of it as
   // it can.
   bool under_way = !too_fast;
+  if (!too_fast) settle_extremes(lo, hi, kept);
   if (!too_fast && follow_range(lo, hi, kept)) {
     followed_ = true;
     settle_nulls(lo, hi);
@@ -95,7 +99,11 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
   const double v = run_.axis(run_.cand.value);
   double window = b - a;
   double shrink = kWindowShrink;
-  while (allowance_ >= kProbeValues + 2 * kNarrowedValues && evaluation_allowed(run_.budget)) {
+  // A staircase swings nowhere: what its follow costs is its jumps and
+  // where its order runs off to infinity, not how often it turns, so no
+  // window sized by its turns is tried; the stretch around the user's value
+  // the allowance can follow is kept (narrow_to_followed).
+  while (!run_.staircase() && allowance_ >= kProbeValues + 2 * kNarrowedValues && evaluation_allowed(run_.budget)) {
     window /= shrink;
     shrink = kWindowShrink;
     const double wa = std::max(full_lo, std::min(v - window / 2, full_hi - window));
@@ -175,6 +183,51 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     close_in_on_jumps(run_.from_axis(a), run_.from_axis(b));
   }
   return {run_.from_axis(a), run_.from_axis(b)};
+}
+
+// Before the gaps of [lo, hi] are followed, the line's highest value where
+// it turns, and its lowest, are closed in on: they set the chart's scale (a
+// pole's values running off, a peak's top), and a scale that changes much
+// while the gaps are followed sends those already followed to be checked
+// again. The gaps beside such a turn are split midway while that finds the
+// curve further out by more than the follow's tolerance, down to the
+// narrowest gap; while more than `keep` of the allowance is left.
+void SweepFollow::settle_extremes(double lo, double hi, uint64_t keep) {
+  const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
+  // Each pass halves the gaps beside a turn: no more passes than halvings
+  // down to the narrowest gap, for the highest turn and the lowest.
+  for (int pass = 0; pass < kExtremePasses; ++pass) {
+    const FollowScale s = run_.scale(lo, hi);
+    if (!(s.span > 0)) return;
+    auto level = [&](double y) { return s.log ? std::log10(std::max(y, s.floor)) : y; };
+    const auto [top, bottom] = extreme_turns(lo, hi);
+    bool further = false;
+    for (const auto& [at, sign] : {std::make_pair(top, 1.0), std::make_pair(bottom, -1.0)}) {
+      if (std::isnan(at)) continue;
+      const auto& pts = run_.points;
+      auto it = std::lower_bound(pts.begin(), pts.end(), at, [](const SweepPoint& p, double v) { return p.x < v; });
+      if (it == pts.begin() || it == pts.end() || it + 1 == pts.end() || it->x != at) continue;
+      const double extreme = level(*it->ys[0]);
+      // The midpoints of the gaps beside the turn, taken before either is
+      // computed.
+      std::vector<double> mids;
+      for (const auto& [a, b] : {std::make_pair((it - 1)->x, it->x), std::make_pair(it->x, (it + 1)->x)}) {
+        if (run_.axis(b) - run_.axis(a) > least) mids.push_back(run_.from_axis((run_.axis(a) + run_.axis(b)) / 2));
+      }
+      for (double x : mids) {
+        if (allowance_ <= keep || !evaluation_allowed(run_.budget) || run_.seen(x) || !(x > lo && x < hi)) continue;
+        run_.evaluate(x);
+        --allowance_;
+        const SweepPoint& p = run_.points.back();
+        if (p.x == x && !p.ys.empty() && p.ys[0] && std::isfinite(*p.ys[0]) &&
+            sign * (level(*p.ys[0]) - extreme) > kFollowTolerance * s.span) {
+          further = true;
+        }
+      }
+      run_.sort_points();
+    }
+    if (!further) return;
+  }
 }
 
 // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
@@ -268,9 +321,6 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 // allowed.
 bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   const std::size_t started_with = open_gaps(lo, hi).size();
-  // Whether the checks found the curve turning inside many gaps is told of
-  // this range's rounds alone.
-  rough_ = false;
   for (;;) {
     // The scale of the values before this round's checks: the gaps are
     // measured on it, and a turn inside a gap is looked for on it.
@@ -381,8 +431,16 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   double lo = run_.from_axis(a), hi = run_.from_axis(b);
   // Each pass checks gaps or leaves some out of the range: at most as many
   // passes as the range holds gaps.
+  // Whether a pass found the curve turning inside many gaps: told of the
+  // sweep when no stretch is kept.
+  bool found_rough = false;
   for (std::size_t pass = 0; pass <= run_.points.size(); ++pass) {
-    if (spend ? follow_range(lo, hi, 0) : open_gaps(lo, hi).empty()) break;
+    const bool was_rough = rough_;
+    rough_ = false;
+    const bool followed = spend ? follow_range(lo, hi, 0) : open_gaps(lo, hi).empty();
+    found_rough = found_rough || rough_;
+    rough_ = was_rough || rough_;
+    if (followed) break;
     const auto open = open_gaps(lo, hi);
     if (open.empty()) break;
     // How far each open gap lies from the user's value along the axis.
@@ -392,9 +450,9 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
       by_distance.push_back({v < ga ? ga - v : v > gb ? v - gb : 0.0, i});
     }
     std::sort(by_distance.begin(), by_distance.end());
-    // A curve found swinging inside many gaps (rough) is not checked
-    // further: its checks would only open gaps of their own.
-    const std::size_t can = spend && evaluation_allowed(run_.budget) && !rough_
+    // A curve found swinging inside many gaps of this range (rough) is not
+    // checked further: its checks would only open gaps of their own.
+    const std::size_t can = spend && evaluation_allowed(run_.budget) && !found_rough
                                 ? static_cast<std::size_t>(std::min<uint64_t>(allowance_, open.size() - 1))
                                 : 0;
     double new_lo = lo, new_hi = hi;
@@ -412,6 +470,7 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   const auto answered = static_cast<std::size_t>(std::count_if(
       run_.points.begin(), run_.points.end(), [&](const SweepPoint& p) { return p.x >= lo && p.x <= hi && p.answered(); }));
   if (answered < kLeastFollowedStretch) return;
+  rough_ = false;
   a = run_.axis(lo);
   b = run_.axis(hi);
   followed_ = true;
@@ -431,21 +490,41 @@ const SweepPoint* SweepFollow::point_at(double x) const {
 
 // The gaps of [lo, hi] not yet known to be followed. A jump of a staircase
 // (or a step between level stretches) in a gap narrower than the least step
-// is placed: its riser, drawn midway, stands within half a riser of it.
+// is placed: its riser, drawn midway, stands within half a riser of it;
+// unless the line turns there, coming to the gap from the same side at each
+// end (a pole or a peak inside, which the follow closes in on).
 std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double hi) const {
   const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
   const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
-  std::vector<std::pair<double, double>> open;
-  const SweepPoint* prev = nullptr;
-  for (const auto& p : run_.points) {
-    if (p.x < lo || p.x > hi) continue;
-    const double width = prev ? run_.axis(p.x) - run_.axis(prev->x) : 0;
-    if (prev && has_finite_y(*prev) && has_finite_y(p) && width > least &&
-        !(width <= least_step && (steps_.count({prev->x, p.x}) || (run_.staircase() && prev->ys != p.ys))) &&
-        !followed_gaps_.count({prev->x, p.x})) {
-      open.emplace_back(prev->x, p.x);
+  const auto& pts = run_.points;
+  // The first plot output's value at i, where i is a point of the range.
+  auto y = [&](std::size_t i) -> std::optional<double> {
+    if (i >= pts.size() || pts[i].x < lo || pts[i].x > hi || pts[i].ys.empty() || !pts[i].ys[0] ||
+        !std::isfinite(*pts[i].ys[0])) {
+      return std::nullopt;
     }
-    prev = &p;
+    return pts[i].ys[0];
+  };
+  // Whether the line comes to the gap (i - 1, i) from one side at both ends.
+  auto turns_inside = [&](std::size_t i) {
+    const auto y0 = i >= 2 ? y(i - 2) : std::nullopt, ya = y(i - 1), yb = y(i), y1 = y(i + 1);
+    return y0 && ya && yb && y1 && (*ya - *y0) * (*y1 - *yb) < 0;
+  };
+  std::vector<std::pair<double, double>> open;
+  std::optional<std::size_t> prev;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const SweepPoint& p = pts[i];
+    if (p.x < lo || p.x > hi) continue;
+    if (prev) {
+      const SweepPoint& a = pts[*prev];
+      const double width = run_.axis(p.x) - run_.axis(a.x);
+      const bool placed_step = width <= least_step && (steps_.count({a.x, p.x}) > 0 ||
+                                                       (run_.staircase() && a.ys != p.ys && !turns_inside(i)));
+      if (has_finite_y(a) && has_finite_y(p) && width > least && !placed_step && !followed_gaps_.count({a.x, p.x})) {
+        open.emplace_back(a.x, p.x);
+      }
+    }
+    prev = i;
   }
   return open;
 }

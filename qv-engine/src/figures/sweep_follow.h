@@ -45,6 +45,14 @@ inline constexpr std::size_t kTurnsShareDivisor = 4;
 // Values a third of a window apart for each turn it holds.
 inline constexpr double kValuesPerTurn = 3;
 
+// The largest magnitude, as a share of the size of an output's values, that
+// is the rounding residue of an exact zero.
+inline constexpr double kResidueShare = 1e-12;
+// Whether values whose largest magnitude is `largest` are the rounding
+// residue of an exact zero: within kResidueShare of the size the probes and
+// the sweeps so far found the candidate's first plot output to take.
+bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest);
+
 inline bool has_finite_y(const SweepPoint& p) {
   for (const auto& y : p.ys) {
     if (y && std::isfinite(*y)) return true;
@@ -157,6 +165,7 @@ class SweepFollow {
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
   bool follow_range(double lo, double hi, uint64_t keep);
+  void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
   const SweepPoint* point_at(double x) const;
   // Whether x lies inside a gap between two values that is followed.

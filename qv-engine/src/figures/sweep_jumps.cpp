@@ -9,7 +9,8 @@
 
 namespace qv::figures {
 // With too few evaluations left to check every gap, what is left goes to
-// the jumps of a staircase where the line rises or falls the most: the
+// the jumps of a staircase (every change of a staircase's value, or a gap
+// beside a level stretch) where the line rises or falls the most: the
 // steepest is split where its check stands, again and
 // again, until each jump lies within a gap of 1/256 of the range (drawn
 // steep) or the line's rise in every gap is within the follow's tolerance.
@@ -38,7 +39,8 @@ void SweepFollow::close_in_on_jumps(double lo, double hi) {
         continue;
       }
       const bool extreme = prev.x == top_turn || p.x == top_turn || prev.x == bottom_turn || p.x == bottom_turn;
-      const bool jump = (i >= 2 && level(i - 2, i - 1)) || (i + 1 < pts.size() && level(i, i + 1));
+      // Every change of a staircase's value is a jump.
+      const bool jump = run_.staircase() || (i >= 2 && level(i - 2, i - 1)) || (i + 1 < pts.size() && level(i, i + 1));
       if (!extreme && !jump) continue;
       const double rise = extreme ? 1 + kFollowTolerance : std::fabs(s.at(*p.ys[0]) - s.at(*prev.ys[0])) / s.span;
       if (rise > most) {

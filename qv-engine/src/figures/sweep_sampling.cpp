@@ -183,6 +183,15 @@ double SweepRun::deviation(const SweepPoint& a, const SweepPoint& c, const Sweep
   return most / s.span;
 }
 
+bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest) {
+  double size = cand.probed_magnitude;
+  if (!cand.plot_outputs.empty()) {
+    const auto it = budget.plotted_magnitudes.find(output_ref_label(cand.plot_outputs[0]));
+    if (it != budget.plotted_magnitudes.end()) size = std::max(size, it->second);
+  }
+  return size > 0 && largest <= kResidueShare * size;
+}
+
 bool SweepPoint::answered() const {
   return shade.has_value() || std::any_of(ys.begin(), ys.end(), [](const auto& y) { return y.has_value(); });
 }
@@ -243,7 +252,16 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
     // the values asked for more, and never more than two thirds of the
     // evaluations left, the rest kept for the figures still to come; or all
     // but the reserve asked for.
-    if (continuous && !cand.plot_outputs.empty()) {
+    // Values that are all the rounding residue of an exact zero give no
+    // figure (unless it shades): they are not followed.
+    double largest = -1;
+    for (const auto& p : run.points) {
+      for (const auto& y : p.ys) {
+        if (y && !std::isnan(*y)) largest = std::max(largest, std::fabs(*y));
+      }
+    }
+    const bool residue = largest >= 0 && !cand.shading_output && residue_of_zero(budget, cand, largest);
+    if (continuous && !cand.plot_outputs.empty() && !residue) {
       double lo = cand.value, hi = cand.value;
       for (const auto& p : run.points) {
         if (!p.answered()) continue;
