@@ -24,9 +24,9 @@ std::string unit_part(const SweepCandidate& c) {
 // (a pole, which a followed staircase closes in on until the gap is
 // narrower than a pixel) or, where the sweep's gaps could not all be
 // checked, where the gap is wider than the follow's least step (a pole may
-// stand between two such values). The line turns in the gap beside its highest (or lowest)
-// value towards the higher (lower) of the values beside that one. A
-// staircase that only steps down from its top keeps its riser.
+// stand between two such values). The line turns in the narrower gap
+// beside a value it turns at, which the follow closed in on. A staircase
+// that only steps down from its top keeps its riser.
 void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool log_x, bool followed) {
   auto axis = [&](double x) { return log_x ? std::log(x) : x; };
   const double least = (axis(hi) - axis(lo)) * kNarrowestStep;
@@ -38,12 +38,16 @@ void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool l
     if (!present(m - 1) || !present(m) || !present(m + 1)) continue;
     const double side = y(m) > y(m - 1) && y(m) > y(m + 1) ? 1 : y(m) < y(m - 1) && y(m) < y(m + 1) ? -1 : 0;
     if (side == 0) continue;
-    // The gap towards the neighbour further out, and its ends a, b.
-    const std::size_t b = side * (y(m - 1) - y(m + 1)) >= 0 ? m : m + 1, a = b - 1;
+    // The narrower of the gaps beside the turn, which the follow closed in
+    // on, and its ends a, b.
+    const std::size_t b = axis(points[m].x) - axis(points[m - 1].x) <= axis(points[m + 1].x) - axis(points[m].x)
+                              ? m
+                              : m + 1,
+                      a = b - 1;
     if (a == 0 || !present(a - 1) || !present(b + 1)) continue;
     const bool faster_left = a >= 2 && present(a - 2) && std::fabs(y(a) - y(a - 1)) > std::fabs(y(a - 1) - y(a - 2));
     const bool faster_right = present(b + 2) && std::fabs(y(b) - y(b + 1)) > std::fabs(y(b + 1) - y(b + 2));
-    if ((faster_left && faster_right) || (!followed && axis(points[b].x) - axis(points[a].x) > least)) pole[b] = true;
+    if (!followed && faster_left && faster_right && axis(points[b].x) - axis(points[a].x) > least) pole[b] = true;
   }
   std::vector<LinePoint> out;
   for (std::size_t i = 0; i < points.size(); ++i) {

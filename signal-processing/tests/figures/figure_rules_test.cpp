@@ -278,6 +278,37 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       {"alias_frequency", {text_input("f", "27945 Hz"), text_input("fs", "5010 Hz")}},
       {"fir_window_design", {{"N", InputValue::integer(5)}, text_input("fc", "531 Hz"), text_input("fs", "4321 Hz"),
                              text_input("window", "hamming")}},
+      // Filter orders that run off to infinity where the two edges meet:
+      // one line of risers up to the top on each side, the user's own
+      // neighbourhood on a scale it reads on, and the figure after them
+      // still drawn.
+      {"butterworth_order_analog", {text_input("fp", "300 Hz"), text_input("fstop", "420 Hz"), text_input("Rp", "1"),
+                                    text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "20 kHz"), text_input("fstop", "45 kHz"), text_input("fs", "96 kHz"),
+                                     text_input("Rp", "2"), text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "3.9 kHz"), text_input("fstop", "5 kHz"),
+                                     text_input("fs", "44.1 kHz"), text_input("Rp", "3"), text_input("As", "50")}},
+      {"butterworth_order_digital", {text_input("fp", "13 kHz"), text_input("fstop", "20 kHz"),
+                                     text_input("fs", "44.1 kHz"), text_input("Rp", "1"), text_input("As", "20")}},
+      {"butterworth_order_digital", {text_input("fp", "632.5 Hz"), text_input("fstop", "1184.3 Hz"),
+                                     text_input("fs", "3113.5 Hz"), text_input("Rp", "1"), text_input("As", "40")}},
+      {"butterworth_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "2.6 kHz"), text_input("Rp", "1"),
+                                    text_input("As", "20")}},
+      // Pulse spectra at exact nulls, whose width sweep is drawn rather than
+      // bars of rounding residue, and spectra whose sweeps were once
+      // narrowed to a lobe or two.
+      {"rect_pulse_spectrum", {text_input("A", "3.3"), text_input("tau", "250 us"), text_input("f", "480 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "10 us"), text_input("f", "46.7 MHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "3"), text_input("tau", "1 ms"), text_input("f", "182 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "1 ms"), text_input("f", "36 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "20 us"), text_input("f", "1.8 MHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "12"), text_input("tau", "2 ms"), text_input("f", "200 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "0.5"), text_input("tau", "5 ms"), text_input("f", "95.4 kHz")}},
+      {"frequency_response", {text_input("b", ones(20).c_str()), text_input("f", "6.1 Hz"), text_input("fs", "2 kHz"),
+                              text_input("a", "1, -1.6, 0.81")}},
+      {"dc_gain", {text_input("b", "1, 1"), text_input("a", "1, -1.6, 0.81")}},
+      {"alias_frequency", {text_input("f", "540 kHz"), text_input("fs", "96 kHz")}},
+      {"alias_frequency", {text_input("f", "42 kHz"), text_input("fs", "8 kHz")}},
   };
 }
 
@@ -298,7 +329,15 @@ class Resolver {
     const std::size_t keep = static_cast<std::size_t>(std::max<uint64_t>(remaining / 10, 1));
     if (candidates.size() > keep) candidates.resize(keep);
     ranked_ = qv::figures::candidate_probing(budget_, *ctx_, std::move(candidates));
+    // The evaluations the first sweep may spend, as the builder gives them:
+    // its values, and up to eight times as many more to follow them, at
+    // most two thirds of what is left (a third kept for the figures after).
+    const uint64_t left = qv::figures::remaining_evaluations(budget_);
+    const uint64_t points = std::min<uint64_t>(std::max<uint64_t>(std::min<uint64_t>(left, 9), left * 4 / 10), 41);
+    first_sweep_evaluations_ = points + std::min<uint64_t>(left > points ? 2 * (left - points) / 3 : 0, 8 * points);
   }
+
+  uint64_t first_sweep_evaluations() const { return first_sweep_evaluations_; }
 
   // The candidate a sweep caption names ("... as LABEL runs from ...").
   const qv::figures::SweepCandidate* swept(const std::string& caption) const {
@@ -343,6 +382,32 @@ class Resolver {
     const bool flat = !any || std::max(std::fabs(hi), std::fabs(lo)) * 1e-12 >= hi - lo;
     if (flat || answered < (c.whole || c.step ? 2u : 3u)) return {};
     return qv::figures::sweep_label(c);
+  }
+
+  // The labels of the first two ranked candidates that vary a quantity
+  // continuously and give a curve a sweep can draw: answered at three or
+  // more of 41 values spread over the range, not flat, and turning at no
+  // more than a quarter of them (a curve that swings faster is given up).
+  std::vector<std::string> drawable_sweeps() {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < ranked_.size() && k < 2; ++k) {
+      const qv::figures::SweepCandidate& c = ranked_[k];
+      if (!continuous(c) || c.plot_outputs.empty()) continue;
+      std::vector<double> ys;
+      for (double x : qv::figures::sweep_values(c, 41)) {
+        const std::optional<double> y = value(c, 0, x);
+        if (y && std::isfinite(*y)) ys.push_back(*y);
+      }
+      if (ys.size() < 3) continue;
+      const auto [lo, hi] = std::minmax_element(ys.begin(), ys.end());
+      if (std::max(std::fabs(*hi), std::fabs(*lo)) * 1e-12 >= *hi - *lo) continue;
+      if (std::max(std::fabs(*hi), std::fabs(*lo)) <= figure_rules::kResidue * nearby_size(c, 0)) continue;
+      std::size_t turns = 0;
+      for (std::size_t i = 1; i + 1 < ys.size(); ++i) turns += (ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0;
+      if (4 * turns > ys.size()) continue;
+      out.push_back(qv::figures::sweep_label(c));
+    }
+    return out;
   }
 
   static bool continuous(const qv::figures::SweepCandidate& c) {
@@ -410,6 +475,7 @@ class Resolver {
   qv::figures::FigureBudget budget_;
   std::optional<qv::figures::FigureContext> ctx_;
   std::vector<qv::figures::SweepCandidate> ranked_;
+  uint64_t first_sweep_evaluations_ = 0;
   std::map<const qv::figures::SweepCandidate*, std::map<double, Solved>> memo_;
 };
 
@@ -433,8 +499,10 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
   auto add = [&](Rule r, const std::string& figure, std::string detail) {
     out.push_back({r, key, call, figure, std::move(detail)});
   };
-  const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) ||
-                       asked(Rule::Residue) || asked(Rule::Staircase) || asked(Rule::LogScale);
+  const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) || asked(Rule::Residue) ||
+                       asked(Rule::Kept) ||
+                       asked(Rule::Staircase) || asked(Rule::LogScale) || asked(Rule::OneLine) ||
+                       asked(Rule::NarrowedPastNeed);
   std::unique_ptr<Resolver> resolver;
   if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
@@ -445,6 +513,13 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     }
     if (auto p = figure_rules::first_figure_problem(captions, titles, resolver->main_sweep()))
       add(Rule::FirstFigure, figures.empty() ? "" : figures.front().title, *p);
+  }
+  if (asked(Rule::Kept) && figures.size() < qv::figures::kMaxFigures) {
+    if (!resolver) resolver = std::make_unique<Resolver>(key, inputs);
+    std::vector<std::string> captions;
+    for (const FigureRecord& f : figures) captions.push_back(f.caption);
+    if (auto p = figure_rules::kept_problem(captions, resolver->drawable_sweeps()))
+      add(Rule::Kept, figures.empty() ? "" : figures.back().title, *p);
   }
   for (const FigureRecord& f : figures) {
     if (asked(Rule::BarLabels))
@@ -522,6 +597,24 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
           for (std::string& p : figure_rules::staircase_problems(*chart, path, !cand->whole))
             add(Rule::Staircase, f.title + series, over + p);
       }
+      if (asked(Rule::OneLine) && continuous) {
+        // A staircase over a quantity that varies continuously: every value
+        // at the drawn points an integer of the answer.
+        bool whole = true;
+        std::size_t wholes = 0;
+        for (const auto& s : samples) {
+          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        if (whole && wholes >= 2)
+          for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
+            add(Rule::OneLine, f.title + series, over + p);
+      }
+      if (asked(Rule::NarrowedPastNeed) && continuous && i == 0 && &f == &figures.front())
+        if (auto p = figure_rules::narrowed_past_need_problem(f.caption, *chart, cand->value,
+                                                              resolver->first_sweep_evaluations(), curve))
+          add(Rule::NarrowedPastNeed, f.title, over + *p);
       solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
     }
     if (asked(Rule::LogScale))
@@ -617,7 +710,7 @@ const Table& table() {
 // them is asked for (each test program CTest runs checks one rule).
 bool resolving(Rule r) {
   return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue || r == Rule::Staircase ||
-         r == Rule::LogScale;
+         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept;
 }
 
 const std::vector<Violation>& violations(Rule rule) {
@@ -676,6 +769,9 @@ TEST(FigureRulesTable, BarLabels) { expect_rule_kept(Rule::BarLabels); }
 TEST(FigureRulesTable, Texts) { expect_rule_kept(Rule::Texts); }
 TEST(FigureRulesTable, Staircase) { expect_rule_kept(Rule::Staircase); }
 TEST(FigureRulesTable, LogScale) { expect_rule_kept(Rule::LogScale); }
+TEST(FigureRulesTable, OneLine) { expect_rule_kept(Rule::OneLine); }
+TEST(FigureRulesTable, NarrowedPastNeed) { expect_rule_kept(Rule::NarrowedPastNeed); }
+TEST(FigureRulesTable, Kept) { expect_rule_kept(Rule::Kept); }
 
 // ---------------------------------------------------------------------------
 // The checker itself, on line charts made by hand: x from 0 to 1 over the
