@@ -58,8 +58,6 @@ constexpr std::size_t kLeastFollowedStretch = 8;
 // checked.
 constexpr double kStraightTolerance = 1e-9;
 constexpr std::size_t kStraightChecks = 3;
-// Times a followed window is widened.
-constexpr int kWidenings = 4;
 // Times the gaps beside the line's extreme turns are halved before the
 // follow: down from the evenly spread values to the narrowest gap.
 constexpr int kExtremePasses = 10;
@@ -171,7 +169,6 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     under_way = true;
     if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
       followed_ = true;
-      widen_followed(a, b, full_lo, full_hi, spacing);
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
       return {run_.from_axis(a), run_.from_axis(b)};
     }
@@ -186,48 +183,6 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     close_in_on_jumps(run_.from_axis(a), run_.from_axis(b));
   }
   return {run_.from_axis(a), run_.from_axis(b)};
-}
-
-// A window followed with evaluations to spare is widened, half its width on
-// each side at a time (within the whole range), with values at the spacing
-// its own were placed at, while what is left can follow the wider range: a
-// sweep is narrowed only as far as its allowance needs. A widening that
-// cannot be followed is given up and the window kept as it was followed.
-void SweepFollow::widen_followed(double& a, double& b, double full_lo, double full_hi, double spacing) {
-  for (int grow = 0; grow < kWidenings; ++grow) {
-    if (!(spacing > 0) || allowance_ < kNarrowedValues || !evaluation_allowed(run_.budget)) return;
-    const double width = b - a;
-    // As wide as what is left can place values in, with room for a check
-    // in every gap.
-    const double reach = std::min(width / 2, spacing * static_cast<double>(allowance_ / 4));
-    const double na = std::max(full_lo, a - reach), nb = std::min(full_hi, b + reach);
-    if (!(na < a) && !(nb > b)) return;
-    std::vector<double> placed;
-    for (double x = a - spacing; x > na; x -= spacing) placed.push_back(run_.from_axis(x));
-    for (double x = b + spacing; x < nb; x += spacing) placed.push_back(run_.from_axis(x));
-    if (na < a) placed.push_back(run_.from_axis(na));
-    if (nb > b) placed.push_back(run_.from_axis(nb));
-    const auto followed = followed_gaps_;
-    const auto held = held_;
-    const auto steps = steps_;
-    const auto scale = scale_;
-    for (double x : placed) {
-      if (allowance_ == 0 || !evaluation_allowed(run_.budget)) break;
-      if (run_.seen(x)) continue;
-      run_.evaluate(x);
-      --allowance_;
-    }
-    run_.sort_points();
-    if (!follow_range(run_.from_axis(na), run_.from_axis(nb), 0)) {
-      followed_gaps_ = followed;
-      held_ = held;
-      steps_ = steps;
-      scale_ = scale;
-      return;
-    }
-    a = na;
-    b = nb;
-  }
 }
 
 // Before the gaps of [lo, hi] are followed, the line's highest value where

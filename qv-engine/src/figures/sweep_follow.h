@@ -166,7 +166,6 @@ class SweepFollow {
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
   bool follow_range(double lo, double hi, uint64_t keep);
   void settle_extremes(double lo, double hi, uint64_t keep);
-  void widen_followed(double& a, double& b, double full_lo, double full_hi, double spacing);
   void narrow_to_followed(double& a, double& b, bool spend);
   const SweepPoint* point_at(double x) const;
   // Whether x lies inside a gap between two values that is followed.

@@ -1000,6 +1000,59 @@ TEST(FigureRulesChecker, StaircaseAndScaleRulesCatchPlantedFaults) {
   EXPECT_NE(cut->find("should show"), std::string::npos) << *cut;
 }
 
+// The rules of staircases drawn as one line, of figures kept, and of sweeps
+// narrowed no further than they need, on charts and captions made by hand.
+TEST(FigureRulesChecker, OneLineKeptAndNarrowedPastNeedCatchPlantedFaults) {
+  // A whole number falling from 3 to 1 across x = 0.5 through 2.
+  const figure_rules::Curve steps = [](double x) {
+    return std::optional<double>(x < 0.45 ? 1.0 : x < 0.55 ? 0.0 : -1.0);
+  };
+  auto chart_of = [](const std::vector<std::pair<double, double>>& points) {
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(hand_svg({}, points));
+    EXPECT_TRUE(chart.has_value());
+    return chart.value_or(figure_rules::LineChart{});
+  };
+  // Joined by risers: one line. The pen lifted between 0.4 and 0.6, where
+  // the curve passes through 0: broken apart.
+  const auto joined = chart_of({{0, 1}, {0.4, 1}, {0.5, 1}, {0.5, -1}, {0.6, -1}, {1, -1}});
+  EXPECT_TRUE(figure_rules::staircase_break_problems(joined, joined.curves[0], steps).empty());
+  const auto lifted = chart_of({{0, 1}, {0.4, 1}, {0.5, std::nan("")}, {0.6, -1}, {1, -1}});
+  const auto breaks = figure_rules::staircase_break_problems(lifted, lifted.curves[0], steps);
+  ASSERT_EQ(breaks.size(), 1u);
+  EXPECT_NE(breaks[0].find("breaks apart"), std::string::npos) << breaks[0];
+  // Where the curve runs off beyond both values (a pole), or gives no
+  // answer, the pen may lift.
+  const figure_rules::Curve pole = [](double x) { return std::optional<double>(x > 0.45 && x < 0.55 ? 9.0 : 1.0); };
+  EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], pole).empty());
+  const figure_rules::Curve none = [](double x) { return x > 0.45 && x < 0.55 ? std::nullopt : std::optional<double>(1.0); };
+  EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], none).empty());
+
+  // A drawable sweep over fp is missing while the answer has room.
+  const std::vector<std::string> captions = {
+      "Order as fstop runs from 1 to 9 kHz, every other input as you entered it (93 solutions).", "A grid."};
+  EXPECT_TRUE(figure_rules::kept_problem(captions, {"fstop", "fp"}));
+  EXPECT_FALSE(figure_rules::kept_problem(captions, {"fstop"}));
+  EXPECT_FALSE(figure_rules::kept_problem({captions[0], "A grid.", "Bars."}, {"fstop", "fp"})) << "no turn for it";
+
+  // A sine of one swing over [0, 1], narrowed to [0.45, 0.55] from 19 of 250
+  // evaluations: 125 values over [0.4, 0.6] follow it, so it was narrowed
+  // past need; from 100 of them it spent what it was allowed on what it
+  // draws; a curve of a thousand swings follows no 125 values.
+  const figure_rules::Curve wave = [](double x) { return std::optional<double>(std::sin(2 * std::numbers::pi * x)); };
+  const auto wave_chart = chart_of(points_of(wave, 40));
+  const std::string narrowed =
+      "Y as x runs from 0.45 to 0.55, every other input as you entered it (19 solutions). Over the whole range, 0 to "
+      "1, the curve swings too fast to draw from the values computed here, so the sweep is narrowed around your value.";
+  const auto past = figure_rules::narrowed_past_need_problem(narrowed, wave_chart, 0.5, 250, wave);
+  ASSERT_TRUE(past);
+  EXPECT_NE(past->find("0.4 to 0.6"), std::string::npos) << *past;
+  std::string spent = narrowed;
+  spent.replace(spent.find("(19 solutions)"), 14, "(100 solutions)");
+  EXPECT_FALSE(figure_rules::narrowed_past_need_problem(spent, wave_chart, 0.5, 250, wave));
+  const figure_rules::Curve fast = [](double x) { return std::optional<double>(std::sin(2000 * std::numbers::pi * x)); };
+  EXPECT_FALSE(figure_rules::narrowed_past_need_problem(narrowed, wave_chart, 0.5, 250, fast));
+}
+
 // Line charts drawn by the chart itself from values placed on each side of
 // the scale rule's thresholds: decades overall (more than 1000 times) with
 // the low tenth 50 times below the top (logarithmic) or 15 times (linear);
