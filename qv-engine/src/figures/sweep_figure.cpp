@@ -22,32 +22,34 @@ std::string unit_part(const SweepCandidate& c) {
 // infinity between the two values, and no riser joins them: the pen lifts
 // there, where the line rises ever faster towards the gap from both sides
 // (a pole, which a followed staircase closes in on until the gap is
-// narrower than a pixel) or, where the sweep's gaps could not all be
-// checked, where the gap is wider than the follow's least step (a pole may
-// stand between two such values). The line turns in the narrower gap
-// beside a value it turns at, which the follow closed in on. A staircase
-// that only steps down from its top keeps its riser.
+// narrower than a pixel, its values there perhaps still on the plot) or,
+// where the sweep's gaps could not all be checked, across any gap it turns
+// in wider than the follow's least step (a pole may stand between two such
+// values). Of the two gaps beside a value the line turns at, it turns in the
+// one where the lines through the values beside it meet. A staircase that
+// only steps down from its top keeps its riser.
 void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool log_x, bool followed) {
   auto axis = [&](double x) { return log_x ? std::log(x) : x; };
   const double least = (axis(hi) - axis(lo)) * kNarrowestStep;
   auto present = [&](std::size_t i) { return i < points.size() && points[i].present; };
   auto y = [&](std::size_t i) { return points[i].y; };
+  // Whether the lines through a - 1, a and through b, b + 1 meet inside the
+  // gap (a, b), sloping towards each other.
+  auto meet_inside = [&](std::size_t a, std::size_t b) {
+    const double x0 = axis(points[a - 1].x), xa = axis(points[a].x), xb = axis(points[b].x), x1 = axis(points[b + 1].x);
+    const double left = (y(a) - y(a - 1)) / (xa - x0), right = (y(b + 1) - y(b)) / (x1 - xb);
+    if (!(left * right < 0)) return false;
+    const double x = (y(b) - y(a) + left * xa - right * xb) / (left - right);
+    return x > xa && x < xb;
+  };
   // The gaps (i - 1, i) that hold a pole, by i.
   std::vector<bool> pole(points.size(), false);
-  for (std::size_t m = 1; m + 1 < points.size(); ++m) {
-    if (!present(m - 1) || !present(m) || !present(m + 1)) continue;
-    const double side = y(m) > y(m - 1) && y(m) > y(m + 1) ? 1 : y(m) < y(m - 1) && y(m) < y(m + 1) ? -1 : 0;
-    if (side == 0) continue;
-    // The narrower of the gaps beside the turn, which the follow closed in
-    // on, and its ends a, b.
-    const std::size_t b = axis(points[m].x) - axis(points[m - 1].x) <= axis(points[m + 1].x) - axis(points[m].x)
-                              ? m
-                              : m + 1,
-                      a = b - 1;
-    if (a == 0 || !present(a - 1) || !present(b + 1)) continue;
+  for (std::size_t b = 2; b + 1 < points.size(); ++b) {
+    const std::size_t a = b - 1;
+    if (!present(a - 1) || !present(a) || !present(b) || !present(b + 1) || y(a) == y(b) || !meet_inside(a, b)) continue;
     const bool faster_left = a >= 2 && present(a - 2) && std::fabs(y(a) - y(a - 1)) > std::fabs(y(a - 1) - y(a - 2));
     const bool faster_right = present(b + 2) && std::fabs(y(b) - y(b + 1)) > std::fabs(y(b + 1) - y(b + 2));
-    if (!followed && faster_left && faster_right && axis(points[b].x) - axis(points[a].x) > least) pole[b] = true;
+    if ((faster_left && faster_right) || (!followed && axis(points[b].x) - axis(points[a].x) > least)) pole[b] = true;
   }
   std::vector<LinePoint> out;
   for (std::size_t i = 0; i < points.size(); ++i) {
