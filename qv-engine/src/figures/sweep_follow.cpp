@@ -497,14 +497,7 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
   const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
   const double least_step = (run_.axis(hi) - run_.axis(lo)) * kNarrowestStep;
   const auto& pts = run_.points;
-  // The first plot output's value at i, where i is a point of the range.
-  auto y = [&](std::size_t i) -> std::optional<double> {
-    if (i >= pts.size() || pts[i].x < lo || pts[i].x > hi || pts[i].ys.empty() || !pts[i].ys[0] ||
-        !std::isfinite(*pts[i].ys[0])) {
-      return std::nullopt;
-    }
-    return pts[i].ys[0];
-  };
+  auto y = [&](std::size_t i) { return run_.first_y(i, lo, hi); };
   // Whether the line comes to the gap (i - 1, i) from one side at both ends.
   auto turns_inside = [&](std::size_t i) {
     const auto y0 = i >= 2 ? y(i - 2) : std::nullopt, ya = y(i - 1), yb = y(i), y1 = y(i + 1);

@@ -130,6 +130,16 @@ struct SweepRun {
   double axis(double x) const { return log_x ? std::log(x) : x; }
   double from_axis(double a) const { return log_x ? std::exp(a) : a; }
 
+  // The first plot output's value at the point i, where that point lies in
+  // [lo, hi] and has a finite one.
+  std::optional<double> first_y(std::size_t i, double lo, double hi) const {
+    if (i >= points.size() || points[i].x < lo || points[i].x > hi || points[i].ys.empty() || !points[i].ys[0] ||
+        !std::isfinite(*points[i].ys[0])) {
+      return std::nullopt;
+    }
+    return points[i].ys[0];
+  }
+
   FollowScale scale(double lo, double hi) const;
   // How far the curve at c stands from the line between a and b, as a share
   // of the scale's height; the farthest of the plot outputs.

@@ -44,13 +44,7 @@ bool SweepFollow::reach_nulls(double lo, double hi) {
     const FollowScale s = run_.scale(lo, hi);
     if (!s.log) break;
     const auto& pts = run_.points;
-    auto y_of = [&](std::size_t i) -> std::optional<double> {
-      if (i >= pts.size() || pts[i].x < lo || pts[i].x > hi || pts[i].ys.empty() || !pts[i].ys[0] ||
-          !std::isfinite(*pts[i].ys[0])) {
-        return std::nullopt;
-      }
-      return pts[i].ys[0];
-    };
+    auto y_of = [&](std::size_t i) { return run_.first_y(i, lo, hi); };
     const std::size_t none = pts.size();
     // (where to compute, the depth it is searched from)
     std::vector<std::pair<double, double>> wanted;
