@@ -304,6 +304,7 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "20 us"), text_input("f", "1.8 MHz")}},
       {"rect_pulse_spectrum", {text_input("A", "12"), text_input("tau", "2 ms"), text_input("f", "200 kHz")}},
       {"rect_pulse_spectrum", {text_input("A", "0.5"), text_input("tau", "5 ms"), text_input("f", "95.4 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.1 s"), text_input("f", "100 kHz")}},
       {"frequency_response", {text_input("b", ones(20).c_str()), text_input("f", "6.1 Hz"), text_input("fs", "2 kHz"),
                               text_input("a", "1, -1.6, 0.81")}},
       {"dc_gain", {text_input("b", "1, 1"), text_input("a", "1, -1.6, 0.81")}},
@@ -521,7 +522,12 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     if (auto p = figure_rules::kept_problem(captions, resolver->drawable_sweeps()))
       add(Rule::Kept, figures.empty() ? "" : figures.back().title, *p);
   }
+  // The largest size each whole output takes where the sweeps before draw
+  // it, solved again: against it a bar tells rounding residue.
+  std::map<std::string, double> drawn_sizes;
   for (const FigureRecord& f : figures) {
+    if (asked(Rule::Residue))
+      if (auto p = figure_rules::bars_residue_problem(f.caption, drawn_sizes)) add(Rule::Residue, f.title, *p);
     if (asked(Rule::BarLabels))
       for (std::string& p : figure_rules::bar_label_problems(f.svg)) add(Rule::BarLabels, f.title, std::move(p));
     if (asked(Rule::Texts))
@@ -582,6 +588,10 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
         if (largest >= 0)
           if (auto p = figure_rules::residue_problem(largest, resolver->nearby_size(*cand, j)))
             add(Rule::Residue, f.title + series, *p);
+        if (largest > 0 && !cand->plot_outputs[j].entry) {
+          double& size = drawn_sizes[cand->plot_outputs[j].name];
+          size = std::max(size, largest);
+        }
       }
       if (asked(Rule::Staircase)) {
         // A curve of whole numbers: every value solved again an integer of
@@ -916,6 +926,16 @@ TEST(FigureRulesChecker, ResidueNarrowedAndFirstFigureRules) {
   EXPECT_TRUE(figure_rules::residue_problem(1.5e-21, 2e-3));
   EXPECT_FALSE(figure_rules::residue_problem(1e-9, 2e-3));
   EXPECT_FALSE(figure_rules::residue_problem(0, 0));
+  // Its outputs' bars beside a sweep of X drawn at 6.4e-6; not residue
+  // where a bar stands at a size of its own, or where no sweep drew them.
+  const std::string bars =
+      "Every answer of one unit for your inputs: X (X(f) (real, in amplitude-seconds)) = -3.092e-18; magnitude "
+      "(|X(f)|) = 3.092e-18. Your inputs: A = 2, tau = 0.1 s, f = 100 kHz.";
+  EXPECT_TRUE(figure_rules::bars_residue_problem(bars, {{"X", 6.4e-6}}));
+  EXPECT_FALSE(figure_rules::bars_residue_problem(bars, {}));
+  std::string sized = bars;
+  sized.replace(sized.find("= 3.092e-18"), 11, "= 3.092e-08");
+  EXPECT_FALSE(figure_rules::bars_residue_problem(sized, {{"X", 6.4e-6}}));
 
   const std::string not_narrower =
       "X(f) as f runs from 207.5 to 1452 kHz, every other input as you entered it (80 solutions). Over the whole "

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -588,6 +590,44 @@ inline std::optional<std::string> residue_problem(double largest_drawn, double n
   if (!(nearby_size > 0) || !(largest_drawn <= kResidue * nearby_size)) return std::nullopt;
   return "every value drawn is rounding residue of an exact zero: at most " + num(largest_drawn) +
          " where inputs near yours give " + num(nearby_size);
+}
+
+// What rounding leaves of an exact zero in a bar, against the size the
+// answer's own sweeps draw its output at nearby (the lobes beside a null,
+// not the curve's peak: a share ten times looser than kResidue).
+inline constexpr double kBarResidue = 1e-12;
+
+// Bars of nothing but rounding residue: every value the caption of the
+// outputs' bars lists ("name (meaning) = value; ...") is at most
+// kBarResidue of the largest size the answer's sweeps draw those outputs
+// at (`sizes`, by output name; the bars share one unit), and not every one
+// an exact zero, which the bars draw as it is.
+inline std::optional<std::string> bars_residue_problem(std::string_view caption,
+                                                       const std::map<std::string, double>& sizes) {
+  std::string_view body;
+  for (std::string_view head : {"Every answer of one unit for your inputs: ", "The answer for your inputs: "}) {
+    if (caption.substr(0, head.size()) == head) body = caption.substr(head.size());
+  }
+  if (body.empty()) return std::nullopt;
+  body = body.substr(0, body.find(". Your inputs:"));
+  double size = 0, largest = 0;
+  while (!body.empty()) {
+    const std::string_view item = body.substr(0, body.find("; "));
+    body = item.size() < body.size() ? body.substr(item.size() + 2) : std::string_view{};
+    const auto eq = item.rfind(" = ");
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string value(item.substr(eq + 3));
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || !std::isfinite(v)) return std::nullopt;
+    largest = std::max(largest, std::fabs(v));
+    if (const auto it = sizes.find(std::string(item.substr(0, item.find(" ("))));
+        it != sizes.end())
+      size = std::max(size, it->second);
+  }
+  if (!(largest > 0) || !(largest <= kBarResidue * size)) return std::nullopt;
+  return "every bar is rounding residue of an exact zero: at most " + num(largest) + " where the sweeps draw " +
+         num(size);
 }
 
 // The numbers of "runs from A to B" and of "Over the whole range, C to D".
