@@ -363,11 +363,12 @@ void draw_legend(std::string& body, std::span<const LegendEntry> entries) {
   }
 }
 
-bool step_joined(const LinePoint& a, const LinePoint& b, const PlotAxis& x) {
-  return a.y == b.y || std::fabs(axis_position(x, b.x) - axis_position(x, a.x)) <= kStepRiser;
+bool step_joined(const LinePoint& a, const LinePoint& b, const PlotAxis& x, bool jumps_placed) {
+  return a.y == b.y || jumps_placed || std::fabs(axis_position(x, b.x) - axis_position(x, a.x)) <= kStepRiser;
 }
 
-std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y, bool steps) {
+std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y, bool steps,
+                      bool jumps_placed) {
   std::string out;
   bool pen_down = false;
   bool have_last = false;
@@ -390,7 +391,7 @@ std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, cons
     bool move = !pen_down;
     if (!steps && have_last && last_y * p.y < 0 && std::fabs(py - last_py) > 140.4) move = true;
     if (steps && !move && p.y != last_y) {
-      if (step_joined(*last, p, x)) {
+      if (step_joined(*last, p, x, jumps_placed)) {
         const std::string riser = svg_f1((last_px + px) / 2);
         out += "L" + riser + "," + svg_f1(last_py) + " L" + riser + "," + svg_f1(py) + " ";
       } else {

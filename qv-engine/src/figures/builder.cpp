@@ -113,9 +113,9 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
   // 9. Text prefixes.
   if (figures.size() < 2 && !ctx.group.empty()) push(text_prefix_figure(ctx, b));
   // 10 to 12. The plain bars of the outputs as fallbacks.
-  if (figures.size() < 2) push(side_by_side_figure(ctx, 2));
+  if (figures.size() < 2) push(side_by_side_figure(ctx, 2, &b));
   if (figures.empty()) push(record_bars_figure(ctx, 1));
-  if (figures.empty()) push(side_by_side_figure(ctx, 1));
+  if (figures.empty()) push(side_by_side_figure(ctx, 1, &b));
   return figures;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qv_engine/figures/context.h"
+#include "qv_engine/figures/figure.h"
 #include "qv_engine/figures/text_width.h"
 
 namespace qv::figures {
@@ -104,31 +105,44 @@ std::vector<TextBox> y_tick_label_boxes(const PlotAxis& y, std::string_view y_la
 void draw_note(std::string& body, std::string_view note);
 // The last four labelled entries, laid out leftward from the right edge.
 void draw_legend(std::string& body, std::span<const LegendEntry> entries);
-// The widest a staircase's riser is drawn, in drawing units: a jump between
-// two values that stand further apart lies somewhere between them, where no
-// riser can be drawn.
-inline constexpr double kStepRiser = 2;
+// The widest gap across a jump a staircase's riser is drawn in, in drawing
+// units, where the jumps were not closed in on (a quantity stepped, not
+// followed between its values): a riser midway then stands within a unit of
+// its jump; across a wider gap the jump's place is not known and the pen
+// lifts. A followed staircase has its jumps closed in on as far as the same
+// rule asks, on the range the chart draws across the plot's width (the
+// follow's least step, kNarrowestStep).
+inline constexpr double kStepRiser = surface::kPlotWidth / 256;
 // Whether a staircase joins two neighbouring values, both placed: one level,
-// or a jump between values within kStepRiser of each other.
-bool step_joined(const LinePoint& a, const LinePoint& b, const PlotAxis& x);
+// a jump its sweep placed (`jumps_placed`), or one between values within
+// kStepRiser of each other.
+bool step_joined(const LinePoint& a, const LinePoint& b, const PlotAxis& x, bool jumps_placed);
 // "M x,y L x,y ..." of the placeable points; empty when none. On a
 // logarithmic y axis a zero or a value below the axis, a null of the curve,
 // stands at the bottom of the plot. A staircase (`steps`) holds each value
 // level up to its jump, drawn as a riser midway between the two values
-// around it when they stand within kStepRiser of each other; elsewhere the
-// pen is lifted across the jump.
-std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y, bool steps = false);
+// around it where the staircase joins them (step_joined): whatever its
+// height where its sweep placed its jumps (a quantity of whole numbers
+// passes through every whole number between two of its values where it
+// moves one way between them, and the follow closes in on a jump a riser
+// so placed would misplace by more than its tolerance); else the pen lifts
+// across the jump. The pen lifts too at an absent point, where the
+// function breaks.
+std::string path_data(std::span<const LinePoint> points, const PlotAxis& x, const PlotAxis& y, bool steps = false,
+                      bool jumps_placed = false);
 
 // One curve of a line chart. A curve of whole numbers (`integers`, such as
 // a filter's order) gives the y axis whole ticks when every curve is one; it
 // is drawn as a staircase (`steps`) where the x values between its points
-// exist (a quantity that varies continuously), with a dot on a value that
-// no level or riser joins to another.
+// exist (a quantity that varies continuously), its jumps placed where its
+// sweep followed it (`jumps_placed`), with a dot on a value that no level
+// or riser joins to another.
 struct LineSeries {
   std::string label;
   std::vector<LinePoint> points;
   bool integers = false;
   bool steps = false;
+  bool jumps_placed = false;
 };
 
 // One sample of the band track; consecutive samples with one label form a band.

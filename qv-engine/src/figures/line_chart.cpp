@@ -225,7 +225,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
           "<g clip-path=\"url(#CLIPID)\">";
   for (size_t i = 0; i < series.size(); ++i) {
     const LineSeries& s = series[i];
-    const std::string d = path_data(s.points, xa, *ya, s.steps);
+    const std::string d = path_data(s.points, xa, *ya, s.steps, s.jumps_placed);
     if (!d.empty()) body += "<path class=\"" + std::string(curve_class(i)) + "\" d=\"" + d + "\"/>";
     const size_t present = static_cast<size_t>(
         std::count_if(s.points.begin(), s.points.end(), [](const LinePoint& p) { return p.present; }));
@@ -235,7 +235,8 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
     // alone: a dot shows it.
     auto alone = [&](size_t k) {
       auto joined = [&](size_t j) {
-        return j < s.points.size() && s.points[j].present && step_joined(s.points[k], s.points[j], xa);
+        return j < s.points.size() && s.points[j].present &&
+               step_joined(s.points[k], s.points[j], xa, s.jumps_placed);
       };
       return !joined(k - 1) && !joined(k + 1);
     };

@@ -1,8 +1,11 @@
 // Bar figures drawn from the answer alone: the members of a record output,
 // and the outputs of one unit side by side.
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "figures/labels.h"
+#include "figures/sweep_follow.h"
 #include "qv_engine/figures/bars.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/num/float_text.h"
@@ -38,10 +41,26 @@ std::optional<FigureDraft> record_bars_figure(const FigureContext& ctx, std::siz
   return std::nullopt;
 }
 
-std::optional<FigureDraft> side_by_side_figure(const FigureContext& ctx, std::size_t min_count) {
+std::optional<FigureDraft> side_by_side_figure(const FigureContext& ctx, std::size_t min_count,
+                                               const FigureBudget* budget) {
+  // The size the sweeps of this request found the outputs of each unit to
+  // take: a value other than zero within kResidueShare of it is the
+  // rounding residue of an exact zero (a spectrum at an exact null), and a
+  // bar of it says nothing.
+  std::map<std::string, double> unit_size;
+  if (budget != nullptr) {
+    for (const auto& o : ctx.outputs) {
+      const auto it = budget->plotted_magnitudes.find(output_ref_label(OutputRef::whole(o.name)));
+      if (it != budget->plotted_magnitudes.end()) unit_size[o.unit] = std::max(unit_size[o.unit], it->second);
+    }
+  }
   std::vector<std::pair<const OutputEntry*, double>> numeric;
   for (const auto& o : ctx.outputs) {
-    if (auto v = finite_number(o.value)) numeric.emplace_back(&o, *v);
+    const auto v = finite_number(o.value);
+    if (!v) continue;
+    const auto size = unit_size.find(o.unit);
+    if (*v != 0 && size != unit_size.end() && std::fabs(*v) <= kResidueShare * size->second) continue;
+    numeric.emplace_back(&o, *v);
   }
   if (numeric.empty()) return std::nullopt;
   std::vector<std::pair<const OutputEntry*, double>> group;

@@ -7,18 +7,56 @@
 
 #include "figures/chart.h"
 #include "figures/labels.h"
+#include "figures/sweep_follow.h"
 #include "qv_engine/figures/sweep.h"
 #include "qv_engine/num/float_text.h"
 
 namespace qv::figures {
 namespace {
 
-// The largest magnitude, as a share of the size of an output's values, that
-// is the rounding residue of an exact zero.
-constexpr double kResidueShare = 1e-12;
-
 std::string unit_part(const SweepCandidate& c) {
   return c.unit.empty() || c.unit == "1" ? std::string() : " " + c.unit;
+}
+
+// Where a staircase's line turns in a gap, the order may run off to
+// infinity between the two values, and no riser joins them: the pen lifts
+// there, where the line rises ever faster towards the gap from both sides
+// (a pole, which a followed staircase closes in on until the gap is
+// narrower than a pixel, its values there perhaps still on the plot) or,
+// where the sweep's gaps could not all be checked, across any gap it turns
+// in wider than the follow's least step (a pole may stand between two such
+// values). Of the two gaps beside a value the line turns at, it turns in the
+// one where the lines through the values beside it meet. A staircase that
+// only steps down from its top keeps its riser.
+void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool log_x, bool followed) {
+  auto axis = [&](double x) { return log_x ? std::log(x) : x; };
+  const double least = (axis(hi) - axis(lo)) * kNarrowestStep;
+  auto present = [&](std::size_t i) { return i < points.size() && points[i].present; };
+  auto y = [&](std::size_t i) { return points[i].y; };
+  // Whether the lines through a - 1, a and through b, b + 1 meet inside the
+  // gap (a, b), sloping towards each other.
+  auto meet_inside = [&](std::size_t a, std::size_t b) {
+    const double x0 = axis(points[a - 1].x), xa = axis(points[a].x), xb = axis(points[b].x), x1 = axis(points[b + 1].x);
+    const double left = (y(a) - y(a - 1)) / (xa - x0), right = (y(b + 1) - y(b)) / (x1 - xb);
+    if (!(left * right < 0)) return false;
+    const double x = (y(b) - y(a) + left * xa - right * xb) / (left - right);
+    return x > xa && x < xb;
+  };
+  // The gaps (i - 1, i) that hold a pole, by i.
+  std::vector<bool> pole(points.size(), false);
+  for (std::size_t b = 2; b + 1 < points.size(); ++b) {
+    const std::size_t a = b - 1;
+    if (!present(a - 1) || !present(a) || !present(b) || !present(b + 1) || y(a) == y(b) || !meet_inside(a, b)) continue;
+    const bool faster_left = a >= 2 && present(a - 2) && std::fabs(y(a) - y(a - 1)) > std::fabs(y(a - 1) - y(a - 2));
+    const bool faster_right = present(b + 2) && std::fabs(y(b) - y(b + 1)) > std::fabs(y(b + 1) - y(b + 2));
+    if ((faster_left && faster_right) || (!followed && axis(points[b].x) - axis(points[a].x) > least)) pole[b] = true;
+  }
+  std::vector<LinePoint> out;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (pole[i]) out.push_back(LinePoint::gap());
+    out.push_back(points[i]);
+  }
+  points = std::move(out);
 }
 
 }  // namespace
@@ -61,13 +99,7 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
   // sweeps before found the output to take, are the residue of an exact
   // zero: a line through them would draw the rounding, so the curve is flat
   // at zero.
-  double size = cand.probed_magnitude;
-  if (!cand.plot_outputs.empty()) {
-    const auto it = budget.plotted_magnitudes.find(output_ref_label(cand.plot_outputs[0]));
-    if (it != budget.plotted_magnitudes.end()) size = std::max(size, it->second);
-  }
-  const bool residue =
-      any_y && size > 0 && std::max(std::fabs(ymax), std::fabs(ymin)) <= kResidueShare * size;
+  const bool residue = any_y && residue_of_zero(budget, cand, std::max(std::fabs(ymax), std::fabs(ymin)));
   const bool flat =
       residue || !any_y || std::max(std::fabs(ymax), std::fabs(ymin)) * 1e-12 >= ymax - ymin;
   if (flat && !useful_shading) return std::nullopt;
@@ -92,6 +124,9 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
       // values are all there is.
       s.integers = j < run.integers.size() && run.integers[j];
       s.steps = s.integers && !cand.whole;
+      // Followed between its values, the sweep placed its jumps; a stepped
+      // quantity's are known only between values a riser apart.
+      s.jumps_placed = s.steps && !cand.step;
       std::size_t present = 0;
       for (const auto* p : kept) {
         if (j < p->ys.size() && p->ys[j] && std::isfinite(*p->ys[j])) {
@@ -101,6 +136,7 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
           s.points.push_back(LinePoint::gap());
         }
       }
+      if (s.jumps_placed) break_at_poles(s.points, lo, hi, cand.log && lo > 0, run.followed);
       if (present >= 2) series.push_back(std::move(s));
     }
   }

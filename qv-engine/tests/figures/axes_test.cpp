@@ -268,22 +268,31 @@ TEST(FigureAxes, PathData) {
 }
 
 // A staircase holds each value level to a riser midway between two values
-// of different heights, where those stand within kStepRiser of each other
-// (one unit apart here); further apart the jump's place is not known and
-// the pen lifts. An ordinary line joins the same values by slopes.
+// of different heights. Where its sweep placed its jumps, however far apart
+// the two stand (a quantity of whole numbers passes through every one
+// between them); else only where they stand within kStepRiser of each other
+// (one unit apart here), the pen lifted across a jump whose place is not
+// known. The pen lifts at an absent point either way. An ordinary line joins
+// the same values by slopes.
 TEST(FigureAxes, StaircasePathData) {
   const PlotAxis x = x_axis(0, 408), y = y_axis(0, 10);
   const std::vector<LinePoint> pts = {LinePoint::at(0, 3),   LinePoint::at(100, 3), LinePoint::at(101, 4),
-                                      LinePoint::at(200, 4), LinePoint::at(260, 2), LinePoint::at(300, 2)};
+                                      LinePoint::at(200, 4), LinePoint::at(260, 2), LinePoint::at(300, 2),
+                                      LinePoint::gap(),      LinePoint::at(400, 9)};
+  EXPECT_EQ(path_data(pts, x, y, true, true),
+            "M96.0,207.8 L196.0,207.8 L196.5,207.8 L196.5,184.4 L197.0,184.4 L296.0,184.4 L326.0,184.4 L326.0,231.2 "
+            "L356.0,231.2 L396.0,231.2 M496.0,67.4");
   EXPECT_EQ(path_data(pts, x, y, true),
-            "M96.0,207.8 L196.0,207.8 L196.5,207.8 L196.5,184.4 L197.0,184.4 L296.0,184.4 M356.0,231.2 L396.0,231.2");
+            "M96.0,207.8 L196.0,207.8 L196.5,207.8 L196.5,184.4 L197.0,184.4 L296.0,184.4 M356.0,231.2 L396.0,231.2 "
+            "M496.0,67.4");
   EXPECT_EQ(path_data(pts, x, y),
-            "M96.0,207.8 L196.0,207.8 L197.0,184.4 L296.0,184.4 L356.0,231.2 L396.0,231.2");
-  EXPECT_TRUE(step_joined(pts[0], pts[1], x));
-  EXPECT_TRUE(step_joined(pts[1], pts[2], x));
-  EXPECT_TRUE(step_joined(LinePoint::at(0, 1), LinePoint::at(kStepRiser, 2), x));
-  EXPECT_FALSE(step_joined(LinePoint::at(0, 1), LinePoint::at(kStepRiser + 0.1, 2), x));
-  EXPECT_FALSE(step_joined(pts[3], pts[4], x));
+            "M96.0,207.8 L196.0,207.8 L197.0,184.4 L296.0,184.4 L356.0,231.2 L396.0,231.2 M496.0,67.4");
+  EXPECT_TRUE(step_joined(pts[0], pts[1], x, false));
+  EXPECT_TRUE(step_joined(pts[1], pts[2], x, false));
+  EXPECT_TRUE(step_joined(LinePoint::at(0, 1), LinePoint::at(kStepRiser, 2), x, false));
+  EXPECT_FALSE(step_joined(LinePoint::at(0, 1), LinePoint::at(kStepRiser + 0.1, 2), x, false));
+  EXPECT_FALSE(step_joined(pts[3], pts[4], x, false));
+  EXPECT_TRUE(step_joined(pts[3], pts[4], x, true));
 }
 
 struct Chart {
@@ -333,12 +342,29 @@ TEST(FigureLineChart, WholeNumbersAreAStaircaseOnWholeTicks) {
   ASSERT_TRUE(mixed.has_value());
   EXPECT_FALSE(mixed->whole);
 
-  // The jump from 4 to 3 lies in a gap a unit wide on a chart 39 units
-  // wide: ten pixels, no riser; so each level is drawn alone, and a value
-  // between two jumps gets a dot.
+  // Where the sweep placed the jumps (4 to 3, and to 7 and back), each is
+  // a riser midway, however wide its gap: one line, no dots. A value between
+  // two absent ones stands alone: a dot shows it.
   Chart c;
+  order.jumps_placed = true;
   c.series = {order};
   std::string body = draw(c, 0, 39);
+  EXPECT_EQ(count(body, "<circle class=\"qvp-d\""), 0u);
+  EXPECT_EQ(count(body, " M"), 0u) << body;
+  c.series[0].points[20] = LinePoint::at(20, 7);
+  body = draw(c, 0, 39);
+  EXPECT_EQ(count(body, "<circle class=\"qvp-d\""), 0u) << body;
+  EXPECT_EQ(count(body, " M"), 0u) << body;
+  c.series[0].points[19] = c.series[0].points[21] = LinePoint::gap();
+  body = draw(c, 0, 39);
+  EXPECT_EQ(count(body, "<circle class=\"qvp-d\""), 1u) << body;
+  EXPECT_EQ(count(body, " M"), 2u) << body;
+  // Where it did not (a stepped quantity), a jump in a gap a unit wide on a
+  // chart 39 units wide (ten pixels) has no riser: each level is drawn
+  // alone, and a value between two jumps gets a dot.
+  c.series = {order};
+  c.series[0].jumps_placed = false;
+  body = draw(c, 0, 39);
   EXPECT_EQ(count(body, "<circle class=\"qvp-d\""), 0u);
   EXPECT_EQ(count(body, " M"), 1u) << body;
   c.series[0].points[20] = LinePoint::at(20, 7);

@@ -2,10 +2,12 @@
 // side, and the choice bar texts.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "qv_engine/figures/bars.h"
+#include "qv_engine/figures/budget.h"
 #include "qv_engine/figures/kinds.h"
 
 namespace qv::figures {
@@ -155,6 +157,8 @@ TEST(SideBySide, UnitGroups) {
     bool figure;
     std::string title;
     std::string caption;
+    // The size the sweeps drew each output at, by name.
+    std::map<std::string, double> drawn{};
   };
   const std::vector<Case> cases = {
       {{{"a", "Hz", "", num("1")}, {"b", "Hz", "", num("2")}, {"c", "s", "", num("3")}}, 2, true,
@@ -164,9 +168,22 @@ TEST(SideBySide, UnitGroups) {
       {{{"a", "s", "", num("1")}, {"b", "Hz", "", num("2")}}, 2, false, "", ""},
       {{{"x", "", "", num("5")}}, 1, true, "", "The answer for your inputs: x (x) = 5."},
       {{{"x", "", "", Json::string("t")}}, 1, false, "", ""},
+      // A spectrum at an exact null beside its sweep: the rounding residue
+      // of a zero is no bar; an exact zero is one.
+      {{{"X", "V*s", "", num("-3.092e-18")}, {"magnitude", "V*s", "", num("3.092e-18")}, {"null", "Hz", "", num("10")}},
+       2, false, "", "", {{"X", 6.4e-6}}},
+      {{{"X", "V*s", "", num("-3.092e-18")}, {"magnitude", "V*s", "", num("3.092e-18")}, {"null", "Hz", "", num("10")}},
+       1, true, "", "The answer for your inputs: null (null) = 10.", {{"X", 6.4e-6}}},
+      {{{"X", "V*s", "", num("-3.092e-18")}, {"magnitude", "V*s", "", num("3.092e-18")}}, 2, true,
+       "The computed values side by side",
+       "Every answer of one unit for your inputs: X (X) = -3.092e-18; magnitude (magnitude) = 3.092e-18."},
+      {{{"gamma", "", "", num("0")}, {"loss", "", "", num("3")}}, 2, true, "The computed values side by side",
+       "Every answer of one unit for your inputs: gamma (gamma) = 0; loss (loss) = 3.", {{"gamma", 0.27}}},
   };
   for (const auto& c : cases) {
-    const auto d = side_by_side_figure(context(c.outs), c.min);
+    FigureBudget budget;
+    for (const auto& [name, size] : c.drawn) budget.plotted_magnitudes[name] = size;
+    const auto d = side_by_side_figure(context(c.outs), c.min, &budget);
     ASSERT_EQ(d.has_value(), c.figure) << c.caption;
     if (!d) continue;
     if (!c.title.empty()) {

@@ -382,17 +382,17 @@ TEST(FigureSweep, TheReserveIsLeftForTheFiguresAfter) {
 }
 
 // A step between two plateaus: the sweep's two values around the jump lie
-// within 1/256 of the range, whether every gap can be checked (no hedge) or
-// only the jump closed in on with what is left (the caption hedges the
-// unchecked plateaus); on a budget too tight for either the plateaus are
-// still drawn, hedged.
+// within 1/256 of the range, whether every gap can be checked at once (no
+// hedge) or only once the evaluations kept back for narrowing find no room
+// to narrow (30: what is left finishes the checks, no hedge); on a budget
+// too tight for either the plateaus are still drawn, hedged.
 TEST(FigureSweep, AStepsTwoValuesStandWithinA256thOfTheRange) {
   const FigureClockHold hold;
   const struct {
     std::optional<uint64_t> budget;
     bool jump_closed;
     bool hedged;
-  } cases[] = {{std::nullopt, true, false}, {30, true, true}, {14, false, true}};
+  } cases[] = {{std::nullopt, true, false}, {30, true, false}, {14, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.budget ? std::to_string(*c.budget) : std::string("400"));
     auto r = start("curve", "a", "2", shaped(Shape::Step), c.budget);

@@ -229,15 +229,28 @@ inline std::vector<std::pair<double, double>> curve_vertices(std::string_view sv
         path.push_back({number(point.substr(0, comma)), number(point.substr(comma + 1)), d[i] == 'M'});
       i = end + 1;
     }
-    // A riser from k to k + 1: one x, reached level from the value before
-    // and left level to the value after.
-    auto riser_from = [&](size_t k) {
-      return k > 0 && k + 2 < path.size() && !path[k].move && !path[k + 1].move && !path[k + 2].move &&
-             path[k].x == path[k + 1].x && path[k - 1].y == path[k].y && path[k + 1].y == path[k + 2].y;
-    };
+    // Read from each value on: a riser follows a value as two vertices of
+    // one x, the first level with the value, the second at another height
+    // and level with the value after them. Values a fraction of a unit
+    // apart may share a written x with the riser between them, so the
+    // vertices are read in order rather than by their x alone.
+    bool value_next = true;  // the first vertex after a move is a value
     for (size_t k = 0; k < path.size(); ++k) {
-      const bool riser = riser_from(k) || (k > 0 && riser_from(k - 1));
-      if (!values_only || !riser) out.emplace_back(path[k].x, path[k].y);
+      if (path[k].move) value_next = true;
+      const bool riser = !value_next && k + 2 < path.size() && !path[k + 1].move && !path[k + 2].move &&
+                         path[k].x == path[k + 1].x && path[k - 1].y == path[k].y && path[k + 1].y != path[k].y &&
+                         path[k + 1].y == path[k + 2].y;
+      if (riser) {
+        if (!values_only) {
+          out.emplace_back(path[k].x, path[k].y);
+          out.emplace_back(path[k + 1].x, path[k + 1].y);
+        }
+        ++k;  // the riser's second vertex; a value follows
+        value_next = true;
+        continue;
+      }
+      out.emplace_back(path[k].x, path[k].y);
+      value_next = false;
     }
   }
   return out;

@@ -278,6 +278,38 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       {"alias_frequency", {text_input("f", "27945 Hz"), text_input("fs", "5010 Hz")}},
       {"fir_window_design", {{"N", InputValue::integer(5)}, text_input("fc", "531 Hz"), text_input("fs", "4321 Hz"),
                              text_input("window", "hamming")}},
+      // Filter orders that run off to infinity where the two edges meet:
+      // one line of risers up to the top on each side, the user's own
+      // neighbourhood on a scale it reads on, and the figure after them
+      // still drawn.
+      {"butterworth_order_analog", {text_input("fp", "300 Hz"), text_input("fstop", "420 Hz"), text_input("Rp", "1"),
+                                    text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "20 kHz"), text_input("fstop", "45 kHz"), text_input("fs", "96 kHz"),
+                                     text_input("Rp", "2"), text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "3.9 kHz"), text_input("fstop", "5 kHz"),
+                                     text_input("fs", "44.1 kHz"), text_input("Rp", "3"), text_input("As", "50")}},
+      {"butterworth_order_digital", {text_input("fp", "13 kHz"), text_input("fstop", "20 kHz"),
+                                     text_input("fs", "44.1 kHz"), text_input("Rp", "1"), text_input("As", "20")}},
+      {"butterworth_order_digital", {text_input("fp", "632.5 Hz"), text_input("fstop", "1184.3 Hz"),
+                                     text_input("fs", "3113.5 Hz"), text_input("Rp", "1"), text_input("As", "40")}},
+      {"butterworth_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "2.6 kHz"), text_input("Rp", "1"),
+                                    text_input("As", "20")}},
+      // Pulse spectra at exact nulls, whose width sweep is drawn rather than
+      // bars of rounding residue, and spectra whose sweeps were once
+      // narrowed to a lobe or two.
+      {"rect_pulse_spectrum", {text_input("A", "3.3"), text_input("tau", "250 us"), text_input("f", "480 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "10 us"), text_input("f", "46.7 MHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "3"), text_input("tau", "1 ms"), text_input("f", "182 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "1 ms"), text_input("f", "36 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "20 us"), text_input("f", "1.8 MHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "12"), text_input("tau", "2 ms"), text_input("f", "200 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "0.5"), text_input("tau", "5 ms"), text_input("f", "95.4 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "0.1 s"), text_input("f", "100 kHz")}},
+      {"frequency_response", {text_input("b", ones(20).c_str()), text_input("f", "6.1 Hz"), text_input("fs", "2 kHz"),
+                              text_input("a", "1, -1.6, 0.81")}},
+      {"dc_gain", {text_input("b", "1, 1"), text_input("a", "1, -1.6, 0.81")}},
+      {"alias_frequency", {text_input("f", "540 kHz"), text_input("fs", "96 kHz")}},
+      {"alias_frequency", {text_input("f", "42 kHz"), text_input("fs", "8 kHz")}},
   };
 }
 
@@ -298,7 +330,15 @@ class Resolver {
     const std::size_t keep = static_cast<std::size_t>(std::max<uint64_t>(remaining / 10, 1));
     if (candidates.size() > keep) candidates.resize(keep);
     ranked_ = qv::figures::candidate_probing(budget_, *ctx_, std::move(candidates));
+    // The evaluations the first sweep may spend, as the builder gives them:
+    // its values, and up to eight times as many more to follow them, at
+    // most two thirds of what is left (a third kept for the figures after).
+    const uint64_t left = qv::figures::remaining_evaluations(budget_);
+    const uint64_t points = std::min<uint64_t>(std::max<uint64_t>(std::min<uint64_t>(left, 9), left * 4 / 10), 41);
+    first_sweep_evaluations_ = points + std::min<uint64_t>(left > points ? 2 * (left - points) / 3 : 0, 8 * points);
   }
+
+  uint64_t first_sweep_evaluations() const { return first_sweep_evaluations_; }
 
   // The candidate a sweep caption names ("... as LABEL runs from ...").
   const qv::figures::SweepCandidate* swept(const std::string& caption) const {
@@ -343,6 +383,32 @@ class Resolver {
     const bool flat = !any || std::max(std::fabs(hi), std::fabs(lo)) * 1e-12 >= hi - lo;
     if (flat || answered < (c.whole || c.step ? 2u : 3u)) return {};
     return qv::figures::sweep_label(c);
+  }
+
+  // The labels of the first two ranked candidates that vary a quantity
+  // continuously and give a curve a sweep can draw: answered at three or
+  // more of 41 values spread over the range, not flat, and turning at no
+  // more than a quarter of them (a curve that swings faster is given up).
+  std::vector<std::string> drawable_sweeps() {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < ranked_.size() && k < 2; ++k) {
+      const qv::figures::SweepCandidate& c = ranked_[k];
+      if (!continuous(c) || c.plot_outputs.empty()) continue;
+      std::vector<double> ys;
+      for (double x : qv::figures::sweep_values(c, 41)) {
+        const std::optional<double> y = value(c, 0, x);
+        if (y && std::isfinite(*y)) ys.push_back(*y);
+      }
+      if (ys.size() < 3) continue;
+      const auto [lo, hi] = std::minmax_element(ys.begin(), ys.end());
+      if (std::max(std::fabs(*hi), std::fabs(*lo)) * 1e-12 >= *hi - *lo) continue;
+      if (std::max(std::fabs(*hi), std::fabs(*lo)) <= figure_rules::kResidue * nearby_size(c, 0)) continue;
+      std::size_t turns = 0;
+      for (std::size_t i = 1; i + 1 < ys.size(); ++i) turns += (ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0;
+      if (4 * turns > ys.size()) continue;
+      out.push_back(qv::figures::sweep_label(c));
+    }
+    return out;
   }
 
   static bool continuous(const qv::figures::SweepCandidate& c) {
@@ -410,6 +476,7 @@ class Resolver {
   qv::figures::FigureBudget budget_;
   std::optional<qv::figures::FigureContext> ctx_;
   std::vector<qv::figures::SweepCandidate> ranked_;
+  uint64_t first_sweep_evaluations_ = 0;
   std::map<const qv::figures::SweepCandidate*, std::map<double, Solved>> memo_;
 };
 
@@ -433,8 +500,10 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
   auto add = [&](Rule r, const std::string& figure, std::string detail) {
     out.push_back({r, key, call, figure, std::move(detail)});
   };
-  const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) ||
-                       asked(Rule::Residue) || asked(Rule::Staircase) || asked(Rule::LogScale);
+  const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) || asked(Rule::Residue) ||
+                       asked(Rule::Kept) ||
+                       asked(Rule::Staircase) || asked(Rule::LogScale) || asked(Rule::OneLine) ||
+                       asked(Rule::NarrowedPastNeed);
   std::unique_ptr<Resolver> resolver;
   if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
@@ -446,7 +515,19 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     if (auto p = figure_rules::first_figure_problem(captions, titles, resolver->main_sweep()))
       add(Rule::FirstFigure, figures.empty() ? "" : figures.front().title, *p);
   }
+  if (asked(Rule::Kept) && figures.size() < qv::figures::kMaxFigures) {
+    if (!resolver) resolver = std::make_unique<Resolver>(key, inputs);
+    std::vector<std::string> captions;
+    for (const FigureRecord& f : figures) captions.push_back(f.caption);
+    if (auto p = figure_rules::kept_problem(captions, resolver->drawable_sweeps()))
+      add(Rule::Kept, figures.empty() ? "" : figures.back().title, *p);
+  }
+  // The largest size each whole output takes where the sweeps before draw
+  // it, solved again: against it a bar tells rounding residue.
+  std::map<std::string, double> drawn_sizes;
   for (const FigureRecord& f : figures) {
+    if (asked(Rule::Residue))
+      if (auto p = figure_rules::bars_residue_problem(f.caption, drawn_sizes)) add(Rule::Residue, f.title, *p);
     if (asked(Rule::BarLabels))
       for (std::string& p : figure_rules::bar_label_problems(f.svg)) add(Rule::BarLabels, f.title, std::move(p));
     if (asked(Rule::Texts))
@@ -507,6 +588,10 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
         if (largest >= 0)
           if (auto p = figure_rules::residue_problem(largest, resolver->nearby_size(*cand, j)))
             add(Rule::Residue, f.title + series, *p);
+        if (largest > 0 && !cand->plot_outputs[j].entry) {
+          double& size = drawn_sizes[cand->plot_outputs[j].name];
+          size = std::max(size, largest);
+        }
       }
       if (asked(Rule::Staircase)) {
         // A curve of whole numbers: every value solved again an integer of
@@ -522,6 +607,24 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
           for (std::string& p : figure_rules::staircase_problems(*chart, path, !cand->whole))
             add(Rule::Staircase, f.title + series, over + p);
       }
+      if (asked(Rule::OneLine) && continuous) {
+        // A staircase over a quantity that varies continuously: every value
+        // at the drawn points an integer of the answer.
+        bool whole = true;
+        std::size_t wholes = 0;
+        for (const auto& s : samples) {
+          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        if (whole && wholes >= 2)
+          for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
+            add(Rule::OneLine, f.title + series, over + p);
+      }
+      if (asked(Rule::NarrowedPastNeed) && continuous && i == 0 && &f == &figures.front())
+        if (auto p = figure_rules::narrowed_past_need_problem(f.caption, *chart, cand->value,
+                                                              resolver->first_sweep_evaluations(), curve))
+          add(Rule::NarrowedPastNeed, f.title, over + *p);
       solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
     }
     if (asked(Rule::LogScale))
@@ -617,7 +720,7 @@ const Table& table() {
 // them is asked for (each test program CTest runs checks one rule).
 bool resolving(Rule r) {
   return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue || r == Rule::Staircase ||
-         r == Rule::LogScale;
+         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept;
 }
 
 const std::vector<Violation>& violations(Rule rule) {
@@ -676,6 +779,9 @@ TEST(FigureRulesTable, BarLabels) { expect_rule_kept(Rule::BarLabels); }
 TEST(FigureRulesTable, Texts) { expect_rule_kept(Rule::Texts); }
 TEST(FigureRulesTable, Staircase) { expect_rule_kept(Rule::Staircase); }
 TEST(FigureRulesTable, LogScale) { expect_rule_kept(Rule::LogScale); }
+TEST(FigureRulesTable, OneLine) { expect_rule_kept(Rule::OneLine); }
+TEST(FigureRulesTable, NarrowedPastNeed) { expect_rule_kept(Rule::NarrowedPastNeed); }
+TEST(FigureRulesTable, Kept) { expect_rule_kept(Rule::Kept); }
 
 // ---------------------------------------------------------------------------
 // The checker itself, on line charts made by hand: x from 0 to 1 over the
@@ -820,6 +926,16 @@ TEST(FigureRulesChecker, ResidueNarrowedAndFirstFigureRules) {
   EXPECT_TRUE(figure_rules::residue_problem(1.5e-21, 2e-3));
   EXPECT_FALSE(figure_rules::residue_problem(1e-9, 2e-3));
   EXPECT_FALSE(figure_rules::residue_problem(0, 0));
+  // Its outputs' bars beside a sweep of X drawn at 6.4e-6; not residue
+  // where a bar stands at a size of its own, or where no sweep drew them.
+  const std::string bars =
+      "Every answer of one unit for your inputs: X (X(f) (real, in amplitude-seconds)) = -3.092e-18; magnitude "
+      "(|X(f)|) = 3.092e-18. Your inputs: A = 2, tau = 0.1 s, f = 100 kHz.";
+  EXPECT_TRUE(figure_rules::bars_residue_problem(bars, {{"X", 6.4e-6}}));
+  EXPECT_FALSE(figure_rules::bars_residue_problem(bars, {}));
+  std::string sized = bars;
+  sized.replace(sized.find("= 3.092e-18"), 11, "= 3.092e-08");
+  EXPECT_FALSE(figure_rules::bars_residue_problem(sized, {{"X", 6.4e-6}}));
 
   const std::string not_narrower =
       "X(f) as f runs from 207.5 to 1452 kHz, every other input as you entered it (80 solutions). Over the whole "
@@ -902,6 +1018,59 @@ TEST(FigureRulesChecker, StaircaseAndScaleRulesCatchPlantedFaults) {
   const auto cut = figure_rules::log_scale_problem(chart_of({true}, notch), {notch});
   ASSERT_TRUE(cut);
   EXPECT_NE(cut->find("should show"), std::string::npos) << *cut;
+}
+
+// The rules of staircases drawn as one line, of figures kept, and of sweeps
+// narrowed no further than they need, on charts and captions made by hand.
+TEST(FigureRulesChecker, OneLineKeptAndNarrowedPastNeedCatchPlantedFaults) {
+  // A whole number falling from 3 to 1 across x = 0.5 through 2.
+  const figure_rules::Curve steps = [](double x) {
+    return std::optional<double>(x < 0.45 ? 1.0 : x < 0.55 ? 0.0 : -1.0);
+  };
+  auto chart_of = [](const std::vector<std::pair<double, double>>& points) {
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(hand_svg({}, points));
+    EXPECT_TRUE(chart.has_value());
+    return chart.value_or(figure_rules::LineChart{});
+  };
+  // Joined by risers: one line. The pen lifted between 0.4 and 0.6, where
+  // the curve passes through 0: broken apart.
+  const auto joined = chart_of({{0, 1}, {0.4, 1}, {0.5, 1}, {0.5, -1}, {0.6, -1}, {1, -1}});
+  EXPECT_TRUE(figure_rules::staircase_break_problems(joined, joined.curves[0], steps).empty());
+  const auto lifted = chart_of({{0, 1}, {0.4, 1}, {0.5, std::nan("")}, {0.6, -1}, {1, -1}});
+  const auto breaks = figure_rules::staircase_break_problems(lifted, lifted.curves[0], steps);
+  ASSERT_EQ(breaks.size(), 1u);
+  EXPECT_NE(breaks[0].find("breaks apart"), std::string::npos) << breaks[0];
+  // Where the curve runs off beyond both values (a pole), or gives no
+  // answer, the pen may lift.
+  const figure_rules::Curve pole = [](double x) { return std::optional<double>(x > 0.45 && x < 0.55 ? 9.0 : 1.0); };
+  EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], pole).empty());
+  const figure_rules::Curve none = [](double x) { return x > 0.45 && x < 0.55 ? std::nullopt : std::optional<double>(1.0); };
+  EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], none).empty());
+
+  // A drawable sweep over fp is missing while the answer has room.
+  const std::vector<std::string> captions = {
+      "Order as fstop runs from 1 to 9 kHz, every other input as you entered it (93 solutions).", "A grid."};
+  EXPECT_TRUE(figure_rules::kept_problem(captions, {"fstop", "fp"}));
+  EXPECT_FALSE(figure_rules::kept_problem(captions, {"fstop"}));
+  EXPECT_FALSE(figure_rules::kept_problem({captions[0], "A grid.", "Bars."}, {"fstop", "fp"})) << "no turn for it";
+
+  // A sine of one swing over [0, 1], narrowed to [0.45, 0.55] from 19 of 250
+  // evaluations: 125 values over [0.4, 0.6] follow it, so it was narrowed
+  // past need; from 100 of them it spent what it was allowed on what it
+  // draws; a curve of a thousand swings follows no 125 values.
+  const figure_rules::Curve wave = [](double x) { return std::optional<double>(std::sin(2 * std::numbers::pi * x)); };
+  const auto wave_chart = chart_of(points_of(wave, 40));
+  const std::string narrowed =
+      "Y as x runs from 0.45 to 0.55, every other input as you entered it (19 solutions). Over the whole range, 0 to "
+      "1, the curve swings too fast to draw from the values computed here, so the sweep is narrowed around your value.";
+  const auto past = figure_rules::narrowed_past_need_problem(narrowed, wave_chart, 0.5, 250, wave);
+  ASSERT_TRUE(past);
+  EXPECT_NE(past->find("0.4 to 0.6"), std::string::npos) << *past;
+  std::string spent = narrowed;
+  spent.replace(spent.find("(19 solutions)"), 14, "(100 solutions)");
+  EXPECT_FALSE(figure_rules::narrowed_past_need_problem(spent, wave_chart, 0.5, 250, wave));
+  const figure_rules::Curve fast = [](double x) { return std::optional<double>(std::sin(2000 * std::numbers::pi * x)); };
+  EXPECT_FALSE(figure_rules::narrowed_past_need_problem(narrowed, wave_chart, 0.5, 250, fast));
 }
 
 // Line charts drawn by the chart itself from values placed on each side of

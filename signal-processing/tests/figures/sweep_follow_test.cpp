@@ -216,25 +216,93 @@ TEST(SweepFollow, TheMainSweepsOfFastSwingingAnswersAreDrawn) {
   }
 }
 
+// The figure budget, context and ranked candidates of an answer, as the
+// figures see them with a cached answer; and the candidate that varies
+// `name`, or none. The context reads the inputs, which must outlive it.
+struct Ranked {
+  FigureBudget budget;
+  std::optional<FigureContext> ctx;
+  std::vector<SweepCandidate> candidates;
+  const SweepCandidate* find(const std::string& name) const {
+    auto it = std::find_if(candidates.begin(), candidates.end(), [&](const SweepCandidate& s) { return s.name == name; });
+    return it == candidates.end() ? nullptr : &*it;
+  }
+};
+
+Ranked ranked_of(const std::string& key, const std::vector<GivenInput>& inputs) {
+  const qv::Model& m = sp::registered_model();
+  const qv::Answer a = qv::solve(m, key, inputs);
+  EXPECT_EQ(a.outcome, qv::Outcome::Solved) << key;
+  Ranked r{make_figure_budget(m, key, std::nullopt, std::nullopt, std::nullopt), std::nullopt, {}};
+  set_cached_base(r.budget, 2000);
+  r.ctx = figure_context(m, key, a, inputs);
+  if (r.ctx) r.candidates = candidate_probing(r.budget, *r.ctx, sweep_candidates(inputs, r.ctx->inputs, remaining_evaluations(r.budget)));
+  return r;
+}
+
 // At an exact null of the pulse spectrum (f tau a whole number) the spectrum
 // against the amplitude is the rounding residue of zero at every value: no
 // figure draws it.
 TEST(SweepFollow, NoFigureDrawsTheResidueOfAnExactZero) {
   const FigureClockHold hold;
-  const qv::Model& m = sp::registered_model();
   const auto inputs = texts({{"A", "2"}, {"tau", "1 ms"}, {"f", "13 kHz"}});
-  const qv::Answer a = qv::solve(m, "rect_pulse_spectrum", inputs);
-  ASSERT_EQ(a.outcome, qv::Outcome::Solved);
-  FigureBudget b = make_figure_budget(m, "rect_pulse_spectrum", std::nullopt, std::nullopt, std::nullopt);
-  set_cached_base(b, 2000);
-  const auto ctx = figure_context(m, "rect_pulse_spectrum", a, inputs);
-  ASSERT_TRUE(ctx.has_value());
-  auto ranked = candidate_probing(b, *ctx, sweep_candidates(inputs, ctx->inputs, remaining_evaluations(b)));
-  auto it = std::find_if(ranked.begin(), ranked.end(), [](const SweepCandidate& s) { return s.name == "A"; });
-  ASSERT_NE(it, ranked.end());
-  EXPECT_GT(it->probed_magnitude, 1e-6);
-  EXPECT_FALSE(sweep_figure(b, *ctx, *it, 29).has_value());
+  Ranked r = ranked_of("rect_pulse_spectrum", inputs);
+  ASSERT_TRUE(r.ctx.has_value());
+  const SweepCandidate* amplitude = r.find("A");
+  ASSERT_NE(amplitude, nullptr);
+  EXPECT_GT(amplitude->probed_magnitude, 1e-6);
+  EXPECT_FALSE(sweep_figure(r.budget, *r.ctx, *amplitude, 29).has_value());
   for (const auto& fig : figures_of("rect_pulse_spectrum", inputs)) EXPECT_NE(fig.title, "X(f) as pulse amplitude varies");
+}
+
+
+// The alias frequency against the frequency is made of straight pieces that
+// fold at every half of the sampling rate. With several values on every
+// piece, a round of checks places the check of a gap that holds a fold where
+// the lines beside the gap meet, read from the values as they stand sorted
+// before the round: the folds of the range are computed exactly, a top at
+// half the sampling rate, a bottom at zero (all but those a grid value
+// already stands within a few percent of a gap from). A check computed in
+// the round joins the list unsorted until the round's end; lines read from
+// such a list run through values that are not beside the gap, which the
+// follow refuses as a program fault, and this sweep with it.
+TEST(SweepFollow, EveryFoldOfARoundIsCheckedWhereThePiecesBesideItMeet) {
+  const FigureClockHold hold;
+  const struct {
+    const char* f;
+    const char* fs;
+    double rate;  // the sampling rate in kilohertz, the unit the sweep's values are written in
+  } cases[] = {{"21 kHz", "8 kHz", 8}, {"30 kHz", "11 kHz", 11}};
+  for (const auto& c : cases) {
+    const auto inputs = texts({{"f", c.f}, {"fs", c.fs}});
+    Ranked r = ranked_of("alias_frequency", inputs);
+    ASSERT_TRUE(r.ctx.has_value());
+    const SweepCandidate* frequency = r.find("f");
+    ASSERT_NE(frequency, nullptr);
+    const SweepSamples s = sweep_samples(r.budget, *r.ctx, *frequency, 41);
+    ASSERT_TRUE(s.followed) << c.f;
+    ASSERT_FALSE(s.narrowed_from.has_value()) << c.f;
+    std::vector<std::pair<double, double>> line;
+    for (const auto& p : s.points)
+      if (!p.ys.empty() && p.ys[0]) line.emplace_back(p.x, *p.ys[0]);
+    ASSERT_GE(line.size(), 3u);
+    // Each fold inside the range, at a whole number of half sampling rates:
+    // a value stands on it, at half the sampling rate (the alias in hertz)
+    // or at zero.
+    std::size_t folds = 0, exact = 0;
+    for (double k = 1; k * c.rate / 2 < line.back().first; ++k) {
+      const double fold = k * c.rate / 2;
+      if (fold <= line.front().first) continue;
+      ++folds;
+      const double top = static_cast<long>(k) % 2 == 1 ? 500 * c.rate : 0;
+      const bool reached = std::any_of(line.begin(), line.end(), [&](const auto& p) {
+        return std::fabs(p.first - fold) <= 1e-9 * fold && std::fabs(p.second - top) <= 1e-6 * c.rate;
+      });
+      exact += reached;
+    }
+    EXPECT_GE(folds, 5u) << c.f;
+    EXPECT_GE(4 * exact, 3 * folds) << c.f << ": " << exact << " of " << folds << " folds computed exactly";
+  }
 }
 
 }  // namespace

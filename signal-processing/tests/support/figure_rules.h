@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +32,26 @@
 
 namespace figure_rules {
 
-enum class Rule { Follow, LogNull, FirstFigure, Hedge, Residue, Narrowed, BarLabels, Texts, Staircase, LogScale };
+enum class Rule {
+  Follow,
+  LogNull,
+  FirstFigure,
+  Hedge,
+  Residue,
+  Narrowed,
+  BarLabels,
+  Texts,
+  Staircase,
+  LogScale,
+  OneLine,
+  NarrowedPastNeed,
+  Kept
+};
 
-inline constexpr Rule kAllRules[] = {Rule::Follow,   Rule::LogNull,   Rule::FirstFigure, Rule::Hedge,
-                                     Rule::Residue,  Rule::Narrowed,  Rule::BarLabels,   Rule::Texts,
-                                     Rule::Staircase, Rule::LogScale};
+inline constexpr Rule kAllRules[] = {Rule::Follow,    Rule::LogNull,  Rule::FirstFigure, Rule::Hedge,
+                                     Rule::Residue,   Rule::Narrowed, Rule::BarLabels,   Rule::Texts,
+                                     Rule::Staircase, Rule::LogScale, Rule::OneLine,     Rule::NarrowedPastNeed,
+                                     Rule::Kept};
 
 inline const char* rule_name(Rule r) {
   switch (r) {
@@ -48,6 +65,9 @@ inline const char* rule_name(Rule r) {
     case Rule::Texts: return "texts";
     case Rule::Staircase: return "staircase";
     case Rule::LogScale: return "log-scale";
+    case Rule::OneLine: return "one-line";
+    case Rule::NarrowedPastNeed: return "narrowed-past-need";
+    case Rule::Kept: return "kept";
   }
   return "?";
 }
@@ -406,6 +426,37 @@ inline std::vector<std::string> staircase_problems(const LineChart& chart, const
   return out;
 }
 
+// A staircase broken apart: the pen lifts between two drawn values (or
+// leaves one alone) where the curve, solved again at places between them,
+// answers at every one and stays between the two values: the whole numbers
+// pass one by one from one value to the other there, and a riser should
+// join them. Where the curve runs beyond both (an order running off to
+// infinity) or gives no answer, the pen may lift.
+inline constexpr int kBreakPlaces = 7;
+
+inline std::vector<std::string> staircase_break_problems(const LineChart& chart, const std::vector<Vertex>& path,
+                                                         const Curve& curve) {
+  std::vector<std::string> out;
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    if (!path[k + 1].move) continue;
+    const double x0 = chart.x.value(path[k].x), x1 = chart.x.value(path[k + 1].x);
+    const std::optional<double> y0 = curve(x0), y1 = curve(x1);
+    if (!y0 || !y1 || !std::isfinite(*y0) || !std::isfinite(*y1) || !(x1 > x0)) continue;
+    const double lo = std::min(*y0, *y1), hi = std::max(*y0, *y1);
+    bool between = true;
+    for (int i = 1; i <= kBreakPlaces && between; ++i) {
+      const double x = chart.x.log ? x0 * std::pow(x1 / x0, static_cast<double>(i) / (kBreakPlaces + 1))
+                                   : x0 + (x1 - x0) * i / (kBreakPlaces + 1);
+      const std::optional<double> y = curve(x);
+      between = y && std::isfinite(*y) && *y >= lo && *y <= hi;
+    }
+    if (!between) continue;
+    out.push_back("the staircase breaks apart between x = " + num(x0) + " and " + num(x1) + " (values " + num(*y0) +
+                  " and " + num(*y1) + "), where the curve passes through the whole numbers between them");
+  }
+  return out;
+}
+
 // The scale rule of a line chart's y axis, as the charts state it: the axis
 // is logarithmic where no value is negative and the values apart from zeros
 // and dips (a value with the curve more than 100 times higher somewhere on
@@ -541,6 +592,44 @@ inline std::optional<std::string> residue_problem(double largest_drawn, double n
          " where inputs near yours give " + num(nearby_size);
 }
 
+// What rounding leaves of an exact zero in a bar, against the size the
+// answer's own sweeps draw its output at nearby (the lobes beside a null,
+// not the curve's peak: a share ten times looser than kResidue).
+inline constexpr double kBarResidue = 1e-12;
+
+// Bars of nothing but rounding residue: every value the caption of the
+// outputs' bars lists ("name (meaning) = value; ...") is at most
+// kBarResidue of the largest size the answer's sweeps draw those outputs
+// at (`sizes`, by output name; the bars share one unit), and not every one
+// an exact zero, which the bars draw as it is.
+inline std::optional<std::string> bars_residue_problem(std::string_view caption,
+                                                       const std::map<std::string, double>& sizes) {
+  std::string_view body;
+  for (std::string_view head : {"Every answer of one unit for your inputs: ", "The answer for your inputs: "}) {
+    if (caption.substr(0, head.size()) == head) body = caption.substr(head.size());
+  }
+  if (body.empty()) return std::nullopt;
+  body = body.substr(0, body.find(". Your inputs:"));
+  double size = 0, largest = 0;
+  while (!body.empty()) {
+    const std::string_view item = body.substr(0, body.find("; "));
+    body = item.size() < body.size() ? body.substr(item.size() + 2) : std::string_view{};
+    const auto eq = item.rfind(" = ");
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string value(item.substr(eq + 3));
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || !std::isfinite(v)) return std::nullopt;
+    largest = std::max(largest, std::fabs(v));
+    if (const auto it = sizes.find(std::string(item.substr(0, item.find(" ("))));
+        it != sizes.end())
+      size = std::max(size, it->second);
+  }
+  if (!(largest > 0) || !(largest <= kBarResidue * size)) return std::nullopt;
+  return "every bar is rounding residue of an exact zero: at most " + num(largest) + " where the sweeps draw " +
+         num(size);
+}
+
 // The numbers of "runs from A to B" and of "Over the whole range, C to D".
 inline std::optional<std::pair<double, double>> range_after(std::string_view caption, std::string_view head) {
   const size_t at = caption.find(head);
@@ -592,6 +681,75 @@ inline std::optional<std::string> narrowed_problem(std::string_view caption) {
   if (drawn->first > whole->first + tol || drawn->second < whole->second - tol) return std::nullopt;
   return "the caption says the sweep is narrowed, yet it runs from " + num(drawn->first) + " to " +
          num(drawn->second) + ", the whole range named (" + num(whole->first) + " to " + num(whole->second) + ")";
+}
+
+// A first sweep narrowed past need: drawn from fewer than a quarter of the
+// evaluations it was allowed (`allowed`), where half of them, as values
+// spread evenly over a range twice as wide about the user's value as the one
+// drawn (within the whole range the caption names) and joined by straight
+// lines, stand within kOffCurve of the curve solved again at kBetween places
+// between each two, in the chart's own units. The other half would have
+// checked their gaps: the sweep could have drawn that range followed, and
+// spent its evaluations on narrowing further than its line needed.
+inline std::optional<std::string> narrowed_past_need_problem(std::string_view caption, const LineChart& chart,
+                                                             double user, uint64_t allowed, const Curve& curve) {
+  if (caption.find("narrowed") == std::string_view::npos) return std::nullopt;
+  const auto drawn = range_after(caption, " runs from ");
+  const auto whole = range_after(caption, "Over the whole range, ");
+  const size_t open = caption.find(" (", caption.find(" runs from "));
+  if (!drawn || !whole || open == std::string_view::npos) return std::nullopt;
+  const std::optional<double> solutions =
+      label_value(std::string(caption.substr(open + 2, caption.find(' ', open + 2) - open - 2)));
+  if (!solutions || !(4 * *solutions < static_cast<double>(allowed))) return std::nullopt;
+  const uint64_t count = allowed / 2;
+  auto u = [&](double x) { return chart.x.log ? std::log(x) : x; };
+  auto from_u = [&](double a) { return chart.x.log ? std::exp(a) : a; };
+  if (chart.x.log && !(drawn->first > 0 && whole->first > 0 && user > 0)) return std::nullopt;
+  const double lo = from_u(std::max(u(whole->first), u(user) - 2 * (u(user) - u(drawn->first))));
+  const double hi = from_u(std::min(u(whole->second), u(user) + 2 * (u(drawn->second) - u(user))));
+  const auto n = static_cast<size_t>(count);
+  if (!(u(hi) - u(lo) > 1.05 * (u(drawn->second) - u(drawn->first)))) return std::nullopt;
+  std::vector<std::pair<double, double>> values;
+  for (size_t i = 0; i < n; ++i) {
+    const double x = from_u(u(lo) + (u(hi) - u(lo)) * static_cast<double>(i) / static_cast<double>(n - 1));
+    const std::optional<double> y = curve(x);
+    if (!y || !std::isfinite(*y)) return std::nullopt;  // gaps of no answer: not judged
+    values.emplace_back(x, *y);
+  }
+  for (size_t i = 0; i + 1 < values.size(); ++i) {
+    for (int k = 1; k <= kBetween; ++k) {
+      const double t = static_cast<double>(k) / (kBetween + 1);
+      const double x = from_u(u(values[i].first) + t * (u(values[i + 1].first) - u(values[i].first)));
+      const std::optional<double> y = curve(x);
+      if (!y || !std::isfinite(*y)) return std::nullopt;
+      const double line = shown_height(chart.y, values[i].second) +
+                          t * (shown_height(chart.y, values[i + 1].second) - shown_height(chart.y, values[i].second));
+      if (std::fabs(shown_height(chart.y, *y) - line) > kOffCurve) return std::nullopt;
+    }
+  }
+  return "narrowed to " + num(drawn->first) + " to " + num(drawn->second) + " and drawn from " + num(*solutions) +
+         " solutions of the " + std::to_string(allowed) + " evaluations it was allowed, yet " + std::to_string(n) +
+         " values spread evenly over " + num(lo) + " to " + num(hi) + " follow the curve within " + num(kOffCurve) +
+         " px";
+}
+
+// A figure lost: an answer with room for another figure draws no sweep
+// over one of its first two ranked candidates whose curve a sweep can draw
+// (`drawable`, their labels): the evaluations spent before it left it too
+// few, or a fallback took its place.
+inline std::optional<std::string> kept_problem(const std::vector<std::string>& captions,
+                                               const std::vector<std::string>& drawable) {
+  // The builder tries a later sweep only while at most two figures stand:
+  // an answer with two figures of other kinds besides leaves it no turn.
+  const auto others = std::count_if(captions.begin(), captions.end(), [](const std::string& c) { return swept_label(c).empty(); });
+  if (others > 1) return std::nullopt;
+  for (const std::string& label : drawable) {
+    if (std::any_of(captions.begin(), captions.end(), [&](const std::string& c) { return swept_label(c) == label; }))
+      continue;
+    return "no sweep over " + label + " is drawn, though its curve can be and the answer has room for it (" +
+           std::to_string(captions.size()) + " figures)";
+  }
+  return std::nullopt;
 }
 
 // Bar value labels by their own bars (within two text lines of the bar's

@@ -119,6 +119,9 @@ std::optional<FigureDraft> letter_shift_figure(const FigureContext& ctx);
 std::optional<FigureDraft> two_input_grid_figure(FigureBudget& budget, const FigureContext& ctx,
                                                  const SweepCandidate& a, const SweepCandidate& b);
 std::optional<FigureDraft> text_prefix_figure(const FigureContext& ctx, FigureBudget& budget);
-std::optional<FigureDraft> side_by_side_figure(const FigureContext& ctx, std::size_t min_count);
+// The outputs of the unit most share, as bars; with `budget`, none that is
+// the rounding residue of an exact zero beside what the sweeps drew.
+std::optional<FigureDraft> side_by_side_figure(const FigureContext& ctx, std::size_t min_count,
+                                               const FigureBudget* budget = nullptr);
 
 }  // namespace qv::figures

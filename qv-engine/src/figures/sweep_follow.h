@@ -1,0 +1,221 @@
+#pragma once
+// The values of a sweep and how they follow its curve, shared by the files
+// that compute them: the sampling (`sweep_sampling.cpp`: the evenly spread
+// values, the whole-number walk, the scale the chart will draw them on),
+// the follow (`sweep_follow.cpp`: a check inside every gap, and the
+// narrowing around the user's value), the turns of the line and the folds
+// of the curve (`sweep_turns.cpp`), the nulls of a logarithmic plot
+// (`sweep_nulls.cpp`) and the jumps of a staircase (`sweep_jumps.cpp`).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "figures/chart.h"
+#include "qv_engine/figures/budget.h"
+#include "qv_engine/figures/context.h"
+#include "qv_engine/figures/kinds.h"
+
+#include <cstdio>
+#include <cstdlib>
+namespace qv::figures {
+
+// How far a line through the values may stand from the curve between them,
+// as a share of the curve's height in the units the chart draws (a plot is
+// somewhat taller than that).
+inline constexpr double kFollowTolerance = 0.035;
+// A jump of a staircase (a step between level stretches, too) is placed
+// once its gap is narrower than this share of the range: the riser's width
+// (kStepRiser) on the range the chart draws across the plot's width.
+inline constexpr double kNarrowestStep = kStepRiser / surface::kPlotWidth;
+static_assert(kNarrowestStep == 1.0 / 256);
+// The share of the whole range's evaluations kept back while the whole range
+// is tried: half of what is allowed, for narrowing should it fail.
+inline constexpr uint64_t kKeptForNarrowing = 2;
+// A line through the values turns at more than this share of them: as likely
+// to show their spacing as the curve.
+inline constexpr std::size_t kTurnsShareDivisor = 4;
+// Values a third of a window apart for each turn it holds.
+inline constexpr double kValuesPerTurn = 3;
+
+// The largest magnitude, as a share of the size of an output's values, that
+// is the rounding residue of an exact zero.
+inline constexpr double kResidueShare = 1e-12;
+// Whether values whose largest magnitude is `largest` are the rounding
+// residue of an exact zero: within kResidueShare of the size the probes and
+// the sweeps so far found the candidate's first plot output to take.
+bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest);
+
+inline bool has_finite_y(const SweepPoint& p) {
+  for (const auto& y : p.ys) {
+    if (y && std::isfinite(*y)) return true;
+  }
+  return false;
+}
+
+// The times the line through the first plot output's values of [lo, hi]
+// changes direction, and how many values it goes through.
+std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, double lo, double hi);
+// The least evaluations that following the curve over [lo, hi] would take
+// beyond the values there, judged from the values.
+uint64_t least_follow_cost(const std::vector<SweepPoint>& points, double lo, double hi);
+// The length of stretch between neighbouring turns (places ascending) that
+// most of the line lies in; 0 with fewer than two turns.
+double typical_stretch(const std::vector<double>& turns);
+
+// The vertical scale the line chart gives the values: logarithmic where the
+// values apart from their zeros span decades (`log_axis_floor`), with every
+// value below the axis's floor drawn at its bottom; else linear over the
+// values the axis spans (`linear_axis_values`), what lies beyond clipped.
+struct FollowScale {
+  bool log = false;
+  double floor = 0;
+  double lo = 0;
+  double hi = 0;
+  double span = 0;
+  // Whether a linear scale leaves out values far below or above the rest.
+  bool cut_low = false;
+  bool cut_high = false;
+
+  double at(double y) const { return log ? std::log10(std::max(y, floor)) : std::clamp(y, lo, hi); }
+  // Whether a height in the scale's units lies within what the chart shows,
+  // or within half its height beyond (where a peak not yet computed may
+  // reach) on a side where the chart leaves out no values (a pole's).
+  bool near(double u) const {
+    const double bottom = log ? std::log10(floor) : lo, top = log ? bottom + span : hi;
+    return u >= bottom - (cut_low ? 0 : span / 2) && u <= top + (cut_high ? 0 : span / 2);
+  }
+};
+
+// The values of one sweep as they are computed: the points (sorted by x
+// after each pass), the values that took too long, and what the values so
+// far show of the outputs.
+struct SweepRun {
+  FigureBudget& budget;
+  const FigureContext& ctx;
+  const SweepCandidate& cand;
+  std::vector<SweepPoint> points;
+  std::vector<double> too_long;
+  bool log_x = false;
+  // For each plot output: every value it took an integer of the answer,
+  // and at least one value.
+  std::vector<bool> integers = std::vector<bool>(cand.plot_outputs.size(), true);
+  std::vector<bool> valued = std::vector<bool>(cand.plot_outputs.size(), false);
+
+  // Whether the values so far are a staircase: every plot output that took
+  // a value took integers of the answer only.
+  bool staircase() const;
+  void note_values(std::span<const OutputEntry> outs);
+  SweepPoint user_point() const;
+  // One evaluation at x: a point, or x among the values that took too long.
+  void evaluate(double x);
+  bool seen(double x) const;
+  // Sorts the points by x, keeping the order of equal ones.
+  void sort_points();
+  // Computes the values, coarse to fine: the first `first` of them in that
+  // order (an even spread of fewer values), or all.
+  void pass(const std::vector<double>& values, std::size_t first = std::numeric_limits<std::size_t>::max());
+  // The whole-number walk out from the user's value.
+  void walk(std::size_t n);
+
+  // Where x stands along the sweep's axis: its logarithm on a logarithmic
+  // sweep, so that a gap is split where the chart draws its middle.
+  double axis(double x) const { return log_x ? std::log(x) : x; }
+  double from_axis(double a) const { return log_x ? std::exp(a) : a; }
+
+  // The first plot output's value at the point i, where that point lies in
+  // [lo, hi] and has a finite one.
+  std::optional<double> first_y(std::size_t i, double lo, double hi) const {
+    if (i >= points.size() || points[i].x < lo || points[i].x > hi || points[i].ys.empty() || !points[i].ys[0] ||
+        !std::isfinite(*points[i].ys[0])) {
+      return std::nullopt;
+    }
+    return points[i].ys[0];
+  }
+
+  FollowScale scale(double lo, double hi) const;
+  // How far the curve at c stands from the line between a and b, as a share
+  // of the scale's height; the farthest of the plot outputs.
+  double deviation(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b, const FollowScale& s) const;
+};
+
+// Checks the gaps between neighbouring values of a continuous sweep: inside
+// each gap one more value is computed, at a place that shifts from gap to
+// gap so that a curve repeating with the spacing of the values cannot hide,
+// and a gap where the curve stands off the line is split there and checked
+// again. When the gaps cannot all be checked within the evaluations allowed,
+// the range is narrowed around the user's value to one whose gaps can be.
+class SweepFollow {
+ public:
+  SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
+
+  // Follows the curve over [lo, hi]; gives the range finally drawn.
+  std::pair<double, double> follow(double lo, double hi, bool too_fast);
+  // Whether the last checks found the curve turning inside many gaps.
+  bool rough() const { return rough_; }
+  bool followed() const { return followed_; }
+
+ private:
+  struct Check {
+    double a, c, b;
+    // Where the check stands at the meeting of the lines beside the gap: the
+    // height they meet at, in the scale's units.
+    std::optional<double> fold;
+  };
+
+  // The follow (sweep_follow.cpp).
+  double check_share();
+  bool straight(double lo, double hi);
+  std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
+  bool follow_range(double lo, double hi, uint64_t keep);
+  void settle_extremes(double lo, double hi, uint64_t keep);
+  void narrow_to_followed(double& a, double& b, bool spend);
+  const SweepPoint* point_at(double x) const;
+  // Whether x lies inside a gap between two values that is followed.
+  bool inside_followed_gap(double x) const;
+  std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const;
+  bool unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo, double hi) const;
+  void on_scale(const FollowScale& s);
+
+  // The turns of the line and the folds of the curve (sweep_turns.cpp).
+  static bool beyond_ends(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b);
+  bool turns_at(double x) const;
+  std::pair<double, double> extreme_turns(double lo, double hi) const;
+  // The times the line through the values of [lo, hi] changes direction.
+  int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
+  std::vector<double> turns_in(double lo, double hi, const FollowScale& s) const;
+  bool wider_than_turns(double a, double b, const std::vector<double>& turns, double typical) const;
+  std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s, double lo,
+                                                       double hi) const;
+  bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s) const;
+
+  // The nulls of a logarithmic plot (sweep_nulls.cpp).
+  bool reach_nulls(double lo, double hi);
+  void settle_nulls(double lo, double hi);
+
+  // The jumps of a staircase (sweep_jumps.cpp).
+  void close_in_on_jumps(double lo, double hi);
+
+  SweepRun& run_;
+  uint64_t allowance_;
+  uint64_t checks_ = 0;
+  std::set<std::pair<double, double>> followed_gaps_;
+  // Halves next to a turn of the line, checked once more before they count
+  // as followed, with the times the gaps they halve were checked so.
+  std::map<std::pair<double, double>, int> held_;
+  // Gaps that hold a step of a curve that is level on both sides of it.
+  std::set<std::pair<double, double>> steps_;
+  // The scale the gaps followed were measured on.
+  std::optional<FollowScale> scale_;
+  bool followed_ = false;
+  bool rough_ = false;
+};
+
+}  // namespace qv::figures

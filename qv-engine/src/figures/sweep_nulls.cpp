@@ -1,0 +1,128 @@
+// The nulls of a sweep drawn on a logarithmic axis: looked for between the
+// values closest to them, so that the line reaches their depth.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "figures/chart.h"
+#include "figures/sweep_follow.h"
+
+namespace qv::figures {
+namespace {
+
+// Times a null of a logarithmic plot is looked for again between the values
+// closest to it.
+constexpr int kNullSearches = 3;
+// Times the nulls are looked for and the gaps beside the values found
+// followed.
+constexpr int kNullPasses = 2;
+
+}  // namespace
+
+// On a logarithmic plot a null of the curve (an exact zero, near which
+// |y| = s |x - x0|) reaches the bottom only where a value was computed at
+// it or below the axis's floor; between two values the line stops at the
+// nearer one's height, however well the gap passed its check. So each
+// lowest value of the line above the floor (lower than the values beside
+// it, or an end of the line lower than the one value beside it) is taken
+// as the nearest value to a null, which lies on the side where the line is
+// less steep (there it crosses the null), and is found from the steeper
+// side's slope; at an end, from the slope before the value beside it,
+// where that is the steeper. The curve is computed there, and again from
+// each value found at least twice as deep, a few times, so that the line
+// reaches the null's depth; a rounded lowest value, which the search
+// does not deepen so, is searched no further.
+// Gives whether it computed any value.
+bool SweepFollow::reach_nulls(double lo, double hi) {
+  // The values the last round computed, with the depth each was found
+  // from.
+  std::vector<std::pair<double, double>> found;
+  bool computed = false;
+  for (int round = 0; round < kNullSearches; ++round) {
+    const FollowScale s = run_.scale(lo, hi);
+    if (!s.log) break;
+    const auto& pts = run_.points;
+    auto y_of = [&](std::size_t i) { return run_.first_y(i, lo, hi); };
+    const std::size_t none = pts.size();
+    // (where to compute, the depth it is searched from)
+    std::vector<std::pair<double, double>> wanted;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const auto y = y_of(i);
+      if (!y || !(*y > s.floor / kLogAxisMargin)) continue;
+      const std::size_t l = i > 0 ? i - 1 : none, r = i + 1;
+      const auto yl = y_of(l), yr = y_of(r);
+      if ((!yl && !yr) || (yl && !(*y < *yl)) || (yr && !(*y < *yr))) continue;
+      if (round > 0 && std::none_of(found.begin(), found.end(), [&](const auto& f) {
+            return f.first == pts[i].x && *y <= f.second / 2;
+          })) {
+        continue;
+      }
+      const double x = run_.axis(pts[i].x);
+      double x0 = std::numeric_limits<double>::quiet_NaN(), from = 0, to = 0;
+      if (yl && yr) {
+        const double xl = run_.axis(pts[l].x), xr = run_.axis(pts[r].x);
+        const double left = (*yl - *y) / (x - xl), right = (*yr - *y) / (xr - x);
+        x0 = left >= right ? x + *y / left : x - *y / right;
+        from = xl;
+        to = xr;
+      } else {
+        // An end of the line: the null between it and the value beside it
+        // when the slope before that value is the steeper, and the end
+        // turns back up from the line through the two values before it.
+        const std::size_t n = yl ? l : r;
+        const std::size_t far = yl ? (l > 0 ? l - 1 : none) : r + 1;
+        const auto yn = yl ? yl : yr, yf = y_of(far);
+        if (!yf || !(*yf > *yn)) continue;
+        const double xn = run_.axis(pts[n].x), xf = run_.axis(pts[far].x);
+        const double before = (*yf - *yn) / std::fabs(xn - xf), beside = (*yn - *y) / std::fabs(x - xn);
+        if (!(before > beside)) continue;
+        // A curve falling ever faster in decades to the end (an error
+        // rate) stands there below the line through the two values before
+        // it, in the plot's units; one that turns back from a null stands
+        // above it.
+        const double along = s.at(*yn) + (s.at(*yn) - s.at(*yf)) * (x - xn) / (xn - xf);
+        if (!(s.at(*y) > along)) continue;
+        x0 = yl ? xn + *yn / before : xn - *yn / before;
+        from = std::min(x, xn);
+        to = std::max(x, xn);
+      }
+      if (!(x0 > from && x0 < to) || x0 == x) continue;
+      wanted.emplace_back(run_.from_axis(x0), *y);
+    }
+    if (wanted.empty()) break;
+    found.clear();
+    for (const auto& [x, depth] : wanted) {
+      if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
+      run_.evaluate(x);
+      --allowance_;
+      found.emplace_back(x, depth);
+      computed = true;
+    }
+    run_.sort_points();
+  }
+  return computed;
+}
+
+// The nulls of a followed logarithmic plot reached, and the gaps beside
+// them followed in turn: the curve rises out of a null steeply in decades,
+// away from the straight line between the null and the values beside it.
+// A null found shows the curve swinging faster there than the line did
+// when the gaps near it were checked: a gap followed then that is wider
+// than half a stretch between the turns now nearby, where the curve swings
+// faster than along most of the line, is checked again, as a check of a
+// round would have been (another null may hide in it).
+void SweepFollow::settle_nulls(double lo, double hi) {
+  for (int pass = 0; pass < kNullPasses && reach_nulls(lo, hi); ++pass) {
+    const FollowScale s = run_.scale(lo, hi);
+    const std::vector<double> turns = turns_in(lo, hi, s);
+    const double typical = typical_stretch(turns);
+    std::erase_if(followed_gaps_, [&](const std::pair<double, double>& gap) {
+      return gap.first >= lo && gap.second <= hi && wider_than_turns(gap.first, gap.second, turns, typical);
+    });
+    follow_range(lo, hi, 0);
+  }
+}
+
+}  // namespace qv::figures
