@@ -24,9 +24,15 @@ constexpr int kCoarseChecks = 2;
 // a null narrower than a pixel is drawn as the line's steep stretch.
 constexpr double kNarrowestGap = 1.0 / 1024;
 // A staircase's riser, drawn midway, stands at most half its gap from the
-// jump: a gap whose half is wider across the plot than the tolerance is
-// high, as a share of the range the plot's width draws.
-constexpr double kRiserRoom = 2 * kFollowTolerance * surface::kPlotHeight / surface::kPlotWidth;
+// jump, and a riser so misplaced misses the staircase by at most that or
+// half its height, whichever is less: a jump is placed until one or the
+// other is within this many units of the plot (a few pixels), so that the
+// staircase's risers stand where its order changes.
+constexpr double kRiserMiss = 2;
+// The least gap, as a share of the range the plot's width draws, and the
+// least height, as a share of the plot's height, of a jump so placed.
+constexpr double kRiserRoom = 2 * kRiserMiss / surface::kPlotWidth;
+constexpr double kRiserHeight = 2 * kRiserMiss / surface::kPlotHeight;
 // Values placed evenly over a narrowed range before its gaps are checked,
 // at the least; and values in each window that looks for how fast the curve
 // swings.
@@ -523,10 +529,10 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
 }
 
 // Whether the gap between a and b of a staircase, on the range [lo, hi],
-// holds a jump its riser, drawn midway, may misplace by more than the
-// tolerance: the values differ by more than the tolerance on the scale, and
-// half the gap is wider than it across the plot (where the riser may stand
-// that far from the jump).
+// holds a jump its riser, drawn midway, may misplace by more than a few
+// pixels (kRiserMiss): the values differ by more than twice that on the
+// scale, and half the gap is wider than it across the plot (where the riser
+// may stand that far from the jump).
 bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo,
                                 double hi) const {
   const double room = (run_.axis(hi) - run_.axis(lo)) * kRiserRoom;
@@ -534,7 +540,7 @@ bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const 
   for (std::size_t j = 0; j < a.ys.size() && j < b.ys.size(); ++j) {
     const auto &ya = a.ys[j], &yb = b.ys[j];
     if (ya && yb && std::isfinite(*ya) && std::isfinite(*yb) &&
-        std::fabs(s.at(*yb) - s.at(*ya)) > kFollowTolerance * s.span) {
+        std::fabs(s.at(*yb) - s.at(*ya)) > kRiserHeight * s.span) {
       return true;
     }
   }

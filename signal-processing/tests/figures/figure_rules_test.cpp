@@ -550,6 +550,9 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     std::size_t next_output = 0;
     // Every curve's places solved again, for the scale rule of the chart.
     std::vector<std::vector<std::pair<double, double>>> solved_curves;
+    // Whether every curve is a staircase: whole numbers at every drawn
+    // point over a quantity that varies continuously.
+    bool staircase = true;
     for (std::size_t i = 0; i < chart->curves.size(); ++i) {
       const auto& path = chart->curves[i];
       if (path.empty()) continue;
@@ -626,9 +629,20 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
                                                               resolver->first_sweep_evaluations(), curve))
           add(Rule::NarrowedPastNeed, f.title, over + *p);
       solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
+      if (asked(Rule::LogScale)) {
+        std::size_t wholes = 0;
+        bool whole = continuous;
+        for (const auto& s : samples) {
+          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        staircase = staircase && whole && wholes >= 2;
+      }
     }
     if (asked(Rule::LogScale))
-      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves)) add(Rule::LogScale, f.title, *p);
+      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves, staircase && !solved_curves.empty()))
+        add(Rule::LogScale, f.title, *p);
   }
   return out;
 }

@@ -537,9 +537,55 @@ inline std::vector<std::pair<double, double>> drawn_values(const LineChart& char
 inline constexpr double kScaleMargin = 1.5;
 inline constexpr double kFloorMargin = 10;
 
+// The highest value a staircase's linear axis keeps: where the values span
+// more than eight times the spread between the two values below which a
+// tenth and nine tenths of the x range lie (each value weighed by half the x
+// distance to its neighbours), the higher of those two (a pole's run-off
+// leaves through the top); else the largest value.
+inline double staircase_top(const std::vector<std::vector<std::pair<double, double>>>& curves) {
+  std::vector<std::pair<double, double>> weighed;  // (value, weight)
+  double total = 0;
+  for (const auto& c : curves)
+    for (size_t i = 0; i < c.size(); ++i) {
+      const double w =
+          std::fabs((i > 0 ? c[i].first - c[i - 1].first : 0) + (i + 1 < c.size() ? c[i + 1].first - c[i].first : 0)) / 2;
+      weighed.emplace_back(c[i].second, w);
+      total += w;
+    }
+  if (weighed.empty()) return 0;
+  std::sort(weighed.begin(), weighed.end());
+  const double lo = weighed.front().first, hi = weighed.back().first;
+  if (!(total > 0)) return hi;
+  double seen = 0, q10 = lo, q90 = hi;
+  bool low_found = false;
+  for (const auto& [y, w] : weighed) {
+    seen += w;
+    if (!low_found && seen >= 0.1 * total) {
+      q10 = y;
+      low_found = true;
+    }
+    if (seen >= 0.9 * total) {
+      q90 = y;
+      break;
+    }
+  }
+  return q90 > q10 && hi - lo > 8 * (q90 - q10) ? q90 : hi;
+}
+
+// A y axis is logarithmic exactly where the values apart from zeros and dips
+// span decades; a staircase's (`staircase`: every curve one of whole numbers
+// over a quantity that varies continuously) where the values its linear
+// axis keeps (up to `staircase_top`) do: a pole's run-off leaves through the
+// top of a linear axis, and makes no logarithmic one.
 inline std::optional<std::string> log_scale_problem(const LineChart& chart,
-                                                    const std::vector<std::vector<std::pair<double, double>>>& curves) {
-  const ScaleFacts f = scale_facts(curves);
+                                                    const std::vector<std::vector<std::pair<double, double>>>& curves,
+                                                    bool staircase = false) {
+  std::vector<std::vector<std::pair<double, double>>> kept = curves;
+  if (staircase) {
+    const double top = staircase_top(curves);
+    for (auto& c : kept) std::erase_if(c, [&](const auto& p) { return p.second > top; });
+  }
+  const ScaleFacts f = scale_facts(kept);
   if (!f.any) return std::nullopt;
   const std::string facts = "the values apart from zeros and dips span " + num(f.most / f.least) +
                             " times, and " + num(f.most / f.low) + " times above the low tenth" +
