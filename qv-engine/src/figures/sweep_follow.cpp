@@ -135,10 +135,14 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     }
     // The window holds at most about a swing and a half of the curve, and
     // at least a quarter of one (the window four times as wide held more):
-    // values a third of it apart for each turn, at least one, over as wide
-    // a range as what is left can fill with room for their checks. A range
-    // that still cannot be followed sends the search to narrower windows.
-    const double spacing = window / (kValuesPerTurn * std::max(turned, 1));
+    // values a third of a swing apart, over as wide a range as what is left
+    // can fill with room for their checks. A window whose values turn n
+    // times holds up to n + 1 swings (a turn near an end may lie beyond its
+    // values): spaced by fewer, the values of a curve that swings that fast
+    // fail their checks, and the range's follow spends on the checks of its
+    // halves what the figures after it were left. A range that still cannot
+    // be followed sends the search to narrower windows.
+    const double spacing = window / (kValuesPerTurn * (turned + 1));
     // Every gap costs a check or more, the gaps of the values already there
     // too.
     auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
@@ -327,6 +331,9 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 // allowed.
 bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   const std::size_t started_with = open_gaps(lo, hi).size();
+  // The gaps the round before left open: where the rounds close them in
+  // steadily, what the follow still costs is foreseen.
+  std::optional<std::size_t> open_before;
   for (;;) {
     // The scale of the values before this round's checks: the gaps are
     // measured on it, and a turn inside a gap is looked for on it.
@@ -334,7 +341,17 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     on_scale(before);
     const auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
-    if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
+    if (!evaluation_allowed(run_.budget)) return false;
+    if (open.size() + keep > allowance_) {
+      // The evaluations kept back are for narrowing the range, should its
+      // follow fail: a follow whose rounds leave ever fewer gaps open goes
+      // on into them where what the later rounds will cost at that pace
+      // (open gaps shrinking by the same share each round) is left.
+      const bool closing = open_before && open.size() < *open_before;
+      const double share = closing ? static_cast<double>(open.size()) / static_cast<double>(*open_before) : 1;
+      if (!closing || static_cast<double>(open.size()) / (1 - share) > static_cast<double>(allowance_)) return false;
+    }
+    open_before = open.size();
     // Where each gap's line turns inside it, read from the values beside it
     // before any check of the round is computed: the checks join the list
     // unsorted until the round's end.
