@@ -493,6 +493,19 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   const auto answered = static_cast<std::size_t>(std::count_if(
       run_.points.begin(), run_.points.end(), [&](const SweepPoint& p) { return p.x >= lo && p.x <= hi && p.answered(); }));
   if (answered < kLeastFollowedStretch) return;
+  // A stretch on which the values stand level, where the range beyond it
+  // changes, would draw nothing (a level line is no figure): the range is
+  // kept, its changes drawn as the values computed show them.
+  auto level = [&](double from, double to) {
+    const SweepPoint* first = nullptr;
+    for (const SweepPoint& p : run_.points) {
+      if (p.x < from || p.x > to || !has_finite_y(p)) continue;
+      if (first == nullptr) first = &p;
+      if (p.ys != first->ys) return false;
+    }
+    return true;
+  };
+  if (level(lo, hi) && !level(run_.from_axis(a), run_.from_axis(b))) return;
   rough_ = false;
   a = run_.axis(lo);
   b = run_.axis(hi);
