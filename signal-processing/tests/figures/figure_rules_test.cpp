@@ -310,6 +310,22 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       {"dc_gain", {text_input("b", "1, 1"), text_input("a", "1, -1.6, 0.81")}},
       {"alias_frequency", {text_input("f", "540 kHz"), text_input("fs", "96 kHz")}},
       {"alias_frequency", {text_input("f", "42 kHz"), text_input("fs", "8 kHz")}},
+      // Second sweeps that the first's follow once left too little for (a
+      // pulse width's, a frequency's), a fold-rich sweep whose follow closes
+      // its gaps steadily into the evaluations kept for narrowing, and
+      // answers whose third sweep stays drawn beside a second that now
+      // succeeds.
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "10 ms"), text_input("f", "48.2 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "10 ms"), text_input("f", "10.5 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "50 us"), text_input("f", "9.32 MHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "3"), text_input("tau", "500 us"), text_input("f", "274 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "200 us"), text_input("f", "2.04 MHz")}},
+      {"alias_frequency", {text_input("f", "2.9 kHz"), text_input("fs", "1 kHz")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "2.5 kHz"), text_input("Rp", "1"),
+                                   text_input("As", "20")}},
+      {"butterworth_order_analog", {text_input("fp", "300 Hz"), text_input("fstop", "1.3 kHz"), text_input("Rp", "0.1"),
+                                    text_input("As", "20")}},
+      {"rect_pulse_spectrum", {text_input("A", "0.5"), text_input("tau", "250 us"), text_input("f", "257 kHz")}},
   };
 }
 
@@ -503,7 +519,7 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
   const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) || asked(Rule::Residue) ||
                        asked(Rule::Kept) ||
                        asked(Rule::Staircase) || asked(Rule::LogScale) || asked(Rule::OneLine) ||
-                       asked(Rule::NarrowedPastNeed);
+                       asked(Rule::NarrowedPastNeed) || asked(Rule::Risers);
   std::unique_ptr<Resolver> resolver;
   if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
@@ -624,6 +640,19 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
           for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
             add(Rule::OneLine, f.title + series, over + p);
       }
+      if (asked(Rule::Risers) && continuous && !hedged) {
+        // A staircase its sweep followed: every value at the drawn points an
+        // integer of the answer.
+        bool whole = true;
+        std::size_t wholes = 0;
+        for (const auto& s : samples) {
+          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        if (whole && wholes >= 2)
+          if (auto p = figure_rules::riser_problem(*chart, path, curve)) add(Rule::Risers, f.title + series, over + *p);
+      }
       if (asked(Rule::NarrowedPastNeed) && continuous && i == 0 && &f == &figures.front())
         if (auto p = figure_rules::narrowed_past_need_problem(f.caption, *chart, cand->value,
                                                               resolver->first_sweep_evaluations(), curve))
@@ -734,7 +763,7 @@ const Table& table() {
 // them is asked for (each test program CTest runs checks one rule).
 bool resolving(Rule r) {
   return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue || r == Rule::Staircase ||
-         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept;
+         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept || r == Rule::Risers;
 }
 
 const std::vector<Violation>& violations(Rule rule) {
@@ -796,6 +825,7 @@ TEST(FigureRulesTable, LogScale) { expect_rule_kept(Rule::LogScale); }
 TEST(FigureRulesTable, OneLine) { expect_rule_kept(Rule::OneLine); }
 TEST(FigureRulesTable, NarrowedPastNeed) { expect_rule_kept(Rule::NarrowedPastNeed); }
 TEST(FigureRulesTable, Kept) { expect_rule_kept(Rule::Kept); }
+TEST(FigureRulesTable, Risers) { expect_rule_kept(Rule::Risers); }
 
 // ---------------------------------------------------------------------------
 // The checker itself, on line charts made by hand: x from 0 to 1 over the

@@ -45,13 +45,14 @@ enum class Rule {
   LogScale,
   OneLine,
   NarrowedPastNeed,
-  Kept
+  Kept,
+  Risers
 };
 
 inline constexpr Rule kAllRules[] = {Rule::Follow,    Rule::LogNull,  Rule::FirstFigure, Rule::Hedge,
                                      Rule::Residue,   Rule::Narrowed, Rule::BarLabels,   Rule::Texts,
                                      Rule::Staircase, Rule::LogScale, Rule::OneLine,     Rule::NarrowedPastNeed,
-                                     Rule::Kept};
+                                     Rule::Kept,      Rule::Risers};
 
 inline const char* rule_name(Rule r) {
   switch (r) {
@@ -68,6 +69,7 @@ inline const char* rule_name(Rule r) {
     case Rule::OneLine: return "one-line";
     case Rule::NarrowedPastNeed: return "narrowed-past-need";
     case Rule::Kept: return "kept";
+    case Rule::Risers: return "risers";
   }
   return "?";
 }
@@ -328,6 +330,40 @@ inline std::optional<std::string> follow_problem(const LineChart& chart, const s
          ") but the line stands at y " + num(std::clamp(at->line, kPlotTop - 1, kPlotBottom + 1)) + ": " + num(worst) +
          " px away (more than " + num(kOffCurve) + "); " + std::to_string(off) + " of " + std::to_string(checked) +
          " places solved again are off" + (chart.y.log ? " (log y axis)" : "") + (chart.x.log ? " (log x axis)" : "");
+}
+
+// How far from its jump a staircase's riser may stand where its sweep
+// followed it (the caption does not hedge): a few pixels.
+inline constexpr double kRiserOff = 3;
+
+// A followed staircase's riser away from its jump: beside each riser of one
+// step (values a whole unit apart, both on the plot, the riser taller than
+// twice kRiserOff), the curve solved
+// again kRiserOff to its left holds the level before it, and kRiserOff to
+// its right the level after it, where the drawn levels reach that far.
+inline std::optional<std::string> riser_problem(const LineChart& chart, const std::vector<Vertex>& path,
+                                                const Curve& curve) {
+  auto on_plot = [](double y) { return y > kPlotTop && y < kPlotBottom; };
+  for (size_t i = 1; i + 2 < path.size(); ++i) {
+    const Vertex &before = path[i - 1], &a = path[i], &b = path[i + 1], &after = path[i + 2];
+    // A riser: a level up to it, a vertical stroke, a level after it.
+    if (a.move || b.move || after.move || a.x != b.x || a.y == b.y || before.y != a.y || after.y != b.y) continue;
+    // A riser no taller than twice the distance misses its staircase by at
+    // most half its height wherever it stands.
+    if (!on_plot(a.y) || !on_plot(b.y) || std::fabs(a.y - b.y) <= 2 * kRiserOff) continue;
+    const double ya = std::round(chart.y.value(a.y)), yb = std::round(chart.y.value(b.y));
+    if (std::fabs(ya - yb) != 1) continue;
+    for (const auto& [px, level] : {std::make_pair(a.x - kRiserOff, ya), std::make_pair(a.x + kRiserOff, yb)}) {
+      if (px < before.x || px > after.x) continue;
+      const double x = chart.x.value(px);
+      const std::optional<double> y = curve(x);
+      if (y && std::isfinite(*y) && *y != level)
+        return "the staircase is " + num(*y) + " at x = " + num(x) + ", " + num(kRiserOff) +
+               " px from the riser drawn between " + num(ya) + " and " + num(yb) + ", where its line holds " +
+               num(level);
+    }
+  }
+  return std::nullopt;
 }
 
 // On a logarithmic y axis, each null of the curve inside the drawn range:
