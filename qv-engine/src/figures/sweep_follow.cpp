@@ -136,13 +136,16 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     // The window holds at most about a swing and a half of the curve, and
     // at least a quarter of one (the window four times as wide held more):
     // values a third of a swing apart, over as wide a range as what is left
-    // can fill with room for their checks. A window whose values turn n
-    // times holds up to n + 1 swings (a turn near an end may lie beyond its
-    // values): spaced by fewer, the values of a curve that swings that fast
-    // fail their checks, and the range's follow spends on the checks of its
-    // halves what the figures after it were left. A range that still cannot
-    // be followed sends the search to narrower windows.
-    const double spacing = window / (kValuesPerTurn * (turned + 1));
+    // can fill with room for their checks. A window its probes alone sample
+    // (few values) may hold a turn beyond its outer values at each end: its
+    // n turns are taken for n + 1 swings, since values spaced for fewer fail
+    // their checks where the curve swings that fast, and the range's follow
+    // spends on the checks of their halves what the figures after it were
+    // left. A window the values already fill shows its turns: a swing for
+    // each, at least one. A range that still cannot be followed sends the
+    // search to narrower windows.
+    const double swings = held <= 2 * kProbeValues ? turned + 1 : std::max(turned, 1);
+    const double spacing = window / (kValuesPerTurn * swings);
     // Every gap costs a check or more, the gaps of the values already there
     // too.
     auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
