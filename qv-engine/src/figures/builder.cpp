@@ -94,13 +94,8 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
   if (ranked.size() >= 2 && varies_whole_input(ranked[0]) && varies_whole_input(ranked[1]) &&
       ranked[0].shading_output)
     push(two_input_grid_figure(b, ctx, ranked[0], ranked[1]));
-  // 7. The second sweep, and 8. the third when the second gave nothing, or,
-  // where the second was drawn, as the last figure while fewer than four
-  // stand, spending what is left, where its line follows the curve: a sweep
-  // the second's failure made room for stays drawn once the second
-  // succeeds, and none is added that the evaluations left cannot follow.
-  // The second may spend all but a twelfth of what is left, kept for the
-  // third.
+  // 7. The second sweep, and 8. the third when the second gave nothing. The
+  // second may spend all but a twelfth of what is left, kept for the third.
   if (ranked.size() > made && figures.size() <= 2) {
     const uint64_t left = remaining_evaluations(b);
     const std::size_t points = sweep_points(left, 0.6);
@@ -109,12 +104,9 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
           sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29), left / 12);
       const bool produced = d.has_value();
       push(std::move(d));
-      if (made + 1 < ranked.size() && figures.size() <= (produced ? 3u : 2u)) {
+      if (!produced && made + 1 < ranked.size() && figures.size() <= 2) {
         const std::size_t again = sweep_points(remaining_evaluations(b), 0.6);
-        if (again >= 5) {
-          push(produced ? sweep_figure(b, ctx, ranked[made + 1], std::min<std::size_t>(again, 29), 0, true)
-                        : sweep_figure(b, ctx, ranked[made + 1], std::min<std::size_t>(again, 29)));
-        }
+        if (again >= 5) push(sweep_figure(b, ctx, ranked[made + 1], std::min<std::size_t>(again, 29)));
       }
     }
   }

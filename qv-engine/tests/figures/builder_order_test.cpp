@@ -123,9 +123,8 @@ TEST(FigureBuilderOrder, WhichFiguresComeInWhichOrder) {
   } cases[] = {
       {"the first sweep comes before the bars over choices", "mix", numbers({{"a", "1"}, {"w", "q"}}), {},
        {"Weighted sum as a runs from 0.25 to 1.75,", "Weighted sum for every choice of w,"}},
-      {"the second sweep takes the second candidate, and the third, followed with what is left, the next",
-       "abc", numbers({{"a", "1"}, {"b", "1"}, {"c", "1"}}), {},
-       {"Weighted sum as a runs from", "Weighted sum as b runs from", "Weighted sum as c runs from"}},
+      {"the second sweep takes the second candidate", "abc", numbers({{"a", "1"}, {"b", "1"}, {"c", "1"}}), {},
+       {"Weighted sum as a runs from", "Weighted sum as b runs from"}},
       {"when the second gives nothing, the third takes the next", "abc",
        numbers({{"a", "1"}, {"b", "1"}, {"c", "1"}}), {true, 0},
        {"Weighted sum as a runs from", "Weighted sum as c runs from"}},
@@ -178,8 +177,7 @@ TEST(FigureBuilderOrder, TheClockCutsTheFiguresThatNeedEvaluations) {
         "values computed here the curve may swing further than the line shows."}},
       {"time for sweeps of as many points as the evaluations left allow", milliseconds(2),
        {"Weighted sum as a runs from 0.25 to 1.75, every other input as you entered it (40 solutions). Marked:",
-        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (32 solutions). Marked:",
-        "Weighted sum as c runs from 0.25 to 1.75, every other input as you entered it (16 solutions). Marked:"}},
+        "Weighted sum as b runs from 0.25 to 1.75, every other input as you entered it (32 solutions). Marked:"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

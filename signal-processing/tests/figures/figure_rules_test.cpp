@@ -313,8 +313,7 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       // Second sweeps that the first's follow once left too little for (a
       // pulse width's, a frequency's), a fold-rich sweep whose follow closes
       // its gaps steadily into the evaluations kept for narrowing, and
-      // answers whose third sweep stays drawn beside a second that now
-      // succeeds.
+      // answers whose second sweep, drawn now, leaves no room for a third.
       {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "10 ms"), text_input("f", "48.2 kHz")}},
       {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "10 ms"), text_input("f", "10.5 kHz")}},
       {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "50 us"), text_input("f", "9.32 MHz")}},

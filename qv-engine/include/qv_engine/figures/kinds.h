@@ -101,12 +101,9 @@ struct SweepSamples {
 // those alone before it is narrowed around the user's value.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
                            std::size_t points, std::optional<uint64_t> reserve = std::nullopt);
-// The sweep figure of the candidate; with `followed_only`, none where the
-// sweep's values could not be followed between them (a figure the answer
-// can do without, drawn only where its line is known to follow the curve).
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
                                         const SweepCandidate& candidate, std::size_t points,
-                                        std::optional<uint64_t> reserve = std::nullopt, bool followed_only = false);
+                                        std::optional<uint64_t> reserve = std::nullopt);
 std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureContext& ctx);
 std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const FigureContext& ctx);
 std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureContext& ctx);
