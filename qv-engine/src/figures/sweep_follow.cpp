@@ -69,6 +69,10 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
+// A narrowed window its follow drew whole is widened by what the allowance
+// has left, up to this share of it a time, at most this many times.
+constexpr double kWidenShare = 0.4;
+constexpr int kWidenRounds = 2;
 
 }  // namespace
 
@@ -165,6 +169,8 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     // The window's values, but none inside a gap already followed: the
     // line there follows the curve as it is. Chosen from the sorted values
     // before any is computed.
+    const uint64_t before_window = allowance_;
+    const double step = (nb - na) / static_cast<double>(seeds - 1);
     std::vector<double> placed;
     for (std::size_t i = 0; i < seeds; ++i) {
       const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
@@ -181,6 +187,7 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     b = nb;
     under_way = true;
     if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
+      widen_followed(a, b, full_lo, full_hi, step, before_window - allowance_);
       followed_ = true;
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
       return {run_.from_axis(a), run_.from_axis(b)};
@@ -513,6 +520,65 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   a = run_.axis(lo);
   b = run_.axis(hi);
   followed_ = true;
+}
+
+// A window sized for the allowance often comes out cheaper than foreseen:
+// what is left widens it, on both sides of the user's value alike (the
+// other side where one meets the whole range's end), as far as the
+// window's own follow cost per unit of the axis says it can pay for, with
+// values at the window's spacing. The widest stretch around the user's
+// value followed then is kept; where it is not wider, the window stays as
+// it was followed.
+void SweepFollow::widen_followed(double& a, double& b, double full_lo, double full_hi, double step,
+                                 uint64_t spent) {
+  for (int round = 0; round < kWidenRounds; ++round) {
+    if (!(step > 0) || spent == 0 || !(b > a) || !evaluation_allowed(run_.budget)) return;
+    const double pace = static_cast<double>(spent) / (b - a);
+    const double extra = kWidenShare * static_cast<double>(allowance_) / pace;
+    if (!(extra >= 2 * step)) return;
+    double na = a - extra / 2, nb = b + extra / 2;
+    if (na < full_lo) {
+      nb = std::min(full_hi, nb + (full_lo - na));
+      na = full_lo;
+    }
+    if (nb > full_hi) {
+      na = std::max(full_lo, na - (nb - full_hi));
+      nb = full_hi;
+    }
+    if (!(na < a) && !(nb > b)) return;
+    const uint64_t before = allowance_;
+    // As many values on each side as the window's spacing fits, never more
+    // than the allowance has left (spacings far below the axis values'
+    // precision included).
+    auto fits = [&](double width) {
+      const double n = std::ceil(width / step - 0.5);
+      return static_cast<std::size_t>(std::clamp(n, 0.0, static_cast<double>(allowance_)));
+    };
+    std::vector<double> placed;
+    for (std::size_t k = 1, n = fits(a - na); k <= n; ++k) placed.push_back(std::max(a - static_cast<double>(k) * step, na));
+    for (std::size_t k = 1, n = fits(nb - b); k <= n; ++k) placed.push_back(std::min(b + static_cast<double>(k) * step, nb));
+    for (double t : placed) {
+      if (allowance_ == 0 || !evaluation_allowed(run_.budget)) break;
+      const double x = run_.from_axis(t);
+      if (run_.seen(x)) continue;
+      run_.evaluate(x);
+      --allowance_;
+    }
+    run_.sort_points();
+    const bool was_followed = followed_, was_rough = rough_;
+    followed_ = false;
+    double wa = na, wb = nb;
+    narrow_to_followed(wa, wb, true);
+    const bool wider = followed_ && wa <= a && wb >= b && (wa < a || wb > b);
+    followed_ = was_followed;
+    if (!wider) {
+      rough_ = was_rough;
+      return;
+    }
+    spent += before - allowance_;
+    a = wa;
+    b = wb;
+  }
 }
 
 bool SweepFollow::inside_followed_gap(double x) const {
