@@ -1065,7 +1065,7 @@ TEST(FigureRulesChecker, StaircaseAndScaleRulesCatchPlantedFaults) {
 
 // The rules of staircases drawn as one line, of figures kept, and of sweeps
 // narrowed no further than they need, on charts and captions made by hand.
-TEST(FigureRulesChecker, OneLineKeptAndNarrowedPastNeedCatchPlantedFaults) {
+TEST(FigureRulesChecker, OneLineRisersKeptAndNarrowedPastNeedCatchPlantedFaults) {
   // A whole number falling from 3 to 1 across x = 0.5 through 2.
   const figure_rules::Curve steps = [](double x) {
     return std::optional<double>(x < 0.45 ? 1.0 : x < 0.55 ? 0.0 : -1.0);
@@ -1089,6 +1089,15 @@ TEST(FigureRulesChecker, OneLineKeptAndNarrowedPastNeedCatchPlantedFaults) {
   EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], pole).empty());
   const figure_rules::Curve none = [](double x) { return x > 0.45 && x < 0.55 ? std::nullopt : std::optional<double>(1.0); };
   EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], none).empty());
+
+  // Risers where the whole number changes keep the rule; one drawn at
+  // 0.5 for the change at 0.45 (20 px off) breaks it.
+  const auto placed = chart_of({{0, 1}, {0.45, 1}, {0.45, 0}, {0.55, 0}, {0.55, -1}, {1, -1}});
+  EXPECT_FALSE(figure_rules::riser_problem(placed, placed.curves[0], steps));
+  const auto misplaced = chart_of({{0, 1}, {0.5, 1}, {0.5, 0}, {0.55, 0}, {0.55, -1}, {1, -1}});
+  const auto miss = figure_rules::riser_problem(misplaced, misplaced.curves[0], steps);
+  ASSERT_TRUE(miss);
+  EXPECT_NE(miss->find("from the riser drawn between 1 and 0"), std::string::npos) << *miss;
 
   // A drawable sweep over fp is missing while the answer has room.
   const std::vector<std::string> captions = {

@@ -351,7 +351,8 @@ inline std::optional<std::string> riser_problem(const LineChart& chart, const st
     // A riser no taller than twice the distance misses its staircase by at
     // most half its height wherever it stands.
     if (!on_plot(a.y) || !on_plot(b.y) || std::fabs(a.y - b.y) <= 2 * kRiserOff) continue;
-    const double ya = std::round(chart.y.value(a.y)), yb = std::round(chart.y.value(b.y));
+    // + 0.0 writes a level rounded from below zero as 0, not -0.
+    const double ya = std::round(chart.y.value(a.y)) + 0.0, yb = std::round(chart.y.value(b.y)) + 0.0;
     if (std::fabs(ya - yb) != 1) continue;
     for (const auto& [px, level] : {std::make_pair(a.x - kRiserOff, ya), std::make_pair(a.x + kRiserOff, yb)}) {
       if (px < before.x || px > after.x) continue;
