@@ -206,6 +206,26 @@ inline constexpr double kLogAxisMargin = 1.3;
 // clips what lies beyond.
 std::pair<double, double> linear_axis_values(std::span<const double> ys, std::optional<double> marker);
 
+// The values a staircase's linear y axis spans (before its margins): as
+// `linear_axis_values`, with the deciles weighed by the share of the x range
+// each value holds (`CurveValue::weight`), so that a pole's run-off, where
+// the sweep computed many values over a narrow stretch, is cut off the top.
+std::pair<double, double> staircase_axis_values(std::span<const CurveValue> values, std::optional<double> marker);
+// The y values a line chart draws its curves on, before the axis's margins:
+// logarithmic from `log_floor` up to `top`, or linear over [lo, hi] (what
+// lies beyond clipped); `any` where some value or the marker can be placed.
+// Where every curve is a staircase (`LineSeries::steps`) the linear range is
+// `staircase_axis_values`, and the axis is logarithmic only where the values
+// within it span decades. The sweeps follow their curves on this same scale.
+struct LineChartYValues {
+  bool any = false;
+  std::optional<double> log_floor;
+  double lo = 0;
+  double hi = 0;
+  double top = 0;
+};
+LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker);
+
 // The axis ranges a line chart chooses (exposed for the charts and tests).
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log);
 // The y axis takes the y-axis label, whose room decides which tick labels

@@ -1,6 +1,7 @@
 // The line chart body: curves, bands, the user's own point, axes and legend.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/context.h"
@@ -134,23 +135,100 @@ std::pair<double, double> linear_axis_values(std::span<const double> ys, std::op
   return {lo, hi};
 }
 
-std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
-                                          std::string_view y_label) {
+// The values a staircase's linear y axis spans: as `linear_axis_values`,
+// the deciles weighed by the share of the x range each value holds rather
+// than counted. A staircase's sweep computes many values where its order runs
+// off towards a pole (closing in on it) and few along its long level
+// stretches: counted, the values of a pole's narrow run-off would set the
+// axis and squash the steps around the user's value; weighed, they are cut
+// off the top and the run-off leaves through it.
+std::pair<double, double> staircase_axis_values(std::span<const CurveValue> values, std::optional<double> marker) {
+  std::vector<CurveValue> kept;
+  double total = 0;
+  for (const CurveValue& v : values) {
+    if (!std::isfinite(v.y)) continue;
+    kept.push_back(v);
+    total += v.weight;
+  }
+  if (kept.empty()) return marker ? std::make_pair(*marker, *marker) : std::make_pair(0.0, 0.0);
+  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
+  double lo = kept.front().y, hi = kept.back().y;
+  if (total > 0) {
+    // The values below which a tenth, and nine tenths, of the weight lie.
+    double qlo = lo, qhi = hi, seen = 0;
+    bool low_found = false;
+    for (const CurveValue& v : kept) {
+      seen += v.weight;
+      if (!low_found && seen >= kLowShare * total) {
+        qlo = v.y;
+        low_found = true;
+      }
+      if (seen >= (1 - kLowShare) * total) {
+        qhi = v.y;
+        break;
+      }
+    }
+    // A run-off leaves through the top: the axis ends where nine tenths of
+    // the x range lie below, so that the steps the curve takes along most of
+    // its range stay readable.
+    if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
+      lo = std::max(lo, qlo - (qhi - qlo));
+      hi = qhi;
+    }
+  }
+  if (marker) {
+    lo = std::min(lo, *marker);
+    hi = std::max(hi, *marker);
+  }
+  return {lo, hi};
+}
+
+LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker) {
+  LineChartYValues out;
   // Values that are not finite cannot be placed, so they do not shape the range.
   std::vector<double> ys;
   for (const LineSeries& s : series)
     for (const LinePoint& p : s.points)
       if (p.present && std::isfinite(p.y)) ys.push_back(p.y);
-  const bool has_marker = marker.present && std::isfinite(marker.y);
-  if (has_marker) ys.push_back(marker.y);
-  if (ys.empty()) return std::nullopt;
-  const double top = *std::max_element(ys.begin(), ys.end());
+  if (marker && !std::isfinite(*marker)) marker.reset();
+  if (marker) ys.push_back(*marker);
+  if (ys.empty()) return out;
+  out.any = true;
+  out.top = *std::max_element(ys.begin(), ys.end());
   std::vector<CurveValue> weighed;
   for (const LineSeries& s : series) add_curve_values(s.points, weighed);
-  if (has_marker) weighed.push_back({marker.y, 0});
-  if (const auto floor = log_axis_floor(weighed))
-    return y_axis(*floor / kLogAxisMargin, top * kLogAxisMargin, true);
-  auto [lo, hi] = linear_axis_values(ys, has_marker ? std::optional<double>(marker.y) : std::nullopt);
+  const bool staircase =
+      std::any_of(series.begin(), series.end(), [](const LineSeries& s) { return !s.points.empty(); }) &&
+      std::all_of(series.begin(), series.end(), [](const LineSeries& s) { return s.steps || s.points.empty(); });
+  if (staircase) {
+    // A staircase is read on whole steps: logarithmic only where the values
+    // its linear axis would keep span decades, never because a pole's
+    // run-off does (that leaves through the top of a linear axis).
+    std::tie(out.lo, out.hi) = staircase_axis_values(weighed, marker);
+    std::vector<CurveValue> below;
+    for (const CurveValue& v : weighed)
+      if (v.y <= out.hi) below.push_back(v);
+    if (marker) below.push_back({*marker, 0});
+    if (const auto floor = log_axis_floor(below)) {
+      out.log_floor = floor;
+    } else {
+      out.top = std::min(out.top, out.hi);
+    }
+    return out;
+  }
+  if (marker) weighed.push_back({*marker, 0});
+  out.log_floor = log_axis_floor(weighed);
+  if (!out.log_floor) std::tie(out.lo, out.hi) = linear_axis_values(ys, marker);
+  return out;
+}
+
+std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
+                                          std::string_view y_label) {
+  const bool has_marker = marker.present && std::isfinite(marker.y);
+  const LineChartYValues values = line_chart_y_values(series, has_marker ? std::optional<double>(marker.y) : std::nullopt);
+  if (!values.any) return std::nullopt;
+  if (values.log_floor) return y_axis(*values.log_floor / kLogAxisMargin, values.top * kLogAxisMargin, true);
+  double lo = values.lo, hi = values.hi;
   // Values that differ only by rounding are one value: such a range is
   // widened as a flat one is, and the curve draws flat.
   if (same_up_to_rounding(lo, hi)) hi = lo;

@@ -24,9 +24,15 @@ constexpr int kCoarseChecks = 2;
 // a null narrower than a pixel is drawn as the line's steep stretch.
 constexpr double kNarrowestGap = 1.0 / 1024;
 // A staircase's riser, drawn midway, stands at most half its gap from the
-// jump: a gap whose half is wider across the plot than the tolerance is
-// high, as a share of the range the plot's width draws.
-constexpr double kRiserRoom = 2 * kFollowTolerance * surface::kPlotHeight / surface::kPlotWidth;
+// jump, and a riser so misplaced misses the staircase by at most that or
+// half its height, whichever is less: a jump is placed until one or the
+// other is within this many units of the plot (a few pixels), so that the
+// staircase's risers stand where its order changes.
+constexpr double kRiserMiss = 2;
+// The least gap, as a share of the range the plot's width draws, and the
+// least height, as a share of the plot's height, of a jump so placed.
+constexpr double kRiserRoom = 2 * kRiserMiss / surface::kPlotWidth;
+constexpr double kRiserHeight = 2 * kRiserMiss / surface::kPlotHeight;
 // Values placed evenly over a narrowed range before its gaps are checked,
 // at the least; and values in each window that looks for how fast the curve
 // swings.
@@ -63,6 +69,10 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
+// A narrowed window its follow drew whole is widened by what the allowance
+// has left, up to this share of it a time, at most this many times.
+constexpr double kWidenShare = 0.4;
+constexpr int kWidenRounds = 2;
 
 }  // namespace
 
@@ -129,10 +139,17 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     }
     // The window holds at most about a swing and a half of the curve, and
     // at least a quarter of one (the window four times as wide held more):
-    // values a third of it apart for each turn, at least one, over as wide
-    // a range as what is left can fill with room for their checks. A range
-    // that still cannot be followed sends the search to narrower windows.
-    const double spacing = window / (kValuesPerTurn * std::max(turned, 1));
+    // values a third of a swing apart, over as wide a range as what is left
+    // can fill with room for their checks. A window its probes alone sample
+    // (few values) may hold a turn beyond its outer values at each end: its
+    // n turns are taken for n + 1 swings, since values spaced for fewer fail
+    // their checks where the curve swings that fast, and the range's follow
+    // spends on the checks of their halves what the figures after it were
+    // left. A window the values already fill shows its turns: a swing for
+    // each, at least one. A range that still cannot be followed sends the
+    // search to narrower windows.
+    const double swings = held <= 2 * kProbeValues ? turned + 1 : std::max(turned, 1);
+    const double spacing = window / (kValuesPerTurn * swings);
     // Every gap costs a check or more, the gaps of the values already there
     // too.
     auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
@@ -152,6 +169,8 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     // The window's values, but none inside a gap already followed: the
     // line there follows the curve as it is. Chosen from the sorted values
     // before any is computed.
+    const uint64_t before_window = allowance_;
+    const double step = (nb - na) / static_cast<double>(seeds - 1);
     std::vector<double> placed;
     for (std::size_t i = 0; i < seeds; ++i) {
       const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
@@ -168,6 +187,7 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     b = nb;
     under_way = true;
     if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
+      widen_followed(a, b, full_lo, full_hi, step, before_window - allowance_);
       followed_ = true;
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
       return {run_.from_axis(a), run_.from_axis(b)};
@@ -321,6 +341,9 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 // allowed.
 bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   const std::size_t started_with = open_gaps(lo, hi).size();
+  // The gaps the round before left open: where the rounds close them in
+  // steadily, what the follow still costs is foreseen.
+  std::optional<std::size_t> open_before;
   for (;;) {
     // The scale of the values before this round's checks: the gaps are
     // measured on it, and a turn inside a gap is looked for on it.
@@ -328,7 +351,17 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     on_scale(before);
     const auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
-    if (open.size() + keep > allowance_ || !evaluation_allowed(run_.budget)) return false;
+    if (!evaluation_allowed(run_.budget)) return false;
+    if (open.size() + keep > allowance_) {
+      // The evaluations kept back are for narrowing the range, should its
+      // follow fail: a follow whose rounds leave ever fewer gaps open goes
+      // on into them where what the later rounds will cost at that pace
+      // (open gaps shrinking by the same share each round) is left.
+      const bool closing = open_before && open.size() < *open_before;
+      const double share = closing ? static_cast<double>(open.size()) / static_cast<double>(*open_before) : 1;
+      if (!closing || static_cast<double>(open.size()) / (1 - share) > static_cast<double>(allowance_)) return false;
+    }
+    open_before = open.size();
     // Where each gap's line turns inside it, read from the values beside it
     // before any check of the round is computed: the checks join the list
     // unsorted until the round's end.
@@ -470,10 +503,82 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   const auto answered = static_cast<std::size_t>(std::count_if(
       run_.points.begin(), run_.points.end(), [&](const SweepPoint& p) { return p.x >= lo && p.x <= hi && p.answered(); }));
   if (answered < kLeastFollowedStretch) return;
+  // A stretch on which the values stand level, where the range beyond it
+  // changes, would draw nothing (a level line is no figure): the range is
+  // kept, its changes drawn as the values computed show them.
+  auto level = [&](double from, double to) {
+    const SweepPoint* first = nullptr;
+    for (const SweepPoint& p : run_.points) {
+      if (p.x < from || p.x > to || !has_finite_y(p)) continue;
+      if (first == nullptr) first = &p;
+      if (p.ys != first->ys) return false;
+    }
+    return true;
+  };
+  if (level(lo, hi) && !level(run_.from_axis(a), run_.from_axis(b))) return;
   rough_ = false;
   a = run_.axis(lo);
   b = run_.axis(hi);
   followed_ = true;
+}
+
+// A window sized for the allowance often comes out cheaper than foreseen:
+// what is left widens it, on both sides of the user's value alike (the
+// other side where one meets the whole range's end), as far as the
+// window's own follow cost per unit of the axis says it can pay for, with
+// values at the window's spacing. The widest stretch around the user's
+// value followed then is kept; where it is not wider, the window stays as
+// it was followed.
+void SweepFollow::widen_followed(double& a, double& b, double full_lo, double full_hi, double step,
+                                 uint64_t spent) {
+  for (int round = 0; round < kWidenRounds; ++round) {
+    if (!(step > 0) || spent == 0 || !(b > a) || !evaluation_allowed(run_.budget)) return;
+    const double pace = static_cast<double>(spent) / (b - a);
+    const double extra = kWidenShare * static_cast<double>(allowance_) / pace;
+    if (!(extra >= 2 * step)) return;
+    double na = a - extra / 2, nb = b + extra / 2;
+    if (na < full_lo) {
+      nb = std::min(full_hi, nb + (full_lo - na));
+      na = full_lo;
+    }
+    if (nb > full_hi) {
+      na = std::max(full_lo, na - (nb - full_hi));
+      nb = full_hi;
+    }
+    if (!(na < a) && !(nb > b)) return;
+    const uint64_t before = allowance_;
+    // As many values on each side as the window's spacing fits, never more
+    // than the allowance has left (spacings far below the axis values'
+    // precision included).
+    auto fits = [&](double width) {
+      const double n = std::ceil(width / step - 0.5);
+      return static_cast<std::size_t>(std::clamp(n, 0.0, static_cast<double>(allowance_)));
+    };
+    std::vector<double> placed;
+    for (std::size_t k = 1, n = fits(a - na); k <= n; ++k) placed.push_back(std::max(a - static_cast<double>(k) * step, na));
+    for (std::size_t k = 1, n = fits(nb - b); k <= n; ++k) placed.push_back(std::min(b + static_cast<double>(k) * step, nb));
+    for (double t : placed) {
+      if (allowance_ == 0 || !evaluation_allowed(run_.budget)) break;
+      const double x = run_.from_axis(t);
+      if (run_.seen(x)) continue;
+      run_.evaluate(x);
+      --allowance_;
+    }
+    run_.sort_points();
+    const bool was_followed = followed_, was_rough = rough_;
+    followed_ = false;
+    double wa = na, wb = nb;
+    narrow_to_followed(wa, wb, true);
+    const bool wider = followed_ && wa <= a && wb >= b && (wa < a || wb > b);
+    followed_ = was_followed;
+    if (!wider) {
+      rough_ = was_rough;
+      return;
+    }
+    spent += before - allowance_;
+    a = wa;
+    b = wb;
+  }
 }
 
 bool SweepFollow::inside_followed_gap(double x) const {
@@ -523,10 +628,10 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
 }
 
 // Whether the gap between a and b of a staircase, on the range [lo, hi],
-// holds a jump its riser, drawn midway, may misplace by more than the
-// tolerance: the values differ by more than the tolerance on the scale, and
-// half the gap is wider than it across the plot (where the riser may stand
-// that far from the jump).
+// holds a jump its riser, drawn midway, may misplace by more than a few
+// pixels (kRiserMiss): the values differ by more than twice that on the
+// scale, and half the gap is wider than it across the plot (where the riser
+// may stand that far from the jump).
 bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo,
                                 double hi) const {
   const double room = (run_.axis(hi) - run_.axis(lo)) * kRiserRoom;
@@ -534,7 +639,7 @@ bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const 
   for (std::size_t j = 0; j < a.ys.size() && j < b.ys.size(); ++j) {
     const auto &ya = a.ys[j], &yb = b.ys[j];
     if (ya && yb && std::isfinite(*ya) && std::isfinite(*yb) &&
-        std::fabs(s.at(*yb) - s.at(*ya)) > kFollowTolerance * s.span) {
+        std::fabs(s.at(*yb) - s.at(*ya)) > kRiserHeight * s.span) {
       return true;
     }
   }

@@ -177,6 +177,7 @@ class SweepFollow {
   bool follow_range(double lo, double hi, uint64_t keep);
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
+  void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
   const SweepPoint* point_at(double x) const;
   // Whether x lies inside a gap between two values that is followed.
   bool inside_followed_gap(double x) const;

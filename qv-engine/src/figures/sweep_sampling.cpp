@@ -137,31 +137,37 @@ void SweepRun::walk(std::size_t n) {
 }
 
 FollowScale SweepRun::scale(double lo, double hi) const {
-  std::vector<double> ys;
-  std::vector<CurveValue> values;
+  // The curves as the line chart will draw them: a staircase where every
+  // value is an integer of the answer.
+  std::vector<LineSeries> series;
+  double ymin = std::numeric_limits<double>::infinity(), ymax = -std::numeric_limits<double>::infinity();
+  const bool steps = staircase();
   for (std::size_t j = 0; j < cand.plot_outputs.size(); ++j) {
-    std::vector<LinePoint> curve;
+    LineSeries curve;
+    curve.steps = steps;
     for (const auto& p : points) {
       if (p.x < lo || p.x > hi || j >= p.ys.size() || !p.ys[j] || !std::isfinite(*p.ys[j])) continue;
-      ys.push_back(*p.ys[j]);
-      curve.push_back(LinePoint::at(p.x, *p.ys[j]));
+      curve.points.push_back(LinePoint::at(p.x, *p.ys[j]));
+      ymin = std::min(ymin, *p.ys[j]);
+      ymax = std::max(ymax, *p.ys[j]);
     }
-    add_curve_values(curve, values);
+    series.push_back(std::move(curve));
   }
   FollowScale s;
-  if (ys.empty()) return s;
-  const double ymax = *std::max_element(ys.begin(), ys.end());
-  if (const auto floor = log_axis_floor(values)) {
+  if (!(ymin <= ymax)) return s;
+  std::optional<double> marker;
+  if (!cand.plot_outputs.empty()) marker = output_number(ctx.outputs, cand.plot_outputs[0]);
+  if (marker && !std::isfinite(*marker)) marker.reset();
+  const LineChartYValues values = line_chart_y_values(series, marker);
+  if (values.log_floor) {
     s.log = true;
-    s.floor = *floor;
-    s.span = s.at(ymax) - s.at(*floor);
+    s.floor = *values.log_floor;
+    s.span = s.at(values.top) - s.at(*values.log_floor);
   } else {
-    std::optional<double> marker;
-    if (!cand.plot_outputs.empty()) marker = output_number(ctx.outputs, cand.plot_outputs[0]);
-    if (marker && !std::isfinite(*marker)) marker.reset();
-    std::tie(s.lo, s.hi) = linear_axis_values(ys, marker);
+    s.lo = values.lo;
+    s.hi = values.hi;
     s.span = s.hi - s.lo;
-    s.cut_low = s.lo > *std::min_element(ys.begin(), ys.end());
+    s.cut_low = s.lo > ymin;
     s.cut_high = s.hi < ymax;
   }
   return s;

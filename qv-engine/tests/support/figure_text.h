@@ -261,9 +261,14 @@ inline std::vector<std::pair<double, double>> curve_vertices(std::string_view sv
 // far outliers may cut, beyond the deciles of the curves' heights (and the
 // marker's) by more than their spread. Heights map linearly onto values, larger values higher,
 // so the test is the same in drawing units with the order turned round; a
-// unit of slack covers the tenth the positions are written to.
+// unit of slack covers the tenth the positions are written to. A staircase
+// (a chart whose curves have risers) weighs each value by half the x
+// distance to its neighbours, and may cut what stands above the value
+// below which nine tenths of that weight lie (a pole's run-off leaving
+// through the top).
 inline std::vector<std::string> curve_view_problems(std::string_view svg) {
   const std::vector<std::pair<double, double>> vertices = curve_vertices(svg, true);
+  const bool staircase = curve_vertices(svg, false).size() > vertices.size();
   std::vector<double> heights;
   for (const auto& v : vertices) heights.push_back(v.second);
   if (const std::optional<ChartMarker> m = chart_marker(svg)) heights.push_back(m->cy);
@@ -271,7 +276,40 @@ inline std::vector<std::string> curve_view_problems(std::string_view svg) {
   std::sort(heights.begin(), heights.end());
   const size_t n = heights.size();
   double keep_lo = heights.front() - 1, keep_hi = heights.back() + 1;
-  if (n > 9) {
+  if (staircase) {
+    // (drawing height, weight), the values in order of x.
+    std::vector<std::pair<double, double>> by_x = vertices;
+    std::stable_sort(by_x.begin(), by_x.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<double, double>> weighed;
+    double total = 0;
+    for (size_t i = 0; i < by_x.size(); ++i) {
+      const double w = ((i > 0 ? by_x[i].first - by_x[i - 1].first : 0) +
+                        (i + 1 < by_x.size() ? by_x[i + 1].first - by_x[i].first : 0)) / 2;
+      weighed.emplace_back(by_x[i].second, w);
+      total += w;
+    }
+    // Lowest values first: the greatest drawing heights.
+    std::sort(weighed.begin(), weighed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (total > 0) {
+      double seen = 0, low = heights.back(), high = heights.front();
+      bool low_found = false;
+      for (const auto& [h, w] : weighed) {
+        seen += w;
+        if (!low_found && seen >= 0.1 * total) {
+          low = h;
+          low_found = true;
+        }
+        if (seen >= 0.9 * total) {
+          high = h;
+          break;
+        }
+      }
+      if (low > high && heights.back() - heights.front() > 8 * (low - high)) {
+        keep_lo = std::max(keep_lo, high - 1);
+        keep_hi = std::min(keep_hi, low + (low - high) + 1);
+      }
+    }
+  } else if (n > 9) {
     const double lo = heights[n - 1 - 9 * n / 10], hi = heights[n - 1 - n / 10];
     keep_lo = std::max(keep_lo, lo - (hi - lo) - 1);
     keep_hi = std::min(keep_hi, hi + (hi - lo) + 1);

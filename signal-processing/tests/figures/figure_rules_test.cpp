@@ -310,6 +310,21 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       {"dc_gain", {text_input("b", "1, 1"), text_input("a", "1, -1.6, 0.81")}},
       {"alias_frequency", {text_input("f", "540 kHz"), text_input("fs", "96 kHz")}},
       {"alias_frequency", {text_input("f", "42 kHz"), text_input("fs", "8 kHz")}},
+      // Second sweeps that the first's follow once left too little for (a
+      // pulse width's, a frequency's), a fold-rich sweep whose follow closes
+      // its gaps steadily into the evaluations kept for narrowing, and
+      // answers whose second sweep, drawn now, leaves no room for a third.
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "10 ms"), text_input("f", "48.2 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "10"), text_input("tau", "10 ms"), text_input("f", "10.5 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "2"), text_input("tau", "50 us"), text_input("f", "9.32 MHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "3"), text_input("tau", "500 us"), text_input("f", "274 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "5"), text_input("tau", "200 us"), text_input("f", "2.04 MHz")}},
+      {"alias_frequency", {text_input("f", "2.9 kHz"), text_input("fs", "1 kHz")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "2.5 kHz"), text_input("Rp", "1"),
+                                   text_input("As", "20")}},
+      {"butterworth_order_analog", {text_input("fp", "300 Hz"), text_input("fstop", "1.3 kHz"), text_input("Rp", "0.1"),
+                                    text_input("As", "20")}},
+      {"rect_pulse_spectrum", {text_input("A", "0.5"), text_input("tau", "250 us"), text_input("f", "257 kHz")}},
   };
 }
 
@@ -503,7 +518,7 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
   const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) || asked(Rule::Residue) ||
                        asked(Rule::Kept) ||
                        asked(Rule::Staircase) || asked(Rule::LogScale) || asked(Rule::OneLine) ||
-                       asked(Rule::NarrowedPastNeed);
+                       asked(Rule::NarrowedPastNeed) || asked(Rule::Risers);
   std::unique_ptr<Resolver> resolver;
   if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
@@ -550,6 +565,9 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     std::size_t next_output = 0;
     // Every curve's places solved again, for the scale rule of the chart.
     std::vector<std::vector<std::pair<double, double>>> solved_curves;
+    // Whether every curve is a staircase: whole numbers at every drawn
+    // point over a quantity that varies continuously.
+    bool staircase = true;
     for (std::size_t i = 0; i < chart->curves.size(); ++i) {
       const auto& path = chart->curves[i];
       if (path.empty()) continue;
@@ -621,14 +639,38 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
           for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
             add(Rule::OneLine, f.title + series, over + p);
       }
+      if (asked(Rule::Risers) && continuous && !hedged) {
+        // A staircase its sweep followed: every value at the drawn points an
+        // integer of the answer.
+        bool whole = true;
+        std::size_t wholes = 0;
+        for (const auto& s : samples) {
+          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        if (whole && wholes >= 2)
+          if (auto p = figure_rules::riser_problem(*chart, path, curve)) add(Rule::Risers, f.title + series, over + *p);
+      }
       if (asked(Rule::NarrowedPastNeed) && continuous && i == 0 && &f == &figures.front())
         if (auto p = figure_rules::narrowed_past_need_problem(f.caption, *chart, cand->value,
                                                               resolver->first_sweep_evaluations(), curve))
           add(Rule::NarrowedPastNeed, f.title, over + *p);
       solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
+      if (asked(Rule::LogScale)) {
+        std::size_t wholes = 0;
+        bool whole = continuous;
+        for (const auto& s : samples) {
+          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
+          ++wholes;
+          whole = whole && resolver->integer(*cand, j, s.x);
+        }
+        staircase = staircase && whole && wholes >= 2;
+      }
     }
     if (asked(Rule::LogScale))
-      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves)) add(Rule::LogScale, f.title, *p);
+      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves, staircase && !solved_curves.empty()))
+        add(Rule::LogScale, f.title, *p);
   }
   return out;
 }
@@ -720,7 +762,7 @@ const Table& table() {
 // them is asked for (each test program CTest runs checks one rule).
 bool resolving(Rule r) {
   return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue || r == Rule::Staircase ||
-         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept;
+         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept || r == Rule::Risers;
 }
 
 const std::vector<Violation>& violations(Rule rule) {
@@ -782,6 +824,7 @@ TEST(FigureRulesTable, LogScale) { expect_rule_kept(Rule::LogScale); }
 TEST(FigureRulesTable, OneLine) { expect_rule_kept(Rule::OneLine); }
 TEST(FigureRulesTable, NarrowedPastNeed) { expect_rule_kept(Rule::NarrowedPastNeed); }
 TEST(FigureRulesTable, Kept) { expect_rule_kept(Rule::Kept); }
+TEST(FigureRulesTable, Risers) { expect_rule_kept(Rule::Risers); }
 
 // ---------------------------------------------------------------------------
 // The checker itself, on line charts made by hand: x from 0 to 1 over the
@@ -1022,7 +1065,7 @@ TEST(FigureRulesChecker, StaircaseAndScaleRulesCatchPlantedFaults) {
 
 // The rules of staircases drawn as one line, of figures kept, and of sweeps
 // narrowed no further than they need, on charts and captions made by hand.
-TEST(FigureRulesChecker, OneLineKeptAndNarrowedPastNeedCatchPlantedFaults) {
+TEST(FigureRulesChecker, OneLineRisersKeptAndNarrowedPastNeedCatchPlantedFaults) {
   // A whole number falling from 3 to 1 across x = 0.5 through 2.
   const figure_rules::Curve steps = [](double x) {
     return std::optional<double>(x < 0.45 ? 1.0 : x < 0.55 ? 0.0 : -1.0);
@@ -1046,6 +1089,15 @@ TEST(FigureRulesChecker, OneLineKeptAndNarrowedPastNeedCatchPlantedFaults) {
   EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], pole).empty());
   const figure_rules::Curve none = [](double x) { return x > 0.45 && x < 0.55 ? std::nullopt : std::optional<double>(1.0); };
   EXPECT_TRUE(figure_rules::staircase_break_problems(lifted, lifted.curves[0], none).empty());
+
+  // Risers where the whole number changes keep the rule; one drawn at
+  // 0.5 for the change at 0.45 (20 px off) breaks it.
+  const auto placed = chart_of({{0, 1}, {0.45, 1}, {0.45, 0}, {0.55, 0}, {0.55, -1}, {1, -1}});
+  EXPECT_FALSE(figure_rules::riser_problem(placed, placed.curves[0], steps));
+  const auto misplaced = chart_of({{0, 1}, {0.5, 1}, {0.5, 0}, {0.55, 0}, {0.55, -1}, {1, -1}});
+  const auto miss = figure_rules::riser_problem(misplaced, misplaced.curves[0], steps);
+  ASSERT_TRUE(miss);
+  EXPECT_NE(miss->find("from the riser drawn between 1 and 0"), std::string::npos) << *miss;
 
   // A drawable sweep over fp is missing while the answer has room.
   const std::vector<std::string> captions = {

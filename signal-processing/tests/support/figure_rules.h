@@ -45,13 +45,14 @@ enum class Rule {
   LogScale,
   OneLine,
   NarrowedPastNeed,
-  Kept
+  Kept,
+  Risers
 };
 
 inline constexpr Rule kAllRules[] = {Rule::Follow,    Rule::LogNull,  Rule::FirstFigure, Rule::Hedge,
                                      Rule::Residue,   Rule::Narrowed, Rule::BarLabels,   Rule::Texts,
                                      Rule::Staircase, Rule::LogScale, Rule::OneLine,     Rule::NarrowedPastNeed,
-                                     Rule::Kept};
+                                     Rule::Kept,      Rule::Risers};
 
 inline const char* rule_name(Rule r) {
   switch (r) {
@@ -68,6 +69,7 @@ inline const char* rule_name(Rule r) {
     case Rule::OneLine: return "one-line";
     case Rule::NarrowedPastNeed: return "narrowed-past-need";
     case Rule::Kept: return "kept";
+    case Rule::Risers: return "risers";
   }
   return "?";
 }
@@ -330,6 +332,41 @@ inline std::optional<std::string> follow_problem(const LineChart& chart, const s
          " places solved again are off" + (chart.y.log ? " (log y axis)" : "") + (chart.x.log ? " (log x axis)" : "");
 }
 
+// How far from its jump a staircase's riser may stand where its sweep
+// followed it (the caption does not hedge): a few pixels.
+inline constexpr double kRiserOff = 3;
+
+// A followed staircase's riser away from its jump: beside each riser of one
+// step (values a whole unit apart, both on the plot, the riser taller than
+// twice kRiserOff), the curve solved
+// again kRiserOff to its left holds the level before it, and kRiserOff to
+// its right the level after it, where the drawn levels reach that far.
+inline std::optional<std::string> riser_problem(const LineChart& chart, const std::vector<Vertex>& path,
+                                                const Curve& curve) {
+  auto on_plot = [](double y) { return y > kPlotTop && y < kPlotBottom; };
+  for (size_t i = 1; i + 2 < path.size(); ++i) {
+    const Vertex &before = path[i - 1], &a = path[i], &b = path[i + 1], &after = path[i + 2];
+    // A riser: a level up to it, a vertical stroke, a level after it.
+    if (a.move || b.move || after.move || a.x != b.x || a.y == b.y || before.y != a.y || after.y != b.y) continue;
+    // A riser no taller than twice the distance misses its staircase by at
+    // most half its height wherever it stands.
+    if (!on_plot(a.y) || !on_plot(b.y) || std::fabs(a.y - b.y) <= 2 * kRiserOff) continue;
+    // + 0.0 writes a level rounded from below zero as 0, not -0.
+    const double ya = std::round(chart.y.value(a.y)) + 0.0, yb = std::round(chart.y.value(b.y)) + 0.0;
+    if (std::fabs(ya - yb) != 1) continue;
+    for (const auto& [px, level] : {std::make_pair(a.x - kRiserOff, ya), std::make_pair(a.x + kRiserOff, yb)}) {
+      if (px < before.x || px > after.x) continue;
+      const double x = chart.x.value(px);
+      const std::optional<double> y = curve(x);
+      if (y && std::isfinite(*y) && *y != level)
+        return "the staircase is " + num(*y) + " at x = " + num(x) + ", " + num(kRiserOff) +
+               " px from the riser drawn between " + num(ya) + " and " + num(yb) + ", where its line holds " +
+               num(level);
+    }
+  }
+  return std::nullopt;
+}
+
 // On a logarithmic y axis, each null of the curve inside the drawn range:
 // a dip where the curve, solved again at its lowest, is 0, lies below the
 // plot, or is a billionth of the curve's largest drawn value or less. The
@@ -537,9 +574,55 @@ inline std::vector<std::pair<double, double>> drawn_values(const LineChart& char
 inline constexpr double kScaleMargin = 1.5;
 inline constexpr double kFloorMargin = 10;
 
+// The highest value a staircase's linear axis keeps: where the values span
+// more than eight times the spread between the two values below which a
+// tenth and nine tenths of the x range lie (each value weighed by half the x
+// distance to its neighbours), the higher of those two (a pole's run-off
+// leaves through the top); else the largest value.
+inline double staircase_top(const std::vector<std::vector<std::pair<double, double>>>& curves) {
+  std::vector<std::pair<double, double>> weighed;  // (value, weight)
+  double total = 0;
+  for (const auto& c : curves)
+    for (size_t i = 0; i < c.size(); ++i) {
+      const double w =
+          std::fabs((i > 0 ? c[i].first - c[i - 1].first : 0) + (i + 1 < c.size() ? c[i + 1].first - c[i].first : 0)) / 2;
+      weighed.emplace_back(c[i].second, w);
+      total += w;
+    }
+  if (weighed.empty()) return 0;
+  std::sort(weighed.begin(), weighed.end());
+  const double lo = weighed.front().first, hi = weighed.back().first;
+  if (!(total > 0)) return hi;
+  double seen = 0, q10 = lo, q90 = hi;
+  bool low_found = false;
+  for (const auto& [y, w] : weighed) {
+    seen += w;
+    if (!low_found && seen >= 0.1 * total) {
+      q10 = y;
+      low_found = true;
+    }
+    if (seen >= 0.9 * total) {
+      q90 = y;
+      break;
+    }
+  }
+  return q90 > q10 && hi - lo > 8 * (q90 - q10) ? q90 : hi;
+}
+
+// A y axis is logarithmic exactly where the values apart from zeros and dips
+// span decades; a staircase's (`staircase`: every curve one of whole numbers
+// over a quantity that varies continuously) where the values its linear
+// axis keeps (up to `staircase_top`) do: a pole's run-off leaves through the
+// top of a linear axis, and makes no logarithmic one.
 inline std::optional<std::string> log_scale_problem(const LineChart& chart,
-                                                    const std::vector<std::vector<std::pair<double, double>>>& curves) {
-  const ScaleFacts f = scale_facts(curves);
+                                                    const std::vector<std::vector<std::pair<double, double>>>& curves,
+                                                    bool staircase = false) {
+  std::vector<std::vector<std::pair<double, double>>> kept = curves;
+  if (staircase) {
+    const double top = staircase_top(curves);
+    for (auto& c : kept) std::erase_if(c, [&](const auto& p) { return p.second > top; });
+  }
+  const ScaleFacts f = scale_facts(kept);
   if (!f.any) return std::nullopt;
   const std::string facts = "the values apart from zeros and dips span " + num(f.most / f.least) +
                             " times, and " + num(f.most / f.low) + " times above the low tenth" +
