@@ -625,48 +625,29 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
           for (std::string& p : figure_rules::staircase_problems(*chart, path, !cand->whole))
             add(Rule::Staircase, f.title + series, over + p);
       }
-      if (asked(Rule::OneLine) && continuous) {
-        // A staircase over a quantity that varies continuously: every value
-        // at the drawn points an integer of the answer.
-        bool whole = true;
+      // A staircase over a quantity that varies continuously: every value at
+      // the drawn points (two at least) an integer of the answer.
+      auto whole_numbers = [&] {
         std::size_t wholes = 0;
         for (const auto& s : samples) {
           if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
           ++wholes;
-          whole = whole && resolver->integer(*cand, j, s.x);
+          if (!resolver->integer(*cand, j, s.x)) return false;
         }
-        if (whole && wholes >= 2)
-          for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
-            add(Rule::OneLine, f.title + series, over + p);
-      }
-      if (asked(Rule::Risers) && continuous && !hedged) {
-        // A staircase its sweep followed: every value at the drawn points an
-        // integer of the answer.
-        bool whole = true;
-        std::size_t wholes = 0;
-        for (const auto& s : samples) {
-          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
-          ++wholes;
-          whole = whole && resolver->integer(*cand, j, s.x);
-        }
-        if (whole && wholes >= 2)
-          if (auto p = figure_rules::riser_problem(*chart, path, curve)) add(Rule::Risers, f.title + series, over + *p);
-      }
+        return wholes >= 2;
+      };
+      if (asked(Rule::OneLine) && continuous && whole_numbers())
+        for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
+          add(Rule::OneLine, f.title + series, over + p);
+      // One its sweep followed: each riser where its order changes.
+      if (asked(Rule::Risers) && continuous && !hedged && whole_numbers())
+        if (auto p = figure_rules::riser_problem(*chart, path, curve)) add(Rule::Risers, f.title + series, over + *p);
       if (asked(Rule::NarrowedPastNeed) && continuous && i == 0 && &f == &figures.front())
         if (auto p = figure_rules::narrowed_past_need_problem(f.caption, *chart, cand->value,
                                                               resolver->first_sweep_evaluations(), curve))
           add(Rule::NarrowedPastNeed, f.title, over + *p);
       solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
-      if (asked(Rule::LogScale)) {
-        std::size_t wholes = 0;
-        bool whole = continuous;
-        for (const auto& s : samples) {
-          if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
-          ++wholes;
-          whole = whole && resolver->integer(*cand, j, s.x);
-        }
-        staircase = staircase && whole && wholes >= 2;
-      }
+      if (asked(Rule::LogScale)) staircase = staircase && continuous && whole_numbers();
     }
     if (asked(Rule::LogScale))
       if (auto p = figure_rules::log_scale_problem(*chart, solved_curves, staircase && !solved_curves.empty()))
