@@ -80,6 +80,8 @@ InputSignature input_signature(const std::vector<InputSpec>& inputs, bool requir
   return sig;
 }
 
+std::string input_family_key(const InputSpec& input) { return input.symbol + '\n' + input.type; }
+
 bool capability_has_word(const std::vector<IndexedCapability>& capabilities, size_t position,
                          std::string_view word) {
   if (position >= capabilities.size()) return false;
@@ -116,7 +118,22 @@ QuestionIndex build_question_index(const Model& model) {
   for (const Relation& r : model.relations)
     for (const RelationSymbol& s : r.symbols) index.input_symbols.insert(lower_text(s.name));
   for (const Procedure& p : model.procedures)
-    for (const InputSpec& in : p.inputs) index.input_symbols.insert(lower_text(in.symbol));
+    for (const InputSpec& in : p.inputs) {
+      index.input_symbols.insert(lower_text(in.symbol));
+      WordSet& family = index.input_family_words[input_family_key(in)];
+      for (std::string& w : content_words(in.meaning)) {
+        // A hyphenated word is written joined as well ("feed-forward",
+        // "feedforward").
+        if (w.find('-') != std::string::npos) {
+          std::string joined = w;
+          std::erase(joined, '-');
+          family.insert(std::move(joined));
+        }
+        family.insert(std::move(w));
+      }
+    }
+  for (const auto& [key, words] : index.input_family_words)
+    for (const std::string& w : words) ++index.input_word_families[w];
 
   for (const IndexedCapability& cap : index.capabilities) {
     NameWords nw;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 
+#include "ask/stretch.h"
+#include "ask/value_names.h"
 #include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/words.h"
@@ -19,6 +21,22 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
                          Tokens tokens, const WordSet& question_set, float rare);
 
 namespace {
+
+WordSet words_of_output(const OutputSpec& o);
+
+// The words with the stems of their participles added ("aliased" gives
+// "alias" and "aliase"), for matching them against a result's words: an
+// "aliased frequency" is the alias frequency asked for.
+std::vector<WeightedWord> with_stems(const std::vector<WeightedWord>& words) {
+  std::vector<WeightedWord> out = words;
+  for (const WeightedWord& w : words) {
+    if (w.word.size() > 4 && w.word.ends_with("ed")) {
+      out.push_back({normalize_word(w.word.substr(0, w.word.size() - 2)), w.weight});
+      out.push_back({normalize_word(w.word.substr(0, w.word.size() - 1)), w.weight});
+    }
+  }
+  return out;
+}
 
 // Most numbers of one written run.
 constexpr size_t kListMaxRun = 2000;
@@ -38,20 +56,52 @@ const InputSpec* next_of(const Procedure& p, const GivenMap& given, size_t& curs
 // and list inputs: an optional input is named only by words of its own.
 struct InputWordSets {
   std::vector<WordSet> of;  // by input, in declared order
+  // The words the model's other capabilities name a number input of the
+  // same symbol and type by, that no input here has: they count half
+  // ("line" for the characteristic impedance of an input impedance, whose
+  // own meaning leaves "line" to the line length).
+  std::vector<WordSet> borrowed;
   WordSet required_numbers;
   WordSet required_lists;
 };
 
-InputWordSets input_word_sets(const Procedure& p) {
+// Each input is named by the words of its meaning and symbol; a list or a
+// count also by the words the model's other capabilities name an input of
+// the same symbol and type by, where no other input here has them
+// ("denominator" names the feedback coefficients a of a difference equation
+// as it names those of a transfer function, "points" the length N of a
+// window as the size N of a DFT). Another number's names are its own:
+// "signal" names the frequency of a signal, not the rate of a sampled
+// signal.
+InputWordSets input_word_sets(const Procedure& p, const QuestionIndex& index) {
   InputWordSets out;
   out.of.reserve(p.inputs.size());
-  for (const InputSpec& in : p.inputs) {
-    out.of.push_back(input_words(in));
+  for (const InputSpec& in : p.inputs) out.of.push_back(input_words(in));
+  std::vector<WordSet> family(p.inputs.size());
+  out.borrowed.resize(p.inputs.size());
+  for (size_t q = 0; q < p.inputs.size(); ++q) {
+    const bool whole = is_list_type(p.inputs[q].type) || p.inputs[q].type == "integer";
+    if (!whole && !is_number_type(p.inputs[q].type)) continue;
+    auto it = index.input_family_words.find(input_family_key(p.inputs[q]));
+    if (it == index.input_family_words.end()) continue;
+    for (const std::string& w : it->second) {
+      if (out.of[q].contains(w)) continue;
+      bool other = false;
+      for (size_t r = 0; r < p.inputs.size() && !other; ++r) other = r != q && out.of[r].contains(w);
+      // A borrowed word counts only for the values this input fits, so it
+      // may be another input's as well ("line", the line length's word).
+      if (!whole) out.borrowed[q].insert(w);
+      else if (!other) family[q].insert(w);
+    }
+  }
+  for (size_t q = 0; q < p.inputs.size(); ++q) {
+    const InputSpec& in = p.inputs[q];
+    out.of[q].insert(family[q].begin(), family[q].end());
     WordSet* required = !in.required ? nullptr
                         : is_number_type(in.type) ? &out.required_numbers
                         : is_list_type(in.type)   ? &out.required_lists
                                                   : nullptr;
-    if (required != nullptr) required->insert(out.of.back().begin(), out.of.back().end());
+    if (required != nullptr) required->insert(out.of[q].begin(), out.of[q].end());
   }
   return out;
 }
@@ -64,6 +114,29 @@ const Dim* input_dim(const Model& m, const InputSpec& in) {
   return &k->dim;
 }
 
+// A number that no assignment, list or index took.
+struct FreeNumber : ValueWords {
+  std::optional<UnitAfter> unit;
+  std::optional<CountUnitAfter> rate;       // bits per second, with a prefix
+  std::optional<UnknownUnitAfter> unknown;  // a unit no reading understands
+  bool percent = false;
+  std::vector<WeightedWord> near;
+  // The pieces of the lead and of the trail, once the stretch reading has
+  // said which of them name the number.
+  std::vector<WeightedWord> lead;
+  std::vector<WeightedWord> trail;
+  // The words before it as written, and whether words follow it, whatever
+  // the stretch reading gives it.
+  std::vector<NameWord> written_lead;
+  bool written_trail = false;
+  bool plain = true;
+};
+
+// A list of numbers: a bracketed group or a run of numbers.
+struct ListValue : ValueWords {
+  Json value;
+};
+
 // The working state of one reading.
 struct ReaderState {
   const QuestionIndex& index;
@@ -74,6 +147,48 @@ struct ReaderState {
   GivenMap given;
   Reading reading;
   InputWordSets words;
+  std::vector<char> unit_marks;  // the units and ordinal suffixes of values
+  std::vector<size_t> symbol_after;  // numbers followed by a symbol that reads as a unit as well
+  std::vector<std::string> doubtful;  // inputs whose value a note doubts: none is kept
+  std::vector<char> asked;            // the words that name what the question asks
+  std::vector<ListValue> lists;
+  std::vector<FreeNumber> nums;
+  // What the stretch reading makes of each list and each free number.
+  std::vector<StretchName> list_names;
+  std::vector<StretchName> num_names;
+
+  // A word of the names of four input families or more of the model
+  // ("frequency", "power", "gain"): a generic head noun.
+  bool generic_word(const std::string& w) const {
+    auto it = index.input_word_families.find(w);
+    return it != index.input_word_families.end() && it->second >= 4;
+  }
+
+  // How well a name's words name input q: its own words in full, words
+  // borrowed from the model's other capabilities at half.
+  float name_score(const std::vector<WeightedWord>& words, size_t q, const WordSet& own) const {
+    return word_match_score(words, own, index.word_weights) +
+           0.5f * word_match_score(words, this->words.borrowed[q], index.word_weights);
+  }
+
+  // The scores of a name for the inputs marked in fit. Where its words
+  // other than generic head nouns name an input it fits, the generic ones
+  // do not count: "sampling frequency" names the sampling rate alone.
+  std::vector<float> name_scores(const std::vector<WeightedWord>& words, const std::vector<char>& fit,
+                                 const std::vector<size_t>& input_of, const std::vector<WordSet>& own) const {
+    std::vector<float> row(fit.size(), 0.0f), specific(fit.size(), 0.0f);
+    std::vector<WeightedWord> rest;
+    for (const WeightedWord& w : words)
+      if (!generic_word(w.word)) rest.push_back(w);
+    bool rest_names = false;
+    for (size_t c = 0; c < fit.size(); ++c) {
+      if (!fit[c]) continue;
+      row[c] = name_score(words, input_of[c], own[c]);
+      if (rest.size() < words.size() && !rest.empty()) specific[c] = name_score(rest, input_of[c], own[c]);
+      rest_names = rest_names || specific[c] > 0.0f;
+    }
+    return rest_names ? specific : row;
+  }
 
   // The words that name an input: all of them for a required input, those
   // that no required input of its family has for an optional one ("load"
@@ -88,6 +203,12 @@ struct ReaderState {
     return w;
   }
 };
+
+// Two values written for one input: the note, and neither is kept.
+void given_twice(ReaderState& st, const std::string& symbol) {
+  st.reading.doubt.push_back(symbol + " is given twice");
+  st.doubtful.push_back(symbol);
+}
 
 void set_given(ReaderState& st, const std::string& symbol, InputValue v) {
   auto it = st.given.find(symbol);
@@ -129,6 +250,27 @@ bool ends_word_value(Tokens t, size_t j) {
   return n.text == "!" || n.text == "," || n.text == "." || n.text == ";" || n.text == "?" || n.lower == "and";
 }
 
+// The value at j could be that of an input of another capability written
+// as the symbol (lowercased): a list for a list input, a number in a unit
+// of its kind for a number input. "VSWR: 50 ohm" is no VSWR.
+bool another_input_takes(const ReaderState& st, std::string_view symbol, size_t j) {
+  Tokens t = st.tokens;
+  if (t[j].kind != TokenKind::Number && t[j].kind != TokenKind::Group) return false;
+  const std::optional<UnitAfter> u = t[j].kind == TokenKind::Number ? read_unit_after(t, j) : std::nullopt;
+  for (const Procedure& other : st.model.procedures)
+    for (const InputSpec& in : other.inputs) {
+      if (lower_text(in.symbol) != symbol) continue;
+      if (t[j].kind == TokenKind::Group) {
+        if (is_list_type(in.type)) return true;
+        continue;
+      }
+      if (!is_number_type(in.type) && !has_numeric_choices(in)) continue;
+      const Dim* dim = input_dim(st.model, in);
+      if (dim != nullptr ? (u && u->scale.dim == *dim) : (!u || u->scale.dim.dimensionless())) return true;
+    }
+  return false;
+}
+
 // symbol "=" value, or symbol ":" value.
 void read_assignments(ReaderState& st) {
   Tokens t = st.tokens;
@@ -153,8 +295,7 @@ void read_assignments(ReaderState& st) {
     const size_t j = i + 2;
     if (st.used[j]) continue;  // a number written with commas that is not read
     if (k == lowered.size()) {
-      if (st.index.input_symbols.count(t[i].lower) > 0 &&
-          (t[j].kind == TokenKind::Number || t[j].kind == TokenKind::Group)) {
+      if (st.index.input_symbols.count(t[i].lower) > 0 && another_input_takes(st, t[i].lower, j)) {
         st.used[j] = 1;
         st.reading.unread += 1;
       }
@@ -215,7 +356,7 @@ void read_assignments(ReaderState& st) {
       else st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
     }
     if (!value) continue;
-    if (st.given.find(in.symbol) != st.given.end()) st.reading.doubt.push_back(in.symbol + " is given twice");
+    if (st.given.find(in.symbol) != st.given.end()) given_twice(st, in.symbol);
     set_given(st, in.symbol, std::move(*value));
     st.used[i] = st.used[i + 1] = st.used[j] = 1;
   }
@@ -282,15 +423,11 @@ void read_name_numbers(ReaderState& st) {
       auto it = st.given.find(in->symbol);
       if (it == st.given.end()) set_given(st, in->symbol, std::move(*value));
       else if (!(input_to_json(it->second) == input_to_json(*value)))
-        st.reading.doubt.push_back(in->symbol + " is given twice");
+        given_twice(st, in->symbol);
     }
   }
 }
 
-struct ListValue {
-  size_t position = 0;
-  Json value;
-};
 
 bool list_fits(const Json& list, const InputSpec& in) {
   const size_t d = list_depth(list);
@@ -346,7 +483,117 @@ bool one_stands_out(const std::vector<float>& row, float margin) {
   return best > 0.0f && !(margin * second > best);
 }
 
-void read_lists(ReaderState& st) {
+// The list inputs not yet given, in declared order.
+std::vector<const InputSpec*> open_list_inputs(const ReaderState& st) {
+  std::vector<const InputSpec*> inputs;
+  size_t cursor = 0;
+  while (const InputSpec* in = next_list_input(st.procedure, st.given, cursor)) inputs.push_back(in);
+  return inputs;
+}
+
+// The input written as its symbol right before a list ("a [1, -0.5]", "x
+// 1, 2, 3"), which the list fits; nothing otherwise.
+const InputSpec* symbol_before_list(const ReaderState& st, size_t pos, const Json& value) {
+  if (pos == 0 || st.tokens[pos - 1].kind != TokenKind::Word || st.unit_marks[pos - 1]) return nullptr;
+  for (const InputSpec* in : open_list_inputs(st))
+    if (in->symbol == st.tokens[pos - 1].text && list_fits(value, *in)) return in;
+  return nullptr;
+}
+
+// The words that name what the question asks, where they name a result of
+// the capability rather than an input: after the last question word ("What
+// power ratio is 3 dB?"), or at the head of a question without one ("DPSK
+// bit error rate at 7 dB"), up to a word that ends the asked phrase. They
+// name no stated value. Words at the head that name an input are a name
+// ("denominator coefficients [1, -0.9] ...").
+std::vector<char> asked_positions(const ReaderState& st) {
+  Tokens t = st.tokens;
+  std::vector<char> out(t.size(), 0);
+  const VerbSpan span = last_question_verb(t);
+  size_t p = 0;
+  if (span.start < t.size() && t[span.start].kind == TokenKind::Word && is_question_verb(t[span.start].lower))
+    p = span.start + 1;
+  else if (t.empty() || t[0].kind != TokenKind::Word || is_statement_opener(t[0].lower))
+    return out;
+  while (p < t.size() && t[p].kind == TokenKind::Word && is_asked_filler(remove_apostrophes(t[p].lower))) ++p;
+  std::vector<size_t> head;
+  for (; p < t.size() && head.size() < 8; ++p) {
+    if (t[p].kind != TokenKind::Word || st.unit_marks[p]) break;
+    const std::string w = remove_apostrophes(t[p].lower);
+    if (is_phrase_end_word(w) || is_question_verb(normalize_word(w))) break;
+    head.push_back(p);
+  }
+  WordSet name;
+  for (std::string& w : content_words(st.procedure.name)) name.insert(std::move(w));
+  std::vector<WordSet> results;
+  for (const OutputSpec& o : st.procedure.outputs) results.push_back(words_of_output(o));
+  results.push_back(std::move(name));
+  // Whether the words of head[from, to) speak for a result (or the
+  // capability's name) more than for any input.
+  auto says_result = [&](size_t from, size_t to) {
+    std::vector<WeightedWord> words;
+    for (size_t q = from; q < to; ++q)
+      for (const WeightedWord& piece : naming_pieces(t[head[q]])) words.push_back(piece);
+    if (words.empty()) return false;
+    float input = 0.0f, result = 0.0f;
+    for (size_t q = 0; q < st.procedure.inputs.size(); ++q)
+      input = std::max(input, word_match_score(words, st.words.of[q], st.index.word_weights));
+    const std::vector<WeightedWord> stems = with_stems(words);
+    for (const WordSet& r : results) result = std::max(result, word_match_score(stems, r, st.index.word_weights));
+    return result > input;
+  };
+  if (!says_result(0, head.size())) return out;
+  // Words at its end that name an input more than a result are the next
+  // value's name ("second-order notch filter sample rate 1 kHz", "Carson
+  // bandwidth df 50 kHz").
+  size_t end = head.size();
+  for (size_t from = 1; from < head.size(); ++from)
+    if (!says_result(from, head.size())) {
+      end = from;
+      break;
+    }
+  for (size_t q = 0; q < end; ++q) out[head[q]] = 1;
+  return out;
+}
+
+// The asked words are no part of a value's name.
+void drop_asked_words(const ReaderState& st, ValueWords& v) {
+  std::erase_if(v.lead_words, [&](const NameWord& w) { return st.asked[w.position] != 0; });
+  std::erase_if(v.trail_words, [&](const NameWord& w) { return st.asked[w.position] != 0; });
+  if (v.lead_words.empty()) {
+    v.lead_symbol.clear();
+    v.lead_verb = v.lead_owner = v.lead_of = v.lead_mark = false;
+    v.lead_action.reset();
+  }
+  if (v.trail_words.empty()) v.trail_glued = false;
+}
+
+// A verb after "to" right before a value takes the value as its object.
+// Where an input's meaning writes the verb with a preposition after it ("the
+// impedance to match to"), the value is not that input: "to match 100 ohm to
+// 50 ohm" matches the load to the line, and the verb names neither.
+void drop_verb_of_object(const ReaderState& st, ValueWords& v) {
+  if (v.lead_words.size() != 1 || v.lead_words[0].position != v.position - 1 || v.position < 2) return;
+  const QuestionToken& verb = st.tokens[v.position - 1];
+  if (st.tokens[v.position - 2].lower != "to") return;
+  const std::string phrase = " to " + verb.lower + " to";
+  for (const InputSpec& in : st.procedure.inputs) {
+    const std::string meaning = " " + lower_text(in.meaning);
+    const size_t at = meaning.find(phrase);
+    if (at == std::string::npos) continue;
+    const size_t end = at + phrase.size();
+    if (end == meaning.size() || meaning[end] == ' ') {
+      v.lead_words.clear();
+      v.lead_symbol.clear();
+      v.object_of_verb = true;
+      return;
+    }
+  }
+}
+
+// Every bracketed group and every run of numbers, read as lists with the
+// words around them. Groups that are no lists of numbers get their note.
+void collect_lists(ReaderState& st) {
   Tokens t = st.tokens;
   const size_t n = t.size();
   const Procedure& p = st.procedure;
@@ -356,39 +603,34 @@ void read_lists(ReaderState& st) {
   size_t paren_groups = 0;
   for (const QuestionToken& tok : t)
     if (tok.kind == TokenKind::Group && !tok.text.empty() && tok.text[0] == '(') ++paren_groups;
+  const std::vector<const InputSpec*> inputs = open_list_inputs(st);
 
-  std::vector<const InputSpec*> inputs;
-  size_t cursor = 0;
-  while (const InputSpec* in = next_list_input(p, st.given, cursor)) inputs.push_back(in);
-  // An optional list input is named only by words of its own, as a number
-  // input is ("coefficients" names b, not the optional a).
-  std::vector<WordSet> in_words;
-  for (const InputSpec* in : inputs) in_words.push_back(st.own_words(*in));
-  // The scores of a list at position pos for each input it fits, from the
-  // words before it.
-  auto list_scores = [&](size_t pos, const Json& value) {
-    std::vector<float> row(inputs.size(), 0.0f);
-    const std::vector<WeightedWord> near = words_near_value(t, pos, 0);
-    for (size_t c = 0; c < inputs.size(); ++c)
-      if (list_fits(value, *inputs[c])) row[c] = word_match_score(near, in_words[c], st.index.word_weights);
-    return row;
+  auto add = [&](size_t pos, size_t last, Json value) {
+    ListValue lv;
+    lv.position = pos;
+    lv.skip = last - pos;
+    // A unit written after a list ("[15, 20, 12] dB") is part of it.
+    if (std::optional<UnitAfter> u = read_unit_after(t, last)) lv.skip += u->token_count;
+    lv.value = std::move(value);
+    read_lead(t, st.unit_marks, lv, symbol_before_list(st, pos, lv.value) != nullptr);
+    read_trail(t, st.unit_marks, lv);
+    drop_asked_words(st, lv);
+    st.lists.push_back(std::move(lv));
   };
-
-  std::vector<ListValue> lists;
   for (size_t pos = 0; pos < n; ++pos) {
     if (st.used[pos]) continue;
     if (t[pos].kind == TokenKind::Group) {
       if (!t[pos].text.empty() && t[pos].text[0] == '(' && paren_groups >= 2)
         st.reading.doubt.push_back("points written as pairs are read only by a documented form");
+      st.used[pos] = 1;
       if (std::optional<std::string> note = decimal_comma_list_note(t[pos].text)) {
         st.reading.doubt.push_back(std::move(*note));
         st.reading.unread += 1;
       } else if (std::optional<Json> list = parse_value_list(t[pos].text)) {
-        lists.push_back({pos, std::move(*list)});
+        add(pos, pos, std::move(*list));
       } else {
         st.reading.doubt.push_back("a list that is not a list of numbers");
       }
-      st.used[pos] = 1;
     } else if (t[pos].kind == TokenKind::Number && has_list_input) {
       const std::vector<size_t> run = number_run(st, pos);
       std::vector<Json> items;
@@ -398,65 +640,145 @@ void read_lists(ReaderState& st) {
       // Two numbers parted by a comma are a list where the words before
       // them name a list input ("taps 1, -1", "numerator 1, 0").
       const bool named_pair = run.size() == 2 && t[pos + 1].text == "," && [&] {
-        const std::vector<float> row = list_scores(pos, value);
-        return std::any_of(row.begin(), row.end(), [](float x) { return x > 0.0f; });
+        ValueWords before;
+        before.position = pos;
+        read_lead(t, st.unit_marks, before, symbol_before_list(st, pos, value) != nullptr);
+        const std::vector<WeightedWord> words = all_pieces(before.lead_words);
+        return std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) {
+          return list_fits(value, *in) && word_match_score(words, st.own_words(*in), st.index.word_weights) > 0.0f;
+        });
       }();
       if (run.size() < 3 && !named_pair) continue;
       for (size_t q : run) st.used[q] = 1;
-      lists.push_back({pos, std::move(value)});
+      add(pos, run.back(), std::move(value));
       pos = run.back();
     }
   }
+}
 
-  // With several lists and several inputs the words before each list
-  // decide; where they leave a list open, every list goes in declared order.
-  if (lists.size() >= 2 && inputs.size() >= 2) {
-    std::vector<std::vector<float>> scores;
-    bool evidence = false;
-    for (const ListValue& lv : lists) {
-      scores.push_back(list_scores(lv.position, lv.value));
-      for (float x : scores.back()) evidence = evidence || x > 0.0f;
+// The list as the question writes it, for notes.
+std::string list_text(const ReaderState& st, const ListValue& lv) {
+  if (st.tokens[lv.position].kind == TokenKind::Group) return st.tokens[lv.position].text;
+  std::string out;
+  for (const Json& x : lv.value.items()) out += (out.empty() ? "" : ", ") + json_write(x);
+  return out;
+}
+
+// Each list goes to the input its words name: the words the stretch
+// reading gives it, else the words right before it, else those right after
+// it. Lists whose words name no input go in declared order where no list's
+// words name one; otherwise the one list left goes to the one required
+// input left, and any other is left unplaced with a note.
+void place_lists(ReaderState& st) {
+  std::vector<ListValue>& lists = st.lists;
+  if (lists.empty()) return;
+  const std::vector<const InputSpec*> inputs = open_list_inputs(st);
+  std::vector<WordSet> in_words;
+  for (const InputSpec* in : inputs) in_words.push_back(st.own_words(*in));
+  auto scores_of = [&](const ListValue& lv, const std::vector<WeightedWord>& words) {
+    std::vector<float> row(inputs.size(), 0.0f);
+    for (size_t c = 0; c < inputs.size(); ++c)
+      if (list_fits(lv.value, *inputs[c])) row[c] = word_match_score(words, in_words[c], st.index.word_weights);
+    return row;
+  };
+  auto speaks = [](const std::vector<float>& row) {
+    return std::any_of(row.begin(), row.end(), [](float x) { return x > 0.0f; });
+  };
+
+  std::vector<std::vector<float>> scores;
+  std::vector<char> open(lists.size(), 0);
+  bool evidence = false;
+  for (size_t r = 0; r < lists.size(); ++r) {
+    const ListValue& lv = lists[r];
+    const StretchName& name = st.list_names[r];
+    std::vector<float> row(inputs.size(), 0.0f);
+    if (name.in_stretch) {
+      open[r] = name.open ? 1 : 0;
+      if (!name.open) row = scores_of(lv, all_pieces(name.words));
+    } else if (const InputSpec* in = symbol_before_list(st, lv.position, lv.value)) {
+      for (size_t c = 0; c < inputs.size(); ++c) row[c] = inputs[c] == in ? 1.0f : 0.0f;
+    } else {
+      row = scores_of(lv, all_pieces(lv.lead_words));
+      if (!speaks(row)) row = scores_of(lv, all_pieces(lv.trail_words));
     }
-    const Assignment a = assign_by_score(scores, 1.25f);
-    if (a.open_rows.empty()) {
-      for (const auto& [r, c] : a.pairs) set_given(st, inputs[c]->symbol, InputValue::json(lists[r].value));
-      lists.clear();
-    } else if (evidence) {
-      st.reading.doubt.push_back("which list is which is not clear from the words before them");
-    }
+    evidence = evidence || speaks(row) || open[r];
+    scores.push_back(std::move(row));
   }
 
-  // A single list that fits several inputs goes to the one its words name
-  // ("for the input 0, 1, 4, 9, 16" is x, "denominator 1, -1.2, 0.5" is a)
-  // rather than to the first in declared order; with no such words it goes
-  // in order.
-  if (lists.size() == 1 && inputs.size() >= 2) {
-    const std::vector<float> row = list_scores(lists[0].position, lists[0].value);
-    const auto fits = std::count_if(inputs.begin(), inputs.end(),
-                                    [&](const InputSpec* in) { return list_fits(lists[0].value, *in); });
-    if (fits >= 2 && one_stands_out(row, 1.25f)) {
-      const size_t c = static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
-      set_given(st, inputs[c]->symbol, InputValue::json(std::move(lists[0].value)));
-      lists.clear();
-    }
-  }
-
-  size_t at = 0;
-  for (ListValue& lv : lists) {
-    bool placed = false;
-    while (at < inputs.size()) {
-      const InputSpec& in = *inputs[at];
-      if (list_fits(lv.value, in)) {
+  std::vector<char> placed(lists.size(), 0), taken(inputs.size(), 0);
+  auto place = [&](size_t r, size_t c) {
+    set_given(st, inputs[c]->symbol, InputValue::json(lists[r].value));
+    placed[r] = 1;
+    taken[c] = 1;
+  };
+  if (!evidence) {
+    // No words name any list: in declared order, each to the first input
+    // that it fits; a required input that a list does not fit stops it.
+    size_t at = 0;
+    for (size_t r = 0; r < lists.size(); ++r) {
+      while (at < inputs.size()) {
+        const InputSpec& in = *inputs[at];
+        if (list_fits(lists[r].value, in)) {
+          place(r, at++);
+          break;
+        }
+        if (in.required) break;  // the next list starts at this input again
         ++at;
-        set_given(st, in.symbol, InputValue::json(std::move(lv.value)));
-        placed = true;
-        break;
       }
-      if (in.required) break;  // the next list starts at this input again
-      ++at;
     }
-    if (!placed) st.reading.unread += 1;
+  } else {
+    std::vector<std::vector<float>> rows = scores;
+    for (size_t r = 0; r < lists.size(); ++r)
+      if (open[r]) std::fill(rows[r].begin(), rows[r].end(), 0.0f);
+    const Assignment a = assign_by_score(rows, 1.25f);
+    for (const auto& [r, c] : a.pairs) place(r, c);
+    // The one list left, whose words name nothing here, on the one required
+    // input left that it fits ("reference [1, 2] and signal [1, 3, 2]").
+    std::vector<size_t> left_lists, left_inputs;
+    for (size_t r = 0; r < lists.size(); ++r)
+      if (!placed[r] && !open[r]) left_lists.push_back(r);
+    for (size_t c = 0; c < inputs.size(); ++c)
+      if (!taken[c] && inputs[c]->required) left_inputs.push_back(c);
+    size_t open_lists = 0;
+    for (size_t r = 0; r < lists.size(); ++r) open_lists += open[r] ? 1 : 0;
+    if (left_lists.size() == 1 && left_inputs.size() == 1 && open_lists == 0 && !speaks(scores[left_lists[0]]) &&
+        list_fits(lists[left_lists[0]].value, *inputs[left_inputs[0]]))
+      place(left_lists[0], left_inputs[0]);
+    // Then, among the lists and inputs left, a list whose words name one
+    // input clearly, where every other list left that names it names
+    // another as well ("real parts [10, -2] and imaginary parts [0, 2]":
+    // "parts" names both, "real" the real parts alone; then "imaginary" the
+    // imaginary parts). Two lists named as one input stay unplaced.
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t r = 0; r < lists.size() && !again; ++r) {
+        if (placed[r] || open[r]) continue;
+        std::vector<float> row(inputs.size(), 0.0f);
+        for (size_t c = 0; c < inputs.size(); ++c)
+          if (!taken[c]) row[c] = scores[r][c];
+        if (!one_stands_out(row, 1.25f)) continue;
+        const size_t c = static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
+        // Another list left that this input would take from: its words
+        // name no other input left as well.
+        bool rival = false;
+        for (size_t o = 0; o < lists.size(); ++o) {
+          if (o == r || placed[o] || open[o] || !(scores[o][c] > 0.0f)) continue;
+          bool elsewhere = false;
+          for (size_t d = 0; d < inputs.size(); ++d)
+            if (d != c && !taken[d] && !(scores[o][d] < scores[o][c])) elsewhere = true;
+          if (!elsewhere) rival = true;
+        }
+        if (rival) continue;
+        place(r, c);
+        again = true;
+      }
+    }
+    bool unclear = false;
+    for (size_t r = 0; r < lists.size(); ++r) unclear = unclear || (!placed[r] && !open[r]);
+    if (unclear) st.reading.doubt.push_back("which list is which is not clear from the words before them");
   }
+  for (size_t r = 0; r < lists.size(); ++r)
+    if (!placed[r]) st.reading.unread += 1;
 }
 
 bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
@@ -513,7 +835,7 @@ void read_indexes(ReaderState& st) {
     if (it == st.given.end()) set_given(st, in->symbol, InputValue::integer(truncate_to_i64(*x)));
     else if (!(it->second.is_number() && it->second.as_number() == *x) &&
              !(it->second.is_integer() && static_cast<double>(it->second.as_integer()) == *x))
-      st.reading.doubt.push_back(in->symbol + " is given twice");
+      given_twice(st, in->symbol);
   }
 }
 
@@ -525,243 +847,20 @@ WordSet words_of_output(const OutputSpec& o) {
   return s;
 }
 
-// One word that names a value: its place and its pieces.
-struct NameWord {
-  size_t position = 0;
-  std::vector<WeightedWord> pieces;
-};
-
-struct FreeNumber {
-  size_t position = 0;
-  std::optional<UnitAfter> unit;
-  std::optional<CountUnitAfter> rate;       // bits per second, with a prefix
-  std::optional<UnknownUnitAfter> unknown;  // a unit no reading understands
-  bool percent = false;
-  bool ordinal = false;  // "2nd", "5th": a count, whose suffix is part of it
-  size_t skip = 0;       // the tokens of its unit, "%" or ordinal suffix
-  std::vector<WeightedWord> near;
-  // The words right before the value that name it (its lead), nearest
-  // first, and the words right after it (its trail); each is cut where it
-  // meets the other value's (see split_shared_words), then read as a whole.
-  std::vector<NameWord> lead_words;
-  std::vector<NameWord> trail_words;
-  std::vector<WeightedWord> lead;
-  std::vector<WeightedWord> trail;
-  std::string lead_symbol;  // the lead's nearest word as written
-  bool lead_owner = false;  // read across "with" or "has": it names the value's owner
-  bool lead_verb = false;   // the lead's nearest word is a verb read as its action ("sampled at")
-  bool lead_gap = false;    // stop words other than "of" or "is" stand before the value ("signal in 2 mW")
-  bool lead_of = false;     // "of" alone stands between the lead and the value ("the alias of 7 kHz")
-  // The lead is the action whose object is another value ("Sampling a
-  // 25 kHz tone at 20 kHz"): the position of the word that names it.
-  std::optional<size_t> lead_action;
-  // The value is a verb's object, after an article ("Sampling a 25 kHz
-  // tone"): the verb names the action, not the value, and the words around
-  // the value end at the article.
-  bool object_of_verb = false;
-  bool plain = true;
-};
 
 // A free number as the question writes it, with its unit or "%".
 std::string stated_number_text(Tokens t, const FreeNumber& f) {
   std::string text = t[f.position].text;
-  if (f.percent) text += "%";
+  if (f.ordinal && f.position + 1 < t.size()) text += t[f.position + 1].text;
+  else if (f.percent) text += "%";
   else if (f.unit) text += " " + f.unit->text;
   else if (f.rate) text += " " + f.rate->text;
   else if (f.unknown) text += " " + f.unknown->text;
   return text;
 }
 
-// The most words of a lead (and of a trail), and the most stop words
-// between a lead and its value ("a sampling rate of the", "sampled at").
-constexpr size_t kLeadWords = 3;
-constexpr size_t kLeadGap = 3;
 // How far a number's best input must stand above the next to take it.
 constexpr float kMargin = 1.5f;
-
-// The pieces of a word that names a value, each of weight 1, in normal
-// form, stop words left out.
-std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
-  std::vector<WeightedWord> pieces;
-  for (const std::string& piece : split_text(w.lower, '-')) {
-    std::string word = normalize_word(remove_apostrophes(piece));
-    if (word.empty() || is_stop_word(word)) continue;
-    pieces.push_back({std::move(word), 1.0f});
-  }
-  return pieces;
-}
-
-// The action a verb names, in the -ing form an input's meaning names it by
-// ("sampling rate"): "sampled", "sample" and "samples" (normal form
-// "sample") all read as "sampling".
-std::string action_name(std::string verb) {
-  if (verb.ends_with("ing")) return verb;
-  if (verb.size() > 4 && verb.ends_with("ed")) verb.resize(verb.size() - 2);
-  else if (verb.size() > 2 && verb.ends_with('e') && !verb.ends_with("ee")) verb.pop_back();
-  return verb + "ing";
-}
-
-// A verb as the action's name, in its -ing form.
-std::vector<WeightedWord> action_pieces(const QuestionToken& w) {
-  std::vector<WeightedWord> pieces = naming_pieces(w);
-  if (pieces.size() == 1) pieces.front().word = action_name(std::move(pieces.front().word));
-  return pieces;
-}
-
-bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
-
-// A word that is no stop word as written or in normal form ("does" is one,
-// although its normal form "doe" is not), and no unit of a value.
-bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
-  if (t[p].kind != TokenKind::Word || unit[p]) return false;
-  const std::string w = remove_apostrophes(t[p].lower);
-  return !is_stop_word(w) && !naming_pieces(t[p]).empty();
-}
-
-// A subject or a helping verb, after which a word is a verb in its base or
-// third-person form ("we sample", "it samples", "can sample"), not a noun.
-bool comes_before_a_verb(const QuestionToken& w) {
-  static constexpr std::array<std::string_view, 16> kWords = {"i",     "we",   "you",    "they",   "he",   "she",
-                                                              "it",    "can",  "could",  "will",   "would", "shall",
-                                                              "should", "must", "may",   "might"};
-  return std::find(kWords.begin(), kWords.end(), w.lower) != kWords.end();
-}
-
-// The content word at p reads as a verb by its form, a participle in "-ed"
-// ("sampled"), by the word before it ("we sample", "it samples") or by the
-// pronoun after it, its object ("sample it").
-bool reads_as_verb(Tokens t, const std::vector<char>& unit, size_t p) {
-  if (!is_content_word(t, unit, p)) return false;
-  const std::string word = normalize_word(remove_apostrophes(t[p].lower));
-  if (word.size() > 4 && word.ends_with("ed")) return true;
-  if (p > 0 && comes_before_a_verb(t[p - 1])) return true;
-  return p + 1 < t.size() && (t[p + 1].lower == "it" || t[p + 1].lower == "them");
-}
-
-// The verb of "Sampling a 25 kHz tone at", "we sample the tone of 1 kHz at"
-// or "an ADC samples a 25 kHz tone at", back from the token before "at"
-// (last): the other value's noun phrase (an article, one number with its
-// unit, its nouns and "of") and the word right before its article, which
-// takes the phrase as its object and so is a verb in any form. Nothing for
-// any other words.
-std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& unit, size_t last) {
-  constexpr size_t kObjectTokens = 10;
-  size_t numbers = 0;
-  for (size_t q = last + 1, seen = 0; q > 0 && seen < kObjectTokens; --q, ++seen) {
-    const QuestionToken& w = t[q - 1];
-    if (is_article(w)) {
-      if (numbers != 1 || q < 2) return std::nullopt;
-      if (!is_content_word(t, unit, q - 2)) return std::nullopt;
-      return q - 2;
-    }
-    if (w.kind == TokenKind::Number) {
-      if (++numbers > 1) return std::nullopt;
-    } else if (!unit[q - 1] && !(w.kind == TokenKind::Word && (w.lower == "of" || !naming_pieces(w).empty()))) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-// The words right before a value that name it: back from the value, past at
-// most three stop words ("of", "at", "is") or a "=" or ":" after a name
-// ("Gt = 10 dBi"), the words up to the next stop word, mark, value, unit or
-// "and" ("sampling rate" in "at a sampling rate of 10 kHz", "cutoff" in "a
-// cutoff of 1 kHz" and in "at 3 kHz cutoff 1 kHz"). A verb right before
-// "at" names the action's rate by its -ing form: "sampled at 10 kHz" and
-// "we sample at 10 kHz" read as "sampling", which tells the rate from "the
-// sampled sinusoid". The nearest word is also kept as written, for a symbol
-// ("D of 3.5 mm"). After "at", the action whose object another value is
-// names this one ("Sampling a 25 kHz tone at 20 kHz" and "If we sample a
-// 25 kHz tone at 20 kHz" read 20 kHz as "sampling"). Words that stand right
-// after another value as well are shared out by split_shared_words.
-void read_lead(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
-  size_t p = f.position;
-  // After an article the value qualifies the words that follow it ("match a
-  // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
-  if (p > 0 && is_article(t[p - 1])) {
-    f.object_of_verb = p >= 2 && is_content_word(t, unit, p - 2);
-    return;
-  }
-  size_t gap = 0;
-  bool after_at = false;
-  if (p >= 2 && t[p - 1].kind == TokenKind::Mark && (t[p - 1].text == "=" || t[p - 1].text == ":") &&
-      t[p - 2].kind == TokenKind::Word && !unit[p - 2]) {
-    gap = 1;
-    --p;
-  } else {
-    while (p > 0 && gap <= kLeadGap) {
-      const QuestionToken& w = t[p - 1];
-      if (w.kind != TokenKind::Word || w.lower == "and" || !is_stop_word(normalize_word(remove_apostrophes(w.lower))))
-        break;
-      if (gap == 0) after_at = w.lower == "at";
-      if (w.lower == "with" || w.lower == "has" || w.lower == "have" || w.lower == "had") f.lead_owner = true;
-      // "of" and "is" join a name to its value ("noise of 4 uW", "the
-      // noise is 4 uW"); other stop words do not ("a signal in 2 mW").
-      if (w.lower != "of" && w.lower != "is" && w.lower != "are" && w.lower != "was" && w.lower != "were")
-        f.lead_gap = true;
-      ++gap;
-      --p;
-    }
-  }
-  if (gap > kLeadGap) return;
-  f.lead_of = gap == 1 && t[f.position - 1].lower == "of";
-  const bool verb_at = after_at && p > 0 && reads_as_verb(t, unit, p - 1);
-  if (after_at && gap == 1 && !verb_at && p >= 2 &&
-      (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
-    if (std::optional<size_t> action = action_across_object(t, unit, p - 1)) {
-      f.lead_words.push_back({*action, action_pieces(t[*action])});
-      f.lead_action = action;
-    }
-    return;
-  }
-  for (size_t taken = 0; p > 0 && taken < kLeadWords; --p, ++taken) {
-    const QuestionToken& w = t[p - 1];
-    if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
-    const bool verb = taken == 0 && verb_at;
-    std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
-    if (pieces.empty()) break;
-    if (taken == 0) {
-      f.lead_symbol = w.text;
-      f.lead_verb = verb;
-    }
-    f.lead_words.push_back({p - 1, std::move(pieces)});
-    if (verb) break;  // the words before the verb are its subject, not the value's name
-  }
-}
-
-// A participle right after a value that qualifies the noun after it ("a
-// 10 kHz sampled signal"): the value is the rate of the action, as in
-// "sampled at 10 kHz".
-bool participle_before_noun(Tokens t, const std::vector<char>& unit, size_t p) {
-  if (!is_content_word(t, unit, p) || p + 1 >= t.size() || !is_content_word(t, unit, p + 1)) return false;
-  const std::string word = normalize_word(remove_apostrophes(t[p].lower));
-  return word.size() > 4 && word.ends_with("ed");
-}
-
-// The words right after a value and its unit that name it, as a lead does
-// before it: "deviation" in "75 kHz deviation", "modulating frequency" in
-// "a 15 kHz modulating frequency", "maximum" in "10 V maximum", "sampling"
-// for the participle of "a 10 kHz sampled signal". At most three words, up
-// to the first stop word, mark, value or "and"; an ordinal's name is the
-// one word it counts ("2nd harmonic").
-void read_trail(Tokens t, const std::vector<char>& unit, FreeNumber& f) {
-  const size_t most = f.ordinal ? 1 : kLeadWords;
-  for (size_t p = f.position + f.skip + 1, taken = 0; p < t.size() && taken < most; ++p, ++taken) {
-    const QuestionToken& w = t[p];
-    if (w.kind != TokenKind::Word || w.lower == "and" || unit[p]) break;
-    std::vector<WeightedWord> pieces = taken == 0 && participle_before_noun(t, unit, p) ? action_pieces(w)
-                                                                                       : naming_pieces(w);
-    if (pieces.empty()) break;
-    f.trail_words.push_back({p, std::move(pieces)});
-  }
-}
-
-std::vector<WeightedWord> all_pieces(const std::vector<NameWord>& words) {
-  std::vector<WeightedWord> out;
-  for (const NameWord& w : words) out.insert(out.end(), w.pieces.begin(), w.pieces.end());
-  return out;
-}
 
 // The words that name a value, on each side of it.
 struct NamingWords {
@@ -787,61 +886,283 @@ std::optional<std::string> unit_note(Tokens t, const FreeNumber& f) {
 // An ordinal ("2nd", "5th", "21st"): a whole number glued to its suffix.
 bool is_ordinal(Tokens t, size_t i) { return is_ordinal_suffix(t, i + 1); }
 
-// The inputs the pieces of a word speak for, among those marked in fit.
-std::vector<char> inputs_named(const NameWord& w, const std::vector<WordSet>& in_words, const std::vector<char>& fit) {
-  std::vector<char> out(in_words.size(), 0);
-  for (size_t j = 0; j < in_words.size(); ++j)
-    for (const WeightedWord& piece : w.pieces)
-      if (fit[j] && in_words[j].contains(piece.word)) out[j] = 1;
-  return out;
+// A number fits an input: its unit is of the input's kind, or it is a plain
+// number for a dimensionless input; a whole number for an integer input.
+bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
+  const Dim* dim = input_dim(st.model, in);
+  bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
+                           : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
+  if (ok && in.type == "integer") ok = is_whole_number(st.tokens[f.position].number) && !f.percent && !f.rate;
+  // An ordinal counts: it is a whole number of something.
+  if (ok && f.ordinal) ok = in.type == "integer";
+  return ok;
 }
 
-// Words that stand right after value a and right before value b, with
-// nothing between ("at 3 kHz cutoff 1 kHz", "8 kHz sampling rate cutoff
-// 1 kHz", "15 kHz modulating frequency deviation 75 kHz"): a name written
-// right before its value names that value, so the word nearest b is b's,
-// and so are the words before it that go on naming an input it names
-// ("frequency deviation"); the words before those are a's ("modulating").
-// A verb read as b's action ("a tone of 25 kHz sampled at 20 kHz") is
-// shared: as written, the participle describes a. Words that stand before
-// stop words other than "of" and "is" are a's alone ("a 50 mW signal in
-// 2 mW of noise", but "4 mW against noise of 4 uW").
-void split_shared_words(FreeNumber& a, FreeNumber& b, const std::vector<WordSet>& in_words,
-                        const std::vector<char>& b_fits) {
-  if (a.trail_words.empty() || b.lead_words.empty()) return;
-  const size_t trail_end = a.trail_words.back().position;
-  std::vector<char> named(in_words.size(), 1);
-  bool any = false;
-  size_t kept = 0;
-  std::optional<size_t> cut;
-  for (const NameWord& w : b.lead_words) {
-    const std::vector<char> says = inputs_named(w, in_words, b_fits);
-    const bool shared = w.position >= a.trail_words.front().position && w.position <= trail_end;
-    // Across stop words a's words stay a's ("a 50 mW signal in 2 mW").
-    if (shared && b.lead_gap && !b.lead_verb) break;
-    if (shared && kept > 0) {
-      bool meets = false;
-      for (size_t j = 0; j < says.size(); ++j) meets = meets || (says[j] && named[j] && any);
-      if (!meets) break;
+// Every number that no assignment, list or index took, with its unit and
+// the words around it.
+void collect_free_numbers(ReaderState& st) {
+  Tokens t = st.tokens;
+  const size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (t[i].kind != TokenKind::Number || st.used[i]) continue;
+    // The exponent of a power, signed or not ("2^10", "z^-1").
+    if (i > 0 && t[i - 1].text == "^") continue;
+    if (i > 1 && (t[i - 1].text == "-" || t[i - 1].text == "+") && !t[i - 1].spaced && t[i - 2].text == "^") continue;
+    FreeNumber f;
+    f.position = i;
+    f.ordinal = is_ordinal(t, i);
+    const bool symbol_after = std::find(st.symbol_after.begin(), st.symbol_after.end(), i) != st.symbol_after.end();
+    if (!f.ordinal && !symbol_after) {
+      f.unit = read_unit_after(t, i);
+      f.unknown = read_unknown_unit_after(t, i);
     }
-    if (shared && kept == 0 && b.lead_verb) {
-      ++kept;
-      break;  // the participle stays a's as well
-    }
-    if (shared) cut = w.position;
-    const bool speaks = std::find(says.begin(), says.end(), 1) != says.end();
-    if (speaks) {
-      for (size_t j = 0; j < says.size(); ++j) named[j] = static_cast<char>(named[j] && says[j]);
-      any = true;
-    } else if (shared) {
-      ++kept;
-      break;  // a word that names nothing ends the name
-    }
-    ++kept;
+    if (f.unknown) f.unit.reset();
+    else if (!f.unit && !f.ordinal && !symbol_after) f.rate = read_count_unit_after(t, i);
+    f.percent = i + 1 < n && t[i + 1].text == "%";
+    f.skip = f.percent || f.ordinal ? 1 : (f.unit ? f.unit->token_count : 0);
+    if (f.rate) f.skip = f.rate->token_count;
+    if (f.unknown) f.skip = f.unknown->token_count;
+    f.plain = !f.rate && !f.unknown && (!f.unit || f.unit->scale.dim.dimensionless());
+    // An input's symbol, as written, right before a number it takes is its
+    // name even where it reads as a word ("A 1 5th harmonic").
+    bool symbol_first = false;
+    if (i > 0 && t[i - 1].kind == TokenKind::Word)
+      for (const InputSpec& in : st.procedure.inputs)
+        if (in.symbol == t[i - 1].text && is_number_type(in.type) && st.given.find(in.symbol) == st.given.end() &&
+            number_fits(st, f, in))
+          symbol_first = true;
+    read_lead(t, st.unit_marks, f, symbol_first);
+    read_trail(t, st.unit_marks, f);
+    drop_asked_words(st, f);
+    drop_verb_of_object(st, f);
+    st.nums.push_back(std::move(f));
   }
-  b.lead_words.resize(kept);
-  if (!cut) return;
-  while (!a.trail_words.empty() && a.trail_words.back().position >= *cut) a.trail_words.pop_back();
+}
+
+// Reads the run-on stretches of the stated lists and numbers together (see
+// stretch.h): which words name each of them.
+void read_value_names(ReaderState& st) {
+  Tokens t = st.tokens;
+  const Procedure& p = st.procedure;
+  st.list_names.assign(st.lists.size(), {});
+  st.num_names.assign(st.nums.size(), {});
+  // Every value in question order: lists first where they share a position
+  // (none does), numbers after.
+  struct Ref {
+    bool list = false;
+    size_t index = 0;
+    size_t position = 0;
+  };
+  std::vector<Ref> refs;
+  for (size_t r = 0; r < st.lists.size(); ++r) refs.push_back({true, r, st.lists[r].position});
+  for (size_t i = 0; i < st.nums.size(); ++i) refs.push_back({false, i, st.nums[i].position});
+  std::stable_sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) { return a.position < b.position; });
+  auto words_at = [&](const Ref& v) -> ValueWords& {
+    if (v.list) return st.lists[v.index];
+    return st.nums[v.index];
+  };
+  // Words after a value and before another across a stop word that joins no
+  // name to the value after it are the first value's ("a 50 mW signal in
+  // 2 mW of noise", "a 200 ohms load on 50 ohms"): the second has no lead.
+  for (size_t v = 1; v < refs.size(); ++v) {
+    const ValueWords& a = words_at(refs[v - 1]);
+    ValueWords& b = words_at(refs[v]);
+    // The word an ordinal counts or a hyphen glues to a value is that
+    // value's alone ("the 100th bin FFT size = 256"): the next value's lead
+    // ends after it.
+    if (a.trail_glued && !a.trail_words.empty()) {
+      const size_t glued = a.trail_words.back().position;
+      auto at = std::find_if(b.lead_words.begin(), b.lead_words.end(),
+                             [&](const NameWord& w) { return w.position <= glued; });
+      if (at != b.lead_words.end()) {
+        b.lead_words.erase(at, b.lead_words.end());
+        if (b.lead_words.empty()) {
+          b.lead_symbol.clear();
+          b.lead_verb = b.lead_owner = b.lead_of = b.lead_mark = false;
+        }
+      }
+    }
+    if (b.lead_words.empty() || !b.lead_gap || b.lead_joined || b.lead_verb || b.lead_action) continue;
+    const bool shared = std::all_of(b.lead_words.begin(), b.lead_words.end(), [&](const NameWord& w) {
+      return std::any_of(a.trail_words.begin(), a.trail_words.end(),
+                         [&](const NameWord& x) { return x.position == w.position; });
+    });
+    if (!shared) continue;
+    b.lead_words.clear();
+    b.lead_symbol.clear();
+    b.lead_owner = b.lead_of = false;
+  }
+
+  std::vector<WordSet> own;
+  std::vector<char> open_input;
+  std::vector<std::string> symbols;
+  for (const InputSpec& in : p.inputs) {
+    own.push_back(st.own_words(in));
+    open_input.push_back(st.given.find(in.symbol) == st.given.end() ? 1 : 0);
+    symbols.push_back(in.symbol);
+  }
+  auto fits = [&](const Ref& v, const InputSpec& in) {
+    if (v.list) return is_list_type(in.type) && list_fits(st.lists[v.index].value, in);
+    return is_number_type(in.type) && number_fits(st, st.nums[v.index], in);
+  };
+  StretchContext context;
+  std::vector<size_t> all_inputs(p.inputs.size());
+  for (size_t q = 0; q < p.inputs.size(); ++q) all_inputs[q] = q;
+  context.scores = [&](size_t v, const std::vector<WeightedWord>& words) {
+    std::vector<char> fit(p.inputs.size(), 0);
+    for (size_t q = 0; q < p.inputs.size(); ++q) fit[q] = open_input[q] && fits(refs[v], p.inputs[q]) ? 1 : 0;
+    return st.name_scores(words, fit, all_inputs, own);
+  };
+  // The words of the capability itself: its results, and the words of its
+  // name and of the choices of its choice inputs ("butterworth", "lowpass")
+  // that no input a value can take has. Words that speak for a result more
+  // than for any input, or that name no input but are the capability's
+  // own, name no value.
+  std::vector<WordSet> out_words;
+  for (const OutputSpec& o : p.outputs) out_words.push_back(words_of_output(o));
+  WordSet capability_words;
+  for (std::string& w : content_words(p.name)) capability_words.insert(std::move(w));
+  for (const InputSpec& in : p.inputs)
+    if (in.type == "choice")
+      for (const std::string& c : in.choices)
+        for (std::string& w : content_words(c)) capability_words.insert(std::move(w));
+  for (size_t q = 0; q < p.inputs.size(); ++q)
+    if (is_number_type(p.inputs[q].type) || is_list_type(p.inputs[q].type))
+      std::erase_if(capability_words, [&](const std::string& x) { return own[q].contains(x); });
+  // The words all stand in the name of one result ("alias frequency" in
+  // "apparent (principal alias) frequency"): they are that result's name.
+  context.one_result = [&](const std::vector<WeightedWord>& given) {
+    for (const WordSet& ow : out_words) {
+      size_t in = 0, content = 0;
+      for (const WeightedWord& w : given) {
+        ++content;
+        const std::vector<WeightedWord> forms = with_stems({w});
+        if (std::any_of(forms.begin(), forms.end(), [&](const WeightedWord& f) { return ow.contains(f.word); })) ++in;
+      }
+      if (content > 0 && in == content) return true;
+    }
+    return false;
+  };
+  // An optional input's shared words count here ("imaginary parts" speaks
+  // for the imaginary parts as for the result's).
+  context.result = [&](size_t v, const std::vector<WeightedWord>& given) {
+    const std::vector<WeightedWord> words = with_stems(given);
+    float best = 0.0f;
+    for (size_t q = 0; q < p.inputs.size(); ++q)
+      if (open_input[q] && fits(refs[v], p.inputs[q]))
+        best = std::max(best, word_match_score(words, st.words.of[q], st.index.word_weights));
+    for (const WordSet& ow : out_words)
+      if (word_match_score(words, ow, st.index.word_weights) > best) return true;
+    return !(best > 0.0f) && word_match_score(words, capability_words, st.index.word_weights) > 0.0f;
+  };
+  std::vector<StretchValue> values;
+  for (size_t v = 0; v < refs.size(); ++v) {
+    ValueWords& w = words_at(refs[v]);
+    // The far words of a lead that speak for the capability itself are no
+    // part of the name ("butterworth lowpass coefficients corner frequency
+    // = 1 kHz", "a radar echo transmit frequency 24 GHz", "signal to noise
+    // ratio noise power 10 uW"), unless the whole lead is a result's name
+    // ("alias frequency: 1 MHz").
+    while (w.lead_words.size() > 1 && context.result(v, w.lead_words.back().pieces) &&
+           !context.one_result(all_pieces(w.lead_words)))
+      w.lead_words.pop_back();
+    StretchValue sv;
+    sv.words = &w;
+    if (!w.lead_words.empty()) {
+      // Tied to its lead: a symbol written as the procedure writes it, a
+      // name after which "=" or ":" stands and that says one input, or a
+      // verb's "at" that names an input the value fits.
+      const std::vector<NameWord>& lead = w.lead_words;  // nearest first
+      const std::vector<WeightedWord> pieces = all_pieces(lead);
+      // Words borrowed from other capabilities do not tie a name to its
+      // value ("0.25 wavelength line: 100 ohm": "line" is the length's).
+      std::vector<float> row(p.inputs.size(), 0.0f);
+      for (size_t q = 0; q < p.inputs.size(); ++q)
+        if (open_input[q] && fits(refs[v], p.inputs[q])) row[q] = word_match_score(pieces, own[q], st.index.word_weights);
+      const float best = *std::max_element(row.begin(), row.end());
+      const bool lead_names = best > 0.0f && !context.result(v, pieces);
+      bool symbol = false;
+      for (size_t q = 0; q < p.inputs.size(); ++q)
+        if (open_input[q] && fits(refs[v], p.inputs[q]) && p.inputs[q].symbol == w.lead_symbol &&
+            (refs[v].list || !is_stop_word(lower_text(w.lead_symbol))))
+          symbol = true;
+      // A phrase before ":" that names the capability itself, of more words
+      // than the name, is the question's heading ("apparent frequency after
+      // sampling: 1.2 MHz signal", "Zin of a transmission line: 0.125
+      // wavelength"); a name alone, or after "with", "for" or "given", is a
+      // name ("line impedance: 75 ohm", "G: [20, 10] dB", "with cutoff
+      // frequency: 1 kHz").
+      bool heading = false;
+      if (w.lead_mark && t[w.position - 1].text == ":") {
+        std::vector<WeightedWord> phrase = pieces;
+        bool more = false;
+        for (size_t q = w.lead_words.back().position; q > 0; --q) {
+          const QuestionToken& b = t[q - 1];
+          if (b.kind != TokenKind::Word || st.unit_marks[q - 1] || b.lower == "with" || b.lower == "for" ||
+              b.lower == "given" || b.lower == "and" || b.lower == "where" || b.lower == "using")
+            break;
+          if (!is_content_word(t, st.unit_marks, q - 1)) continue;
+          more = true;
+          for (WeightedWord& x : naming_pieces(b)) phrase.push_back(std::move(x));
+        }
+        // The whole phrase speaks for the capability itself.
+        heading = more && context.result(v, phrase);
+      }
+      if (heading) {
+        w.lead_words.clear();
+        w.lead_symbol.clear();
+        w.lead_mark = w.lead_of = w.lead_owner = false;
+        values.push_back(sv);
+        continue;
+      }
+      // A name before "=" or ":" is the value's whatever it names, where it
+      // does not name a result: before "=" any input ("load impedance =
+      // 200 ohm"), before ":" one input ("sampling frequency: 8 kHz"), or,
+      // between two values, words that name several inputs or none the
+      // value could be, where they name no other input ("915 MHz line:
+      // 75 ohm load impedance: 200 ohm", but "0.25 wavelength line: 100 ohm
+      // load"). At the head of the question such words are its heading
+      // ("bilinear RC lowpass: 8 kHz", "AM envelope: 1.5 V maximum").
+      const size_t far = lead.back().position;
+      const bool after_value =
+          far > 0 && (t[far - 1].kind == TokenKind::Number || t[far - 1].kind == TokenKind::Group || st.unit_marks[far - 1]);
+      bool names_other = false;
+      for (size_t q = 0; q < p.inputs.size(); ++q)
+        if (open_input[q] && !fits(refs[v], p.inputs[q]) &&
+            word_match_score(pieces, own[q], st.index.word_weights) > 0.0f)
+          names_other = true;
+      const bool equals = t[w.position - 1].text == "=";
+      sv.marked = w.lead_mark && !context.result(v, pieces) &&
+                  ((best > 0.0f && (equals || one_stands_out(row, kMargin))) || (after_value && !names_other));
+      sv.symbol = symbol;
+      sv.bound = symbol || sv.marked || (lead_names && w.lead_verb);
+      // A name before "=" or ":" is part of a stretch only where it names
+      // an input ("line impedance: 75 ohm"); other words before the mark
+      // are the question's own ("AM modulation index: 1.5 V maximum").
+      sv.lead_adjacent = w.lead_mark ? sv.marked : (!w.lead_gap || w.lead_joined || w.lead_verb);
+    }
+    values.push_back(sv);
+  }
+  context.stated = [&](size_t v) {
+    const Ref& r = refs[v];
+    return r.list ? list_text(st, st.lists[r.index]) : stated_number_text(t, st.nums[r.index]);
+  };
+  // A word of the names of four input families or more of the model
+  // ("frequency", "power", "gain"): a generic head noun.
+  context.generic = [&](const NameWord& w) {
+    for (const WeightedWord& piece : w.pieces) {
+      auto it = st.index.input_word_families.find(piece.word);
+      if (it == st.index.input_word_families.end() || it->second < 4) return false;
+    }
+    return !w.pieces.empty();
+  };
+  context.symbols = std::move(symbols);
+  if (refs.size() < 2) return;
+  StretchReading reading = read_stretches(t, values, context);
+  for (size_t v = 0; v < refs.size(); ++v) {
+    (refs[v].list ? st.list_names[refs[v].index] : st.num_names[refs[v].index]) = std::move(reading.names[v]);
+  }
+  for (std::string& note : reading.notes) st.reading.doubt.push_back(std::move(note));
 }
 
 void place_free_numbers(ReaderState& st) {
@@ -849,32 +1170,7 @@ void place_free_numbers(ReaderState& st) {
   const size_t n = t.size();
   const Procedure& p = st.procedure;
   const WordWeights& weights = st.index.word_weights;
-
-  std::vector<FreeNumber> nums;
-  std::vector<char> unit_marks = value_unit_tokens(t);
-  for (size_t i = 0; i + 1 < n; ++i)
-    if (t[i].kind == TokenKind::Number && is_ordinal(t, i)) unit_marks[i + 1] = 1;
-  for (size_t i = 0; i < n; ++i) {
-    if (t[i].kind != TokenKind::Number || st.used[i]) continue;
-    if (i > 0 && t[i - 1].text == "^") continue;
-    FreeNumber f;
-    f.position = i;
-    f.ordinal = is_ordinal(t, i);
-    if (!f.ordinal) {
-      f.unit = read_unit_after(t, i);
-      f.unknown = read_unknown_unit_after(t, i);
-    }
-    if (f.unknown) f.unit.reset();
-    else if (!f.unit && !f.ordinal) f.rate = read_count_unit_after(t, i);
-    f.percent = i + 1 < n && t[i + 1].text == "%";
-    f.skip = f.percent || f.ordinal ? 1 : (f.unit ? f.unit->token_count : 0);
-    if (f.rate) f.skip = f.rate->token_count;
-    if (f.unknown) f.skip = f.unknown->token_count;
-    read_lead(t, unit_marks, f);
-    read_trail(t, unit_marks, f);
-    f.plain = !f.rate && !f.unknown && (!f.unit || f.unit->scale.dim.dimensionless());
-    nums.push_back(std::move(f));
-  }
+  std::vector<FreeNumber>& nums = st.nums;
   if (nums.empty()) return;
 
   std::vector<const InputSpec*> inputs;
@@ -890,25 +1186,50 @@ void place_free_numbers(ReaderState& st) {
     in_words.push_back(st.own_words(*in, &goes_with));
     companion.push_back(goes_with ? 1 : 0);
   }
-
-  auto fits = [&](const FreeNumber& f, const InputSpec& in) {
-    const Dim* dim = input_dim(st.model, in);
-    bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
-                             : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
-    if (ok && in.type == "integer") ok = is_whole_number(t[f.position].number) && !f.percent && !f.rate;
-    // An ordinal counts: it is a whole number of something.
-    if (ok && f.ordinal) ok = in.type == "integer";
-    return ok;
-  };
   std::vector<std::vector<char>> fit(nums.size(), std::vector<char>(inputs.size(), 0));
   for (size_t i = 0; i < nums.size(); ++i)
-    for (size_t j = 0; j < inputs.size(); ++j) fit[i][j] = fits(nums[i], *inputs[j]) ? 1 : 0;
+    for (size_t j = 0; j < inputs.size(); ++j) fit[i][j] = number_fits(st, nums[i], *inputs[j]) ? 1 : 0;
+  std::vector<size_t> input_index;  // each number input's place among the procedure's inputs
+  for (const InputSpec* in : inputs) input_index.push_back(static_cast<size_t>(in - p.inputs.data()));
 
-  for (size_t i = 1; i < nums.size(); ++i) split_shared_words(nums[i - 1], nums[i], in_words, fit[i]);
-  for (FreeNumber& f : nums) {
+  // A number run on with other values is named by the words the stretch
+  // reading gives it alone; the words of its stretch end every walk.
+  std::vector<char> named = st.asked;
+  for (size_t i = 0; i < nums.size(); ++i) {
+    FreeNumber& f = nums[i];
+    f.written_lead = f.lead_words;
+    f.written_trail = !f.trail_words.empty();
+    const StretchName& name = st.num_names[i];
+    if (!name.in_stretch) continue;
+    for (const NameWord& w : f.lead_words) named[w.position] = 1;
+    for (const NameWord& w : f.trail_words) named[w.position] = 1;
+    if (name.side != NameSide::Lead) {
+      f.lead_words.clear();
+      f.lead_symbol.clear();
+      f.lead_verb = f.lead_owner = f.lead_of = false;
+      f.lead_action.reset();
+    } else {
+      f.lead_words.assign(name.words.rbegin(), name.words.rend());
+    }
+    if (name.side != NameSide::Trail) f.trail_words.clear();
+    else f.trail_words = name.words;
+  }
+  // Which number the stretch reading gives each word as its name.
+  std::vector<size_t> name_owner(n, nums.size());
+  for (size_t i = 0; i < nums.size(); ++i) {
+    FreeNumber& f = nums[i];
     f.lead = all_pieces(f.lead_words);
     f.trail = all_pieces(f.trail_words);
+    for (const NameWord& w : f.lead_words) name_owner[w.position] = i;
+    for (const NameWord& w : f.trail_words) name_owner[w.position] = i;
   }
+  // The words written before number i that no other number's name holds.
+  auto own_lead = [&](size_t i) {
+    std::vector<NameWord> words;
+    for (const NameWord& w : nums[i].written_lead)
+      if (name_owner[w.position] == nums.size() || name_owner[w.position] == i) words.push_back(w);
+    return words;
+  };
 
   // The words right before a number (its lead) or right after it (its
   // trail) decide its input over the other words around it: a symbol
@@ -932,7 +1253,6 @@ void place_free_numbers(ReaderState& st) {
   std::vector<Decides> decides(nums.size(), Decides::Near);
   std::vector<size_t> symbols(nums.size(), inputs.size());
   std::vector<std::vector<float>> leads(nums.size()), trails(nums.size());
-  std::vector<char> named(n, 0);
   std::vector<std::string> neither_notes;
   auto best_of = [](const std::vector<float>& row) {
     return static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
@@ -945,10 +1265,10 @@ void place_free_numbers(ReaderState& st) {
     trail.assign(inputs.size(), 0.0f);
     bool lead_speaks = false;
     bool trail_speaks = false;
+    lead = st.name_scores(f.lead, fit[i], input_index, in_words);
+    trail = st.name_scores(f.trail, fit[i], input_index, in_words);
     for (size_t j = 0; j < inputs.size(); ++j) {
       if (!fit[i][j]) continue;
-      lead[j] = word_match_score(f.lead, in_words[j], weights);
-      trail[j] = word_match_score(f.trail, in_words[j], weights);
       lead_speaks = lead_speaks || lead[j] > 0.0f;
       trail_speaks = trail_speaks || trail[j] > 0.0f;
       if (!f.lead_symbol.empty() && inputs[j]->symbol == f.lead_symbol && !is_stop_word(lower_text(f.lead_symbol)))
@@ -957,7 +1277,9 @@ void place_free_numbers(ReaderState& st) {
     const bool lead_clear = one_stands_out(lead, kMargin);
     const bool trail_clear = one_stands_out(trail, kMargin);
     const bool trail_first = trail_speaks && (f.lead_owner || !lead_clear);
-    if (symbols[i] < inputs.size() && !(trail_speaks && f.lead_owner)) {
+    if (st.num_names[i].open) {
+      decides[i] = Decides::Neither;  // its stretch reads two ways: the stretch's note says so
+    } else if (symbols[i] < inputs.size() && !(trail_speaks && f.lead_owner)) {
       decides[i] = Decides::Symbol;
     } else if (lead_clear && trail_clear && !f.lead_owner && best_of(lead) != best_of(trail)) {
       decides[i] = Decides::Neither;
@@ -1019,22 +1341,31 @@ void place_free_numbers(ReaderState& st) {
       case Decides::Near: break;
     }
   }
-  // A number whose words speak for several inputs alike leaves to another
-  // number an input that number's words name clearly and alone ("inner
-  // 1 mm outer 4 mm", where "inner" is a word of both diameters and "outer"
-  // of one): among the rest, its words may then tell.
+  // An input written as its symbol before a number is that number's alone
+  // ("min stopband attenuation 40 dB Rp 1 dB": the attenuation 40 dB
+  // speaks for Rp as well, but Rp is written before the 1 dB).
+  for (size_t i = 0; i < nums.size(); ++i) {
+    if (decides[i] != Decides::Symbol) continue;
+    for (size_t r = 0; r < nums.size(); ++r)
+      if (r != i && decides[r] != Decides::Symbol) scores[r][symbols[i]] = 0.0f;
+  }
+  // Another number leaves to a number an input that number's words name
+  // clearly and alone ("inner 1 mm outer 4 mm", where "inner" is a word of
+  // both diameters and "outer" of one; "receive antenna gain 6 dBi transmit
+  // gain 15 dBi", where "antenna gain" speaks for both gains): among the
+  // rest, its words may then tell.
   {
     std::vector<size_t> claims(inputs.size(), 0);
-    std::vector<char> clear(nums.size(), 0);
+    std::vector<size_t> claimer(inputs.size(), 0);
     for (size_t i = 0; i < nums.size(); ++i) {
-      clear[i] = one_stands_out(scores[i], kMargin) ? 1 : 0;
-      if (clear[i]) ++claims[best_of(scores[i])];
+      if (!one_stands_out(scores[i], kMargin)) continue;
+      const size_t j = best_of(scores[i]);
+      ++claims[j];
+      claimer[j] = i;
     }
-    for (size_t i = 0; i < nums.size(); ++i) {
-      if (clear[i]) continue;
+    for (size_t i = 0; i < nums.size(); ++i)
       for (size_t j = 0; j < inputs.size(); ++j)
-        if (claims[j] == 1 && scores[i][j] > 0.0f) scores[i][j] = 0.0f;
-    }
+        if (claims[j] == 1 && claimer[j] != i && scores[i][j] > 0.0f) scores[i][j] = 0.0f;
   }
   Assignment a = assign_by_score(scores, kMargin);
 
@@ -1089,6 +1420,68 @@ void place_free_numbers(ReaderState& st) {
     return w;
   };
 
+  // The words around a placed number, and the words that name it among
+  // them, describe a result more than its input: the note says on which
+  // side of the number those stand. Words around it that name something
+  // else ("gives what alias frequency?" after it) raise no note alone, and
+  // a symbol written before it names it whatever else its words say
+  // ("frequency resolution N 1024"). A number so doubted is not placed (a
+  // held reading keeps no value its note doubts), and its input is open
+  // again for the numbers the words leave.
+  std::vector<char> doubted(nums.size(), 0);
+  {
+    std::vector<WordSet> out_words;
+    for (const OutputSpec& o : p.outputs) out_words.push_back(words_of_output(o));
+    // A number can be a stated result only in a unit of that result's kind
+    // ("2 kHz" is no delay in samples, "1.2 m" no aperture area).
+    auto could_be = [&](const FreeNumber& f, const OutputSpec& o) {
+      const Kind* k = o.kind.empty() ? nullptr : st.model.find_kind(o.kind);
+      if (k == nullptr || k->dim.dimensionless()) return f.plain;
+      return f.unit && f.unit->scale.dim == k->dim;
+    };
+    std::vector<std::pair<size_t, size_t>> kept_pairs;
+    for (const auto& [i, j] : a.pairs) {
+      const FreeNumber& f = nums[i];
+      bool doubt = false;
+      if (decides[i] != Decides::Symbol) {
+        // The words that decided the number's input: its lead, its trail,
+        // or the words around it.
+        NamingWords naming = naming_of(i);
+        if (decides[i] == Decides::Lead) naming.after.clear();
+        if (decides[i] == Decides::Trail) naming.before.clear();
+        const std::vector<WeightedWord> all = naming.all();
+        const float s = word_match_score(f.near, in_words[j], weights);
+        const float named_s = word_match_score(all, in_words[j], weights);
+        for (size_t o = 0; o < out_words.size(); ++o) {
+          const WordSet& ow = out_words[o];
+          if (!could_be(f, p.outputs[o])) continue;
+          if (!(word_match_score(f.near, ow, weights) > s) || !(word_match_score(all, ow, weights) > named_s)) continue;
+          const bool before = word_match_score(naming.before, ow, weights) > 0.0f;
+          const bool after = word_match_score(naming.after, ow, weights) > 0.0f;
+          const char* side = before && after ? "around " : (after ? "after " : "before ");
+          st.reading.doubt.push_back("the words " + std::string(side) + t[f.position].text + " describe a result, not " +
+                                     inputs[j]->symbol);
+          doubt = true;
+          break;
+        }
+      }
+      if (!doubt) {
+        kept_pairs.emplace_back(i, j);
+        continue;
+      }
+      doubted[i] = 1;
+      a.open_rows.insert(std::upper_bound(a.open_rows.begin(), a.open_rows.end(), i), i);
+      a.open_columns.insert(std::upper_bound(a.open_columns.begin(), a.open_columns.end(), j), j);
+    }
+    a.pairs = std::move(kept_pairs);
+  }
+  // Only the numbers no note doubts are placed by what is left.
+  std::vector<size_t> doubted_rows;
+  std::erase_if(a.open_rows, [&](size_t i) {
+    if (doubted[i]) doubted_rows.push_back(i);
+    return doubted[i] != 0;
+  });
+
   // The last free number on the last missing required input, when nothing
   // speaks against it. A plain number goes there only when the input's
   // meaning says nothing particular. A number in a unit goes there when
@@ -1099,7 +1492,80 @@ void place_free_numbers(ReaderState& st) {
   std::vector<size_t> required_open;
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
-  std::optional<size_t> eliminated;
+  // The words that name number i describe one of the results.
+  auto names_result = [&](size_t i, const std::vector<WeightedWord>& naming, const InputSpec& in, bool note) {
+    for (const OutputSpec& o : p.outputs) {
+      WordSet meaning;
+      for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
+      if (!(word_match_score(naming, meaning, weights) > 0.0f)) continue;
+      // Left unplaced for the words that name it: the note says where.
+      if (note) {
+        const NamingWords w = naming_of(i);
+        const bool before = word_match_score(w.before, meaning, weights) > 0.0f;
+        const bool after = word_match_score(w.after, meaning, weights) > 0.0f;
+        const char* side = before && after ? "around " : (after ? "after " : "before ");
+        st.reading.doubt.push_back("the words " + std::string(side) + t[nums[i].position].text +
+                                   " describe a result, not " + in.symbol);
+      }
+      return true;
+    }
+    return false;
+  };
+  // An input that takes a unit no other open input takes, and the one
+  // unplaced number in that unit whose words name nothing: the unit names
+  // the input ("free space path loss 1 km 2.4 GHz", "a 5 m^2 target at
+  // 20 km", "50 dB rejection" once the ripple is placed). So does the one
+  // plain input left for the one plain number left whose own words name
+  // nothing here. An open optional input that goes with a required one
+  // (the load's reactance with its resistance) is no rival.
+  for (bool again = true; again && !a.open_rows.empty();) {
+    again = false;
+    for (size_t i : a.open_rows) {
+      const FreeNumber& f = nums[i];
+      // The number's kind: a unit with a dimension, a decibel word after a
+      // plain number ("50 dB"), or, for a plain number named by words before
+      // it that name nothing here ("gain = 0.01"), plainness itself.
+      const bool dimensioned = f.unit && !f.unit->scale.dim.dimensionless();
+      const size_t after = f.position + f.skip + 1;
+      const std::string decibel =
+          f.plain && after < n && t[after].kind == TokenKind::Word && t[after].lower.starts_with("db") &&
+                  t[after].lower.size() <= 4
+              ? t[after].lower
+              : std::string();
+      // (A word after a plain number may be a unit the reader does not
+      // know: "10 furlongs" names nothing.)
+      const bool named_plain = f.plain && !own_lead(i).empty() &&
+                               (!f.written_trail || (st.num_names[i].in_stretch && st.num_names[i].side != NameSide::Trail));
+      if (!(dimensioned || !decibel.empty() || named_plain) || decides[i] == Decides::Neither ||
+          !std::all_of(scores[i].begin(), scores[i].end(), [](float x) { return x == 0.0f; }))
+        continue;
+      auto takes_decibels = [&](const InputSpec& in) {
+        for (const std::string& w : split_text(lower_text(in.meaning), ' '))
+          if (w == decibel) return true;
+        return false;
+      };
+      std::vector<size_t> takers;
+      for (size_t c : a.open_columns)
+        if (fit[i][c] && (inputs[c]->required || !companion[c]) &&
+            (dimensioned || decibel.empty() || takes_decibels(*inputs[c])))
+          takers.push_back(c);
+      if (takers.size() != 1 || !inputs[takers[0]]->required) continue;
+      const size_t j = takers[0];
+      const size_t rivals = static_cast<size_t>(
+          std::count_if(a.open_rows.begin(), a.open_rows.end(), [&](size_t r) { return fit[r][j] != 0; }));
+      std::vector<WeightedWord> own_name = f.trail;
+      for (const WeightedWord& w : all_pieces(own_lead(i))) own_name.push_back(w);
+      if (rivals != 1 || names_result(i, own_name, *inputs[j], true)) continue;
+      a.pairs.emplace_back(i, j);
+      std::erase(a.open_rows, i);
+      std::erase(a.open_columns, j);
+      again = true;
+      break;
+    }
+  }
+  required_open.clear();
+  for (size_t c : a.open_columns)
+    if (inputs[c]->required) required_open.push_back(c);
   if (a.open_rows.size() == 1 && required_open.size() == 1) {
     const size_t i = a.open_rows[0];
     const size_t j = required_open[0];
@@ -1109,7 +1575,9 @@ void place_free_numbers(ReaderState& st) {
     bool ok = decides[i] != Decides::Neither &&
               std::all_of(scores[i].begin(), scores[i].end(), [](float s) { return s == 0.0f; });
     ok = ok && fit[i][j];
-    std::vector<WeightedWord> naming = f.near;
+    // A plain number's words are all the words around it, the asked ones
+    // among them ("rounded 3.7" may be the rounded result).
+    std::vector<WeightedWord> naming = words_near_value(t, f.position, f.skip);
     if (dimensioned) {
       // An open optional input that goes with a required one (the load's
       // reactance with its resistance: they share "load") is no rival: only
@@ -1123,56 +1591,17 @@ void place_free_numbers(ReaderState& st) {
         for (const std::string& w : content_words(in.meaning))
           if (!is_generic_asked_word(w) && char_count(w) > 1) ok = false;
     }
-    if (ok)
-      for (const OutputSpec& o : p.outputs) {
-        WordSet meaning;
-        for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
-        if (!(word_match_score(naming, meaning, weights) > 0.0f)) continue;
-        ok = false;
-        // Left unplaced for the words that name it: the note says where.
-        if (dimensioned) {
-          const NamingWords w = naming_of(i);
-          const bool before = word_match_score(w.before, meaning, weights) > 0.0f;
-          const bool after = word_match_score(w.after, meaning, weights) > 0.0f;
-          const char* side = before && after ? "around " : (after ? "after " : "before ");
-          st.reading.doubt.push_back("the words " + std::string(side) + t[f.position].text + " describe a result, not " +
-                                     in.symbol);
-        }
-        break;
-      }
+    if (ok && names_result(i, naming, in, dimensioned)) ok = false;
     if (ok) {
       a.pairs.emplace_back(i, j);
       a.open_rows.clear();
-      if (dimensioned) eliminated = i;
     }
   }
 
-  std::vector<WordSet> out_words;
-  for (const OutputSpec& o : p.outputs) out_words.push_back(words_of_output(o));
   for (const auto& [i, j] : a.pairs) {
     const FreeNumber& f = nums[i];
     const InputSpec& in = *inputs[j];
     const QuestionToken& tok = t[f.position];
-    // The words around a placed number, and the words that name it among
-    // them, describe a result more than its input: the note says on which
-    // side of the number those stand. Words around it that name something
-    // else ("gives what alias frequency?" after it) raise no note alone. A
-    // number placed by elimination has been checked against the results
-    // already.
-    if (eliminated != i) {
-      const NamingWords naming = naming_of(i);
-      const std::vector<WeightedWord> all = naming.all();
-      const float s = word_match_score(f.near, in_words[j], weights);
-      const float named_s = word_match_score(all, in_words[j], weights);
-      for (const WordSet& ow : out_words) {
-        if (!(word_match_score(f.near, ow, weights) > s) || !(word_match_score(all, ow, weights) > named_s)) continue;
-        const bool before = word_match_score(naming.before, ow, weights) > 0.0f;
-        const bool after = word_match_score(naming.after, ow, weights) > 0.0f;
-        const char* side = before && after ? "around " : (after ? "after " : "before ");
-        st.reading.doubt.push_back("the words " + std::string(side) + tok.text + " describe a result, not " + in.symbol);
-        break;
-      }
-    }
     InputValue v;
     if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);
@@ -1188,10 +1617,14 @@ void place_free_numbers(ReaderState& st) {
     set_given(st, in.symbol, std::move(v));
   }
 
-  // An input left without the number it would have taken, because another
-  // number that stays unplaced could be it as well: the note names every
-  // unplaced number that scored on it, as written, in the question's order.
-  for (size_t j : a.undone_columns) {
+  // An input left without a number, because two unplaced numbers or more
+  // could be it alike: the note names every unplaced number that scored on
+  // it, as written, in the question's order.
+  std::vector<size_t> contested = a.undone_columns;
+  for (size_t j : a.open_columns)
+    if (std::find(contested.begin(), contested.end(), j) == contested.end()) contested.push_back(j);
+  std::sort(contested.begin(), contested.end());
+  for (size_t j : contested) {
     std::vector<std::string> rivals;
     for (size_t i : a.open_rows)
       if (scores[i][j] > 0.0f) rivals.push_back(stated_number_text(t, nums[i]));
@@ -1204,7 +1637,7 @@ void place_free_numbers(ReaderState& st) {
   for (std::string& note : neither_notes) st.reading.doubt.push_back(std::move(note));
   for (size_t i : a.open_rows)
     if (std::optional<std::string> note = unit_note(t, nums[i])) st.reading.doubt.push_back(std::move(*note));
-  st.reading.unread += a.open_rows.size();
+  st.reading.unread += a.open_rows.size() + doubted_rows.size();
 }
 
 // The phrase's words stand one after another somewhere in the words.
@@ -1253,14 +1686,36 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
       std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [](const InputSpec& in) { return is_list_type(in.type); });
   const JoinedNumbers joined = join_grouped_numbers(written, lists_read);
   const Tokens tokens = joined.tokens.empty() ? written : Tokens(joined.tokens);
-  ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}, input_word_sets(procedure)};
+  ReaderState st{index, model, procedure, tokens, std::vector<char>(tokens.size(), 0), {}, {}, input_word_sets(procedure, index), {}, {}, {}, {}, {}, {}, {}, {}};
   st.reading.key = procedure.key;
   for (const UnreadNumber& u : joined.unread)
     for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
   read_assignments(st);
   read_name_numbers(st);
   read_indexes(st);
-  read_lists(st);
+  st.unit_marks = value_unit_tokens(tokens);
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Number && is_ordinal(tokens, i)) st.unit_marks[i + 1] = 1;
+    // A unit after a list ("[15, 20, 12] dB") is the list's.
+    if (tokens[i].kind == TokenKind::Group)
+      if (std::optional<UnitAfter> u = read_unit_after(tokens, i))
+        for (size_t k = i + 1; k <= i + u->token_count && k < tokens.size(); ++k) st.unit_marks[k] = 1;
+    // A unit word that is an input's symbol, right before another number,
+    // is that symbol ("N 1024 fs 48 kHz": fs, not femtoseconds).
+    if (tokens[i].kind == TokenKind::Number && i + 2 < tokens.size() && tokens[i + 2].kind == TokenKind::Number &&
+        tokens[i + 1].kind == TokenKind::Word)
+      if (std::optional<UnitAfter> u = read_unit_after(tokens, i); u && u->token_count == 1)
+        for (const InputSpec& in : procedure.inputs)
+          if (in.symbol == tokens[i + 1].text) {
+            st.unit_marks[i + 1] = 0;
+            st.symbol_after.push_back(i);
+          }
+  }
+  st.asked = asked_positions(st);
+  collect_lists(st);
+  collect_free_numbers(st);
+  read_value_names(st);
+  place_lists(st);
   place_free_numbers(st);
   for (const UnreadNumber& u : joined.unread) st.reading.doubt.push_back(u.note);
   st.reading.unread += joined.unread.size();
@@ -1274,6 +1729,7 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   Reading& r = st.reading;
   const WordSet& required_numbers = st.words.required_numbers;
   const WordSet& required_lists = st.words.required_lists;
+  for (const std::string& symbol : st.doubtful) st.given.erase(symbol);
   for (const InputSpec& in : procedure.inputs) {
     auto it = st.given.find(in.symbol);
     if (it != st.given.end()) {

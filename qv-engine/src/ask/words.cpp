@@ -60,7 +60,9 @@ bool is_ordinal_suffix(Tokens tokens, size_t p) {
   if (tokens[p - 1].kind != TokenKind::Number || d.empty() ||
       !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
-  const std::string& s = tokens[p].lower;
+  // The suffix alone, or with a hyphenated word it counts ("4th-order").
+  const std::string& w = tokens[p].lower;
+  const std::string_view s = w.size() > 3 && w[2] == '-' ? std::string_view(w).substr(0, 2) : std::string_view(w);
   return s == "st" || s == "nd" || s == "rd" || s == "th";
 }
 
@@ -263,7 +265,9 @@ std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k, co
   size_t taken = 0;
   for (size_t p = i; p > 0 && taken < 6; --p) {
     const QuestionToken& t = tokens[p - 1];
-    if (stops_walk(t) || ends_at(p - 1)) break;
+    // What stands before "given" is what the question asks ("the input
+    // impedance given 100 ohm").
+    if (stops_walk(t) || ends_at(p - 1) || t.lower == "given") break;
     if (!is_word(t)) continue;
     add_near_word(out, t, taken < 2 ? 1.0f : 0.8f);
     ++taken;
@@ -272,7 +276,9 @@ std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k, co
   // i + k + 1 cannot wrap: both are token positions or counts.
   for (size_t p = k < n ? i + k + 1 : n; p < n && taken < 3; ++p) {
     const QuestionToken& t = tokens[p];
-    if (stops_walk(t) || ends_at(p)) break;
+    // A colon after a value ends what is said of it ("25 ohm termination:
+    // input impedance of ...").
+    if (stops_walk(t) || ends_at(p) || t.text == ":") break;
     if (!is_word(t)) continue;
     add_near_word(out, t, taken < 1 ? 1.5f : 0.5f);
     ++taken;

@@ -135,7 +135,8 @@ TEST(AskProcedureReader, SymbolAssignments) {
       {"alias_frequency", "fs = 8 kHz and f = 7 kHz", R"({"f":"7 kHz","fs":"8 kHz"})", {}, 0, {}},
       {"alias_frequency", "fs = 8000", "{}", {"f", "fs"}, 1, {"fs needs a unit of its kind"}},
       {"alias_frequency", "FS: 8 kHz", R"({"fs":"8 kHz"})", {"f"}, 0, {}},
-      {"alias_frequency", "fs = 8 kHz and fs = 10 kHz", R"({"fs":"10 kHz"})", {"f"}, 0, {"fs is given twice"}},
+      // Two values for one input: the note, and neither is kept.
+      {"alias_frequency", "fs = 8 kHz and fs = 10 kHz", "{}", {"f", "fs"}, 0, {"fs is given twice"}},
       {"mod", "m = 30 %", R"({"m":0.3})", {}, 0, {}},
       {"mod", "m = 30 kHz", "{}", {"m"}, 1, {"m is a pure number, but a unit is written after it"}},
       {"mod", "x = 5 and m = 0.5", R"({"m":0.5})", {}, 1, {}},
@@ -164,7 +165,10 @@ TEST(AskProcedureReader, ValueLists) {
        {"points written as pairs are read only by a documented form"}},
       {"listy", "the list [1, a]", "{}", {"x", "h"}, 0, {"a list that is not a list of numbers"}},
       {"listy", "x = [5, 6] and [1, 2]", R"({"x":[5,6],"h":[1,2]})", {}, 0, {}},
-      {"mat_first", "gains [[1, 2], [3, 4]]", "{}", {"v", "A"}, 1, {}},
+      // A matrix goes to the matrix input its words name; with no words it
+      // meets the required vector input first and stays unread.
+      {"mat_first", "gains [[1, 2], [3, 4]]", R"({"A":[[1,2],[3,4]]})", {"v"}, 0, {}},
+      {"mat_first", "[[1, 2], [3, 4]]", "{}", {"v", "A"}, 1, {}},
       {"mat_first", "use [1, 2] and [[1, 2], [3, 4]]", R"({"v":[1,2],"A":[[1,2],[3,4]]})", {}, 0, {}},
       {"alias_frequency", "the list [1, 2, 3]", "{}", {"f", "fs"}, 1, {}},
       {"alias_frequency", "1, 2, 3 and 4", "{}", {"f", "fs"}, 4, {}},
@@ -175,14 +179,17 @@ TEST(AskProcedureReader, ValueLists) {
       {"bin", "X[k] for k = 3 of x = [1, 2, 3, 4]", R"({"x":[1,2,3,4],"k":3.0})", {}, 0, {}},
       {"bin", "X[2] of x[n] = [1, 2, 3]", R"({"x":[1,2,3],"k":2})", {}, 0, {}},
       {"bin", "X[2] for k = 2 of [1, 2, 3]", R"({"x":[1,2,3],"k":2.0})", {}, 0, {}},
-      {"bin", "X[2] for k = 3 of [1, 2, 3]", R"({"x":[1,2,3],"k":3.0})", {}, 0, {"k is given twice"}},
+      {"bin", "X[2] for k = 3 of [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 0, {"k is given twice"}},
       {"bin", "x[2] of the samples [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 1,
        {"x[2]: no input here takes the index of x"}},
       {"bin", "X[-1] of the samples [1, 2, 3]", R"({"x":[1,2,3]})", {"k"}, 1,
        {"X[-1]: an index is written as a whole number of 0 or more"}},
       {"listy", "y[2] of [1, 2] and [3, 4]", R"({"x":[1,2],"h":[3,4]})", {}, 1,
        {"y[2]: no input here takes the index of y"}},
-      {"listy", "the samples [1, 2, 3] and X [4, 5]", R"({"x":[1,2,3],"h":[4,5]})", {}, 0, {}},
+      // Both lists are named as x ("X" is x written in capitals): neither is
+      // placed, with a note.
+      {"listy", "the samples [1, 2, 3] and X [4, 5]", "{}", {"x", "h"}, 2,
+       {"which list is which is not clear from the words before them"}},
   });
   // Two parenthesised pairs give the note once for each.
   const Reading r = read("listy", "points (1, 2) and (3, 4)");
@@ -366,8 +373,12 @@ TEST(AskProcedureReader, ResultWordsOnlyWhereTheyNameTheValue) {
       // the note leaves the reading incomplete.
       {"alias_frequency", "What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", nullptr,
        "the words before 3 describe a result, not f"},
-      {"mod", "an index of 0.5 total power", R"({"m":0.5})", "the words after 0.5 describe a result, not m"},
-      {"mod", "a total index of 0.5 total power", R"({"m":0.5})", "the words around 0.5 describe a result, not m"},
+      // The name before the number decides; a result named after it is the
+      // question's.
+      {"mod", "an index of 0.5 total power", R"({"m":0.5})", ""},
+      // A result's word at the far end of a name is the question's: "index"
+      // names m.
+      {"mod", "a total index of 0.5 total power", R"({"m":0.5})", ""},
       {"mod", "an index of 0.5", R"({"m":0.5})", ""},
   };
   for (const auto& c : cases) {

@@ -126,17 +126,17 @@ TEST(AskReaderNotes, EachNoteAndItsTwin) {
   }
 }
 
-// The notes do not stop the placement: the lists still go to the inputs in
-// declared order, the number to its input.
-TEST(AskReaderNotes, NotedValuesAreStillPlaced) {
+// A value whose note doubts it is not kept: two lists named alike, a number
+// whose name is a result's; a list whose words name its input is.
+TEST(AskReaderNotes, NotedValuesAreNotKept) {
   const struct {
     const char* key;
     const char* question;
     const char* values;
   } cases[] = {
-      {"listy", "Convolve the samples [1, 2] and the samples [3, 4].", R"({"x":[1,2],"h":[3,4]})"},
+      {"listy", "Convolve the samples [1, 2] and the samples [3, 4].", "{}"},
       {"listy", "Convolve the impulse response [3, 4] and the samples [1, 2].", R"({"x":[1,2],"h":[3,4]})"},
-      {"stage", "The output level after the stage is 5.", R"({"x":5.0})"},
+      {"stage", "The output level after the stage is 5.", "{}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

@@ -412,11 +412,11 @@ TEST(AskNamingRules, Table) {
       {"quarter-wave transformer: load 300 ohm line 75 ohm", "quarter_wave_transformer",
        R"({"RL":"300 ohm","Z0":"75 ohm"})", "NEEDS_INPUT", "", ""},
       // The asked quantity before "of" and a value is that value's, not its
-      // name; a result named further on is stated, and noted.
+      // name; a result named further on is stated, noted and not kept.
       {"the alias of 7 kHz fs 10 kHz", "alias_frequency", R"({"f":"7 kHz","fs":"10 kHz"})", "SOLVED", "", "3000.0"},
       {"the alias of 13 kHz fs 8 kHz", "alias_frequency", R"({"f":"13 kHz","fs":"8 kHz"})", "SOLVED", "", "3000.0"},
-      {"What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", "alias_frequency",
-       R"({"f":"3 kHz","fs":"10 kHz"})", "NEEDS_INPUT", "the words before 3 describe a result, not f", ""},
+      {"What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", "alias_frequency", "{}",
+       "NEEDS_INPUT", "the words before 3 describe a result, not f", ""},
       // A participle right after a value that qualifies a noun names the
       // action the value is the rate of; "sampled at" as before.
       {"A 10 kHz sampled signal contains a 3 kHz tone. What is the alias frequency?", "alias_frequency",

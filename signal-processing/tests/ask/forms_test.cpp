@@ -136,7 +136,7 @@ TEST(AskForms, TheGeneralReaderPlacesNoValueTheFormDoesNotState) {
       for (const Json& c : checks->items()) read(key->as_string(), c.find("q")->as_string(), *c.find("inputs"));
   }
   EXPECT_EQ(total, 510u);
-  EXPECT_GE(whole, 473u);
+  EXPECT_GE(whole, 476u);
 }
 
 }  // namespace

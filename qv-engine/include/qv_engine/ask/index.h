@@ -51,6 +51,14 @@ struct QuestionIndex {
   WordWeights word_weights;
   WordSet input_symbols;
   std::map<InputSignature, std::vector<std::string>> signatures;
+  // The words of the meanings of every procedure input of one symbol and
+  // type (input_family_key), hyphenated words also joined: the words the
+  // model names that input by in any of its capabilities ("numerator" and
+  // "feed-forward" for the coefficients b).
+  std::map<std::string, WordSet> input_family_words;
+  // In how many of those families each word stands: "frequency" in many,
+  // "cutoff" in one.
+  std::map<std::string, size_t, std::less<>> input_word_families;
 };
 
 // The shared index of a model from the process-wide cache (at most 64
@@ -65,6 +73,8 @@ uint64_t siphash13_zero_key(std::string_view bytes);
 // Appends a group of the content words of the texts with the weight.
 void add_weighted_texts(std::vector<WordGroup>& groups, float weight,
                         const std::vector<std::string>& texts);
+// The key of an input's family of words: its symbol and type.
+std::string input_family_key(const InputSpec& input);
 // The (type, kind) pairs of the (required) inputs, the empty type read as
 // "number", sorted by type then kind.
 InputSignature input_signature(const std::vector<InputSpec>& inputs, bool required_only);

@@ -1,0 +1,475 @@
+// One reading of a run-on stretch of values and names (see stretch.h).
+#include "ask/stretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace qv::ask {
+
+namespace {
+
+// The most values of one stretch that are read together (3^9 readings at
+// most); a longer run is read value by value.
+constexpr size_t kStretchMostValues = 9;
+// What a reading costs: a value left without a name, a name at an end of
+// the stretch left unread, and a value written after "at", "of" or "is"
+// that takes the words after it as its name.
+constexpr float kUnnamedCost = 1.0f;
+constexpr float kEndUnreadCost = 1.0f;
+constexpr float kJoinedTrailCost = 0.25f;
+// Words at an end that name several inputs alike, or nothing the reader
+// knows, cost less left unread than a name; a value named by words the
+// reader does not know costs a little.
+constexpr float kEndLooseCost = 0.5f;
+constexpr float kUnknownNameCost = 0.25f;
+// How far a name's best input must stand above the next for the name to say
+// which input it is.
+constexpr float kStretchMargin = 1.5f;
+
+// The stop words and marks that join a name to the value right after it.
+bool stretch_joiner(const QuestionToken& w) {
+  return w.text == "=" || w.text == ":" || w.lower == "of" || w.lower == "at" || w.lower == "is" ||
+         w.lower == "are" || w.lower == "was" || w.lower == "were";
+}
+
+// A decibel word right after a value ("[20, 10] dB", "40 dBi") is written
+// as its unit: it names neither that value nor the next.
+bool decibel_word(const QuestionToken& w) {
+  return w.kind == TokenKind::Word && (w.lower == "db" || w.lower == "dbi" || w.lower == "dbm" || w.lower == "dbw" ||
+                                       w.lower == "dbc" || w.lower == "dbfs");
+}
+
+const NameWord* word_at(const std::vector<NameWord>& words, size_t position) {
+  for (const NameWord& w : words)
+    if (w.position == position) return &w;
+  return nullptr;
+}
+
+// The name words between two values, each as the first value's trail and as
+// the second value's lead reads it (a verb before "at" reads as its action
+// only as the lead).
+struct StretchGap {
+  std::vector<size_t> positions;
+  std::vector<const NameWord*> as_trail;
+  std::vector<const NameWord*> as_lead;
+};
+
+// Two values run on: every token between them is a word of the first's
+// trail or of the second's lead, or a joiner right before the second, and
+// at least one word stands there.
+std::optional<StretchGap> run_on_gap(Tokens t, const ValueWords& a, const ValueWords& b) {
+  size_t a_end = a.position + a.skip;
+  if (a_end + 1 < t.size() && decibel_word(t[a_end + 1])) ++a_end;
+  if (b.position <= a_end + 1) return std::nullopt;
+  // A value named by an action read across another value ("Sampling a
+  // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is
+  // glued to it ("the 20th bin", "256-point") has its own: the stretch ends
+  // there.
+  if (b.lead_action || a.trail_glued) return std::nullopt;
+  size_t q = b.position;
+  while (q > a_end + 1 && stretch_joiner(t[q - 1])) --q;
+  StretchGap gap;
+  for (size_t p = a_end + 1; p < q; ++p) {
+    const NameWord* tw = word_at(a.trail_words, p);
+    const NameWord* lw = word_at(b.lead_words, p);
+    if (tw == nullptr && lw == nullptr) return std::nullopt;
+    gap.positions.push_back(p);
+    gap.as_trail.push_back(tw);
+    gap.as_lead.push_back(lw);
+  }
+  if (gap.positions.empty()) return std::nullopt;
+  return gap;
+}
+
+// The words of [from, to) of a gap as one side reads them; nothing when a
+// word is not on that side.
+std::optional<std::vector<NameWord>> gap_part(const std::vector<const NameWord*>& side, size_t from, size_t to) {
+  std::vector<NameWord> out;
+  for (size_t q = from; q < to; ++q) {
+    if (side[q] == nullptr) return std::nullopt;
+    out.push_back(*side[q]);
+  }
+  return out;
+}
+
+// Which input a name says: its best input where it stands out, -1 for no
+// name, -2 for a name that speaks for several inputs alike.
+int name_reading(const std::vector<float>& row) {
+  float best = 0.0f, second = 0.0f;
+  size_t at = 0;
+  for (size_t j = 0; j < row.size(); ++j) {
+    if (row[j] > best) {
+      second = best;
+      best = row[j];
+      at = j;
+    } else if (row[j] > second) {
+      second = row[j];
+    }
+  }
+  if (!(best > 0.0f)) return -1;
+  if (kStretchMargin * second > best) return -2;
+  return static_cast<int>(at);
+}
+
+// What a part of the words says of a value.
+enum class Says : unsigned char {
+  Nothing,  // no word
+  Result,   // the words name a result of the capability rather than an input
+  Unknown,  // content words that name neither an input nor a result ("tone", "termination")
+  Several,  // the words name several inputs the value fits alike ("envelope")
+  One,      // the words name one input the value fits ("cutoff")
+};
+
+bool is_name(Says s) { return s == Says::Several || s == Says::One; }
+bool can_name(Says s) { return is_name(s) || s == Says::Unknown; }
+
+struct StretchReader {
+  const std::vector<StretchValue>& values;
+  const StretchContext& context;
+  Tokens tokens;
+  size_t first = 0;
+  size_t count = 0;
+  std::vector<StretchGap> gaps;      // between value first + g and first + g + 1
+  std::vector<NameWord> head, tail;  // the first value's lead, the last value's trail, in question order
+
+  Says says(size_t v, const std::vector<NameWord>& words) const {
+    if (words.empty()) return Says::Nothing;
+    const std::vector<WeightedWord> pieces = all_pieces(words);
+    const std::vector<float> row = context.scores(first + v, pieces);
+    const float best = row.empty() ? 0.0f : *std::max_element(row.begin(), row.end());
+    if (context.result(first + v, pieces)) return Says::Result;
+    if (!(best > 0.0f)) return Says::Unknown;
+    return name_reading(row) >= 0 ? Says::One : Says::Several;
+  }
+  // The input a name gives a value: its index where it says one, -2 where
+  // it says several alike, -1 where it says none.
+  int reading_of(size_t v, const std::vector<NameWord>& words) const {
+    const Says s = says(v, words);
+    if (s == Says::Several) return -2;
+    return s == Says::One ? name_reading(context.scores(first + v, all_pieces(words))) : -1;
+  }
+
+  // Two words of gap g, the first as the value before it reads it and the
+  // second as the value after it does, name an input alike.
+  bool shares_input(size_t g, const NameWord& a, const NameWord& b) const {
+    const std::vector<float> ra = context.scores(first + g, a.pieces);
+    const std::vector<float> rb = context.scores(first + g + 1, b.pieces);
+    for (size_t j = 0; j < ra.size() && j < rb.size(); ++j)
+      if (ra[j] > 0.0f && rb[j] > 0.0f) return true;
+    return false;
+  }
+
+  // What words at an end of the stretch cost when no value takes them.
+  static float end_cost(Says s) {
+    if (s == Says::One) return kEndUnreadCost;
+    if (s == Says::Several || s == Says::Unknown) return kEndLooseCost;
+    return 0.0f;
+  }
+
+  struct Result {
+    float cost = 0.0f;
+    std::vector<std::vector<NameWord>> words;
+  };
+
+  // The words of gap g that the value before it takes (left) and those the
+  // value after it takes (right): a first part for the one, the rest for
+  // the other. Words that no value takes must name neither value, and where
+  // both take words, the parts are two names: neither names several inputs
+  // alike, and they do not name the same one. Where several cuts hold, the
+  // takers get the most words.
+  std::optional<std::pair<std::vector<NameWord>, std::vector<NameWord>>> read_gap(size_t g, bool left,
+                                                                                  bool right) const {
+    const StretchGap& gap = gaps[g];
+    const size_t m = gap.positions.size();
+    auto names_none = [&](const std::vector<const NameWord*>& as, size_t v, size_t from, size_t to) {
+      for (size_t q = from; q < to; ++q)
+        if (as[q] != nullptr && is_name(says(v, {*as[q]}))) return false;
+      return true;
+    };
+    std::optional<std::pair<std::vector<NameWord>, std::vector<NameWord>>> best;
+    size_t best_taken = 0;
+    bool best_between = false;
+    for (size_t c = 0; c <= m; ++c) {
+      // A name tied to the value after it by "=" or ":" is that value's
+      // whole ("line: 75 ohm load impedance: 200 ohm").
+      if (right && values[first + g + 1].marked &&
+          std::any_of(gap.as_lead.begin(), gap.as_lead.begin() + static_cast<std::ptrdiff_t>(c),
+                      [](const NameWord* w) { return w != nullptr; }))
+        continue;
+      std::vector<NameWord> lp, rp;
+      if (left) {
+        std::optional<std::vector<NameWord>> part = gap_part(gap.as_trail, 0, c);
+        if (!part || !can_name(says(g, *part))) continue;
+        lp = std::move(*part);
+      } else if (!names_none(gap.as_trail, g, 0, c) || !names_none(gap.as_lead, g + 1, 0, c)) {
+        continue;
+      }
+      if (right) {
+        std::optional<std::vector<NameWord>> part = gap_part(gap.as_lead, c, m);
+        if (!part || !can_name(says(g + 1, *part))) continue;
+        rp = std::move(*part);
+      } else if (!names_none(gap.as_trail, g, c, m) || !names_none(gap.as_lead, g + 1, c, m)) {
+        continue;
+      }
+      // Where an ordinal's or a hyphen's word ends the one part, or "=" or
+      // ":" ties the other to its value, the words are cut there as
+      // written ("2nd order sampling frequency = 16 kHz").
+      const bool written_cut = (values[first + g].words->trail_glued && c == 1) ||
+                               (right && values[first + g + 1].marked &&
+                                std::all_of(gap.as_lead.begin() + static_cast<std::ptrdiff_t>(c), gap.as_lead.end(),
+                                            [](const NameWord* w) { return w != nullptr; }) &&
+                                (c == 0 || gap.as_lead[c - 1] == nullptr));
+      if (left && right && !written_cut) {
+        // A generic word alone after a name ends that name: "sampling
+        // frequency" is one name, not "sampling" and "frequency".
+        if (rp.size() == 1 && context.generic(rp.front())) continue;
+        const Says a = says(g, lp), b = says(g + 1, rp);
+        if (a == Says::Several || b == Says::Several) continue;
+        if (a != Says::One && b != Says::One) continue;  // words that name nothing are not cut in two
+        if (a == Says::One && b == Says::One && reading_of(g, lp) == reading_of(g + 1, rp)) continue;
+      }
+      // Where both take words, a cut between two words that name one input
+      // alike cuts a name ("sampling | rate cutoff"): a cut between names
+      // comes first ("sampling rate | cutoff").
+      const bool between_names = !(left && right) || !shares_input(g, *gap.as_trail[c - 1], *gap.as_lead[c]);
+      const size_t taken = (left ? c : 0) + (right ? m - c : 0);
+      if (!best || (between_names && !best_between) || (between_names == best_between && taken > best_taken)) {
+        best.emplace(std::move(lp), std::move(rp));
+        best_taken = taken;
+        best_between = between_names;
+      }
+
+    }
+    // A verb read as the action of the value after it ("sampled at 20 kHz")
+    // describes the value before it as well, as written ("a tone of 25 kHz
+    // sampled at 20 kHz"): both may take it.
+    if (left && right && values[first + g + 1].words->lead_verb && m > 0 && gap.as_lead[m - 1] != nullptr) {
+      std::optional<std::vector<NameWord>> lp = gap_part(gap.as_trail, 0, m);
+      std::vector<NameWord> rp{*gap.as_lead[m - 1]};
+      if (lp && can_name(says(g, *lp)) && says(g, *lp) != Says::Several && can_name(says(g + 1, rp)) &&
+          (!best || best_taken < m + 1))
+        best.emplace(std::move(*lp), std::move(rp));
+    }
+    return best;
+  }
+
+  // One way of reading the stretch: each value's side. Nothing where it
+  // leaves words that name something between two values unread, or gives a
+  // value a side whose words name nothing it could be.
+  std::optional<Result> read(const std::vector<NameSide>& side) const {
+    Result r;
+    r.words.resize(count);
+    for (size_t v = 0; v < count; ++v) {
+      const ValueWords& w = *values[first + v].words;
+      if (side[v] == NameSide::None) r.cost += kUnnamedCost;
+      if (side[v] == NameSide::Trail && w.lead_joined) r.cost += kJoinedTrailCost;
+    }
+    const Says head_says = says(0, head);
+    if (side[0] == NameSide::Lead) {
+      if (!can_name(head_says)) return std::nullopt;
+      r.words[0] = head;
+    } else {
+      r.cost += end_cost(head_says);
+    }
+    const Says tail_says = says(count - 1, tail);
+    if (side[count - 1] == NameSide::Trail) {
+      if (!can_name(tail_says)) return std::nullopt;
+      r.words[count - 1] = tail;
+    } else {
+      r.cost += end_cost(tail_says);
+    }
+    for (size_t g = 0; g + 1 < count; ++g) {
+      std::optional<std::pair<std::vector<NameWord>, std::vector<NameWord>>> parts =
+          read_gap(g, side[g] == NameSide::Trail, side[g + 1] == NameSide::Lead);
+      if (!parts) return std::nullopt;
+      if (side[g] == NameSide::Trail) r.words[g] = std::move(parts->first);
+      if (side[g + 1] == NameSide::Lead) r.words[g + 1] = std::move(parts->second);
+    }
+    for (size_t v = 0; v < count; ++v)
+      if (!r.words[v].empty() && says(v, r.words[v]) == Says::Unknown) r.cost += kUnknownNameCost;
+    return r;
+  }
+};
+
+// The sides a value may take: its own lead or trail alone where it is tied
+// to it.
+std::vector<NameSide> sides_of(const StretchValue& v) {
+  if (v.bound) return {NameSide::Lead};
+  if (v.words->trail_glued) return {NameSide::Trail};
+  return {NameSide::None, NameSide::Lead, NameSide::Trail};
+}
+
+std::string join_or(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " or " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
+void read_one_stretch(StretchReader& reader, StretchReading& out) {
+  const std::vector<std::string>& symbols = reader.context.symbols;
+  const std::function<std::string(size_t)>& stated = reader.context.stated;
+  const size_t k = reader.count;
+  for (size_t v = 0; v < k; ++v) out.names[reader.first + v].in_stretch = true;
+  if (k > kStretchMostValues) return;
+
+  std::vector<std::vector<NameSide>> allowed;
+  for (size_t v = 0; v < k; ++v) allowed.push_back(sides_of(reader.values[reader.first + v]));
+  std::vector<size_t> pick(k, 0);
+  struct Kept {
+    std::vector<NameSide> side;
+    StretchReader::Result result;
+  };
+  std::vector<Kept> kept;
+  float best = 0.0f;
+  for (;;) {
+    std::vector<NameSide> side(k);
+    for (size_t v = 0; v < k; ++v) side[v] = allowed[v][pick[v]];
+    if (std::optional<StretchReader::Result> r = reader.read(side)) {
+      const float c = r->cost;
+      if (kept.empty() || c < best - 1e-4f) {
+        kept.clear();
+        best = c;
+      }
+      if (std::fabs(c - best) <= 1e-4f) kept.push_back({side, std::move(*r)});
+    }
+    size_t v = 0;
+    while (v < k && ++pick[v] == allowed[v].size()) pick[v++] = 0;
+    if (v == k) break;
+  }
+  if (kept.empty()) {
+    // No reading holds: a value tied to its lead keeps it; the others are
+    // open, their names not read.
+    for (size_t v = 0; v < k; ++v) {
+      const StretchValue& sv = reader.values[reader.first + v];
+      StretchName& name = out.names[reader.first + v];
+      if (sv.bound) {
+        name.side = NameSide::Lead;
+        name.words.assign(sv.words->lead_words.rbegin(), sv.words->lead_words.rend());
+        continue;
+      }
+      name.open = true;
+      out.notes.push_back(stated(reader.first + v) +
+                          " is named by words that cannot be read as one value's: it is placed in neither");
+    }
+    return;
+  }
+
+  // The input each kept reading gives each value.
+  std::vector<std::vector<int>> reading(kept.size(), std::vector<int>(k, -1));
+  for (size_t c = 0; c < kept.size(); ++c)
+    for (size_t v = 0; v < k; ++v)
+      if (!kept[c].result.words[v].empty())
+        reading[c][v] = reader.reading_of(v, kept[c].result.words[v]);
+  std::vector<char> open(k, 0);
+  for (size_t v = 0; v < k; ++v)
+    for (size_t c = 1; c < kept.size(); ++c)
+      if (reading[c][v] != reading[0][v]) open[v] = 1;
+  for (size_t v = 0; v < k; ++v) {
+    StretchName& name = out.names[reader.first + v];
+    if (open[v]) {
+      name.open = true;
+      continue;
+    }
+    name.side = kept[0].side[v];
+    name.words = kept[0].result.words[v];
+    // A value whose name says nothing the reader knows ("a tone of 25 kHz")
+    // is described by the participle after it as well, though the value
+    // after that takes it as its action ("sampled at 20 kHz").
+    if (v + 1 < k && reader.values[reader.first + v + 1].words->lead_verb && reading[0][v] == -1) {
+      const StretchGap& gap = reader.gaps[v];
+      const NameWord* verb = gap.as_trail.empty() ? nullptr : gap.as_trail.back();
+      if (verb != nullptr) {
+        std::vector<NameWord> with_verb = name.words;
+        with_verb.push_back(*verb);
+        if (reader.says(v, with_verb) == Says::One) name.words = std::move(with_verb);
+      }
+    }
+  }
+
+  // One note per input that the readings give to different values, then one
+  // per open value that no such note names.
+  std::vector<char> told(k, 0);
+  for (size_t j = 0; j < symbols.size(); ++j) {
+    std::vector<size_t> holders;
+    for (size_t v = 0; v < k; ++v) {
+      if (!open[v]) continue;
+      for (size_t c = 0; c < kept.size(); ++c)
+        if (reading[c][v] == static_cast<int>(j)) {
+          holders.push_back(v);
+          break;
+        }
+    }
+    if (holders.size() < 2) continue;
+    std::vector<std::string> texts;
+    for (size_t v : holders) {
+      texts.push_back(stated(reader.first + v));
+      told[v] = 1;
+    }
+    out.notes.push_back(symbols[j] + " is " + join_or(texts) +
+                        " as the words between them are read: the values are placed in neither");
+  }
+  for (size_t v = 0; v < k; ++v) {
+    if (!open[v] || told[v]) continue;
+    std::vector<std::string> readings;
+    bool unnamed = false;
+    for (size_t c = 0; c < kept.size(); ++c) {
+      const int r = reading[c][v];
+      if (r < 0) {
+        unnamed = unnamed || r == -1;
+        continue;
+      }
+      const std::string& s = symbols[static_cast<size_t>(r)];
+      if (std::find(readings.begin(), readings.end(), s) == readings.end()) readings.push_back(s);
+    }
+    if (unnamed) readings.push_back("named by no word");
+    out.notes.push_back(stated(reader.first + v) + " is " + join_or(readings) +
+                        " as the words around it are read: it is placed in neither");
+  }
+}
+
+}  // namespace
+
+StretchReading read_stretches(Tokens t, const std::vector<StretchValue>& values, const StretchContext& context) {
+  StretchReading out;
+  out.names.resize(values.size());
+  size_t i = 0;
+  while (i < values.size()) {
+    StretchReader reader{values, context, t, i, 1, {}, {}, {}};
+    while (i + reader.count < values.size()) {
+      std::optional<StretchGap> gap =
+          run_on_gap(t, *values[i + reader.count - 1].words, *values[i + reader.count].words);
+      if (!gap) break;
+      reader.gaps.push_back(std::move(*gap));
+      ++reader.count;
+    }
+    if (reader.count >= 2) {
+      const StretchValue& head = values[i];
+      if (head.symbol) reader.head.assign(head.words->lead_words.begin(), head.words->lead_words.begin() + 1);
+      else if (head.lead_adjacent) reader.head.assign(head.words->lead_words.rbegin(), head.words->lead_words.rend());
+      const ValueWords& last = *values[i + reader.count - 1].words;
+      reader.tail = last.trail_words;
+      if (!reader.tail.empty() && reader.tail.front().position == last.position + last.skip + 1 &&
+          decibel_word(t[reader.tail.front().position]))
+        reader.tail.erase(reader.tail.begin());
+      // Words at the far end of a lead or trail that speak for the
+      // capability itself are the question's, not a name ("digital
+      // butterworth lowpass coefficients corner frequency = 1 kHz").
+      // A result's name stays whole ("alias frequency").
+      while (reader.head.size() > 1 && reader.says(0, {reader.head.front()}) == Says::Result &&
+             !context.one_result(all_pieces(reader.head)))
+        reader.head.erase(reader.head.begin());
+      while (reader.tail.size() > 1 && reader.says(reader.count - 1, {reader.tail.back()}) == Says::Result &&
+             !context.one_result(all_pieces(reader.tail)))
+        reader.tail.pop_back();
+      read_one_stretch(reader, out);
+    }
+    i += reader.count;
+  }
+  return out;
+}
+
+}  // namespace qv::ask

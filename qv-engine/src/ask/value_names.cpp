@@ -1,0 +1,249 @@
+// The words right before and right after a stated value that may name it.
+#include "ask/value_names.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace qv::ask {
+
+namespace {
+
+// The most stop words between a lead and its value ("a sampling rate of
+// the", "sampled at").
+constexpr size_t kLeadGap = 3;
+
+// The action a verb names, in the -ing form an input's meaning names it by
+// ("sampling rate"): "sampled", "sample" and "samples" (normal form
+// "sample") all read as "sampling".
+std::string action_name(std::string verb) {
+  if (verb.ends_with("ing")) return verb;
+  if (verb.size() > 4 && verb.ends_with("ed")) verb.resize(verb.size() - 2);
+  else if (verb.size() > 2 && verb.ends_with('e') && !verb.ends_with("ee")) verb.pop_back();
+  return verb + "ing";
+}
+
+// A verb as the action's name, in its -ing form.
+std::vector<WeightedWord> action_pieces(const QuestionToken& w) {
+  std::vector<WeightedWord> pieces = naming_pieces(w);
+  if (pieces.size() == 1) pieces.front().word = action_name(std::move(pieces.front().word));
+  return pieces;
+}
+
+// A subject or a helping verb, after which a word is a verb in its base or
+// third-person form ("we sample", "it samples", "can sample"), not a noun.
+bool comes_before_a_verb(const QuestionToken& w) {
+  static constexpr std::array<std::string_view, 16> kWords = {"i",     "we",   "you",    "they",   "he",   "she",
+                                                              "it",    "can",  "could",  "will",   "would", "shall",
+                                                              "should", "must", "may",   "might"};
+  return std::find(kWords.begin(), kWords.end(), w.lower) != kWords.end();
+}
+
+// The content word at p reads as a verb by its form, a participle in "-ed"
+// ("sampled"), by the word before it ("we sample", "it samples") or by the
+// pronoun after it, its object ("sample it").
+bool reads_as_verb(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (!is_content_word(t, unit, p)) return false;
+  const std::string word = normalize_word(remove_apostrophes(t[p].lower));
+  if (word.size() > 4 && word.ends_with("ed")) return true;
+  if (p > 0 && comes_before_a_verb(t[p - 1])) return true;
+  return p + 1 < t.size() && (t[p + 1].lower == "it" || t[p + 1].lower == "them");
+}
+
+// The verb of "Sampling a 25 kHz tone at", "we sample the tone of 1 kHz at"
+// or "an ADC samples a 25 kHz tone at", back from the token before "at"
+// (last): the other value's noun phrase (an article, one number with its
+// unit, its nouns and "of") and the word right before its article, which
+// takes the phrase as its object and so is a verb in any form. Nothing for
+// any other words.
+std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& unit, size_t last) {
+  constexpr size_t kObjectTokens = 10;
+  size_t numbers = 0;
+  for (size_t q = last + 1, seen = 0; q > 0 && seen < kObjectTokens; --q, ++seen) {
+    const QuestionToken& w = t[q - 1];
+    if (is_article(w)) {
+      if (numbers != 1 || q < 2) return std::nullopt;
+      if (!is_content_word(t, unit, q - 2)) return std::nullopt;
+      return q - 2;
+    }
+    if (w.kind == TokenKind::Number) {
+      if (++numbers > 1) return std::nullopt;
+    } else if (!unit[q - 1] && !(w.kind == TokenKind::Word && (w.lower == "of" || !naming_pieces(w).empty()))) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// A participle right after a value that qualifies the noun after it ("a
+// 10 kHz sampled signal"): the value is the rate of the action, as in
+// "sampled at 10 kHz".
+bool participle_before_noun(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (!is_content_word(t, unit, p) || p + 1 >= t.size() || !is_content_word(t, unit, p + 1)) return false;
+  const std::string word = normalize_word(remove_apostrophes(t[p].lower));
+  return word.size() > 4 && word.ends_with("ed");
+}
+
+// The stop words that join a name to the value right after it: "the
+// sampling rate of 10 kHz", "the noise is 4 uW", "a tone at 12 kHz".
+bool joins_name_to_value(const QuestionToken& w) {
+  return w.lower == "of" || w.lower == "at" || w.lower == "is" || w.lower == "are" || w.lower == "was" ||
+         w.lower == "were";
+}
+
+}  // namespace
+
+std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
+  std::vector<WeightedWord> pieces;
+  for (const std::string& piece : split_text(w.lower, '-')) {
+    std::string word = normalize_word(remove_apostrophes(piece));
+    if (word.empty() || is_stop_word(word)) continue;
+    pieces.push_back({std::move(word), 1.0f});
+  }
+  return pieces;
+}
+
+bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
+
+// "does" is a stop word, although its normal form "doe" is not.
+bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
+  if (t[p].kind != TokenKind::Word || unit[p]) return false;
+  const std::string w = remove_apostrophes(t[p].lower);
+  return !is_stop_word(w) && !naming_pieces(t[p]).empty();
+}
+
+// Back from the value, past at most three stop words ("of", "at", "is") or
+// a "=" or ":" after a name ("Gt = 10 dBi"), the words up to the next stop
+// word, mark, value, unit or "and" ("sampling rate" in "at a sampling rate
+// of 10 kHz", "cutoff" in "a cutoff of 1 kHz"). A verb right before "at"
+// names the action's rate by its -ing form: "sampled at 10 kHz" and "we
+// sample at 10 kHz" read as "sampling", which tells the rate from "the
+// sampled sinusoid". The nearest word is also kept as written, for a symbol
+// ("D of 3.5 mm"). After "at", the action whose object another value is
+// names this one ("Sampling a 25 kHz tone at 20 kHz" and "If we sample a
+// 25 kHz tone at 20 kHz" read 20 kHz as "sampling").
+void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symbol_first) {
+  size_t p = v.position;
+  // After an article the value qualifies the words that follow it ("match a
+  // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
+  if (symbol_first && p > 0) {
+    // The symbol, and the words of its name before it ("sequence x").
+    v.lead_symbol = t[p - 1].text;
+    v.lead_words.push_back({p - 1, {{normalize_word(t[p - 1].lower), 1.0f}}});
+    for (size_t q = p - 1; q > 0 && v.lead_words.size() < kNameWords; --q) {
+      if (t[q - 1].kind != TokenKind::Word || t[q - 1].lower == "and" || unit[q - 1]) break;
+      std::vector<WeightedWord> pieces = naming_pieces(t[q - 1]);
+      if (pieces.empty()) break;
+      v.lead_words.push_back({q - 1, std::move(pieces)});
+    }
+    return;
+  }
+  if (p > 0 && is_article(t[p - 1])) {
+    v.object_of_verb = p >= 2 && is_content_word(t, unit, p - 2);
+    return;
+  }
+  size_t gap = 0;
+  bool after_at = false;
+  if (p >= 2 && t[p - 1].kind == TokenKind::Mark && (t[p - 1].text == "=" || t[p - 1].text == ":") &&
+      t[p - 2].kind == TokenKind::Word && !unit[p - 2]) {
+    gap = 1;
+    --p;
+    v.lead_mark = true;
+  } else {
+    while (p > 0 && gap <= kLeadGap) {
+      const QuestionToken& w = t[p - 1];
+      if (w.kind != TokenKind::Word || w.lower == "and" || !is_stop_word(normalize_word(remove_apostrophes(w.lower))))
+        break;
+      if (gap == 0) after_at = w.lower == "at";
+      if (w.lower == "with" || w.lower == "has" || w.lower == "have" || w.lower == "had") v.lead_owner = true;
+      // The words before "given" or "for" are what the question asks, not
+      // the value's name ("the input impedance given 100 ohm termination",
+      // "nyquist rate for 4 kHz bandwidth").
+      if (w.lower == "given" || w.lower == "for") return;
+      // "of" and "is" join a name to its value ("noise of 4 uW", "the
+      // noise is 4 uW"); other stop words do not ("a signal in 2 mW").
+      if (w.lower != "of" && w.lower != "is" && w.lower != "are" && w.lower != "was" && w.lower != "were")
+        v.lead_gap = true;
+      ++gap;
+      --p;
+    }
+  }
+  if (gap > kLeadGap) return;
+  v.lead_of = gap == 1 && t[v.position - 1].lower == "of";
+  const bool verb_at = after_at && p > 0 && reads_as_verb(t, unit, p - 1);
+  v.lead_joined = gap >= 1 && !v.lead_mark && !verb_at && joins_name_to_value(t[v.position - 1]);
+  if (after_at && gap == 1 && !verb_at && p >= 2 &&
+      (unit[p - 1] || t[p - 2].kind == TokenKind::Number || unit[p - 2])) {
+    if (std::optional<size_t> action = action_across_object(t, unit, p - 1)) {
+      v.lead_words.push_back({*action, action_pieces(t[*action])});
+      v.lead_action = action;
+      v.lead_joined = false;
+      return;
+    }
+  }
+  for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
+    const QuestionToken& w = t[p - 1];
+    if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
+    const bool verb = taken == 0 && verb_at;
+    std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
+    if (pieces.empty()) break;
+    if (taken == 0) {
+      v.lead_symbol = w.text;
+      v.lead_verb = verb;
+    }
+    v.lead_words.push_back({p - 1, std::move(pieces)});
+    if (verb) break;  // the words before the verb are its subject, not the value's name
+  }
+}
+
+// The words right after a value and its unit that name it, as a lead does
+// before it: "deviation" in "75 kHz deviation", "modulating frequency" in
+// "a 15 kHz modulating frequency", "maximum" in "10 V maximum", "sampling"
+// for the participle of "a 10 kHz sampled signal". At most three words, up
+// to the first stop word, mark, value, "and" or question verb ("20 kHz
+// gives what alias frequency?"). An ordinal's name is the one word it
+// counts ("2nd harmonic"), and a word glued to the value by a hyphen
+// ("256-point") is its name alone.
+void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
+  // The word an ordinal's suffix is hyphenated to ("4th-order").
+  if (v.ordinal && v.position + 1 < t.size() && t[v.position + 1].lower.size() > 3 &&
+      t[v.position + 1].lower[2] == '-') {
+    QuestionToken rest = t[v.position + 1];
+    rest.lower = rest.lower.substr(3);
+    std::vector<WeightedWord> pieces = naming_pieces(rest);
+    if (!pieces.empty()) {
+      v.trail_words.push_back({v.position + 1, std::move(pieces)});
+      v.trail_glued = true;
+    }
+    return;
+  }
+  size_t p = v.position + v.skip + 1;
+  if (p + 1 < t.size() && t[p].text == "-" && !t[p].spaced && t[p + 1].kind == TokenKind::Word &&
+      !t[p + 1].spaced && !unit[p + 1]) {
+    std::vector<WeightedWord> pieces = naming_pieces(t[p + 1]);
+    if (!pieces.empty()) {
+      v.trail_words.push_back({p + 1, std::move(pieces)});
+      v.trail_glued = true;
+    }
+    return;
+  }
+  const size_t most = v.ordinal ? 1 : kNameWords;
+  for (size_t taken = 0; p < t.size() && taken < most; ++p, ++taken) {
+    const QuestionToken& w = t[p];
+    if (w.kind != TokenKind::Word || w.lower == "and" || unit[p]) break;
+    if (is_question_verb(w.lower) || is_question_verb(normalize_word(w.lower))) break;
+    std::vector<WeightedWord> pieces = taken == 0 && participle_before_noun(t, unit, p) ? action_pieces(w)
+                                                                                       : naming_pieces(w);
+    if (pieces.empty()) break;
+    v.trail_words.push_back({p, std::move(pieces)});
+  }
+  v.trail_glued = v.ordinal && !v.trail_words.empty();
+}
+
+std::vector<WeightedWord> all_pieces(const std::vector<NameWord>& words) {
+  std::vector<WeightedWord> out;
+  for (const NameWord& w : words) out.insert(out.end(), w.pieces.begin(), w.pieces.end());
+  return out;
+}
+
+}  // namespace qv::ask
