@@ -53,6 +53,61 @@ void add_content_words(WordSet& s, std::string_view text) {
   for (std::string& w : content_words(text)) s.insert(std::move(w));
 }
 
+// A word written with hyphens as one word: "low-pass" as "lowpass".
+std::string joined_word(std::string_view word) {
+  std::string w(word);
+  std::erase(w, '-');
+  return normalize_word(w);
+}
+
+bool has_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
+
+// Does a set of words write the word, as it stands or with its hyphens
+// taken out or put in? A question's "low-pass" is a capability's
+// "lowpass", and its "lowpass" a capability's "low-pass".
+bool writes_word(const WordSet& set, std::string_view w) {
+  if (set.contains(w)) return true;
+  if (has_dash(w)) return set.contains(joined_word(w));
+  for (const std::string& x : set)
+    if (has_dash(x) && joined_word(x) == w) return true;
+  return false;
+}
+
+bool capability_writes(const IndexedCapability& capability, std::string_view w) {
+  for (const WordGroup& g : capability.groups)
+    if (writes_word(g.words, w)) return true;
+  return false;
+}
+
+// The normal form of the last asked word of a text ("order" of "minimum
+// filter order").
+std::optional<std::string> head_of(std::string_view text) {
+  const std::vector<QuestionToken> t = tokenize_question(text);
+  const std::vector<std::string> head = read_asked_phrase(t, 0, t.size()).head;
+  if (head.empty()) return std::nullopt;
+  return normalize_word(head.back());
+}
+
+// Does a qualifier of the target tell it from another result of the
+// capability? Only when another output has the same head word ("upper
+// cutoff frequency" and "lower cutoff frequency").
+bool head_shared(const Procedure& procedure, const OutputSpec& target) {
+  const std::optional<std::string> head = head_of(target.meaning);
+  if (!head) return false;
+  for (const OutputSpec& o : procedure.outputs)
+    if (&o != &target && head_of(o.meaning) == head) return true;
+  return false;
+}
+
+// The hyphenated words of the question written as one word ("low-pass"
+// gives "lowpass").
+WordSet joined_question_words(Tokens tokens) {
+  WordSet out;
+  for (const QuestionToken& t : tokens)
+    if (t.kind == TokenKind::Word && has_dash(t.lower)) out.insert(joined_word(remove_apostrophes(t.lower)));
+  return out;
+}
+
 std::string mention_note(std::string_view w) {
   return "the question asks about '" + std::string(w) + "', which this capability does not mention";
 }
@@ -111,10 +166,15 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     if (t.kind != TokenKind::Word) continue;
     bool letter = false;
     const bool acronym = is_acronym(t, letter);
+    // A word the capability writes whole or without its hyphens
+    // ("low-pass" for "lowpass") is mentioned, and so are its pieces.
+    const std::string whole = normalize_word(remove_apostrophes(t.lower));
+    if (has_dash(whole) && capability_writes(index.capabilities[own], whole)) continue;
     for (const std::string& piece : split_text(t.lower, '-')) {
       const std::string w = normalize_word(remove_apostrophes(piece));
       if (is_stop_word(w) || char_count(w) < 2) continue;
-      const bool lacks = !capability_has_word(index.capabilities, own, w);
+      const bool lacks =
+          !capability_has_word(index.capabilities, own, w) && !capability_writes(index.capabilities[own], w);
       bool note = false;
       if (acronym || is_arithmetic_word(w)) {
         note = lacks;
@@ -187,6 +247,22 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       const std::vector<QuestionToken> mt = tokenize_question(target->meaning);
       std::vector<std::string> m = read_asked_phrase(mt, 0, mt.size()).head;
       if (!m.empty()) m.pop_back();
+      // A qualifier the question writes with or without hyphens is said
+      // ("lowpass" for "low-pass"). A qualifier that the capability's name
+      // holds ("filter" and "minimum" of the "minimum filter order" of the
+      // "Minimum order of a analog Butterworth filter") is what every
+      // reading of the capability asks: unless it tells the target from
+      // another output of the same head word, the question need not say
+      // it. Capabilities that differ by such a word are told apart by
+      // their siblings' check.
+      const WordSet joined = joined_question_words(tokens);
+      const WordSet name_words = head_shared(procedure, *target) ? WordSet{} : text_content_words(procedure.name);
+      std::erase_if(m, [&](const std::string& w) {
+        const std::string n = normalize_word(w);
+        if (name_words.contains(n)) return true;
+        if (has_dash(w)) return question_set.contains(joined_word(w)) || joined.contains(joined_word(w));
+        return joined.contains(n);
+      });
       if (std::optional<std::string> piece = next_unstated_word(m, question_set))
         r.doubt.push_back("the result is the '" + *piece + "' one, which the question does not say");
     }
@@ -228,8 +304,11 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   WordSet known = text_content_words(procedure.name);
   add_content_words(known, procedure.topic);
   for (const std::string& k : procedure.keywords) add_content_words(known, k);
+  // The words of the capability's name, topic and keywords: its meanings
+  // write symbols too ("X(f)").
+  const WordSet worded = known;
+  if (target != nullptr) add_content_words(known, target->meaning);
   if (target != nullptr) {
-    add_content_words(known, target->meaning);
     const std::string sym = lower_text(target->symbol);
     for (const std::string& piece : split_text(sym, '_'))
       if (!piece.empty()) known.insert(normalize_word(piece));
@@ -238,11 +317,13 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   for (const std::string& word : a) {
     const std::string w = normalize_word(word);
     if (is_stop_word(w) || is_generic_asked_word(w)) continue;
-    if (char_count(w) < 3) {
+    // A short word of the capability's name ("dc" of "DC gain of a digital
+    // filter") is a word, not a symbol.
+    if (char_count(w) < 3 && !writes_word(worded, w)) {
       r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
       break;
     }
-    bool accepted = known.count(w) > 0;
+    bool accepted = writes_word(known, w);
     if (!accepted && w.find('-') != std::string::npos) {
       accepted = true;
       for (const std::string& raw : split_text(w, '-')) {
@@ -266,14 +347,22 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   }
   for (const InputSpec& in : procedure.inputs) add_content_words(named, in.meaning);
   for (const std::string& k : procedure.keywords) add_content_words(named, k);
-  for (const std::string& word : o)
+  for (const std::string& word : o) {
+    // A word the capability writes whole, or without its hyphens, names
+    // its pieces too.
+    if (has_dash(word) && writes_word(named, normalize_word(word))) continue;
     for (const std::string& piece : split_text(word, '-')) {
-      if (piece.empty() || is_stop_word(piece) || is_generic_asked_word(piece)) continue;
-      if (named.count(piece) == 0) {
+      if (piece.empty()) continue;
+      // Compared in normal form, as the capability's words are held:
+      // "samples" is the "sample" of "samples of the signal".
+      const std::string n = normalize_word(piece);
+      if (is_stop_word(piece) || is_generic_asked_word(piece) || is_stop_word(n) || is_generic_asked_word(n)) continue;
+      if (!writes_word(named, n)) {
         r.doubt.push_back("the question asks about a result of '" + piece + "', which this capability does not name");
         return;
       }
     }
+  }
 }
 
 }  // namespace qv::ask

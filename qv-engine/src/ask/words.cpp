@@ -52,6 +52,12 @@ bool is_word(const QuestionToken& t) { return t.kind == TokenKind::Word; }
 
 bool contains_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
 
+// A word followed by "=" is the symbol of a stated value ("b = [1, 1]"),
+// no word of the asked quantity.
+bool assigned_symbol(Tokens tokens, size_t p, size_t end) {
+  return p + 1 < end && tokens[p + 1].kind == TokenKind::Mark && tokens[p + 1].text == "=";
+}
+
 }  // namespace
 
 bool is_ordinal_suffix(Tokens tokens, size_t p) {
@@ -144,6 +150,10 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
       head_ended = true;
       break;
     }
+    if (assigned_symbol(tokens, p, end)) {
+      head_ended = true;
+      break;
+    }
     std::string w = remove_apostrophes(t.lower);
     ++p;
     if (!is_asked_filler(w)) out.head.push_back(std::move(w));
@@ -151,7 +161,7 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
   if (!head_ended) {
     while (p < end && out.head.size() < 8) {
       const QuestionToken& t = tokens[p];
-      if (!is_word(t)) break;
+      if (!is_word(t) || assigned_symbol(tokens, p, end)) break;
       std::string w = remove_apostrophes(t.lower);
       if (is_phrase_end_word(w)) break;
       out.head.push_back(std::move(w));
@@ -162,7 +172,7 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
     ++p;
     while (p < end && out.qualifier.size() < 6) {
       const QuestionToken& t = tokens[p];
-      if (!is_word(t)) break;
+      if (!is_word(t) || assigned_symbol(tokens, p, end)) break;
       std::string w = remove_apostrophes(t.lower);
       ++p;
       if (is_qualifier_filler(w)) continue;
