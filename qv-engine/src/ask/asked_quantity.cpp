@@ -91,11 +91,15 @@ std::optional<std::string> head_of(std::string_view text) {
 // Does a qualifier of the target tell it from another result of the
 // capability? Only when another output has the same head word ("upper
 // cutoff frequency" and "lower cutoff frequency").
-bool head_shared(const Procedure& procedure, const OutputSpec& target) {
+// A word tells the target apart when another output has the same head
+// word and its meaning lacks that word: "upper" of "upper cutoff
+// frequency" beside a "lower cutoff frequency", but not "power" of "power
+// level in dBm" beside "power level in dBW".
+bool tells_apart(const Procedure& procedure, const OutputSpec& target, std::string_view word) {
   const std::optional<std::string> head = head_of(target.meaning);
   if (!head) return false;
   for (const OutputSpec& o : procedure.outputs)
-    if (&o != &target && head_of(o.meaning) == head) return true;
+    if (&o != &target && head_of(o.meaning) == head && !text_content_words(o.meaning).contains(word)) return true;
   return false;
 }
 
@@ -227,12 +231,46 @@ void sibling_capabilities(Reading& r, const QuestionIndex& index, const Model& m
   }
 }
 
+// The output that the asked words name by its unit: "mW" of "how many mW
+// is 7 dBm" names the one output of a power. A unit word is looked up as
+// the question writes it ("mW" is no "MW"); nothing when no output, or
+// more than one, has that unit's dimension.
+std::optional<std::string> output_of_asked_unit(const Model& model, const Procedure& procedure, Tokens tokens) {
+  const std::vector<std::string> words = procedure_asked_phrase(procedure, tokens).phrase.head;
+  for (const std::string& w : words) {
+    std::optional<Dim> dim;
+    for (const QuestionToken& t : tokens) {
+      if (t.kind != TokenKind::Word || t.lower != w) continue;
+      std::string text = t.text;
+      if (std::optional<std::string> spelled = unit_word_spelling(text)) text = std::move(*spelled);
+      UnitReading u = read_unit(text);
+      if (u.ok()) dim = u.value().dim;
+      break;
+    }
+    if (!dim || dim->dimensionless()) continue;
+    const OutputSpec* found = nullptr;
+    size_t count = 0;
+    for (const OutputSpec& o : procedure.outputs) {
+      auto k = model.kinds.find(o.kind);
+      if (k == model.kinds.end() || !(k->second.dim == *dim)) continue;
+      if (count++ == 0) found = &o;
+    }
+    if (count == 1) return found->symbol;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& model, const Procedure& procedure,
                          Tokens tokens, const WordSet& question_set, float rare) {
   // 1. Target.
   r.target = read_asked_output(procedure, tokens);
+  bool unit_named = false;
+  if (!r.target) {
+    r.target = output_of_asked_unit(model, procedure, tokens);
+    unit_named = r.target.has_value();
+  }
   const OutputSpec* target = nullptr;
   if (!r.target) {
     r.doubt.push_back("the question does not name a result this capability gives");
@@ -256,10 +294,18 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       // it. Capabilities that differ by such a word are told apart by
       // their siblings' check.
       const WordSet joined = joined_question_words(tokens);
-      const WordSet name_words = head_shared(procedure, *target) ? WordSet{} : text_content_words(procedure.name);
+      const WordSet name_words = text_content_words(procedure.name);
+      // The initials of the whole meaning written as one word of the
+      // question ("VSWR" of "voltage standing wave ratio") say every word.
+      std::string initials;
+      for (const std::string& w : content_words(target->meaning)) {
+        if (has_dash(w)) continue;
+        initials += w.substr(0, 1);
+      }
+      if (char_count(initials) >= 2 && question_set.contains(initials)) m.clear();
       std::erase_if(m, [&](const std::string& w) {
         const std::string n = normalize_word(w);
-        if (name_words.contains(n)) return true;
+        if (name_words.contains(n) && !tells_apart(procedure, *target, n)) return true;
         if (has_dash(w)) return question_set.contains(joined_word(w)) || joined.contains(joined_word(w));
         return joined.contains(n);
       });
@@ -272,13 +318,8 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   sibling_capabilities(r, index, model, procedure, question_set);
 
   // 5. The asked words.
-  const VerbSpan span = last_question_verb(tokens);
-  size_t v = 0;
-  if (span.start < tokens.size() && tokens[span.start].kind == TokenKind::Word &&
-      is_question_verb(tokens[span.start].lower))
-    v = 1;
-  AskedPhrase phrase;
-  if (!asked_words(tokens).empty()) phrase = read_asked_phrase(tokens, span.start + v, span.end);
+  const QuestionAsked asked = procedure_asked_phrase(procedure, tokens);
+  const AskedPhrase& phrase = asked.phrase;
   const std::vector<std::string>& a = phrase.head;
   const std::vector<std::string>& o = phrase.qualifier;
   if (a.empty()) r.doubt.push_back("the question does not say which quantity it asks for");
@@ -319,11 +360,13 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
     if (is_stop_word(w) || is_generic_asked_word(w)) continue;
     // A short word of the capability's name ("dc" of "DC gain of a digital
     // filter") is a word, not a symbol.
-    if (char_count(w) < 3 && !writes_word(worded, w)) {
+    // A short word that a value is converted to ("in dB") or that names
+    // the asked quantity by its unit ("how many mW") is no symbol either.
+    if (char_count(w) < 3 && !writes_word(worded, w) && !asked.conversion && !unit_named) {
       r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
       break;
     }
-    bool accepted = writes_word(known, w);
+    bool accepted = writes_word(known, w) || unit_named;
     if (!accepted && w.find('-') != std::string::npos) {
       accepted = true;
       for (const std::string& raw : split_text(w, '-')) {

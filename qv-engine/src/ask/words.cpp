@@ -2,6 +2,8 @@
 // word sets that the question readers compare.
 #include "qv_engine/ask/words.h"
 
+#include "ask/value_text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -183,12 +185,125 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
   return out;
 }
 
-std::vector<std::string> asked_words(Tokens tokens) {
+namespace {
+
+// Words between a value and "in" or "to" that leave the value given:
+// "0.5 W expressed in dBm".
+constexpr std::array<std::string_view, 3> kConversionVerbs = {"expressed", "converted", "written"};
+constexpr std::array<std::string_view, 4> kConversionConnectors = {"in", "to", "into", "as"};
+
+// Are tokens start to end-1 words only, none of them ending a phrase, so
+// that a phrase read from start takes them all?
+bool words_to_end(Tokens tokens, size_t start, size_t end) {
+  if (start >= end) return false;
+  for (size_t p = start; p < end; ++p) {
+    if (!is_word(tokens[p])) return false;
+    if (p > start && is_phrase_end_word(remove_apostrophes(tokens[p].lower))) return false;
+  }
+  return true;
+}
+
+// The position after a value at i and the unit written after it.
+size_t after_value(Tokens tokens, const std::vector<char>& unit, size_t i) {
+  size_t p = i + 1;
+  while (p < tokens.size() && unit[p]) ++p;
+  return p;
+}
+
+// The first word of the words that a value at the clause's end is
+// converted to, or nothing.
+std::optional<size_t> conversion_tail(Tokens tokens, size_t start, size_t end) {
+  const std::vector<char> unit = value_unit_tokens(tokens);
+  std::optional<size_t> found;
+  for (size_t i = start; i < end; ++i) {
+    if (tokens[i].kind != TokenKind::Number) continue;
+    size_t p = after_value(tokens, unit, i);
+    // A word the unit reader does not take may still be the value's unit
+    // as written ("30 dBm in watts", "2 watts to dBm").
+    if (p == i + 1 && p + 1 < end && is_word(tokens[p]) && is_word(tokens[p + 1]) &&
+        in_table(kConversionConnectors, tokens[p + 1].lower))
+      ++p;
+    if (p < end && is_word(tokens[p]) && in_table(kConversionVerbs, tokens[p].lower)) ++p;
+    if (p >= end || !is_word(tokens[p]) || !in_table(kConversionConnectors, tokens[p].lower)) continue;
+    if (words_to_end(tokens, p + 1, end) && !read_asked_phrase(tokens, p + 1, end).head.empty()) found = p + 1;
+  }
+  return found;
+}
+
+// Where the words of a question start. A question that opens with a value
+// written onto its word ("16-PSK symbol error rate", "64QAM symbol error
+// rate", "3-point moving average") opens with a
+// modifier of what it asks, not with a given value of its own: its words
+// start after that word. A unit glued to the value ("7kHz tone") is no such
+// word, and the question then has no opening words.
+size_t compound_opening(Tokens tokens) {
+  if (tokens.empty() || tokens[0].kind != TokenKind::Number) return 0;
+  size_t p = 1;
+  // An ordinal opens a value and the word that names it ("4th order
+  // butterworth highpass"): what follows may name a thing as well as a
+  // quantity, and the question has no opening words.
+  if (is_ordinal_suffix(tokens, p)) return tokens.size();
+  if (p < tokens.size() && tokens[p].kind == TokenKind::Mark && tokens[p].text == "-" && !tokens[p].spaced) ++p;
+  if (p >= tokens.size() || !is_word(tokens[p]) || tokens[p].spaced) return tokens.size();
+  if (value_unit_tokens(tokens)[p]) return tokens.size();
+  return p + 1;
+}
+
+// One or two words, "to", and one to three words that end at a mark or at
+// a connector before a value: the position of the words after "to".
+std::optional<size_t> heading_conversion(Tokens tokens, size_t first, size_t end) {
+  size_t p = first;
+  while (p < end && p < first + 2 && is_word(tokens[p]) && tokens[p].lower != "to") ++p;
+  if (p == first || p >= end || !is_word(tokens[p]) || tokens[p].lower != "to") return std::nullopt;
+  const size_t after = p + 1;
+  size_t q = after;
+  while (q < end && q < after + 3 && is_word(tokens[q]) && !is_phrase_end_word(tokens[q].lower)) ++q;
+  if (q == after || q >= end) return std::nullopt;
+  const bool mark = tokens[q].kind == TokenKind::Mark;
+  const bool connector = is_word(tokens[q]) && is_phrase_end_word(tokens[q].lower) && q + 1 < end &&
+                         tokens[q + 1].kind == TokenKind::Number;
+  if (!mark && !connector) return std::nullopt;
+  return after;
+}
+
+}  // namespace
+
+QuestionAsked asked_phrase(Tokens tokens) {
   VerbSpan span = last_question_verb(tokens);
-  if (span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower))
-    return read_asked_phrase(tokens, span.start + 1, span.end).head;
-  if (tokens.empty() || !is_word(tokens[0]) || is_statement_opener(tokens[0].lower)) return {};
-  return read_asked_phrase(tokens, 0, span.end).head;
+  const bool verb =
+      span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower);
+  const size_t start = verb ? span.start + 1 : 0;
+  if (std::optional<size_t> tail = conversion_tail(tokens, start, std::min(span.end, tokens.size())))
+    return {read_asked_phrase(tokens, *tail, span.end), true};
+  if (verb) return {read_asked_phrase(tokens, span.start + 1, span.end), false};
+  const size_t first = compound_opening(tokens);
+  if (first >= tokens.size() || !is_word(tokens[first]) || is_statement_opener(tokens[first].lower)) return {};
+  // A heading that names a conversion, "Watts to dBm for 100 mW" or "dBm to
+  // watts: -30 dBm", asks for what stands after its "to".
+  if (std::optional<size_t> to = heading_conversion(tokens, first, std::min(span.end, tokens.size())))
+    return {read_asked_phrase(tokens, *to, span.end), true};
+  return {read_asked_phrase(tokens, first, span.end), false};
+}
+
+std::vector<std::string> asked_words(Tokens tokens) { return asked_phrase(tokens).phrase.head; }
+
+AskedPhrase trailing_phrase(Tokens tokens) {
+  const VerbSpan span = last_question_verb(tokens);
+  const size_t end = std::min(span.end, tokens.size());
+  const std::vector<char> unit = value_unit_tokens(tokens);
+  std::optional<size_t> last;
+  for (size_t i = span.start; i < end; ++i)
+    if (tokens[i].kind == TokenKind::Number || tokens[i].kind == TokenKind::Group) last = i;
+  if (!last) return {};
+  size_t p = after_value(tokens, unit, *last);
+  while (p < end && tokens[p].kind == TokenKind::Mark &&
+         (tokens[p].text == ":" || tokens[p].text == "," || tokens[p].text == "-" || tokens[p].text == ">"))
+    ++p;
+  if (!words_to_end(tokens, p, end)) return {};
+  // One word right after the value may be its unit as written ("a gain of
+  // 3.5 dB"): a single word names the asked quantity only after a mark.
+  if (end - p < 2 && p == after_value(tokens, unit, *last)) return {};
+  return read_asked_phrase(tokens, p, end);
 }
 
 namespace {
