@@ -124,6 +124,15 @@ std::optional<std::string> sentence_path(const Procedure& procedure, Tokens toke
 QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) {
   QuestionAsked q = asked_phrase(tokens);
   if (q.conversion || q.phrase.head.empty()) return q;
+  // "A to B" or "A in B" read against a capability whose name converts
+  // between the words of B and others asks for B, as the name does: "watts
+  // to dBm" of the capability from watts to dBm, and of the one from dBm to
+  // watts, which then gives no asked result.
+  if (const NameSides sides = name_sides(procedure.name); sides.found) {
+    AskedPhrase c = converted_phrase(tokens);
+    for (const std::string& w : asked_word_forms(c.head))
+      if (sides.given.contains(w) || sides.asked.contains(w)) return {std::move(c), true};
+  }
   WordSet s;
   for (const std::string& w : q.phrase.head) insert_distinctive_word(s, w);
   size_t input_share = 0;

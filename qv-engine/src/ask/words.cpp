@@ -249,23 +249,6 @@ size_t compound_opening(Tokens tokens) {
   return p + 1;
 }
 
-// One or two words, "to", and one to three words that end at a mark or at
-// a connector before a value: the position of the words after "to".
-std::optional<size_t> heading_conversion(Tokens tokens, size_t first, size_t end) {
-  size_t p = first;
-  while (p < end && p < first + 2 && is_word(tokens[p]) && tokens[p].lower != "to") ++p;
-  if (p == first || p >= end || !is_word(tokens[p]) || tokens[p].lower != "to") return std::nullopt;
-  const size_t after = p + 1;
-  size_t q = after;
-  while (q < end && q < after + 3 && is_word(tokens[q]) && !is_phrase_end_word(tokens[q].lower)) ++q;
-  if (q == after || q >= end) return std::nullopt;
-  const bool mark = tokens[q].kind == TokenKind::Mark;
-  const bool connector = is_word(tokens[q]) && is_phrase_end_word(tokens[q].lower) && q + 1 < end &&
-                         tokens[q + 1].kind == TokenKind::Number;
-  if (!mark && !connector) return std::nullopt;
-  return after;
-}
-
 }  // namespace
 
 QuestionAsked asked_phrase(Tokens tokens) {
@@ -278,14 +261,30 @@ QuestionAsked asked_phrase(Tokens tokens) {
   if (verb) return {read_asked_phrase(tokens, span.start + 1, span.end), false};
   const size_t first = compound_opening(tokens);
   if (first >= tokens.size() || !is_word(tokens[first]) || is_statement_opener(tokens[first].lower)) return {};
-  // A heading that names a conversion, "Watts to dBm for 100 mW" or "dBm to
-  // watts: -30 dBm", asks for what stands after its "to".
-  if (std::optional<size_t> to = heading_conversion(tokens, first, std::min(span.end, tokens.size())))
-    return {read_asked_phrase(tokens, *to, span.end), true};
   return {read_asked_phrase(tokens, first, span.end), false};
 }
 
 std::vector<std::string> asked_words(Tokens tokens) { return asked_phrase(tokens).phrase.head; }
+
+AskedPhrase converted_phrase(Tokens tokens) {
+  const VerbSpan span = last_question_verb(tokens);
+  const size_t end = std::min(span.end, tokens.size());
+  const bool verb = span.start < end && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower);
+  size_t p = verb ? span.start + 1 : compound_opening(tokens);
+  if (!verb && (p >= end || !is_word(tokens[p]) || is_statement_opener(tokens[p].lower))) return {};
+  bool named = false;
+  for (; p < end && is_word(tokens[p]); ++p) {
+    const std::string w = remove_apostrophes(tokens[p].lower);
+    if (!named && is_asked_filler(w)) continue;
+    if (w == "in" || w == "to" || w == "into") {
+      if (!named) return {};
+      return read_asked_phrase(tokens, p + 1, end);
+    }
+    if (is_phrase_end_word(w)) return {};
+    named = true;
+  }
+  return {};
+}
 
 AskedPhrase trailing_phrase(Tokens tokens) {
   const VerbSpan span = last_question_verb(tokens);

@@ -79,6 +79,11 @@ struct QuestionAsked {
 QuestionAsked asked_phrase(Tokens tokens);
 // The asked words of a whole question (the head of its asked phrase).
 std::vector<std::string> asked_words(Tokens tokens);
+// The words after "in", "to" or "into" right after the words that open the
+// asked clause: "dBm" of "watts to dBm for P 50 mW", "decibels" of "power
+// ratio in decibels, gain 0.01". Empty when a value or another connector
+// comes first.
+AskedPhrase converted_phrase(Tokens tokens);
 // The words that end the asked clause after its last value, when nothing
 // but marks (":", "->", ",") stands between: "return loss" of "VSWR 2
 // return loss", "apparent frequency" of "sampling rate 8 kHz, input 5 kHz:
