@@ -142,7 +142,18 @@ QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) 
     output_share = std::max(output_share, count_shared_words(s, output_words(o, true)));
   if (input_share > output_share) {
     AskedPhrase trailing = trailing_phrase(tokens);
-    if (!trailing.head.empty()) return {std::move(trailing), false};
+    if (!trailing.head.empty()) {
+      // "power gain in dB" read against the ratio to decibels asks for dB:
+      // what the words are asked in names a side of the conversion or an
+      // output.
+      if (const NameSides sides = name_sides(procedure.name); sides.found)
+        for (const std::string& w : asked_word_forms(trailing.qualifier)) {
+          bool names = sides.given.contains(w) || sides.asked.contains(w);
+          for (const OutputSpec& o : procedure.outputs) names = names || output_words(o, true).contains(w);
+          if (names) return {AskedPhrase{trailing.qualifier, {}}, true};
+        }
+      return {std::move(trailing), false};
+    }
   }
   return q;
 }

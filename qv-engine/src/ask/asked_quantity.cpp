@@ -335,8 +335,16 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   if (r.target) {
     const size_t c = count_shared_words(s, t_words);
     r.adjustment = static_cast<float>(c) + (*r.target == procedure.primary ? 1.5f : 0.0f);
+    // An input is what is asked only where the asked words name it by its
+    // head word or its symbol: "DFT bin value" shares "bin" with the "bin
+    // index" but asks for no index.
+    auto names_input = [&](const InputSpec& in) {
+      if (s.contains(normalize_word(lower_text(in.symbol)))) return true;
+      const std::optional<std::string> head = head_of(in.meaning);
+      return head && s.contains(*head);
+    };
     for (const InputSpec& in : procedure.inputs)
-      if (count_shared_words(s, input_words(in)) > c) {
+      if (count_shared_words(s, input_words(in)) > c && names_input(in)) {
         r.doubt.push_back("the asked quantity is the input " + in.symbol);
         break;
       }

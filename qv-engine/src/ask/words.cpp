@@ -260,8 +260,14 @@ QuestionAsked asked_phrase(Tokens tokens) {
     return {read_asked_phrase(tokens, *tail, span.end), true};
   if (verb) return {read_asked_phrase(tokens, span.start + 1, span.end), false};
   const size_t first = compound_opening(tokens);
-  if (first >= tokens.size() || !is_word(tokens[first]) || is_statement_opener(tokens[first].lower)) return {};
-  return {read_asked_phrase(tokens, first, span.end), false};
+  const bool opens = first < tokens.size() && is_word(tokens[first]) && !is_statement_opener(tokens[first].lower);
+  AskedPhrase opening;
+  if (opens) opening = read_asked_phrase(tokens, first, span.end);
+  // A question that opens with a value or with its symbol ("x = [1, 2, 3]:
+  // mean?") asks with the words that end it.
+  if (opening.head.empty() && (first >= tokens.size() || !is_word(tokens[first]) || assigned_symbol(tokens, first, tokens.size())))
+    return {trailing_phrase(tokens), false};
+  return {std::move(opening), false};
 }
 
 std::vector<std::string> asked_words(Tokens tokens) { return asked_phrase(tokens).phrase.head; }
@@ -287,22 +293,46 @@ AskedPhrase converted_phrase(Tokens tokens) {
 }
 
 AskedPhrase trailing_phrase(Tokens tokens) {
+  // The clause is the asked one after a question verb; without a verb, the
+  // last words of the question ("gains = [20, 10] dB; noise figures = [1,
+  // 8] dB: overall noise figure?").
   const VerbSpan span = last_question_verb(tokens);
-  const size_t end = std::min(span.end, tokens.size());
+  const bool verb =
+      span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower);
+  size_t end = std::min(span.end, tokens.size());
+  if (!verb) {
+    end = tokens.size();
+    while (end > 0 && tokens[end - 1].kind == TokenKind::Mark && is_sentence_end_mark(tokens[end - 1].text)) --end;
+  }
   const std::vector<char> unit = value_unit_tokens(tokens);
-  std::optional<size_t> last;
-  for (size_t i = span.start; i < end; ++i)
-    if (tokens[i].kind == TokenKind::Number || tokens[i].kind == TokenKind::Group) last = i;
-  if (!last) return {};
-  size_t p = after_value(tokens, unit, *last);
-  while (p < end && tokens[p].kind == TokenKind::Mark &&
-         (tokens[p].text == ":" || tokens[p].text == "," || tokens[p].text == "-" || tokens[p].text == ">"))
-    ++p;
-  if (!words_to_end(tokens, p, end)) return {};
+  size_t p = end;
+  while (p > 0 && is_word(tokens[p - 1]) && !unit[p - 1] && !is_ordinal_suffix(tokens, p - 1)) --p;
+  if (p == end || p == 0 || (verb && p <= span.start + 1)) return {};
+  // The words stand after a value (and its unit) or after a mark that
+  // follows one.
+  if (std::none_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(p), [](const QuestionToken& t) {
+        return t.kind == TokenKind::Number || t.kind == TokenKind::Group;
+      }))
+    return {};
+  const QuestionToken& before = tokens[p - 1];
+  const bool after_mark = before.kind == TokenKind::Mark;
+  if (!after_mark && before.kind != TokenKind::Number && before.kind != TokenKind::Group && !unit[p - 1] &&
+      !is_ordinal_suffix(tokens, p - 1))
+    return {};
+  // The words may end in what they are asked in: "power gain in dB".
+  size_t stop = end;
+  for (size_t q = p + 1; q + 1 < end; ++q)
+    if ((tokens[q].lower == "in" || tokens[q].lower == "to") && words_to_end(tokens, q + 1, end)) {
+      stop = q;
+      break;
+    }
+  if (!words_to_end(tokens, p, stop)) return {};
   // One word right after the value may be its unit as written ("a gain of
   // 3.5 dB"): a single word names the asked quantity only after a mark.
-  if (end - p < 2 && p == after_value(tokens, unit, *last)) return {};
-  return read_asked_phrase(tokens, p, end);
+  if (stop - p < 2 && !after_mark) return {};
+  AskedPhrase out = read_asked_phrase(tokens, p, stop);
+  if (stop < end) out.qualifier = read_asked_phrase(tokens, stop + 1, end).head;
+  return out;
 }
 
 namespace {

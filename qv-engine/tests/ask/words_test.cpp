@@ -104,7 +104,11 @@ TEST(AskWords, AskedSideOfAQuestion) {
       {"7kHz tone sampled at 10 kHz", {}, false},
       {"4th order butterworth highpass, cutoff 1 kHz, fs 44.1 kHz", {}, false},
       {"dc gain b = [1, 1] a = [1, -0.5]", {"dc", "gain"}, false},
-      {"b = [1, 1]: dc gain", {}, false},
+      // A question that opens with a value or its symbol asks with the
+      // words that end it.
+      {"b = [1, 1]: dc gain", {"dc", "gain"}, false},
+      {"gains = [20, 10] dB; noise figures = [1, 8] dB: overall noise figure?", {"overall", "noise", "figure"}, false},
+      {"x = [1, 2, 3]", {}, false},
   };
   for (const Case& c : cases) {
     const auto t = tokenize_question(c.question);

@@ -87,8 +87,9 @@ AskedPhrase converted_phrase(Tokens tokens);
 // The words that end the asked clause after its last value, when nothing
 // but marks (":", "->", ",") stands between: "return loss" of "VSWR 2
 // return loss", "apparent frequency" of "sampling rate 8 kHz, input 5 kHz:
-// apparent frequency?". Empty when the clause ends with a value or with
-// anything but words.
+// apparent frequency?". Words after an "in" or "to" among them ("power
+// gain in dB") are its qualifier. Empty when the clause ends with a value or
+// with anything but words.
 AskedPhrase trailing_phrase(Tokens tokens);
 // Each asked word that is no stop word and no generic asked word, in normal
 // form, followed by the normal forms of its non-empty '-' parts.
