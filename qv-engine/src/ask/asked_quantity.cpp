@@ -103,6 +103,43 @@ bool tells_apart(const Procedure& procedure, const OutputSpec& target, std::stri
   return false;
 }
 
+// The stem of a word in another form: "sampled", "sampling" and "sample"
+// are "sampl".
+std::string word_stem(std::string_view w) {
+  std::string s(w);
+  if (s.size() > 5 && s.ends_with("ing")) s.resize(s.size() - 3);
+  else if (s.size() > 4 && s.ends_with("ed")) s.resize(s.size() - 2);
+  if (s.size() > 3 && s.ends_with('e')) s.pop_back();
+  return s;
+}
+
+// The initials of the words that name a text's head ("snr" of
+// "signal-to-noise ratio in dB", "vswr" of "voltage standing wave
+// ratio"): the capability writes its terms so.
+std::optional<std::string> initials_of(std::string_view text) {
+  const std::vector<QuestionToken> t = tokenize_question(text);
+  std::string out;
+  for (const std::string& w : read_asked_phrase(t, 0, t.size()).head)
+    for (const std::string& piece : split_text(w, '-'))
+      if (!piece.empty() && !is_stop_word(piece)) out += piece.substr(0, 1);
+  if (char_count(out) < 2) return std::nullopt;
+  return out;
+}
+
+// The words a capability writes in other forms: the symbols of its inputs
+// and outputs ("fs"), the initials of its name and of its results'
+// meanings ("snr").
+WordSet written_forms(const Procedure& procedure) {
+  WordSet out;
+  for (const InputSpec& in : procedure.inputs) out.insert(normalize_word(lower_text(in.symbol)));
+  for (const OutputSpec& o : procedure.outputs) {
+    out.insert(normalize_word(lower_text(o.symbol)));
+    if (std::optional<std::string> i = initials_of(o.meaning)) out.insert(std::move(*i));
+  }
+  if (std::optional<std::string> i = initials_of(procedure.name)) out.insert(std::move(*i));
+  return out;
+}
+
 // The hyphenated words of the question written as one word ("low-pass"
 // gives "lowpass").
 WordSet joined_question_words(Tokens tokens) {
@@ -153,6 +190,10 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
       return;
     }
   }
+  const WordSet forms = written_forms(procedure);
+  WordSet stems;
+  for (const WordGroup& g : index.capabilities[own].groups)
+    for (const std::string& w : g.words) stems.insert(word_stem(w));
   const VerbSpan span = last_question_verb(tokens);
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
@@ -177,8 +218,12 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     for (const std::string& piece : split_text(t.lower, '-')) {
       const std::string w = normalize_word(remove_apostrophes(piece));
       if (is_stop_word(w) || char_count(w) < 2) continue;
-      const bool lacks =
-          !capability_has_word(index.capabilities, own, w) && !capability_writes(index.capabilities[own], w);
+      // A word is mentioned in any of its forms: as written, with or without
+      // hyphens, inflected ("sampled" for "sampling"), as the symbol of an
+      // input or output ("fs") or as the initials of a term ("snr").
+      const bool lacks = !capability_has_word(index.capabilities, own, w) &&
+                         !capability_writes(index.capabilities[own], w) && !forms.contains(w) &&
+                         !stems.contains(word_stem(w));
       bool note = false;
       if (acronym || is_arithmetic_word(w)) {
         note = lacks;
@@ -353,6 +398,10 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   WordSet known = text_content_words(procedure.name);
   add_content_words(known, procedure.topic);
   for (const std::string& k : procedure.keywords) add_content_words(known, k);
+  // The initials of its terms are words of the capability ("SNR").
+  if (std::optional<std::string> i = initials_of(procedure.name)) known.insert(std::move(*i));
+  for (const OutputSpec& o : procedure.outputs)
+    if (std::optional<std::string> i = initials_of(o.meaning)) known.insert(std::move(*i));
   // The words of the capability's name, topic and keywords: its meanings
   // write symbols too ("X(f)").
   const WordSet worded = known;

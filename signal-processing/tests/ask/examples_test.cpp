@@ -236,7 +236,7 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
       {"A 2,5 kHz tone is sampled at 2 kHz. What is the alias frequency?", "alias_frequency", R"({"fs":"2 kHz"})",
        "NEEDS_INPUT", "2,5 kHz: a comma is read in a number only before groups of three digits"},
       {"What is the frequency resolution of a 1,024-point DFT sampled at 8 kHz?", "frequency_resolution",
-       R"({"fs":"8 kHz","N":1024})", "NEEDS_INPUT", ""},
+       R"({"fs":"8 kHz","N":1024})", "SOLVED", ""},
       {"A 1,500 W carrier is amplitude modulated with m = 0.6. What is the total power?", "am_power",
        R"({"Pc":"1500 W","m":0.6})", "NEEDS_INPUT", ""},
       {"Mean and RMS of the samples 1,000, 2,000, 3,000", "signal_statistics", R"({"x":[1000.0,2000.0,3000.0]})",
@@ -378,7 +378,8 @@ struct Row {
 // Notes that no question here may get: what a term, an ordinal or a number
 // written as the name writes it is, is read.
 constexpr const char* kNeverNoted[] = {"the question asks about '/'", "'nd'", "'th'", "'rd'", "'low'",
-                                       "the symbol 'dc'", "a decimal is written 1.5.250", "a decimal is written 1.2)"};
+                                       "the symbol 'dc'", "a decimal is written 1.5.250", "a decimal is written 1.2)",
+                                       "the asked 'snr'", "asks about 'sampled'", "asks about 'fs'"};
 
 TEST(AskNamingRules, Table) {
   const Row rows[] = {
@@ -557,6 +558,15 @@ TEST(AskNamingRules, Table) {
       {"dc gain b = [1, 1] a = [1, -0.5]", "dc_gain", R"({"b":[1,1],"a":[1,-0.5]})", "SOLVED", "", "4.0"},
       {"DC gain of the filter b = [1, 2, 1], a = [1, -0.5]", "dc_gain", R"({"b":[1,2,1],"a":[1,-0.5]})", "SOLVED", "",
        "8.0"},
+      // A word is mentioned in any form the capability writes it: inflected
+      // ("sampled" for "sampling"), as the symbol of an input ("fs"), as the
+      // initials of a term ("SNR").
+      {"What is the frequency resolution of a 256 point DFT sampled at 1 kHz?", "frequency_resolution",
+       R"({"fs":"1 kHz","N":256})", "SOLVED", "", "3.90625"},
+      {"Magnitude response of b = [1, -1] at 2 kHz with fs = 8 kHz", "frequency_response",
+       R"({"b":[1,-1],"f":"2 kHz","fs":"8 kHz"})", "SOLVED", "", "1.414213562373095"},
+      {"SNR when the signal power is 2 mW and the noise power is 20 uW", "snr_from_powers",
+       R"({"Ps":"2 mW","Pn":"20 uW"})", "NEEDS_INPUT", "", ""},
 
       // Lists go to the input the words before them name; two numbers parted
       // by a comma are a list where those words name a list input.
