@@ -249,6 +249,17 @@ size_t compound_opening(Tokens tokens) {
   return p + 1;
 }
 
+// Does the question end with a sentence of words only, after a full stop,
+// a question mark or an exclamation mark?
+bool ends_in_sentence(Tokens tokens) {
+  size_t end = tokens.size();
+  while (end > 0 && tokens[end - 1].kind == TokenKind::Mark && is_sentence_end_mark(tokens[end - 1].text)) --end;
+  size_t p = end;
+  while (p > 0 && is_word(tokens[p - 1])) --p;
+  return p > 0 && p < end && tokens[p - 1].kind == TokenKind::Mark && tokens[p - 1].text != ";" &&
+         is_sentence_end_mark(tokens[p - 1].text);
+}
+
 }  // namespace
 
 QuestionAsked asked_phrase(Tokens tokens) {
@@ -264,9 +275,15 @@ QuestionAsked asked_phrase(Tokens tokens) {
   AskedPhrase opening;
   if (opens) opening = read_asked_phrase(tokens, first, span.end);
   // A question that opens with a value or with its symbol ("x = [1, 2, 3]:
-  // mean?") asks with the words that end it.
-  if (opening.head.empty() && (first >= tokens.size() || !is_word(tokens[first]) || assigned_symbol(tokens, first, tokens.size())))
-    return {trailing_phrase(tokens), false};
+  // mean?") asks with the words that end it; one that opens with a
+  // statement asks with a last sentence of words only ("A 1.5 GHz carrier
+  // is sampled at 400 MHz. Alias frequency?").
+  if (opening.head.empty()) {
+    if (first >= tokens.size() || !is_word(tokens[first]) || assigned_symbol(tokens, first, tokens.size()))
+      return {trailing_phrase(tokens), false};
+    AskedPhrase last = trailing_phrase(tokens);
+    if (!last.head.empty() && ends_in_sentence(tokens)) return {std::move(last), false};
+  }
   return {std::move(opening), false};
 }
 

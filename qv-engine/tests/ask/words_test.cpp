@@ -109,6 +109,10 @@ TEST(AskWords, AskedSideOfAQuestion) {
       {"b = [1, 1]: dc gain", {"dc", "gain"}, false},
       {"gains = [20, 10] dB; noise figures = [1, 8] dB: overall noise figure?", {"overall", "noise", "figure"}, false},
       {"x = [1, 2, 3]", {}, false},
+      // A statement asks with a last sentence of words only.
+      {"A 1.5 GHz carrier is sampled at 400 MHz. Alias frequency?", {"alias", "frequency"}, false},
+      {"A 1.5 GHz carrier is sampled at 400 MHz", {}, false},
+      {"A carrier of 1.5 GHz; alias frequency", {}, false},
   };
   for (const Case& c : cases) {
     const auto t = tokenize_question(c.question);
