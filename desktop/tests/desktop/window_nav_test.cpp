@@ -301,8 +301,9 @@ TEST(WindowNav, OpenReadingDecidesWhetherToCompute) {
   }
 }
 
-// The questions of a user's report, each taken to another reading through
-// "Or read as:": the answer computed is the answer to the question's value.
+// Questions that name no direction, each first read by one capability of a
+// conversion pair and taken to the other through "Or read as:": the answer
+// computed is the answer to the question's value.
 TEST(WindowNav, AnotherReadingAnswersTheQuestionsOwnValue) {
   struct Case {
     const char* question;
@@ -310,8 +311,8 @@ TEST(WindowNav, AnotherReadingAnswersTheQuestionsOwnValue) {
     double value;       // its first answer value
   };
   const Case cases[] = {
-      {"What is -3 dBm in watts?", "dbm_to_watts", 5.011872336272722e-4},
-      {"Convert a voltage ratio of 0.05 to decibels.", "amplitude_ratio_to_db", -26.020599913279625},
+      {"What is -3 dBm?", "dbm_to_watts", 5.011872336272722e-4},
+      {"What is a voltage ratio of 0.05?", "amplitude_ratio_to_db", -26.020599913279625},
   };
   FakeGui fake;
   for (const Case& c : cases) {

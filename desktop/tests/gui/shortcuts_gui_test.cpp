@@ -169,8 +169,8 @@ TEST_F(ShortcutWindow, AnotherReadingOfAQuestionAnswersItsOwnValue) {
     int width, height;
   };
   const Case cases[] = {
-      {"What is -3 dBm in watts?", "dbm_to_watts", 5.011872336272722e-4, "1 W", false, 1320, 860},
-      {"Convert a voltage ratio of 0.05 to decibels.", "amplitude_ratio_to_db", -26.020599913279625, "33.9794", true,
+      {"What is -3 dBm?", "dbm_to_watts", 5.011872336272722e-4, "1 W", false, 1320, 860},
+      {"a voltage ratio of 0.05 dB", "db_to_amplitude_ratio", 1.0057730630017383, "100", true,
        760, 520},
   };
   std::string previous;

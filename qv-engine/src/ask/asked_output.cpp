@@ -17,6 +17,38 @@ std::optional<std::string> head_word(std::string_view text) {
   return normalize_word(phrase.head.back());
 }
 
+// The two sides of a name that converts: "Power level in dBm to watts"
+// converts from dBm to watts, "Reflection coefficient and return loss from
+// the VSWR" from the VSWR. Content words in normal form.
+struct NameSides {
+  WordSet given;
+  WordSet asked;
+  bool found = false;
+};
+
+NameSides name_sides(std::string_view name) {
+  NameSides out;
+  const std::vector<QuestionToken> t = tokenize_question(lower_text(name));
+  size_t at = t.size();
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i].kind == TokenKind::Word && (t[i].lower == "to" || t[i].lower == "from")) {
+      at = i;
+      break;
+    }
+  if (at == t.size()) return out;
+  out.found = true;
+  WordSet before;
+  WordSet after;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i == at || t[i].kind != TokenKind::Word) continue;
+    for (std::string& w : content_words(t[i].text)) (i < at ? before : after).insert(std::move(w));
+  }
+  const bool to = t[at].lower == "to";
+  out.given = to ? std::move(before) : std::move(after);
+  out.asked = to ? std::move(after) : std::move(before);
+  return out;
+}
+
 std::optional<std::string> word_path(const Procedure& procedure, const std::vector<std::string>& a) {
   std::string last;
   if (a.size() == 1) {
@@ -48,9 +80,17 @@ std::optional<std::string> word_path(const Procedure& procedure, const std::vect
     if (holders == 1) return *chosen;
     return std::nullopt;
   }
-  // No candidate holds the word: the capability's own name may.
-  const std::optional<std::string> name_head = head_word(procedure.name);
-  if (!name_head || *name_head != last || procedure.outputs.empty()) return std::nullopt;
+  // No candidate holds the word: the capability's own name may. The name
+  // of a conversion says which side is asked: the words after its "to", or
+  // before its "from".
+  if (procedure.outputs.empty()) return std::nullopt;
+  const NameSides sides = name_sides(procedure.name);
+  if (sides.found) {
+    if (!sides.asked.contains(last) || sides.given.contains(last)) return std::nullopt;
+  } else {
+    const std::optional<std::string> name_head = head_word(procedure.name);
+    if (!name_head || *name_head != last) return std::nullopt;
+  }
   for (const OutputSpec& o : procedure.outputs)
     if (o.symbol == procedure.primary) return o.symbol;
   if (procedure.outputs.size() == 1) return procedure.outputs[0].symbol;
@@ -81,8 +121,45 @@ std::optional<std::string> sentence_path(const Procedure& procedure, Tokens toke
 
 }  // namespace
 
+QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) {
+  QuestionAsked q = asked_phrase(tokens);
+  if (q.conversion || q.phrase.head.empty()) return q;
+  // "A to B" or "A in B" read against a capability whose name converts
+  // between the words of B and others asks for B, as the name does: "watts
+  // to dBm" of the capability from watts to dBm, and of the one from dBm to
+  // watts, which then gives no asked result.
+  if (const NameSides sides = name_sides(procedure.name); sides.found) {
+    AskedPhrase c = converted_phrase(tokens);
+    for (const std::string& w : asked_word_forms(c.head))
+      if (sides.given.contains(w) || sides.asked.contains(w)) return {std::move(c), true};
+  }
+  WordSet s;
+  for (const std::string& w : q.phrase.head) insert_distinctive_word(s, w);
+  size_t input_share = 0;
+  size_t output_share = 0;
+  for (const InputSpec& in : procedure.inputs) input_share = std::max(input_share, count_shared_words(s, input_words(in)));
+  for (const OutputSpec& o : procedure.outputs)
+    output_share = std::max(output_share, count_shared_words(s, output_words(o, true)));
+  if (input_share > output_share) {
+    AskedPhrase trailing = trailing_phrase(tokens);
+    if (!trailing.head.empty()) {
+      // "power gain in dB" read against the ratio to decibels asks for dB:
+      // what the words are asked in names a side of the conversion or an
+      // output.
+      if (const NameSides sides = name_sides(procedure.name); sides.found)
+        for (const std::string& w : asked_word_forms(trailing.qualifier)) {
+          bool names = sides.given.contains(w) || sides.asked.contains(w);
+          for (const OutputSpec& o : procedure.outputs) names = names || output_words(o, true).contains(w);
+          if (names) return {AskedPhrase{trailing.qualifier, {}}, true};
+        }
+      return {std::move(trailing), false};
+    }
+  }
+  return q;
+}
+
 std::optional<std::string> read_asked_output(const Procedure& procedure, Tokens tokens) {
-  const std::vector<std::string> a = asked_word_forms(asked_words(tokens));
+  const std::vector<std::string> a = asked_word_forms(procedure_asked_phrase(procedure, tokens).phrase.head);
   bool word = a.size() == 1;
   for (const std::string& w : a)
     if (char_count(w) > 1) word = true;

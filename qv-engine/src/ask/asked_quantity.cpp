@@ -53,6 +53,102 @@ void add_content_words(WordSet& s, std::string_view text) {
   for (std::string& w : content_words(text)) s.insert(std::move(w));
 }
 
+// A word written with hyphens as one word: "low-pass" as "lowpass".
+std::string joined_word(std::string_view word) {
+  std::string w(word);
+  std::erase(w, '-');
+  return normalize_word(w);
+}
+
+bool has_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
+
+// Does a set of words write the word, as it stands or with its hyphens
+// taken out or put in? A question's "low-pass" is a capability's
+// "lowpass", and its "lowpass" a capability's "low-pass".
+bool writes_word(const WordSet& set, std::string_view w) {
+  if (set.contains(w)) return true;
+  if (has_dash(w)) return set.contains(joined_word(w));
+  for (const std::string& x : set)
+    if (has_dash(x) && joined_word(x) == w) return true;
+  return false;
+}
+
+bool capability_writes(const IndexedCapability& capability, std::string_view w) {
+  for (const WordGroup& g : capability.groups)
+    if (writes_word(g.words, w)) return true;
+  return false;
+}
+
+// The normal form of the last asked word of a text ("order" of "minimum
+// filter order").
+std::optional<std::string> head_of(std::string_view text) {
+  const std::vector<QuestionToken> t = tokenize_question(text);
+  const std::vector<std::string> head = read_asked_phrase(t, 0, t.size()).head;
+  if (head.empty()) return std::nullopt;
+  return normalize_word(head.back());
+}
+
+// Does a qualifier of the target tell it from another result of the
+// capability? Only when another output has the same head word ("upper
+// cutoff frequency" and "lower cutoff frequency").
+// A word tells the target apart when another output has the same head
+// word and its meaning lacks that word: "upper" of "upper cutoff
+// frequency" beside a "lower cutoff frequency", but not "power" of "power
+// level in dBm" beside "power level in dBW".
+bool tells_apart(const Procedure& procedure, const OutputSpec& target, std::string_view word) {
+  const std::optional<std::string> head = head_of(target.meaning);
+  if (!head) return false;
+  for (const OutputSpec& o : procedure.outputs)
+    if (&o != &target && head_of(o.meaning) == head && !text_content_words(o.meaning).contains(word)) return true;
+  return false;
+}
+
+// The stem of a word in another form: "sampled", "sampling" and "sample"
+// are "sampl".
+std::string word_stem(std::string_view w) {
+  std::string s(w);
+  if (s.size() > 5 && s.ends_with("ing")) s.resize(s.size() - 3);
+  else if (s.size() > 4 && s.ends_with("ed")) s.resize(s.size() - 2);
+  if (s.size() > 3 && s.ends_with('e')) s.pop_back();
+  return s;
+}
+
+// The initials of the words that name a text's head ("snr" of
+// "signal-to-noise ratio in dB", "vswr" of "voltage standing wave
+// ratio"): the capability writes its terms so.
+std::optional<std::string> initials_of(std::string_view text) {
+  const std::vector<QuestionToken> t = tokenize_question(text);
+  std::string out;
+  for (const std::string& w : read_asked_phrase(t, 0, t.size()).head)
+    for (const std::string& piece : split_text(w, '-'))
+      if (!piece.empty() && !is_stop_word(piece)) out += piece.substr(0, 1);
+  if (char_count(out) < 2) return std::nullopt;
+  return out;
+}
+
+// The words a capability writes in other forms: the symbols of its inputs
+// and outputs ("fs"), the initials of its name and of its results'
+// meanings ("snr").
+WordSet written_forms(const Procedure& procedure) {
+  WordSet out;
+  for (const InputSpec& in : procedure.inputs) out.insert(normalize_word(lower_text(in.symbol)));
+  for (const OutputSpec& o : procedure.outputs) {
+    out.insert(normalize_word(lower_text(o.symbol)));
+    if (std::optional<std::string> i = initials_of(o.meaning)) out.insert(std::move(*i));
+  }
+  if (std::optional<std::string> i = initials_of(procedure.name)) out.insert(std::move(*i));
+  return out;
+}
+
+// The hyphenated words of the question written as one word ("low-pass"
+// gives "lowpass").
+WordSet joined_question_words(Tokens tokens) {
+  WordSet out;
+  for (const QuestionToken& t : tokens)
+    if (t.kind == TokenKind::Word && has_dash(t.lower)) out.insert(joined_word(remove_apostrophes(t.lower)));
+  return out;
+}
+
 std::string mention_note(std::string_view w) {
   return "the question asks about '" + std::string(w) + "', which this capability does not mention";
 }
@@ -94,6 +190,10 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
       return;
     }
   }
+  const WordSet forms = written_forms(procedure);
+  WordSet stems;
+  for (const WordGroup& g : index.capabilities[own].groups)
+    for (const std::string& w : g.words) stems.insert(word_stem(w));
   const VerbSpan span = last_question_verb(tokens);
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
@@ -111,10 +211,19 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     if (t.kind != TokenKind::Word) continue;
     bool letter = false;
     const bool acronym = is_acronym(t, letter);
+    // A word the capability writes whole or without its hyphens
+    // ("low-pass" for "lowpass") is mentioned, and so are its pieces.
+    const std::string whole = normalize_word(remove_apostrophes(t.lower));
+    if (has_dash(whole) && capability_writes(index.capabilities[own], whole)) continue;
     for (const std::string& piece : split_text(t.lower, '-')) {
       const std::string w = normalize_word(remove_apostrophes(piece));
       if (is_stop_word(w) || char_count(w) < 2) continue;
-      const bool lacks = !capability_has_word(index.capabilities, own, w);
+      // A word is mentioned in any of its forms: as written, with or without
+      // hyphens, inflected ("sampled" for "sampling"), as the symbol of an
+      // input or output ("fs") or as the initials of a term ("snr").
+      const bool lacks = !capability_has_word(index.capabilities, own, w) &&
+                         !capability_writes(index.capabilities[own], w) && !forms.contains(w) &&
+                         !stems.contains(word_stem(w));
       bool note = false;
       if (acronym || is_arithmetic_word(w)) {
         note = lacks;
@@ -167,12 +276,46 @@ void sibling_capabilities(Reading& r, const QuestionIndex& index, const Model& m
   }
 }
 
+// The output that the asked words name by its unit: "mW" of "how many mW
+// is 7 dBm" names the one output of a power. A unit word is looked up as
+// the question writes it ("mW" is no "MW"); nothing when no output, or
+// more than one, has that unit's dimension.
+std::optional<std::string> output_of_asked_unit(const Model& model, const Procedure& procedure, Tokens tokens) {
+  const std::vector<std::string> words = procedure_asked_phrase(procedure, tokens).phrase.head;
+  for (const std::string& w : words) {
+    std::optional<Dim> dim;
+    for (const QuestionToken& t : tokens) {
+      if (t.kind != TokenKind::Word || t.lower != w) continue;
+      std::string text = t.text;
+      if (std::optional<std::string> spelled = unit_word_spelling(text)) text = std::move(*spelled);
+      UnitReading u = read_unit(text);
+      if (u.ok()) dim = u.value().dim;
+      break;
+    }
+    if (!dim || dim->dimensionless()) continue;
+    const OutputSpec* found = nullptr;
+    size_t count = 0;
+    for (const OutputSpec& o : procedure.outputs) {
+      auto k = model.kinds.find(o.kind);
+      if (k == model.kinds.end() || !(k->second.dim == *dim)) continue;
+      if (count++ == 0) found = &o;
+    }
+    if (count == 1) return found->symbol;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& model, const Procedure& procedure,
                          Tokens tokens, const WordSet& question_set, float rare) {
   // 1. Target.
   r.target = read_asked_output(procedure, tokens);
+  bool unit_named = false;
+  if (!r.target) {
+    r.target = output_of_asked_unit(model, procedure, tokens);
+    unit_named = r.target.has_value();
+  }
   const OutputSpec* target = nullptr;
   if (!r.target) {
     r.doubt.push_back("the question does not name a result this capability gives");
@@ -187,6 +330,30 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       const std::vector<QuestionToken> mt = tokenize_question(target->meaning);
       std::vector<std::string> m = read_asked_phrase(mt, 0, mt.size()).head;
       if (!m.empty()) m.pop_back();
+      // A qualifier the question writes with or without hyphens is said
+      // ("lowpass" for "low-pass"). A qualifier that the capability's name
+      // holds ("filter" and "minimum" of the "minimum filter order" of the
+      // "Minimum order of a analog Butterworth filter") is what every
+      // reading of the capability asks: unless it tells the target from
+      // another output of the same head word, the question need not say
+      // it. Capabilities that differ by such a word are told apart by
+      // their siblings' check.
+      const WordSet joined = joined_question_words(tokens);
+      const WordSet name_words = text_content_words(procedure.name);
+      // The initials of the whole meaning written as one word of the
+      // question ("VSWR" of "voltage standing wave ratio") say every word.
+      std::string initials;
+      for (const std::string& w : content_words(target->meaning)) {
+        if (has_dash(w)) continue;
+        initials += w.substr(0, 1);
+      }
+      if (char_count(initials) >= 2 && question_set.contains(initials)) m.clear();
+      std::erase_if(m, [&](const std::string& w) {
+        const std::string n = normalize_word(w);
+        if (name_words.contains(n) && !tells_apart(procedure, *target, n)) return true;
+        if (has_dash(w)) return question_set.contains(joined_word(w)) || joined.contains(joined_word(w));
+        return joined.contains(n);
+      });
       if (std::optional<std::string> piece = next_unstated_word(m, question_set))
         r.doubt.push_back("the result is the '" + *piece + "' one, which the question does not say");
     }
@@ -196,13 +363,8 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   sibling_capabilities(r, index, model, procedure, question_set);
 
   // 5. The asked words.
-  const VerbSpan span = last_question_verb(tokens);
-  size_t v = 0;
-  if (span.start < tokens.size() && tokens[span.start].kind == TokenKind::Word &&
-      is_question_verb(tokens[span.start].lower))
-    v = 1;
-  AskedPhrase phrase;
-  if (!asked_words(tokens).empty()) phrase = read_asked_phrase(tokens, span.start + v, span.end);
+  const QuestionAsked asked = procedure_asked_phrase(procedure, tokens);
+  const AskedPhrase& phrase = asked.phrase;
   const std::vector<std::string>& a = phrase.head;
   const std::vector<std::string>& o = phrase.qualifier;
   if (a.empty()) r.doubt.push_back("the question does not say which quantity it asks for");
@@ -218,8 +380,16 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   if (r.target) {
     const size_t c = count_shared_words(s, t_words);
     r.adjustment = static_cast<float>(c) + (*r.target == procedure.primary ? 1.5f : 0.0f);
+    // An input is what is asked only where the asked words name it by its
+    // head word or its symbol: "DFT bin value" shares "bin" with the "bin
+    // index" but asks for no index.
+    auto names_input = [&](const InputSpec& in) {
+      if (s.contains(normalize_word(lower_text(in.symbol)))) return true;
+      const std::optional<std::string> head = head_of(in.meaning);
+      return head && s.contains(*head);
+    };
     for (const InputSpec& in : procedure.inputs)
-      if (count_shared_words(s, input_words(in)) > c) {
+      if (count_shared_words(s, input_words(in)) > c && names_input(in)) {
         r.doubt.push_back("the asked quantity is the input " + in.symbol);
         break;
       }
@@ -228,8 +398,15 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   WordSet known = text_content_words(procedure.name);
   add_content_words(known, procedure.topic);
   for (const std::string& k : procedure.keywords) add_content_words(known, k);
+  // The initials of its terms are words of the capability ("SNR").
+  if (std::optional<std::string> i = initials_of(procedure.name)) known.insert(std::move(*i));
+  for (const OutputSpec& o : procedure.outputs)
+    if (std::optional<std::string> i = initials_of(o.meaning)) known.insert(std::move(*i));
+  // The words of the capability's name, topic and keywords: its meanings
+  // write symbols too ("X(f)").
+  const WordSet worded = known;
+  if (target != nullptr) add_content_words(known, target->meaning);
   if (target != nullptr) {
-    add_content_words(known, target->meaning);
     const std::string sym = lower_text(target->symbol);
     for (const std::string& piece : split_text(sym, '_'))
       if (!piece.empty()) known.insert(normalize_word(piece));
@@ -238,11 +415,15 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   for (const std::string& word : a) {
     const std::string w = normalize_word(word);
     if (is_stop_word(w) || is_generic_asked_word(w)) continue;
-    if (char_count(w) < 3) {
+    // A short word of the capability's name ("dc" of "DC gain of a digital
+    // filter") is a word, not a symbol.
+    // A short word that a value is converted to ("in dB") or that names
+    // the asked quantity by its unit ("how many mW") is no symbol either.
+    if (char_count(w) < 3 && !writes_word(worded, w) && !asked.conversion && !unit_named) {
       r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
       break;
     }
-    bool accepted = known.count(w) > 0;
+    bool accepted = writes_word(known, w) || unit_named;
     if (!accepted && w.find('-') != std::string::npos) {
       accepted = true;
       for (const std::string& raw : split_text(w, '-')) {
@@ -266,14 +447,22 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   }
   for (const InputSpec& in : procedure.inputs) add_content_words(named, in.meaning);
   for (const std::string& k : procedure.keywords) add_content_words(named, k);
-  for (const std::string& word : o)
+  for (const std::string& word : o) {
+    // A word the capability writes whole, or without its hyphens, names
+    // its pieces too.
+    if (has_dash(word) && writes_word(named, normalize_word(word))) continue;
     for (const std::string& piece : split_text(word, '-')) {
-      if (piece.empty() || is_stop_word(piece) || is_generic_asked_word(piece)) continue;
-      if (named.count(piece) == 0) {
+      if (piece.empty()) continue;
+      // Compared in normal form, as the capability's words are held:
+      // "samples" is the "sample" of "samples of the signal".
+      const std::string n = normalize_word(piece);
+      if (is_stop_word(piece) || is_generic_asked_word(piece) || is_stop_word(n) || is_generic_asked_word(n)) continue;
+      if (!writes_word(named, n)) {
         r.doubt.push_back("the question asks about a result of '" + piece + "', which this capability does not name");
         return;
       }
     }
+  }
 }
 
 }  // namespace qv::ask

@@ -416,7 +416,10 @@ Listed listed_after(Tokens t, size_t last) {
 // it with no space.
 bool leading_comma(Tokens t, size_t i) {
   if (!is_comma(t[i]) || i + 1 >= t.size() || !is_chain_number(t[i + 1])) return false;
-  if (i == 0 || t[i].spaced) return true;
+  if (i == 0) return true;
+  // After a number, a comma with white space before it and none after it
+  // parts two items of a list typed carelessly ("1 ,2 ,3").
+  if (t[i].spaced) return t[i - 1].kind != TokenKind::Number;
   const std::string& before = t[i - 1].text;
   return t[i - 1].kind == TokenKind::Mark && (before == "=" || before == ":" || before == "(" || before == "[");
 }
@@ -474,7 +477,16 @@ std::string comma_decimal_as_point(std::string_view written) {
   if (comma == std::string_view::npos) return std::string(written);
   std::string whole(written.substr(0, comma));
   if (dotted_thousands(whole)) std::erase(whole, '.');
-  return whole + "." + std::string(written.substr(comma + 1));
+  std::string decimal = whole + "." + std::string(written.substr(comma + 1));
+  // Only a number is a decimal: "1.5,250" read with a point would be
+  // "1.5.250", which is none.
+  std::string_view digits = decimal;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  const size_t point = digits.find('.');
+  if (point == 0 || !all_digits(digits.substr(0, point)) || !all_digits(digits.substr(point + 1)) ||
+      point + 1 == digits.size())
+    return {};
+  return decimal;
 }
 
 std::string decimal_comma_note(std::string_view stated, std::string_view decimal) {
@@ -612,11 +624,24 @@ std::optional<std::string> decimal_comma_in_list(std::string_view s) {
   }
   if (items.empty()) return std::nullopt;
   items.push_back(s.substr(start));
+  // Commas inside parentheses that hold no comma and white space part the
+  // numbers of a pair or a tuple ("[(1,2), (3,4)]"): they are no decimal
+  // commas.
+  std::vector<char> in_tuple(s.size(), 0);
+  for (size_t open = s.find('('); open != std::string_view::npos; open = s.find('(', open + 1)) {
+    const size_t close = s.find_first_of("()", open + 1);
+    if (close == std::string_view::npos || s[close] != ')') continue;
+    bool spaced = false;
+    for (size_t k = open + 1; k + 1 < close; ++k)
+      if (s[k] == ',' && (s[k + 1] == ' ' || s[k + 1] == '\t' || s[k + 1] == '\n')) spaced = true;
+    if (!spaced) std::fill(in_tuple.begin() + static_cast<std::ptrdiff_t>(open), in_tuple.begin() + static_cast<std::ptrdiff_t>(close), 1);
+  }
   std::optional<std::string> first;
   for (std::string_view item : items) {
+    const size_t offset = static_cast<size_t>(item.data() - s.data());
     for (size_t k = 0; k < item.size(); ++k) {
       const bool digit_comma = item[k] == ',' && k > 0 && k + 1 < item.size() && is_ascii_digit(item[k - 1]) &&
-                               is_ascii_digit(item[k + 1]);
+                               is_ascii_digit(item[k + 1]) && in_tuple[offset + k] == 0;
       // A point between digits in an item with no such comma is a decimal
       // point: the commas part the items ("(1,2,  3.5)").
       if (item[k] == '.' && k > 0 && k + 1 < item.size() && is_ascii_digit(item[k - 1]) &&

@@ -2,6 +2,8 @@
 // word sets that the question readers compare.
 #include "qv_engine/ask/words.h"
 
+#include "ask/value_text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -51,6 +53,12 @@ bool is_word(const QuestionToken& t) { return t.kind == TokenKind::Word; }
 
 
 bool contains_dash(std::string_view w) { return w.find('-') != std::string_view::npos; }
+
+// A word followed by "=" is the symbol of a stated value ("b = [1, 1]"),
+// no word of the asked quantity.
+bool assigned_symbol(Tokens tokens, size_t p, size_t end) {
+  return p + 1 < end && tokens[p + 1].kind == TokenKind::Mark && tokens[p + 1].text == "=";
+}
 
 }  // namespace
 
@@ -146,6 +154,10 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
       head_ended = true;
       break;
     }
+    if (assigned_symbol(tokens, p, end)) {
+      head_ended = true;
+      break;
+    }
     std::string w = remove_apostrophes(t.lower);
     ++p;
     if (!is_asked_filler(w)) out.head.push_back(std::move(w));
@@ -153,7 +165,7 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
   if (!head_ended) {
     while (p < end && out.head.size() < 8) {
       const QuestionToken& t = tokens[p];
-      if (!is_word(t)) break;
+      if (!is_word(t) || assigned_symbol(tokens, p, end)) break;
       std::string w = remove_apostrophes(t.lower);
       if (is_phrase_end_word(w)) break;
       out.head.push_back(std::move(w));
@@ -164,7 +176,7 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
     ++p;
     while (p < end && out.qualifier.size() < 6) {
       const QuestionToken& t = tokens[p];
-      if (!is_word(t)) break;
+      if (!is_word(t) || assigned_symbol(tokens, p, end)) break;
       std::string w = remove_apostrophes(t.lower);
       ++p;
       if (is_qualifier_filler(w)) continue;
@@ -175,12 +187,171 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
   return out;
 }
 
-std::vector<std::string> asked_words(Tokens tokens) {
+namespace {
+
+// Words between a value and "in" or "to" that leave the value given:
+// "0.5 W expressed in dBm".
+constexpr std::array<std::string_view, 3> kConversionVerbs = {"expressed", "converted", "written"};
+constexpr std::array<std::string_view, 4> kConversionConnectors = {"in", "to", "into", "as"};
+
+// Are tokens start to end-1 words only, none of them ending a phrase, so
+// that a phrase read from start takes them all?
+bool words_to_end(Tokens tokens, size_t start, size_t end) {
+  if (start >= end) return false;
+  for (size_t p = start; p < end; ++p) {
+    if (!is_word(tokens[p])) return false;
+    if (p > start && is_phrase_end_word(remove_apostrophes(tokens[p].lower))) return false;
+  }
+  return true;
+}
+
+// The position after a value at i and the unit written after it.
+size_t after_value(Tokens tokens, const std::vector<char>& unit, size_t i) {
+  size_t p = i + 1;
+  while (p < tokens.size() && unit[p]) ++p;
+  return p;
+}
+
+// The first word of the words that a value at the clause's end is
+// converted to, or nothing.
+std::optional<size_t> conversion_tail(Tokens tokens, size_t start, size_t end) {
+  const std::vector<char> unit = value_unit_tokens(tokens);
+  std::optional<size_t> found;
+  for (size_t i = start; i < end; ++i) {
+    if (tokens[i].kind != TokenKind::Number) continue;
+    size_t p = after_value(tokens, unit, i);
+    // A word the unit reader does not take may still be the value's unit
+    // as written ("30 dBm in watts", "2 watts to dBm").
+    if (p == i + 1 && p + 1 < end && is_word(tokens[p]) && is_word(tokens[p + 1]) &&
+        in_table(kConversionConnectors, tokens[p + 1].lower))
+      ++p;
+    if (p < end && is_word(tokens[p]) && in_table(kConversionVerbs, tokens[p].lower)) ++p;
+    if (p >= end || !is_word(tokens[p]) || !in_table(kConversionConnectors, tokens[p].lower)) continue;
+    if (words_to_end(tokens, p + 1, end) && !read_asked_phrase(tokens, p + 1, end).head.empty()) found = p + 1;
+  }
+  return found;
+}
+
+// Where the words of a question start. A question that opens with a value
+// written onto its word ("16-PSK symbol error rate", "64QAM symbol error
+// rate", "3-point moving average") opens with a
+// modifier of what it asks, not with a given value of its own: its words
+// start after that word. A unit glued to the value ("7kHz tone") is no such
+// word, and the question then has no opening words.
+size_t compound_opening(Tokens tokens) {
+  if (tokens.empty() || tokens[0].kind != TokenKind::Number) return 0;
+  size_t p = 1;
+  // An ordinal opens a value and the word that names it ("4th order
+  // butterworth highpass"): what follows may name a thing as well as a
+  // quantity, and the question has no opening words.
+  if (is_ordinal_suffix(tokens, p)) return tokens.size();
+  if (p < tokens.size() && tokens[p].kind == TokenKind::Mark && tokens[p].text == "-" && !tokens[p].spaced) ++p;
+  if (p >= tokens.size() || !is_word(tokens[p]) || tokens[p].spaced) return tokens.size();
+  if (value_unit_tokens(tokens)[p]) return tokens.size();
+  return p + 1;
+}
+
+// Does the question end with a sentence of words only, after a full stop,
+// a question mark or an exclamation mark?
+bool ends_in_sentence(Tokens tokens) {
+  size_t end = tokens.size();
+  while (end > 0 && tokens[end - 1].kind == TokenKind::Mark && is_sentence_end_mark(tokens[end - 1].text)) --end;
+  size_t p = end;
+  while (p > 0 && is_word(tokens[p - 1])) --p;
+  return p > 0 && p < end && tokens[p - 1].kind == TokenKind::Mark && tokens[p - 1].text != ";" &&
+         is_sentence_end_mark(tokens[p - 1].text);
+}
+
+}  // namespace
+
+QuestionAsked asked_phrase(Tokens tokens) {
   VerbSpan span = last_question_verb(tokens);
-  if (span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower))
-    return read_asked_phrase(tokens, span.start + 1, span.end).head;
-  if (tokens.empty() || !is_word(tokens[0]) || is_statement_opener(tokens[0].lower)) return {};
-  return read_asked_phrase(tokens, 0, span.end).head;
+  const bool verb =
+      span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower);
+  const size_t start = verb ? span.start + 1 : 0;
+  if (std::optional<size_t> tail = conversion_tail(tokens, start, std::min(span.end, tokens.size())))
+    return {read_asked_phrase(tokens, *tail, span.end), true};
+  if (verb) return {read_asked_phrase(tokens, span.start + 1, span.end), false};
+  const size_t first = compound_opening(tokens);
+  const bool opens = first < tokens.size() && is_word(tokens[first]) && !is_statement_opener(tokens[first].lower);
+  AskedPhrase opening;
+  if (opens) opening = read_asked_phrase(tokens, first, span.end);
+  // A question that opens with a value or with its symbol ("x = [1, 2, 3]:
+  // mean?") asks with the words that end it; one that opens with a
+  // statement asks with a last sentence of words only ("A 1.5 GHz carrier
+  // is sampled at 400 MHz. Alias frequency?").
+  if (opening.head.empty()) {
+    if (first >= tokens.size() || !is_word(tokens[first]) || assigned_symbol(tokens, first, tokens.size()))
+      return {trailing_phrase(tokens), false};
+    AskedPhrase last = trailing_phrase(tokens);
+    if (!last.head.empty() && ends_in_sentence(tokens)) return {std::move(last), false};
+  }
+  return {std::move(opening), false};
+}
+
+std::vector<std::string> asked_words(Tokens tokens) { return asked_phrase(tokens).phrase.head; }
+
+AskedPhrase converted_phrase(Tokens tokens) {
+  const VerbSpan span = last_question_verb(tokens);
+  const size_t end = std::min(span.end, tokens.size());
+  const bool verb = span.start < end && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower);
+  size_t p = verb ? span.start + 1 : compound_opening(tokens);
+  if (!verb && (p >= end || !is_word(tokens[p]) || is_statement_opener(tokens[p].lower))) return {};
+  bool named = false;
+  for (; p < end && is_word(tokens[p]); ++p) {
+    const std::string w = remove_apostrophes(tokens[p].lower);
+    if (!named && is_asked_filler(w)) continue;
+    if (w == "in" || w == "to" || w == "into") {
+      if (!named) return {};
+      return read_asked_phrase(tokens, p + 1, end);
+    }
+    if (is_phrase_end_word(w)) return {};
+    named = true;
+  }
+  return {};
+}
+
+AskedPhrase trailing_phrase(Tokens tokens) {
+  // The clause is the asked one after a question verb; without a verb, the
+  // last words of the question ("gains = [20, 10] dB; noise figures = [1,
+  // 8] dB: overall noise figure?").
+  const VerbSpan span = last_question_verb(tokens);
+  const bool verb =
+      span.start < tokens.size() && is_word(tokens[span.start]) && is_question_verb(tokens[span.start].lower);
+  size_t end = std::min(span.end, tokens.size());
+  if (!verb) {
+    end = tokens.size();
+    while (end > 0 && tokens[end - 1].kind == TokenKind::Mark && is_sentence_end_mark(tokens[end - 1].text)) --end;
+  }
+  const std::vector<char> unit = value_unit_tokens(tokens);
+  size_t p = end;
+  while (p > 0 && is_word(tokens[p - 1]) && !unit[p - 1] && !is_ordinal_suffix(tokens, p - 1)) --p;
+  if (p == end || p == 0 || (verb && p <= span.start + 1)) return {};
+  // The words stand after a value (and its unit) or after a mark that
+  // follows one.
+  if (std::none_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(p), [](const QuestionToken& t) {
+        return t.kind == TokenKind::Number || t.kind == TokenKind::Group;
+      }))
+    return {};
+  const QuestionToken& before = tokens[p - 1];
+  const bool after_mark = before.kind == TokenKind::Mark;
+  if (!after_mark && before.kind != TokenKind::Number && before.kind != TokenKind::Group && !unit[p - 1] &&
+      !is_ordinal_suffix(tokens, p - 1))
+    return {};
+  // The words may end in what they are asked in: "power gain in dB".
+  size_t stop = end;
+  for (size_t q = p + 1; q + 1 < end; ++q)
+    if ((tokens[q].lower == "in" || tokens[q].lower == "to") && words_to_end(tokens, q + 1, end)) {
+      stop = q;
+      break;
+    }
+  if (!words_to_end(tokens, p, stop)) return {};
+  // One word right after the value may be its unit as written ("a gain of
+  // 3.5 dB"): a single word names the asked quantity only after a mark.
+  if (stop - p < 2 && !after_mark) return {};
+  AskedPhrase out = read_asked_phrase(tokens, p, stop);
+  if (stop < end) out.qualifier = read_asked_phrase(tokens, stop + 1, end).head;
+  return out;
 }
 
 namespace {

@@ -263,6 +263,15 @@ TEST(AskValueText, NumberAndUnitForms) {
       {"x = [1,5, 2,5] and (1,5, 2,5)", true, "unread [1,5, 2,5] | unread 1,5 | unread 2,5"},
       {"[1.000,5, 2.000,5]", true, "unread [1.000,5, 2.000,5]"},
       {"points (1,2,  3.5) and [1,2,  3.5]", true, "[1,2,3.5] | [1,2,3.5]"},
+      // Pairs in parentheses hold no decimal comma; a list of them is no
+      // list of numbers.
+      {"[(1,2), (3,4)]", true, "no list"},
+      {"[1.5,250, 3]", true, "unread [1.5,250, 3]"},
+      // A comma after a number with white space before it and none after it
+      // parts items typed carelessly; after a word it starts a number.
+      {"the samples 1 ,2 ,3", true, "1 | 2 | 3"},
+      {"the samples 1 ,2 ,3", false, "1 | 2 | 3"},
+      {"at 5 kHz ,5 dB", false, "5 kHz | unread ,5"},
       {"at 1.000,5 dB", false, "unread 1.000,5"},
       {"the samples 1.000,5, 2.000,5", true, "unread 1.000,5 | unread 2.000,5"},
       {"the samples 1.5,2.5,3.5 and 1.000,2.000", true, "1.5 | 2.5 | 3.5 | 1.000 | 2.000"},
@@ -298,6 +307,16 @@ TEST(AskValueText, NumberAndUnitForms) {
                               "written 0.5)");
   EXPECT_EQ(k.unread[1].note, "1.000,5: a comma is read in a number only before groups of three digits (a decimal is "
                               "written 1000.5)");
+  // A decimal is suggested only where the text read with a point is a
+  // number.
+  EXPECT_EQ(comma_decimal_as_point("2,5"), "2.5");
+  EXPECT_EQ(comma_decimal_as_point("1.000,5"), "1000.5");
+  EXPECT_EQ(comma_decimal_as_point("1.5,250"), "");
+  EXPECT_EQ(decimal_comma_in_list("[1.5,250, 3]").value_or("none"), "1.5,250");
+  EXPECT_EQ(decimal_comma_in_list("[(1,2), (3,4)]").value_or("none"), "none");
+  EXPECT_EQ(decimal_comma_in_list("[(1,5, 2,5)]").value_or("none"), "1,5");
+  EXPECT_EQ(decimal_comma_note("[1.5,250, 3]", comma_decimal_as_point("1.5,250")),
+            "[1.5,250, 3]: a comma is read in a number only before groups of three digits");
   // Without a comma between digits nothing is joined or copied.
   EXPECT_TRUE(join_grouped_numbers(tokenize_question("7 kHz, 10 kHz and 1, 2, 3"), true).tokens.empty());
 }

@@ -33,7 +33,8 @@ TEST(AskWords, AskedPhraseAfterTheLastQuestionVerb) {
       {"What is the bit error rate of BPSK at Eb/N0 = 9 dB?", {"bit", "error", "rate"}, {"bpsk"}},
       {"What is the apparent frequency of a 1.74 kHz sinusoid sampled at a sampling rate of 1 kHz?",
        {"apparent", "frequency"}, {}},
-      {"Find the envelope of the analytic signal of x = [2, 0, -2, 0].", {"envelope"}, {"analytic", "signal", "x"}},
+      // The symbol of a value stated with "=" is no word of the phrase.
+      {"Find the envelope of the analytic signal of x = [2, 0, -2, 0].", {"envelope"}, {"analytic", "signal"}},
       {"Design a 2nd-order Butterworth low-pass filter with a cutoff frequency of 1 kHz at a sampling rate of 8 kHz. "
        "Give the coefficients.",
        {"coefficients"}, {}},
@@ -50,7 +51,9 @@ TEST(AskWords, AskedPhraseAfterTheLastQuestionVerb) {
 
 TEST(AskWords, AskedWordsWithoutAVerb) {
   const std::pair<const char*, V> cases[] = {
-      {"Convert a voltage gain of 100 to dB.", {"convert", "a", "voltage", "gain"}},
+      // A value converted to something asks for that.
+      {"Convert a voltage gain of 100 to dB.", {"db"}},
+      {"Convert a voltage gain of 100 to dB for me.", {"convert", "a", "voltage", "gain"}},
       {"Verify that the filter is stable.", {}},
       {"Suppose the gain is 3.", {}},
       {"? gain", {}},
@@ -74,6 +77,73 @@ TEST(AskWords, AskedWordsWithoutAVerb) {
   EXPECT_TRUE(p.qualifier.empty());
   // A range past the end reads nothing.
   EXPECT_TRUE(qv::ask::read_asked_phrase(t, 20, 30).head.empty());
+}
+
+// Which words name the asked quantity: the side a value is converted to,
+// the words after a value written onto its word that opens the question,
+// and never the symbol of a value stated with "=".
+TEST(AskWords, AskedSideOfAQuestion) {
+  struct Case {
+    const char* question;
+    V head;
+    bool conversion;
+  };
+  const Case cases[] = {
+      {"30 dBm in watts", {"watts"}, true},
+      {"power ratio 1,000 in dB", {"db"}, true},
+      {"what is 250 mW in dBm", {"dbm"}, true},
+      {"0.5 W expressed in dBm", {"dbm"}, true},
+      {"Convert -10 dB to a power ratio", {"power", "ratio"}, true},
+      {"convert 7 dBm to watts please", {"watts", "please"}, true},
+      // The words after "in" are no conversion when more follows them.
+      {"power of 5 W in a 50 ohm load", {"power"}, false},
+      {"How many mW is 7 dBm?", {"mw"}, false},
+      {"16-PSK symbol error rate at Eb/N0 12 dB", {"symbol", "error", "rate"}, false},
+      {"64QAM symbol error rate at an Eb/N0 of 14 dB", {"symbol", "error", "rate"}, false},
+      // A unit glued to the value and an ordinal open no asked words.
+      {"7kHz tone sampled at 10 kHz", {}, false},
+      {"4th order butterworth highpass, cutoff 1 kHz, fs 44.1 kHz", {}, false},
+      {"dc gain b = [1, 1] a = [1, -0.5]", {"dc", "gain"}, false},
+      // A question that opens with a value or its symbol asks with the
+      // words that end it.
+      {"b = [1, 1]: dc gain", {"dc", "gain"}, false},
+      {"gains = [20, 10] dB; noise figures = [1, 8] dB: overall noise figure?", {"overall", "noise", "figure"}, false},
+      {"x = [1, 2, 3]", {}, false},
+      // A statement asks with a last sentence of words only.
+      {"A 1.5 GHz carrier is sampled at 400 MHz. Alias frequency?", {"alias", "frequency"}, false},
+      {"A 1.5 GHz carrier is sampled at 400 MHz", {}, false},
+      {"A carrier of 1.5 GHz; alias frequency", {}, false},
+  };
+  for (const Case& c : cases) {
+    const auto t = tokenize_question(c.question);
+    const qv::ask::QuestionAsked a = qv::ask::asked_phrase(t);
+    EXPECT_EQ(a.phrase.head, c.head) << c.question;
+    EXPECT_EQ(a.conversion, c.conversion) << c.question;
+    EXPECT_EQ(qv::ask::asked_words(t), c.head) << c.question;
+  }
+  // The symbol of an assignment ends the "of" phrase too.
+  auto t = tokenize_question("Hilbert envelope of x = [2, 1, -1]");
+  EXPECT_TRUE(qv::ask::read_asked_phrase(t, 0, t.size()).qualifier.empty());
+
+  const std::pair<const char*, V> trailing[] = {
+      {"VSWR 2 return loss", {"return", "loss"}},
+      {"sampling rate 8 kHz, input sinusoid 5 kHz: apparent frequency?", {"apparent", "frequency"}},
+      // One word right after the value may be its unit.
+      {"amplitude ratio for a gain of 3.5 dB", {}},
+      {"gain 3.5: ratio", {"ratio"}},
+      {"butterworth order 1 kHz passband 3 kHz stopband of the filter", {}},
+      {"VSWR 2", {}},
+  };
+  for (const auto& [q, words] : trailing) EXPECT_EQ(qv::ask::trailing_phrase(tokenize_question(q)).head, words) << q;
+
+  const std::pair<const char*, V> converted[] = {
+      {"What is the watts to dBm for P 50 mW?", {"dbm"}},
+      {"power ratio in decibels, gain 0.01", {"decibels"}},
+      {"dBm to watts: -30 dBm", {"watts"}},
+      {"What is the power of 5 W in dBm?", {}},
+      {"What is in it?", {}},
+  };
+  for (const auto& [q, words] : converted) EXPECT_EQ(qv::ask::converted_phrase(tokenize_question(q)).head, words) << q;
 }
 
 TEST(AskWords, VerbSpan) {

@@ -46,7 +46,8 @@ TEST(AskExamples, QuestionsReadToCapabilityInputsAndOutcome) {
       {"Compute the DFT of x = [1, 0, -1, 0].", "SOLVED", "dft_spectrum", R"({"x":"1, 0, -1, 0"})", "null", "form"},
       // A documented not-answered question that one capability also reads
       // through its value places is solved by that capability.
-      {"Convert 0 W to dBm.", "INVALID_INPUT", "watts_to_dbm", R"({"P":"0 W"})", "null", "form"},
+      // A documented question's target is the side it converts to.
+      {"Convert 0 W to dBm.", "INVALID_INPUT", "watts_to_dbm", R"({"P":"0 W"})", "dBm", "form"},
       {"What is the alias frequency when f = 7 kHz and fs = 10 kHz?", "SOLVED", "alias_frequency",
        R"({"f":"7 kHz","fs":"10 kHz"})", "f_alias", "reader"},
       {"What is the frequency resolution of a 1024-point DFT at a sampling rate of 8 kHz?", "SOLVED",
@@ -235,7 +236,7 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
       {"A 2,5 kHz tone is sampled at 2 kHz. What is the alias frequency?", "alias_frequency", R"({"fs":"2 kHz"})",
        "NEEDS_INPUT", "2,5 kHz: a comma is read in a number only before groups of three digits"},
       {"What is the frequency resolution of a 1,024-point DFT sampled at 8 kHz?", "frequency_resolution",
-       R"({"fs":"8 kHz","N":1024})", "NEEDS_INPUT", ""},
+       R"({"fs":"8 kHz","N":1024})", "SOLVED", ""},
       {"A 1,500 W carrier is amplitude modulated with m = 0.6. What is the total power?", "am_power",
        R"({"Pc":"1500 W","m":0.6})", "NEEDS_INPUT", ""},
       {"Mean and RMS of the samples 1,000, 2,000, 3,000", "signal_statistics", R"({"x":[1000.0,2000.0,3000.0]})",
@@ -376,7 +377,9 @@ struct Row {
 
 // Notes that no question here may get: what a term, an ordinal or a number
 // written as the name writes it is, is read.
-constexpr const char* kNeverNoted[] = {"the question asks about '/'", "'nd'", "'th'", "'rd'"};
+constexpr const char* kNeverNoted[] = {"the question asks about '/'", "'nd'", "'th'", "'rd'", "'low'",
+                                       "the symbol 'dc'", "a decimal is written 1.5.250", "a decimal is written 1.2)",
+                                       "the asked 'snr'", "asks about 'sampled'", "asks about 'fs'"};
 
 TEST(AskNamingRules, Table) {
   const Row rows[] = {
@@ -512,6 +515,59 @@ TEST(AskNamingRules, Table) {
        "NEEDS_INPUT", "2,5 kHz: a comma is read in a number only before groups of three digits (a decimal is written 2.5)",
        ""},
 
+      // A decimal is suggested only where the text is a number written with
+      // a decimal comma: pairs in parentheses and a point before the comma
+      // are none. A comma after a number with white space before it and
+      // none after parts list items.
+      {"mean of samples [1.5,250, 3]", "signal_statistics", "{}", "NEEDS_INPUT",
+       "[1.5,250, 3]: a comma is read in a number only before groups of three digits", ""},
+      {"mean of samples [(1,2), (3,4)]", "signal_statistics", "{}", "NEEDS_INPUT", "a list that is not a list of numbers",
+       ""},
+      {"Mean of the samples 1 ,2 ,3", "signal_statistics", R"({"x":[1.0,2.0,3.0]})", "SOLVED", "", ""},
+      {"rms of the samples 3 ,4", "signal_statistics", R"({"x":[3.0,4.0]})", "SOLVED", "", ""},
+
+      // The asked side of a conversion is what the value is converted to
+      // ("in", "to", "how many"); the value's own words are the given side,
+      // whichever capability of the pair scores first.
+      {"power ratio 1,000 in dB", "power_ratio_to_db", R"({"ratio":1000.0})", "SOLVED", "", "30.0"},
+      {"power ratio 1,000 in decibels", "power_ratio_to_db", R"({"ratio":1000.0})", "SOLVED", "", "30.0"},
+      {"voltage ratio 2,000 in dB", "amplitude_ratio_to_db", R"({"ratio":2000.0})", "SOLVED", "", ""},
+      {"what is 6 dB as a power ratio", "db_to_power_ratio", R"({"dB":6.0})", "SOLVED", "", ""},
+      {"convert -10 dB to a power ratio", "db_to_power_ratio", R"({"dB":-10.0})", "SOLVED", "", "0.1"},
+      {"30 dBm in watts", "dbm_to_watts", R"({"dBm":30.0})", "SOLVED", "", "1.0"},
+      {"17.5 dBm in mW", "dbm_to_watts", R"({"dBm":17.5})", "SOLVED", "", ""},
+      {"how many mW is 7 dBm", "dbm_to_watts", R"({"dBm":7.0})", "SOLVED", "", ""},
+      {"How many watts is 43 dBm?", "dbm_to_watts", R"({"dBm":43.0})", "SOLVED", "", ""},
+      {"dBm to watts: -30 dBm", "dbm_to_watts", R"({"dBm":-30.0})", "SOLVED", "", "1e-6"},
+      {"power of 1000 W in dBm", "watts_to_dbm", R"({"P":"1000 W"})", "SOLVED", "", "60.0"},
+      {"convert 2 W to dBW", "watts_to_dbm", R"({"P":"2 W"})", "SOLVED", "", ""},
+
+      // Notes on a whole reading say only what is true of it: a word the
+      // capability writes without its hyphens, a short word of its name, a
+      // qualifier its name holds, a value written onto the word that opens
+      // the question and the symbol of an assignment ask nothing else.
+      {"minimum order of an analog Butterworth low-pass with passband edge 1 kHz, stopband edge 3 kHz, 1 dB ripple "
+       "and 40 dB attenuation",
+       "butterworth_order_analog", R"({"fp":"1 kHz","fstop":"3 kHz","Rp":1.0,"As":40.0})", "SOLVED", "", "5.0"},
+      {"Analog Butterworth filter order for passband 10 kHz, stopband 15 kHz, Rp = 0.5 dB, As = 60 dB",
+       "butterworth_order_analog", R"({"fp":"10 kHz","fstop":"15 kHz","Rp":0.5,"As":60.0})", "SOLVED", "", ""},
+      {"16-PSK symbol error rate at Eb/N0 12 dB", "mpsk_symbol_error", R"({"M":"16","ebn0_db":12.0})", "SOLVED", "",
+       ""},
+      {"64QAM symbol error rate at an Eb/N0 of 14 dB", "mqam_symbol_error", R"({"M":"64","ebn0_db":14.0})", "SOLVED",
+       "", ""},
+      {"dc gain b = [1, 1] a = [1, -0.5]", "dc_gain", R"({"b":[1,1],"a":[1,-0.5]})", "SOLVED", "", "4.0"},
+      {"DC gain of the filter b = [1, 2, 1], a = [1, -0.5]", "dc_gain", R"({"b":[1,2,1],"a":[1,-0.5]})", "SOLVED", "",
+       "8.0"},
+      // A word is mentioned in any form the capability writes it: inflected
+      // ("sampled" for "sampling"), as the symbol of an input ("fs"), as the
+      // initials of a term ("SNR").
+      {"What is the frequency resolution of a 256 point DFT sampled at 1 kHz?", "frequency_resolution",
+       R"({"fs":"1 kHz","N":256})", "SOLVED", "", "3.90625"},
+      {"Magnitude response of b = [1, -1] at 2 kHz with fs = 8 kHz", "frequency_response",
+       R"({"b":[1,-1],"f":"2 kHz","fs":"8 kHz"})", "SOLVED", "", "1.414213562373095"},
+      {"SNR when the signal power is 2 mW and the noise power is 20 uW", "snr_from_powers",
+       R"({"Ps":"2 mW","Pn":"20 uW"})", "NEEDS_INPUT", "", ""},
+
       // Lists go to the input the words before them name; two numbers parted
       // by a comma are a list where those words name a list input.
       {"output of an FIR filter with taps 1, -1 for input 0, 1, 4, 9, 16", "fir_filter_output",
@@ -613,6 +669,40 @@ TEST(AskNamingRules, Table) {
         EXPECT_EQ(text_of(*answer, "value"), row.value);
       }
     }
+  }
+}
+
+// Which output a question asks of each capability of a conversion pair:
+// the side it converts to, read the same way against both.
+TEST(AskExamples, AskedSideOfAConversion) {
+  const struct {
+    const char* key;
+    const char* question;
+    const char* target;  // "" for none
+  } cases[] = {
+      {"dbm_to_watts", "30 dBm in watts", "P"},
+      {"watts_to_dbm", "30 dBm in watts", ""},
+      {"watts_to_dbm", "power of 1000 W in dBm", "dBm"},
+      {"dbm_to_watts", "power of 1000 W in dBm", ""},
+      {"power_ratio_to_db", "power ratio 1,000 in dB", "dB"},
+      {"db_to_power_ratio", "power ratio 1,000 in dB", ""},
+      {"db_to_power_ratio", "convert -10 dB to a power ratio", "ratio"},
+      {"power_ratio_to_db", "power ratio in decibels, gain 0.01", "dB"},
+      {"db_to_power_ratio", "power ratio in decibels, gain 0.01", ""},
+      {"watts_to_dbm", "What is the watts to dBm for P 50 mW?", "dBm"},
+      {"dbm_to_watts", "What is the watts to dBm for P 50 mW?", ""},
+      {"dbm_to_watts", "How many watts is 43 dBm?", "P"},
+      {"watts_to_dbm", "How many watts is 43 dBm?", ""},
+      // The words naming an input name the value after them; what ends the
+      // question names the asked quantity.
+      {"reflection_from_vswr", "VSWR 2 return loss", "return_loss_db"},
+      {"vswr_from_reflection", "VSWR 2 return loss", "vswr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + ": " + c.question);
+    const qv::Procedure* p = sp::registered_model().find_procedure(c.key);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(qv::ask::read_asked_output(*p, qv::ask::tokenize_question(c.question)).value_or(""), c.target);
   }
 }
 

@@ -40,6 +40,12 @@ Json ask_question(const Model& model, std::string_view question);
 
 // The symbol of the output of the procedure that the question asks for.
 std::optional<std::string> read_asked_output(const Procedure& procedure, Tokens tokens);
+// The phrase that names what the question asks of the procedure: the asked
+// phrase of the question, except where its words name an input of the
+// procedure more than any output ("VSWR 2 return loss" read against the
+// reflection from the VSWR): they then name the given value, and the words
+// that end the asked clause after its last value name the asked quantity.
+QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens);
 
 // The values read for a procedure's inputs, by symbol (its order is never used).
 using GivenMap = std::map<std::string, InputValue, std::less<>>;

@@ -64,8 +64,33 @@ struct AskedPhrase {
 };
 // Reads from start up to end (end clipped to the token count).
 AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end);
+// The asked phrase of a whole question. A value followed by "in", "to",
+// "into" or "as" and words that end the asked clause ("30 dBm in watts",
+// "what is 250 mW in dBm", "convert -10 dB to a power ratio") asks for what
+// those words name: the value's own words are the given side, and the
+// phrase is read from the words after the connector (`conversion` is then
+// true). Otherwise it is read from the words after the last question verb,
+// or from the first word when there is none and the question does not open
+// with a statement word or a value.
+struct QuestionAsked {
+  AskedPhrase phrase;
+  bool conversion = false;
+};
+QuestionAsked asked_phrase(Tokens tokens);
 // The asked words of a whole question (the head of its asked phrase).
 std::vector<std::string> asked_words(Tokens tokens);
+// The words after "in", "to" or "into" right after the words that open the
+// asked clause: "dBm" of "watts to dBm for P 50 mW", "decibels" of "power
+// ratio in decibels, gain 0.01". Empty when a value or another connector
+// comes first.
+AskedPhrase converted_phrase(Tokens tokens);
+// The words that end the asked clause after its last value, when nothing
+// but marks (":", "->", ",") stands between: "return loss" of "VSWR 2
+// return loss", "apparent frequency" of "sampling rate 8 kHz, input 5 kHz:
+// apparent frequency?". Words after an "in" or "to" among them ("power
+// gain in dB") are its qualifier. Empty when the clause ends with a value or
+// with anything but words.
+AskedPhrase trailing_phrase(Tokens tokens);
 // Each asked word that is no stop word and no generic asked word, in normal
 // form, followed by the normal forms of its non-empty '-' parts.
 std::vector<std::string> asked_word_forms(const std::vector<std::string>& words);
