@@ -849,9 +849,10 @@ PROCEDURES = [
         outputs=[
             ("b", "number", "numerator coefficients b0, b1, b2"),
             ("a", "number", "denominator coefficients 1, a1, a2"),
+            ("poles", "number", "the two poles: a complex pair, two real poles or a double real pole"),
         ],
         primary="b",
-        assumptions=["0 < f0 < fs/2", "Q > 0"],
+        assumptions=["0 < f0 < fs/2", "Q > 0", "f0/Q < fs/2"],
         example="solve('notch_filter_design', f0='60 Hz', Q=30, fs='1000 Hz')",
     ),
     dict(

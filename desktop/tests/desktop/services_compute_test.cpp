@@ -497,6 +497,36 @@ std::string zeros(size_t n) {
   return text;
 }
 
+// A notch's explanation says what its poles are: a complex pair for the
+// 60 Hz example, real poles (0 and 0.707) for a broad notch at a quarter of
+// the sampling rate and for a narrow one just below fs/2, a double pole
+// where f0 is lost below the doubles; never "at the same angle" for real
+// poles.
+TEST(ServicesCompute, NotchExplanationSaysWhatThePolesAre) {
+  const struct {
+    const char* what;
+    std::vector<TypedValue> values;
+    const char* poles;
+  } cases[] = {
+      {"60 Hz, Q 30", {}, "here a complex pair,"},
+      {"1 kHz, Q 0.5 at 8 kHz", {{"f0", "1000", "Hz"}, {"Q", "0.5"}, {"fs", "8000", "Hz"}}, "here two real poles,"},
+      {"3999 Hz, Q 1000 at 8 kHz", {{"f0", "3999", "Hz"}, {"Q", "1000"}, {"fs", "8000", "Hz"}},
+       "here two real poles,"},
+      {"1e-170 Hz", {{"f0", "1e-170", "Hz"}}, "here a double real pole,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Explained> e = explained("notch_filter_design", c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    EXPECT_NE(e->shown.find(std::string("Two zeros on the unit circle at the angle 2\u03c0\u00b7f0/fs remove that "
+                                        "frequency completely, and two poles inside the circle, ") +
+                            c.poles + " restore the gain elsewhere."),
+              std::string::npos)
+        << e->shown;
+    EXPECT_EQ(e->shown.find("same angle"), std::string::npos) << e->shown;
+  }
+}
+
 // A signal of zeros has no peak to speak of: its periodogram is 0 at every
 // frequency, its DFT 0 in every bin and its cross-correlation 0 at every
 // lag, and the explanation says so (rather than "largest at 0 Hz", "the
