@@ -849,7 +849,7 @@ PROCEDURES = [
         outputs=[
             ("b", "number", "numerator coefficients b0, b1, b2"),
             ("a", "number", "denominator coefficients 1, a1, a2"),
-            ("poles", "number", "the two poles: a complex pair, two real poles or a double real pole"),
+            ("poles", "number", "kind of the two poles"),
         ],
         primary="b",
         assumptions=["0 < f0 < fs/2", "Q > 0", "f0/Q < fs/2"],

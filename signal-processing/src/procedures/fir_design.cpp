@@ -153,9 +153,10 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   const NotchPoles poles = notch_poles(a1.as_float(), a2.as_float());
   // Close to that edge, with f0 near 0 or fs/2 also further from it, the
   // rounded coefficients can put a pole just outside the circle. A pole
-  // rounded onto the circle is kept: it falls on a zero of b (a notch at
-  // 0 or fs/2 in all but name, or a Q so large that b equals a), as the
-  // exact design nearly does.
+  // rounded onto the circle is kept: it lies on a zero of b, or as near one
+  // as the rounding of cos(w0) allows (a notch at 0 or fs/2 in all but
+  // name, or a Q so large that b equals a), where the exact design has it
+  // just inside.
   if (poles.outside) return PyError::value(kTooNear);
   PyValue b = qv::list_from_vec({g, std::move(b1), g});
   PyValue a = qv::list_from_vec({F(1.0), std::move(a1), std::move(a2)});
