@@ -32,9 +32,10 @@ build: configure
 # The fuzz targets are built with clang 14 (preset `fuzz`, in build-fuzz)
 # before the tests run, so that code g++ accepts and clang does not is
 # found by every test run, CI's included. So is the Release build (preset
-# `release`, -O3, in build-release), whose tests run after the default
-# build's, all but the window tests: -O3 brings out warnings (-Werror)
-# and faults that the default build's -O2 does not.
+# `release`, -O3, in build-release), the whole tree, whose tests run after
+# the default build's, all but the desktop's and the window tests (most of
+# the test time): -O3 brings out warnings (-Werror) and faults that the
+# default build's -O2 does not.
 test: build fuzz-build release
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@ctest --preset release -j $(JOBS)
