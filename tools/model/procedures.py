@@ -849,7 +849,6 @@ PROCEDURES = [
         outputs=[
             ("b", "number", "numerator coefficients b0, b1, b2"),
             ("a", "number", "denominator coefficients 1, a1, a2"),
-            ("poles", "number", "kind of the two poles"),
         ],
         primary="b",
         assumptions=["0 < f0 < fs/2", "Q > 0", "f0/Q < fs/2"],

@@ -32,23 +32,13 @@ bool bandwidth_reaches_half_rate(double f0, double q, double fs) {
   return qv::Rational(2) * qv::Rational(f0) >= qv::Rational(q) * qv::Rational(fs);
 }
 
-// The poles of z^2 + a1 z + a2, judged on the exact values of the rounded
-// coefficients: whether one lies strictly outside the unit circle (all lie
-// in the closed disk exactly when |a2| <= 1 and |a1| <= 1 + a2), and what
-// they are, by the sign of the discriminant a1^2 - 4 a2.
-struct NotchPoles {
-  bool outside = false;
-  const char* kind = "";
-};
-
-NotchPoles notch_poles(double a1, double a2) {
+// Whether a root of z^2 + a1 z + a2 lies strictly outside the unit circle,
+// judged on the exact values of the rounded coefficients: all lie in the
+// closed disk exactly when |a2| <= 1 and |a1| <= 1 + a2.
+bool pole_outside_unit_circle(double a1, double a2) {
   const qv::Rational r1(a1);
   const qv::Rational r2(a2);
-  NotchPoles p;
-  p.outside = abs(r2) > 1 || abs(r1) > 1 + r2;
-  const int discriminant = sgn(qv::Rational(r1 * r1 - 4 * r2));
-  p.kind = discriminant < 0 ? "a complex pair" : discriminant > 0 ? "two real poles" : "a double real pole";
-  return p;
+  return abs(r2) > 1 || abs(r1) > 1 + r2;
 }
 }  // namespace
 
@@ -150,18 +140,16 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   QV_TRY(PyValue a1, qv::py_mul(minus_2g_a, cos_a));
   QV_TRY(PyValue two_g, qv::py_mul(I(2), g));
   QV_TRY(PyValue a2, qv::py_sub(two_g, I(1)));
-  const NotchPoles poles = notch_poles(a1.as_float(), a2.as_float());
   // Close to that edge, with f0 near 0 or fs/2 also further from it, the
   // rounded coefficients can put a pole just outside the circle. A pole
   // rounded onto the circle is kept: it lies on a zero of b, or as near one
   // as the rounding of cos(w0) allows (a notch at 0 or fs/2 in all but
   // name, or a Q so large that b equals a), where the exact design has it
   // just inside.
-  if (poles.outside) return PyError::value(kTooNear);
+  if (pole_outside_unit_circle(a1.as_float(), a2.as_float())) return PyError::value(kTooNear);
   PyValue b = qv::list_from_vec({g, std::move(b1), g});
   PyValue a = qv::list_from_vec({F(1.0), std::move(a1), std::move(a2)});
-  return qv::dict_from_pairs({out("b", std::move(b)), out("a", std::move(a)),
-                              out("poles", qv::value_from_str(poles.kind))});
+  return qv::dict_from_pairs({out("b", std::move(b)), out("a", std::move(a))});
 }
 
 PyResult<PyValue> proc_bilinear_rc_lowpass(ProcArgs args) {

@@ -189,8 +189,8 @@ TEST(ModelDocument, ProcedureRecordsHoldTheDeclaredCounts) {
                              {"choice", 8}, {"integer", 16}, {"number", 108}, {"vector", 38}}));
   EXPECT_EQ(optional, 13);
   EXPECT_EQ(kinded_inputs, 73);
-  EXPECT_EQ(outputs, 178);
-  EXPECT_EQ(plain_outputs, 137);
+  EXPECT_EQ(outputs, 177);
+  EXPECT_EQ(plain_outputs, 136);
   EXPECT_EQ(assumptions, 147);
   EXPECT_EQ(topics.size(), 18u);
 }

@@ -369,9 +369,10 @@ TEST(FilterSmallDesigns, RefusalsVerbatim) {
 }
 
 // What the poles of an accepted notch are, by the sign of a1^2 - 4 a2 on
-// the rounded coefficients; and the designs kept at the edges: a bandwidth
-// one unit below fs/2 whose poles stay inside, a notch so narrow or so near
-// 0 Hz that a pole rounds onto the circle, onto a zero of b.
+// the rounded coefficients, as the explanation tells them apart; and the
+// designs kept at the edges: a bandwidth one unit below fs/2 whose poles
+// stay inside, a notch so narrow or so near 0 Hz that a pole rounds onto
+// the circle, onto a zero of b.
 TEST(FilterSmallDesigns, NotchPolesAndKeptEdges) {
   struct Case {
     const char* what;
@@ -380,41 +381,43 @@ TEST(FilterSmallDesigns, NotchPolesAndKeptEdges) {
     std::vector<double> a;  // empty: not looked at
   };
   const std::vector<Case> cases = {
-      {"60 Hz, Q 30", {F(60), I(30), F(1000)}, "a complex pair", {}},
+      {"60 Hz, Q 30", {F(60), I(30), F(1000)}, "complex", {}},
       // beta = tan(pi/8) = 0.414 and sin(pi/4) = 0.707: still complex.
-      {"1 kHz, Q 1", {F(1000), I(1), F(8000)}, "a complex pair", {}},
+      {"1 kHz, Q 1", {F(1000), I(1), F(8000)}, "complex", {}},
       // beta = 1: poles at 0 and cos(pi/4).
-      {"1 kHz, Q 0.5", {F(1000), F(0.5), F(8000)}, "two real poles", {1.0, -0.7071067811865476, 0.0}},
+      {"1 kHz, Q 0.5", {F(1000), F(0.5), F(8000)}, "real", {1.0, -0.7071067811865476, 0.0}},
       // A narrow notch close to fs/2 has real poles too.
-      {"3999 Hz, Q 1000", {F(3999), I(1000), F(8000)}, "two real poles", {}},
-      {"1 kHz, Q one unit above 0.25", {F(1000), F(std::nextafter(0.25, 1.0)), F(8000)}, "two real poles",
+      {"3999 Hz, Q 1000", {F(3999), I(1000), F(8000)}, "real", {}},
+      {"1 kHz, Q one unit above 0.25", {F(1000), F(std::nextafter(0.25, 1.0)), F(8000)}, "real",
        {1.0, -7.14632589097059e-16, -0.999999999999999}},
       // g rounds to 1: b equals a, the poles on the circle at the zeros.
-      {"Q 1e17", {F(60), F(1e17), F(1000)}, "a complex pair", {}},
+      {"Q 1e17", {F(60), F(1e17), F(1000)}, "complex", {}},
       // cos(w0) rounds to 1 and g to 1: a double pole at 1, on the double
       // zero there.
-      {"f0 1e-170 Hz", {F(1e-170), I(30), F(1000)}, "a double real pole", {1.0, -2.0, 1.0}},
+      {"f0 1e-170 Hz", {F(1e-170), I(30), F(1000)}, "double", {1.0, -2.0, 1.0}},
       // w0 = 0 in the doubles: a tangent of 0.
-      {"f0 5e-324 Hz", {F(5e-324), I(30), F(1000)}, "a double real pole", {1.0, -2.0, 1.0}},
+      {"f0 5e-324 Hz", {F(5e-324), I(30), F(1000)}, "double", {1.0, -2.0, 1.0}},
   };
   for (const Case& c : cases) {
     PyResult<PyValue> r = call(sp::proc_notch_filter_design, c.args);
     ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
-    EXPECT_EQ(get(r.value(), "poles").str(), c.poles) << c.what;
-    if (!c.a.empty()) expect_exact(doubles(get(r.value(), "a")), c.a, c.what);
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"b", "a"})) << c.what;
+    const std::vector<double> a = doubles(get(r.value(), "a"));
+    ASSERT_EQ(a.size(), 3u) << c.what;
+    EXPECT_EQ(quadratic_root_kind(a[1], a[2]), c.poles) << c.what;
+    if (!c.a.empty()) expect_exact(a, c.a, c.what);
   }
 }
 
 TEST(FilterSmallDesigns, NotchAndBilinearBitForBit) {
   PyResult<PyValue> notch = call(sp::proc_notch_filter_design, {F(60), I(30), F(1000)});
   ASSERT_TRUE(notch.ok()) << failure(notch);
-  EXPECT_EQ(keys_of(notch.value()), (std::vector<std::string>{"b", "a", "poles"}));
+  EXPECT_EQ(keys_of(notch.value()), (std::vector<std::string>{"b", "a"}));
   const std::vector<double> b = doubles(get(notch.value(), "b"));
   const std::vector<double> a = doubles(get(notch.value(), "a"));
   expect_exact(b, {0.9937559649536571, -1.8479418578501994, 0.9937559649536571}, "notch b");
   expect_exact(a, {1.0, -1.8479418578501994, 0.9875119299073143}, "notch a");
   EXPECT_EQ(bits(b[1]), bits(a[1]));
-  EXPECT_EQ(get(notch.value(), "poles").str(), "a complex pair");
 
   PyResult<PyValue> rc = call(sp::proc_bilinear_rc_lowpass, {F(1000), F(8000)});
   ASSERT_TRUE(rc.ok()) << failure(rc);

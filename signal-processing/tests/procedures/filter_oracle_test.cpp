@@ -131,15 +131,15 @@ TEST(FilterOracle, NotchAndBilinearMatchIirnotchAndBilinear) {
 // Notch designs at the edge of the range (fixture made by
 // tools/oracle/notch_edges/generate.py): a design accepted there gives the
 // fixture's coefficients to the last bit (the same operations in Python
-// floats, checked there against iirnotch, mpmath and numpy.roots) and says
-// what its poles are; a bandwidth f0/Q at or past fs/2, decided on the exact
-// values, and one so near it that rounding puts a pole outside the unit
-// circle, are refused with their sentences.
+// floats, checked there against iirnotch, mpmath and numpy.roots), with
+// poles of the fixture's kind (a complex pair, real or double, by the sign
+// of a1^2 - 4 a2, as the explanation tells them apart); a bandwidth f0/Q at
+// or past fs/2, decided on the exact values, and one so near it that
+// rounding puts a pole outside the unit circle, are refused with their
+// sentences.
 TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
   static const std::vector<OracleCase> cases =
       load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/notch_edges/notch_edges.txt");
-  const std::map<std::string, std::string> kinds = {
-      {"complex", "a complex pair"}, {"real", "two real poles"}, {"double", "a double real pole"}};
   const std::map<std::string, std::string> refusals = {
       {"wide",
        "Value: the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or "
@@ -157,7 +157,7 @@ TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
       continue;
     }
     ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
-    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"b", "a", "poles"})) << where(c);
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"b", "a"})) << where(c);
     const std::vector<double> b = doubles(get(r.value(), "b"));
     const std::vector<double> a = doubles(get(r.value(), "a"));
     ASSERT_EQ(b.size(), 3u);
@@ -169,7 +169,7 @@ TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
     // numpy.roots's moduli: 1.0 where the exact ones lie within rounding of
     // it (strictly inside, the fixture's script found).
     EXPECT_LE(c.at("radius"), 1.0) << where(c);
-    EXPECT_EQ(get(r.value(), "poles").str(), kinds.at(c.words.at(2))) << where(c);
+    EXPECT_EQ(quadratic_root_kind(a[1], a[2]), c.words.at(2)) << where(c);
   }
   // Every outcome is met, real and complex poles among the designs.
   EXPECT_GE(seen["wide"], 20);

@@ -67,10 +67,13 @@ CAPS = [
         cross="(lambda w0: (lambda gg: [gg, -2*gg*cos(w0), gg])(1/(1 + tan(w0/(2*Q)))))(2*pi*f0/fs)",
         closed=False,
         short="The notch at {in:f0} with Q = {in:Q}, sampled at {in:fs}, has b = {out:b} and a = {out:a}.",
-        standard="Two zeros on the unit circle at the angle 2π·f0/fs remove that frequency completely, and two "
-                 "poles inside the circle, here {out:poles}, restore the gain elsewhere. The quality factor "
-                 "{in:Q} makes the notch f0/Q wide at −3 dB, which must stay below fs/2; for {in:f0} at {in:fs} "
-                 "the coefficients are b = {out:b} and a = {out:a}. Notches like this remove mains hum at 50 or "
-                 "60 Hz.",
+        standard="Two zeros on the unit circle at the angle ω0 = 2π·f0/fs remove that frequency completely, and "
+                 "two poles, the roots of z² + a1·z + a2, restore the gain elsewhere. The poles are a complex "
+                 "pair when a1² < 4a2 (for the exact coefficients, when tan(ω0/2Q) < sin ω0) and real otherwise, "
+                 "one double pole when a1² = 4a2; a narrow notch has them close to the zeros, while a broad one, "
+                 "or one close to fs/2, can have real poles. The quality factor {in:Q} makes the notch f0/Q wide "
+                 "at −3 dB, which must stay below fs/2 for the poles to lie inside the unit circle; for {in:f0} "
+                 "at {in:fs} the coefficients are b = {out:b} and a = {out:a}. Notches like this remove mains "
+                 "hum at 50 or 60 Hz.",
     ),
 ]

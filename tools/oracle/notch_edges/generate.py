@@ -19,10 +19,12 @@ can still put a pole just outside the circle; those are refused with NEAR. A
 pole rounded exactly onto the circle falls on a zero of b and is kept.
 
 Writes notch_edges.txt: blocks of
-    case notch solved <complex|real>   f0, Q, fs, b, a (the design in Python
+    case notch solved <complex|real|double>
+                                       f0, Q, fs, b, a (the design in Python
                                        floats, the body's operations in the
                                        body's order), radius (the largest
-                                       pole modulus by numpy.roots)
+                                       pole modulus by numpy.roots); the kind
+                                       by the sign of a1^2 - 4 a2
     case notch wide                    f0, Q, fs
     case notch near                    f0, Q, fs
     end
