@@ -1,12 +1,12 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install what is missing, configure and build first; `make test`
-# also builds the fuzz targets with clang.
+# also builds the fuzz targets with clang and the Release build.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 BUILD_DIR = build
 PROGRAM = $(BUILD_DIR)/desktop/zentho-signal-processing
 
-.PHONY: all setup configure build test run bench asan fuzz fuzz-build tsan clean
+.PHONY: all setup configure build test run bench asan fuzz fuzz-build tsan release clean
 
 all: build
 
@@ -31,9 +31,14 @@ build: configure
 
 # The fuzz targets are built with clang 14 (preset `fuzz`, in build-fuzz)
 # before the tests run, so that code g++ accepts and clang does not is
-# found by every test run, CI's included.
-test: build fuzz-build
+# found by every test run, CI's included. So is the Release build (preset
+# `release`, -O3, in build-release), the whole tree, whose tests run after
+# the default build's, all but the desktop's and the window tests (most of
+# the test time): -O3 brings out warnings (-Werror) and faults that the
+# default build's -O2 does not.
+test: build fuzz-build release
 	@ctest --preset $(PRESET) -j $(JOBS)
+	@ctest --preset release -j $(JOBS)
 
 # Opens the program's window; ARGS passes options, e.g.
 # ARGS="--open signal_processing/alias_frequency".
@@ -57,6 +62,11 @@ asan: setup
 fuzz: fuzz-build
 	@bash fuzz/run
 
+# The Release build (-O3) a package would ship, without running its tests.
+release: setup
+	$(call configure_preset,release,build-release)
+	@cmake --build --preset release -j $(JOBS)
+
 # The fuzzing build (clang 14 under ASan and UBSan) without running it.
 fuzz-build: setup
 	$(call configure_preset,fuzz,build-fuzz)
@@ -74,4 +84,4 @@ tsan: setup
 	fi
 
 clean:
-	@rm -rf $(BUILD_DIR) build-debug build-asan build-fuzz build-tsan
+	@rm -rf $(BUILD_DIR) build-release build-debug build-asan build-fuzz build-tsan

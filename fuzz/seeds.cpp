@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <set>
@@ -34,6 +35,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The parts one after another. (Built by appending: g++ 12 at -O3 warns
+// falsely of overlapping copies inside "literal" + std::string&&.)
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
 
 // The seeds of one target, kept distinct and in the order first added.
 class Corpus {
@@ -201,11 +210,11 @@ std::string with_many_numbers(const std::string& q, size_t chars, bool tuples) {
   out += ", with 1.5 and";
   for (size_t i = 0; qv::char_count(out) + 80 < chars; ++i) {
     if (tuples)
-      out += " (" + number_run(12) + ") and";
+      out += concat({" (", number_run(12), ") and"});
     else if (i % 9 == 8)
-      out += " (" + number_run(3 + i % 5) + ")";
+      out += concat({" (", number_run(3 + i % 5), ")"});
     else
-      out += " " + nth_number(i, false) + kUnits[i % std::size(kUnits)] + (i % 4 == 3 ? " and" : ",");
+      out += concat({" ", nth_number(i, false), kUnits[i % std::size(kUnits)], i % 4 == 3 ? " and" : ","});
   }
   return out + " 2?";
 }
@@ -223,7 +232,7 @@ void long_question_seeds(Corpus& ask, const std::vector<std::string>& questions)
     ask.add(*with_first_list(q, number_run(40)));
     ask.add(*with_first_list(q, number_run(300)));
     // The same numbers as a tuple, which the tokenizer reads on its own.
-    ask.add(*with_first_list(q, "(" + number_run(60) + ")", true));
+    ask.add(*with_first_list(q, concat({"(", number_run(60), ")"}), true));
     if (k % 3 == 0) {
       ask.add(*with_list_filling(q, edge, false));
       ask.add(*with_list_filling(q, edge + 1, false));
@@ -248,7 +257,7 @@ void long_question_seeds(Corpus& ask, const std::vector<std::string>& questions)
       ask.add(body + "?");
       break;
     }
-    body += " " + nth_number(i, false);
+    body += concat({" ", nth_number(i, false)});
   }
   // Exactly the most characters and one more, of words only.
   std::string words = "What is the alias frequency of a 7 kHz tone sampled at 10 kHz";
@@ -370,7 +379,7 @@ int main(int argc, char** argv) {
   Corpus& format = corpora["format"];
   for (const std::string& line : lines_of(read_file(kFixtures / "format/float_format.txt"), 1500)) {
     const std::vector<std::string> f = fields_of(line, '\t');
-    if (f.size() >= 2) format.add("f" + double_of_hex_bits(f[0]) + "\t" + f[1]);
+    if (f.size() >= 2) format.add(concat({"f", double_of_hex_bits(f[0]), "\t", f[1]}));
   }
   for (const std::string& line : lines_of(read_file(kFixtures / "format/int_format.txt"), 800)) {
     const std::vector<std::string> f = fields_of(line, '\t');
@@ -380,11 +389,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> f = fields_of(line, '\t');
     const std::vector<std::string> parts = fields_of(f[0], ' ');
     if (f.size() >= 2 && parts.size() == 2)
-      format.add("c" + double_of_hex_bits(parts[0]) + "," + double_of_hex_bits(parts[1]) + "\t" + f[1]);
+      format.add(concat({"c", double_of_hex_bits(parts[0]), ",", double_of_hex_bits(parts[1]), "\t", f[1]}));
   }
   for (const std::string& line : lines_of(read_file(kFixtures / "format/round.txt"), 400)) {
     const std::vector<std::string> f = fields_of(line, '\t');
-    if (f.size() >= 2) format.add("r" + double_of_hex_bits(f[0]) + "\t" + (f[1] == "-" ? "" : f[1]));
+    if (f.size() >= 2) format.add(concat({"r", double_of_hex_bits(f[0]), "\t", f[1] == "-" ? "" : f[1]}));
   }
   for (const char* t : {"q1/3\t.5f", "q-22/7\t,.30f", "m3.14159265358979323846264338327950288\t.40g", "m1e-30\te",
                         "shello\t*^20", "s\u00e9t\u00e9\t\u00b7>9.2", "b1\t05d", "i123456789\t_x", "f1e300\t,.2%"})

@@ -28,7 +28,7 @@ bool same_double(double a, double b) {
 qv::InputSpec spec_of(std::string type, std::optional<uint64_t> min_length = std::nullopt,
                       std::optional<uint64_t> max_length = std::nullopt) {
   qv::InputSpec s;
-  s.symbol = "x";
+  s.symbol = std::string("x");
   s.kind = "number";
   s.type = std::move(type);
   s.min_length = min_length;

@@ -239,7 +239,7 @@ def verify(doc, text):
         (sum(1 for i in inputs if i["kind"] != "number"), 73),
         (len(outputs), 177), (sum(1 for o in outputs if o["kind"] == "number"), 136),
         (all(o["expr"] is None for o in outputs), True),
-        (sum(len(p["assumptions"]) for p in procs), 146),
+        (sum(len(p["assumptions"]) for p in procs), 147),
         (sum(len(p["questions"]) for p in procs), 197),
         (sum(len(p["templates"]) for p in procs), 97),
         (sum(1 for p in procs for t in p["templates"] if t in p["questions"]), 92),

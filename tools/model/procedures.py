@@ -851,7 +851,7 @@ PROCEDURES = [
             ("a", "number", "denominator coefficients 1, a1, a2"),
         ],
         primary="b",
-        assumptions=["0 < f0 < fs/2", "Q > 0"],
+        assumptions=["0 < f0 < fs/2", "Q > 0", "f0/Q < fs/2"],
         example="solve('notch_filter_design', f0='60 Hz', Q=30, fs='1000 Hz')",
     ),
     dict(

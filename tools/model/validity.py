@@ -6,6 +6,7 @@ answerable. check() gives None when the inputs are accepted, else a reason.
 """
 import cmath
 import math
+from fractions import Fraction
 
 UNITS = {
     "Hz": 1.0, "kHz": 1e3, "MHz": 1e6, "GHz": 1e9,
@@ -135,7 +136,9 @@ def check(key, i):
     if key == "noise_figure_cascade":
         return None if len(vec(i["nf_db"])) == len(vec(i["gain_db"])) else "lengths differ"
     if key == "notch_filter_design":
-        return None if 0 < g["f0"] < g["fs"] / 2 and g["Q"] > 0 else "f0 not below fs/2"
+        if not (0 < g["f0"] < g["fs"] / 2 and g["Q"] > 0):
+            return "f0 not below fs/2"
+        return None if 2 * Fraction(g["f0"]) < Fraction(g["Q"]) * Fraction(g["fs"]) else "f0/Q not below fs/2"
     if key == "nyquist_rate":
         return pos(g["fmax"])
     if key == "periodogram":

@@ -497,6 +497,46 @@ std::string zeros(size_t n) {
   return text;
 }
 
+// A notch's explanation says what its poles are for every design it
+// accepts, the roots of z^2 + a1 z + a2: a complex pair when a1^2 < 4 a2,
+// for the exact coefficients when tan(w0/2Q) < sin w0 (the 60 Hz example:
+// 0.00628 < 0.368), real otherwise (0 and 0.707 for a broad notch at a
+// quarter of the sampling rate, tan(pi/4) = 1 > 0.707; two near -1 for a
+// narrow one just below fs/2, 0.00157 > 0.000785, although its six-digit
+// a1 and a2 would not tell), and a double pole when a1^2 = 4 a2 (a = [1, -2,
+// 1], where f0 is lost below the doubles); never "at the same angle", which
+// real poles are not.
+TEST(ServicesCompute, NotchExplanationSaysWhatThePolesAre) {
+  const struct {
+    const char* what;
+    std::vector<TypedValue> values;
+    const char* a;  // the coefficients a as the explanation writes them
+  } cases[] = {
+      {"60 Hz, Q 30", {}, "a = [1, -1.84794, 0.987512]"},
+      {"1 kHz, Q 0.5 at 8 kHz", {{"f0", "1000", "Hz"}, {"Q", "0.5"}, {"fs", "8000", "Hz"}},
+       "a = [1, -0.707107, 0]"},
+      {"3999 Hz, Q 1000 at 8 kHz", {{"f0", "3999", "Hz"}, {"Q", "1000"}, {"fs", "8000", "Hz"}},
+       "a = [1, 1.99686, 0.996864]"},
+      {"1e-170 Hz", {{"f0", "1e-170", "Hz"}}, "a = [1, -2, 1]"},
+  };
+  const std::string poles =
+      "Two zeros on the unit circle at the angle \u03c90 = 2\u03c0\u00b7f0/fs remove that frequency completely, "
+      "and two poles, the roots of z\u00b2 + a1\u00b7z + a2, restore the gain elsewhere. The poles are a "
+      "complex pair when a1\u00b2 < 4a2 (for the exact coefficients, when tan(\u03c90/2Q) < sin \u03c90) and "
+      "real otherwise, one double pole when a1\u00b2 = 4a2;";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Explained> e = explained("notch_filter_design", c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    EXPECT_NE(e->shown.find(poles), std::string::npos) << e->shown;
+    EXPECT_NE(e->shown.find("which must stay below fs/2 for the poles to lie inside the unit circle"),
+              std::string::npos)
+        << e->shown;
+    EXPECT_NE(e->shown.find(c.a), std::string::npos) << e->shown;
+    EXPECT_EQ(e->shown.find("same angle"), std::string::npos) << e->shown;
+  }
+}
+
 // A signal of zeros has no peak to speak of: its periodogram is 0 at every
 // frequency, its DFT 0 in every bin and its cross-correlation 0 at every
 // lag, and the explanation says so (rather than "largest at 0 Hz", "the

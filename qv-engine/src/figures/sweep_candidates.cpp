@@ -32,9 +32,16 @@ int64_t round_to_i64(double x) {
 }
 
 std::optional<LeadingNumber> leading_number(std::string_view text) {
-  std::string s(trim_white_space(text));
   // U+2212 MINUS SIGN reads as "-".
-  for (size_t p = s.find("\u2212"); p != std::string::npos; p = s.find("\u2212", p)) s.replace(p, 3, "-");
+  const std::string_view minus = "\u2212";
+  std::string s;
+  for (std::string_view rest = trim_white_space(text); !rest.empty();) {
+    const size_t p = rest.find(minus);
+    s += rest.substr(0, p);
+    if (p == std::string_view::npos) break;
+    s += '-';
+    rest.remove_prefix(p + minus.size());
+  }
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const size_t run_start = i;

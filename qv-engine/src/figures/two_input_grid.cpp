@@ -102,7 +102,7 @@ std::optional<FigureDraft> two_input_grid_figure(FigureBudget& budget, const Fig
   draw_legend(d.body, legend);
   const std::string L = output_label(ctx.outputs, *a.shading_output);
   d.title = shorten_text(capitalize_first(L), 50) + " over " + sweep_label(a) + " and " + sweep_label(b);
-  d.caption = capitalize_first(L) + " for " + std::to_string(cells.size()) + " " + std::to_string(xs.size()) + " x " +
+  d.caption = capitalize_first(L) + " for " + std::to_string(cells.size()) + " of " + std::to_string(xs.size()) + " x " +
               std::to_string(ys.size()) + " combinations of " + sweep_label(a) + " and " + sweep_label(b) +
               " around your inputs (the other inputs as entered); the ring marks your inputs, which give " +
               named_short_text(ctx.outputs, a.shading_output).value_or("") + ". Blank cells admit no answer.";

@@ -37,7 +37,11 @@ std::string quoted(const std::string& m) {
 
 std::string PyError::diagnostic() const {
   std::string out = error_kind_name(kind);
-  if (has_message()) out += "(" + quoted(message) + ")";
+  if (has_message()) {
+    out += '(';
+    out += quoted(message);
+    out += ')';
+  }
   return out;
 }
 

@@ -1,11 +1,13 @@
 // Small filter designs: the windowed-sinc FIR low-pass, the second-order
 // notch and the first-order low-pass mapped by the bilinear transform.
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "procedures/filter_private.h"
 #include "qv_engine/modules/math/math.h"
 #include "qv_engine/runtime/arith.h"
+#include "qv_engine/runtime/bignum.h"
 #include "qv_engine/runtime/builtins.h"
 #include "qv_engine/runtime/containers.h"
 #include "registration/validators.h"
@@ -17,6 +19,27 @@ using namespace filters;
 
 namespace {
 constexpr double kTinyCutoff = 0x1p-900;
+
+constexpr const char* kTooWide =
+    "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
+    "the unit circle";
+constexpr const char* kTooNear =
+    "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
+    "outside the unit circle";
+
+// 2 f0 >= Q fs, on the exact values of the doubles given.
+bool bandwidth_reaches_half_rate(double f0, double q, double fs) {
+  return qv::Rational(2) * qv::Rational(f0) >= qv::Rational(q) * qv::Rational(fs);
+}
+
+// Whether a root of z^2 + a1 z + a2 lies strictly outside the unit circle,
+// judged on the exact values of the rounded coefficients: all lie in the
+// closed disk exactly when |a2| <= 1 and |a1| <= 1 + a2.
+bool pole_outside_unit_circle(double a1, double a2) {
+  const qv::Rational r1(a1);
+  const qv::Rational r2(a2);
+  return abs(r2) > 1 || abs(r1) > 1 + r2;
+}
 }  // namespace
 
 PyResult<PyValue> proc_fir_window_design(ProcArgs args) {
@@ -88,12 +111,25 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   QV_TRY(PyValue half, qv::py_truediv(fs, I(2)));
   QV_TRY(bool too_high, qv::py_le(half, f0));
   if (too_high) return PyError::value("the notch frequency must lie below fs/2");
+  // The half bandwidth w0 / 2Q reaches pi/2 where f0/Q reaches fs/2: there
+  // tan(w0 / 2Q) is infinite and the denominator tends to z^2 - 1, poles on
+  // the unit circle; beyond it the tangent turns negative (a pole outside
+  // the circle) or, past pi, starts over (a notch of some other width).
+  // Decided on the exact values given, 2 f0 >= Q fs, so that f0/Q = fs/2
+  // itself is refused.
+  if (bandwidth_reaches_half_rate(f0.as_float(), q.as_float(), fs.as_float()))
+    return PyError::value(kTooWide);
   QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(transform::kPi)));
   QV_TRY(PyValue angle, qv::py_mul(two_pi, f0));
   QV_TRY(PyValue w0, qv::py_truediv(angle, fs));
   QV_TRY(PyValue w0_q, qv::py_truediv(w0, q));
   QV_TRY(PyValue half_bw, qv::py_truediv(w0_q, I(2)));
   QV_TRY(PyValue beta, qv::math_call("tan", half_bw));
+  // Within a few roundings of f0/Q = fs/2 the computed half bandwidth can
+  // pass pi/2 although f0/Q lies below fs/2: its tangent is then negative.
+  // (A tangent of 0, from a half bandwidth lost below the doubles, gives
+  // g = 1 and b equal to a, as a very narrow notch nearly does.)
+  if (!(beta.as_float() >= 0.0) || !std::isfinite(beta.as_float())) return PyError::value(kTooNear);
   QV_TRY(PyValue one_beta, qv::py_add(I(1), beta));
   QV_TRY(PyValue g, qv::py_truediv(I(1), one_beta));
   QV_TRY(PyValue minus_2g, qv::py_mul(I(-2), g));
@@ -104,6 +140,13 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   QV_TRY(PyValue a1, qv::py_mul(minus_2g_a, cos_a));
   QV_TRY(PyValue two_g, qv::py_mul(I(2), g));
   QV_TRY(PyValue a2, qv::py_sub(two_g, I(1)));
+  // Close to that edge, with f0 near 0 or fs/2 also further from it, the
+  // rounded coefficients can put a pole just outside the circle. A pole
+  // rounded onto the circle is kept: it lies on a zero of b, or as near one
+  // as the rounding of cos(w0) allows (a notch at 0 or fs/2 in all but
+  // name, or a Q so large that b equals a), where the exact design has it
+  // just inside.
+  if (pole_outside_unit_circle(a1.as_float(), a2.as_float())) return PyError::value(kTooNear);
   PyValue b = qv::list_from_vec({g, std::move(b1), g});
   PyValue a = qv::list_from_vec({F(1.0), std::move(a1), std::move(a2)});
   return qv::dict_from_pairs({out("b", std::move(b)), out("a", std::move(a))});

@@ -4,6 +4,7 @@
 // what it checks is sized by the evaluation budget alone.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,12 @@ TEST(FigureBudgetUse, TwoInputGridSize) {
     ASSERT_TRUE(d);
     EXPECT_NE(d->title.find(" over a[1] and b[1]"), std::string::npos) << d->title;
     EXPECT_NE(d->caption.find("Blank cells admit no answer."), std::string::npos);
+    // The cells that answered, of the whole grid: "for 121 of 11 x 11".
+    const std::regex count(R"( for (\d+) of 11 x 11 combinations of a\[1\] and b\[1\] around your inputs )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(d->caption, m, count)) << d->caption;
+    EXPECT_GE(std::stoi(m[1].str()), 8) << d->caption;
+    EXPECT_LE(std::stoi(m[1].str()), 121) << d->caption;
     EXPECT_NE(d->body.find("class=\"qvp-k\""), std::string::npos);
     EXPECT_LE(r->budget.evaluations - before, 121u);
   }

@@ -191,7 +191,7 @@ TEST(ModelDocument, ProcedureRecordsHoldTheDeclaredCounts) {
   EXPECT_EQ(kinded_inputs, 73);
   EXPECT_EQ(outputs, 177);
   EXPECT_EQ(plain_outputs, 136);
-  EXPECT_EQ(assumptions, 146);
+  EXPECT_EQ(assumptions, 147);
   EXPECT_EQ(topics.size(), 18u);
 }
 

@@ -315,6 +315,12 @@ TEST(FilterFirDesign, TapsBitForBit) {
 
 TEST(FilterSmallDesigns, RefusalsVerbatim) {
   const std::string pos = " must be a positive finite number";
+  const std::string wide =
+      "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
+      "the unit circle";
+  const std::string near =
+      "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
+      "outside the unit circle";
   const std::vector<Refusal> cases = {
       {"taps 0", sp::proc_fir_window_design, {I(0), F(1000), F(8000), S("hann")},
        V("number of taps must be at least 1")},
@@ -339,10 +345,68 @@ TEST(FilterSmallDesigns, RefusalsVerbatim) {
        V("the notch frequency must lie below fs/2")},
       {"notch at fs/2", sp::proc_notch_filter_design, {F(500), I(30), F(1000)},
        V("the notch frequency must lie below fs/2")},
+      // A bandwidth f0/Q at fs/2 or past it: poles on the circle (1 kHz, Q
+      // 0.25), outside it (8.6 kHz, Q 0.7 at 22.1 kHz: 1.373 and -1.042), a
+      // tangent of 3 pi/4 that makes 1 + beta all but 0 (3 kHz, Q 0.5), and
+      // past pi a tangent positive again (1 kHz, Q 0.1: the notch of another
+      // width, with poles inside).
+      {"notch 8.6 kHz Q 0.7", sp::proc_notch_filter_design, {F(8600), F(0.7), F(22100)}, V(wide)},
+      {"notch 2.5 kHz Q 0.5", sp::proc_notch_filter_design, {F(2500), F(0.5), F(8000)}, V(wide)},
+      {"notch 3 kHz Q 0.7", sp::proc_notch_filter_design, {F(3000), F(0.7), F(8000)}, V(wide)},
+      {"notch 3 kHz Q 0.5", sp::proc_notch_filter_design, {F(3000), F(0.5), F(8000)}, V(wide)},
+      {"notch 1 kHz Q 0.25", sp::proc_notch_filter_design, {F(1000), F(0.25), F(8000)}, V(wide)},
+      {"notch 1 kHz Q 0.1", sp::proc_notch_filter_design, {F(1000), F(0.1), F(8000)}, V(wide)},
+      // f0/Q a few units below fs/2, where the computed half bandwidth passes
+      // pi/2 or the rounded coefficients put a pole just outside the circle.
+      {"notch Q one unit above 1/24000", sp::proc_notch_filter_design,
+       {F(1), F(std::nextafter(1.0 / 24000, 1.0)), F(48000)}, V(near)},
+      {"notch f0 near fs/2", sp::proc_notch_filter_design,
+       {F(3999.9992), F(0.9999998000000001), F(8000)}, V(near)},
       {"bilinear fc", sp::proc_bilinear_rc_lowpass, {F(0), F(8000)}, V("cutoff frequency" + pos)},
       {"bilinear fs", sp::proc_bilinear_rc_lowpass, {F(1000), F(kInf)}, V("sampling rate" + pos)},
   };
   for (const Refusal& c : cases) EXPECT_EQ(failure(call(c.body, c.args)), c.failure) << c.what;
+}
+
+// What the poles of an accepted notch are, by the sign of a1^2 - 4 a2 on
+// the rounded coefficients, as the explanation tells them apart; and the
+// designs kept at the edges: a bandwidth one unit below fs/2 whose poles
+// stay inside, a notch so narrow or so near 0 Hz that a pole rounds onto
+// the circle, onto a zero of b.
+TEST(FilterSmallDesigns, NotchPolesAndKeptEdges) {
+  struct Case {
+    const char* what;
+    std::vector<PyValue> args;
+    const char* poles;
+    std::vector<double> a;  // empty: not looked at
+  };
+  const std::vector<Case> cases = {
+      {"60 Hz, Q 30", {F(60), I(30), F(1000)}, "complex", {}},
+      // beta = tan(pi/8) = 0.414 and sin(pi/4) = 0.707: still complex.
+      {"1 kHz, Q 1", {F(1000), I(1), F(8000)}, "complex", {}},
+      // beta = 1: poles at 0 and cos(pi/4).
+      {"1 kHz, Q 0.5", {F(1000), F(0.5), F(8000)}, "real", {1.0, -0.7071067811865476, 0.0}},
+      // A narrow notch close to fs/2 has real poles too.
+      {"3999 Hz, Q 1000", {F(3999), I(1000), F(8000)}, "real", {}},
+      {"1 kHz, Q one unit above 0.25", {F(1000), F(std::nextafter(0.25, 1.0)), F(8000)}, "real",
+       {1.0, -7.14632589097059e-16, -0.999999999999999}},
+      // g rounds to 1: b equals a, the poles on the circle at the zeros.
+      {"Q 1e17", {F(60), F(1e17), F(1000)}, "complex", {}},
+      // cos(w0) rounds to 1 and g to 1: a double pole at 1, on the double
+      // zero there.
+      {"f0 1e-170 Hz", {F(1e-170), I(30), F(1000)}, "double", {1.0, -2.0, 1.0}},
+      // w0 = 0 in the doubles: a tangent of 0.
+      {"f0 5e-324 Hz", {F(5e-324), I(30), F(1000)}, "double", {1.0, -2.0, 1.0}},
+  };
+  for (const Case& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_notch_filter_design, c.args);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"b", "a"})) << c.what;
+    const std::vector<double> a = doubles(get(r.value(), "a"));
+    ASSERT_EQ(a.size(), 3u) << c.what;
+    EXPECT_EQ(quadratic_root_kind(a[1], a[2]), c.poles) << c.what;
+    if (!c.a.empty()) expect_exact(a, c.a, c.what);
+  }
 }
 
 TEST(FilterSmallDesigns, NotchAndBilinearBitForBit) {

@@ -128,6 +128,56 @@ TEST(FilterOracle, NotchAndBilinearMatchIirnotchAndBilinear) {
   EXPECT_GE(cases_of("notch").size() + cases_of("bilinear").size(), 9u);
 }
 
+// Notch designs at the edge of the range (fixture made by
+// tools/oracle/notch_edges/generate.py): a design accepted there gives the
+// fixture's coefficients to the last bit (the same operations in Python
+// floats, checked there against iirnotch, mpmath and numpy.roots), with
+// poles of the fixture's kind (a complex pair, real or double, by the sign
+// of a1^2 - 4 a2, as the explanation tells them apart); a bandwidth f0/Q at
+// or past fs/2, decided on the exact values, and one so near it that
+// rounding puts a pole outside the unit circle, are refused with their
+// sentences.
+TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
+  static const std::vector<OracleCase> cases =
+      load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/notch_edges/notch_edges.txt");
+  const std::map<std::string, std::string> refusals = {
+      {"wide",
+       "Value: the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or "
+       "outside the unit circle"},
+      {"near",
+       "Value: the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a "
+       "pole outside the unit circle"}};
+  std::map<std::string, int> seen;
+  for (const OracleCase& c : cases) {
+    const std::string what = c.words.at(1);
+    ++seen[what == "solved" ? c.words.at(2) : what];
+    PyResult<PyValue> r = call(sp::proc_notch_filter_design, {F(c.at("f0")), F(c.at("Q")), F(c.at("fs"))});
+    if (what != "solved") {
+      EXPECT_EQ(failure(r), refusals.at(what)) << where(c);
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << where(c) << ": " << failure(r);
+    EXPECT_EQ(keys_of(r.value()), (std::vector<std::string>{"b", "a"})) << where(c);
+    const std::vector<double> b = doubles(get(r.value(), "b"));
+    const std::vector<double> a = doubles(get(r.value(), "a"));
+    ASSERT_EQ(b.size(), 3u);
+    ASSERT_EQ(a.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(bits(b[i]), bits(c.list("b").at(i))) << where(c) << " b[" << i << "] " << b[i];
+      EXPECT_EQ(bits(a[i]), bits(c.list("a").at(i))) << where(c) << " a[" << i << "] " << a[i];
+    }
+    // numpy.roots's moduli: 1.0 where the exact ones lie within rounding of
+    // it (strictly inside, the fixture's script found).
+    EXPECT_LE(c.at("radius"), 1.0) << where(c);
+    EXPECT_EQ(quadratic_root_kind(a[1], a[2]), c.words.at(2)) << where(c);
+  }
+  // Every outcome is met, real and complex poles among the designs.
+  EXPECT_GE(seen["wide"], 20);
+  EXPECT_GE(seen["near"], 20);
+  EXPECT_GE(seen["real"], 20);
+  EXPECT_GE(seen["complex"], 20);
+}
+
 TEST(FilterOracle, OrdersMatchButtordAndCheb1ord) {
   struct Kind {
     const char* name;

@@ -61,14 +61,19 @@ CAPS = [
                   g(1, o(MINUS), 2, "g", COS_W0, Z_INV, o("+"), paren(2, "g", o(MINUS), 1), Z_INV2)), p(","),
                sep(), "g", o("="), f_(1, g(1, o("+"), call("tan", sub("ω", 0), r("/"), paren(2, "Q")))), p(","),
                sep(), sub("ω", 0), o("="), f_(g(2, "π", sub("f", 0)), FS)),
-        cond_math=[g(0, o("<"), sub("f", 0), o("<"), FS, r("/"), 2), g("Q", o(">"), 0)],
+        cond_math=[g(0, o("<"), sub("f", 0), o("<"), FS, r("/"), 2), g("Q", o(">"), 0),
+                   g(sub("f", 0), r("/"), "Q", o("<"), FS, r("/"), 2)],
         check="scipy.signal.iirnotch(f0, Q, fs)[0]",
         cross="(lambda w0: (lambda gg: [gg, -2*gg*cos(w0), gg])(1/(1 + tan(w0/(2*Q)))))(2*pi*f0/fs)",
         closed=False,
         short="The notch at {in:f0} with Q = {in:Q}, sampled at {in:fs}, has b = {out:b} and a = {out:a}.",
-        standard="Two zeros on the unit circle at the angle 2π·f0/fs remove that frequency completely, and two "
-                 "poles just inside the circle at the same angle restore the gain elsewhere. The quality factor "
-                 "{in:Q} makes the notch f0/Q wide at −3 dB; for {in:f0} at {in:fs} the coefficients are "
-                 "b = {out:b} and a = {out:a}. Notches like this remove mains hum at 50 or 60 Hz.",
+        standard="Two zeros on the unit circle at the angle ω0 = 2π·f0/fs remove that frequency completely, and "
+                 "two poles, the roots of z² + a1·z + a2, restore the gain elsewhere. The poles are a complex "
+                 "pair when a1² < 4a2 (for the exact coefficients, when tan(ω0/2Q) < sin ω0) and real otherwise, "
+                 "one double pole when a1² = 4a2; a narrow notch has them close to the zeros, while a broad one, "
+                 "or one close to fs/2, can have real poles. The quality factor {in:Q} makes the notch f0/Q wide "
+                 "at −3 dB, which must stay below fs/2 for the poles to lie inside the unit circle; for {in:f0} "
+                 "at {in:fs} the coefficients are b = {out:b} and a = {out:a}. Notches like this remove mains "
+                 "hum at 50 or 60 Hz.",
     ),
 ]

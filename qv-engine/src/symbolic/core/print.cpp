@@ -18,6 +18,14 @@ void append_bigint(std::string& out, const BigInt& v) {
   out.resize(at + std::char_traits<char>::length(out.data() + at));
 }
 
+// The text of e in parentheses.
+std::string parenthesized(const SymExpr& e) {
+  std::string out = "(";
+  expr_print_to(e, out);
+  out += ')';
+  return out;
+}
+
 void print_rational(std::string& out, const Rational& r) {
   append_bigint(out, r.get_num());
   if (!rational_is_integer(r)) {
@@ -100,13 +108,13 @@ void print_power(std::string& out, const SymExpr& e) {
   const SymExpr& x = e.exponent();
   std::string B;
   if (b.is(SymKind::Add) || b.is(SymKind::Mul) || b.is(SymKind::Pow)) {
-    B = "(" + expr_print(b) + ")";
+    B = parenthesized(b);
   } else if (b.is_rational()) {
     const Rational& r = b.rational();
     if (rational_is_integer(r) && sgn(r) >= 0)
       B = expr_print(b);
     else
-      B = "(" + expr_print(b) + ")";
+      B = parenthesized(b);
   } else {
     B = expr_print(b);
   }
@@ -174,7 +182,7 @@ bool print_before(const SymExpr& a, const SymExpr& b) {
 void print_factors(const std::vector<SymExpr>& factors, std::vector<std::string>& texts) {
   for (const SymExpr& f : factors) {
     if (f.is(SymKind::Add))
-      texts.push_back("(" + expr_print(f) + ")");
+      texts.push_back(parenthesized(f));
     else
       texts.push_back(expr_print(f));
   }

@@ -238,10 +238,12 @@ class Parser {
     operands.pop_back();
     SyntaxPtr left = std::move(operands.back());
     operands.pop_back();
-    const std::string op = std::move(ops.back().second);
+    // One of + - * / (a one-character operator), or 0 for the others.
+    const std::string& text = ops.back().second;
+    const char op = text.size() == 1 && std::string_view("+-*/").find(text[0]) != std::string_view::npos ? text[0] : 0;
     ops.pop_back();
-    if (op == "+" || op == "-" || op == "*" || op == "/") {
-      operands.push_back(binary_node(static_cast<char32_t>(op[0]), std::move(left), std::move(right)));
+    if (op != 0) {
+      operands.push_back(binary_node(static_cast<char32_t>(op), std::move(left), std::move(right)));
     } else {
       operands.push_back(opaque(wadd(wadd(weight(*left), weight(*right)), 2)));
     }
