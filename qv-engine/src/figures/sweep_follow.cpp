@@ -20,9 +20,6 @@ constexpr double kBarelyFollowed = 0.9;
 // nearby (`wider_than_turns`) may have missed a swing: its halves are
 // checked again, and theirs, up to this many times.
 constexpr int kCoarseChecks = 2;
-// A gap narrower than this share of the range is not split again: a jump or
-// a null narrower than a pixel is drawn as the line's steep stretch.
-constexpr double kNarrowestGap = 1.0 / 1024;
 // A staircase's riser, drawn midway, stands at most half its gap from the
 // jump, and a riser so misplaced misses the staircase by at most that or
 // half its height, whichever is less: a jump is placed until one or the
@@ -396,11 +393,12 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       }
       if (const double dev = run_.deviation(*pa, *pc, *pb, s); dev <= kFollowTolerance) {
         passed.push_back({&k, dev});
-      } else if (pc->ys == pa->ys || pc->ys == pb->ys) {
+      } else if (draw_alike(*pc, *pa) || draw_alike(*pc, *pb)) {
         // A step: the curve holds one end's value up to the check, so
         // that half is level and the jump lies in the other.
-        followed_gaps_.insert(pc->ys == pa->ys ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
-        steps_.insert(pc->ys == pa->ys ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
+        const bool left = draw_alike(*pc, *pa);
+        followed_gaps_.insert(left ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
+        steps_.insert(left ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
       } else if (beyond_ends(*pa, *pc, *pb) && !at_fold(k, *pc, s)) {
         ++failed;
       }

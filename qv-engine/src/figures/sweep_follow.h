@@ -5,7 +5,8 @@
 // the follow (`sweep_follow.cpp`: a check inside every gap, and the
 // narrowing around the user's value), the turns of the line and the folds
 // of the curve (`sweep_turns.cpp`), the nulls of a logarithmic plot
-// (`sweep_nulls.cpp`) and the jumps of a staircase (`sweep_jumps.cpp`).
+// (`sweep_nulls.cpp`), the jumps of a staircase (`sweep_jumps.cpp`) and the
+// places where the answers break off beside a pole (`sweep_breaks.cpp`).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -36,6 +37,9 @@ inline constexpr double kFollowTolerance = 0.035;
 // (kStepRiser) on the range the chart draws across the plot's width.
 inline constexpr double kNarrowestStep = kStepRiser / surface::kPlotWidth;
 static_assert(kNarrowestStep == 1.0 / 256);
+// A gap narrower than this share of the range is not split again: a jump or
+// a null narrower than a pixel is drawn as the line's steep stretch.
+inline constexpr double kNarrowestGap = 1.0 / 1024;
 // The share of the whole range's evaluations kept back while the whole range
 // is tried: half of what is allowed, for narrowing should it fail.
 inline constexpr uint64_t kKeptForNarrowing = 2;
@@ -50,8 +54,10 @@ inline constexpr double kValuesPerTurn = 3;
 inline constexpr double kResidueShare = 1e-12;
 // Whether values whose largest magnitude is `largest` are the rounding
 // residue of an exact zero: within kResidueShare of the size the probes and
-// the sweeps so far found the candidate's first plot output to take.
-bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest);
+// the sweeps so far found the candidate's first plot output to take. Whole
+// numbers of the answer (`integers`, a filter's order) are exact, never the
+// residue of anything, however large a value near a pole made that size.
+bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest, bool integers);
 
 inline bool has_finite_y(const SweepPoint& p) {
   for (const auto& y : p.ys) {
@@ -59,6 +65,12 @@ inline bool has_finite_y(const SweepPoint& p) {
   }
   return false;
 }
+
+// Whether two values draw alike: the same outputs, and the same shade. A
+// check that draws as one end of its gap does shows the curve level from
+// that end up to it, unless the shade changes between them (a pole between
+// the two sides of a filter's order, each as high as the other there).
+inline bool draw_alike(const SweepPoint& a, const SweepPoint& b) { return a.ys == b.ys && a.shade == b.shade; }
 
 // The times the line through the first plot output's values of [lo, hi]
 // changes direction, and how many values it goes through.
@@ -158,6 +170,9 @@ class SweepFollow {
 
   // Follows the curve over [lo, hi]; gives the range finally drawn.
   std::pair<double, double> follow(double lo, double hi, bool too_fast);
+  // Closes in on each place among the values of [lo, hi] where the answers
+  // break off and the line runs off towards the break (sweep_breaks.cpp).
+  void reach_breaks(double lo, double hi);
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }

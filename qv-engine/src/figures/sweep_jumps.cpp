@@ -59,9 +59,9 @@ void SweepFollow::close_in_on_jumps(double lo, double hi) {
     const SweepPoint* nb = point_at(b);
     if (!pc || !na || !nb) {
       followed_gaps_.insert({a, b});
-    } else if (pc->ys == na->ys) {
+    } else if (draw_alike(*pc, *na)) {
       followed_gaps_.insert({a, c});
-    } else if (pc->ys == nb->ys) {
+    } else if (draw_alike(*pc, *nb)) {
       followed_gaps_.insert({c, b});
     }
   }

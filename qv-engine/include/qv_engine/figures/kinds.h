@@ -83,6 +83,12 @@ struct SweepSamples {
   // For each plot output, whether every value it took (the user's too) is
   // an integer of the answer, such as a filter's order: a staircase.
   std::vector<bool> integers;
+  // Whether the sweep varied its quantity continuously and followed the
+  // curve between its values (a staircase over a number that its probes
+  // found stepping by a half or a whole is followed too); false for whole
+  // numbers, a stepped quantity whose outputs are not whole and values
+  // given one by one.
+  bool continuous = false;
   // False when the budget ran out before every gap between two values was
   // checked: the curve may swing between them further than the line shows.
   bool followed = true;
