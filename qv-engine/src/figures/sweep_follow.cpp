@@ -430,6 +430,12 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       for (const auto& [k, dev] : passed) {
         const bool barely = dev > kBarelyFollowed * kFollowTolerance;
         const SweepPoint* pc = point_at(k->c);
+        // A check placed where the lines beside its gap meet proves its
+        // halves straight only where it found the fold they meet at: lines
+        // drawn across other folds meet anywhere, perhaps near an end of the
+        // gap, and a check there near the line says nothing of the gap's
+        // own fold beyond it. Its halves are checked in the next round.
+        if (k->fold && pc != nullptr && !at_fold(*k, *pc, s, true)) continue;
         const auto it = held_.find({k->a, k->b});
         const int held = it != held_.end() ? it->second : 0;
         const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);

@@ -210,10 +210,10 @@ class SweepFollow {
   bool wider_than_turns(double a, double b, const std::vector<double>& turns, double typical) const;
   std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s, double lo,
                                                        double hi) const;
-  bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s) const;
+  bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s, bool exactly = false) const;
 
   // The nulls of a logarithmic plot (sweep_nulls.cpp).
-  bool reach_nulls(double lo, double hi);
+  bool reach_nulls(double lo, double hi, std::vector<double>& reached);
   void settle_nulls(double lo, double hi);
 
   // The jumps of a staircase (sweep_jumps.cpp).
