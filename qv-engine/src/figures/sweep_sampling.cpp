@@ -158,7 +158,7 @@ FollowScale SweepRun::scale(double lo, double hi) const {
   std::optional<double> marker;
   if (!cand.plot_outputs.empty()) marker = output_number(ctx.outputs, cand.plot_outputs[0]);
   if (marker && !std::isfinite(*marker)) marker.reset();
-  const LineChartYValues values = line_chart_y_values(series, marker);
+  const LineChartYValues values = line_chart_y_values(series, marker, log_x);
   if (values.log_floor) {
     s.log = true;
     s.floor = *values.log_floor;

@@ -500,7 +500,7 @@ inline std::vector<std::string> staircase_break_problems(const LineChart& chart,
 // each side of it: a null and the steep sides into it) span more than 1000
 // times overall and more than 30 times above the low tenth (the value below
 // which a tenth of their weight lies, each value weighed by half the x
-// distance to its neighbours); its floor is the least of those values, the
+// distance to its neighbours along the x axis as drawn); its floor is the least of those values, the
 // axis reaching 1.3 times beyond it. A curve is given as (x, y) places in
 // order of x, each curve of a chart on its own: the values at the drawn
 // points (between them a pole may reach values no drawn point shows).
@@ -617,9 +617,14 @@ inline double staircase_top(const std::vector<std::vector<std::pair<double, doub
 inline std::optional<std::string> log_scale_problem(const LineChart& chart,
                                                     const std::vector<std::vector<std::pair<double, double>>>& curves,
                                                     bool staircase = false) {
+  // Each value weighs what it covers of the x axis as drawn: in log x on a
+  // logarithmic one.
   std::vector<std::vector<std::pair<double, double>>> kept = curves;
+  if (chart.x.log)
+    for (auto& c : kept)
+      for (auto& p : c) p.first = p.first > 0 ? std::log(p.first) : -1e300;
   if (staircase) {
-    const double top = staircase_top(curves);
+    const double top = staircase_top(kept);
     for (auto& c : kept) std::erase_if(c, [&](const auto& p) { return p.second > top; });
   }
   const ScaleFacts f = scale_facts(kept);
