@@ -176,6 +176,9 @@ class SweepFollow {
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
+  // The gaps of [lo, hi] left unchecked that hold a jump of a staircase a
+  // riser drawn midway could miss by more than a few pixels.
+  std::vector<std::pair<double, double>> unplaced_jumps(double lo, double hi) const;
 
  private:
   struct Check {
@@ -183,6 +186,10 @@ class SweepFollow {
     // Where the check stands at the meeting of the lines beside the gap: the
     // height they meet at, in the scale's units.
     std::optional<double> fold;
+    // Whether the gaps those lines run through were followed before the
+    // round: they lie on the pieces beside the fold, and no fold of their
+    // own bends them.
+    bool beside_followed = false;
   };
 
   // The follow (sweep_follow.cpp).
@@ -194,6 +201,9 @@ class SweepFollow {
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
   const SweepPoint* point_at(double x) const;
+  // Whether the gaps on each side of the gap (a, b), beside it in the
+  // sorted values, are followed.
+  bool beside_followed(double a, double b) const;
   // Whether x lies inside a gap between two values that is followed.
   bool inside_followed_gap(double x) const;
   std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const;

@@ -67,4 +67,15 @@ void SweepFollow::close_in_on_jumps(double lo, double hi) {
   }
 }
 
+std::vector<std::pair<double, double>> SweepFollow::unplaced_jumps(double lo, double hi) const {
+  std::vector<std::pair<double, double>> out;
+  const FollowScale s = run_.scale(lo, hi);
+  for (const auto& [a, b] : open_gaps(lo, hi)) {
+    const SweepPoint* pa = point_at(a);
+    const SweepPoint* pb = point_at(b);
+    if (pa != nullptr && pb != nullptr && unplaced_jump(*pa, *pb, s, lo, hi)) out.emplace_back(a, b);
+  }
+  return out;
+}
+
 }  // namespace qv::figures

@@ -303,6 +303,7 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const std::pair<double, double> drawn = follow.follow(lo, hi, too_fast);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
+        if (!out.followed) out.open_gaps = follow.unplaced_jumps(a, b);
         // Not followed: a line that turns at more than a quarter of its
         // values is as likely to show the spacing of the values as the
         // curve.
