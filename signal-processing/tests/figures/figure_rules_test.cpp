@@ -1180,6 +1180,50 @@ TEST(FigureRulesChecker, OneLineRisersKeptAndNarrowedPastNeedCatchPlantedFaults)
   EXPECT_FALSE(figure_rules::narrowed_past_need_problem(narrowed, wave_chart, 0.5, 250, fast));
 }
 
+// The run-off, fold and bands rules on charts made by hand: a curve that
+// runs off to infinity at x = 0.5 (0.02 / |x - 0.5|, beyond the plot's top
+// at 1.2 within 0.017 of it, no answer on it); a fold of straight pieces
+// down to -1 at x = 0.5.
+TEST(FigureRulesChecker, RunOffFoldAndBandsRulesCatchPlantedFaults) {
+  auto chart_of = [](const std::vector<std::pair<double, double>>& points) {
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(hand_svg({}, points));
+    EXPECT_TRUE(chart.has_value());
+    return chart.value_or(figure_rules::LineChart{});
+  };
+  const double lift = std::nan("");
+  const figure_rules::Curve pole = [](double x) {
+    return x == 0.5 ? std::nullopt : std::optional<double>(0.02 / std::fabs(x - 0.5));
+  };
+  // Both sides leave through the top: kept. One side stopping at 0.5, or
+  // a level drawn across the pole, breaks the rule.
+  const auto up = chart_of({{0, 0}, {0.45, 0.4}, {0.49, 2}, {0.5, lift}, {0.51, 2}, {0.55, 0.4}, {1, 0}});
+  EXPECT_TRUE(figure_rules::run_off_problems(up, up.curves[0], pole).empty());
+  const auto short_left = chart_of({{0, 0}, {0.45, 0.4}, {0.49, 0.5}, {0.5, lift}, {0.51, 2}, {0.55, 0.4}, {1, 0}});
+  const auto stops = figure_rules::run_off_problems(short_left, short_left.curves[0], pole);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_NE(stops[0].find("run-off left of the pole"), std::string::npos) << stops[0];
+  const auto across = chart_of({{0, 0}, {0.45, 0.4}, {0.55, 0.4}, {1, 0}});
+  const auto crosses = figure_rules::run_off_problems(across, across.curves[0], pole);
+  ASSERT_EQ(crosses.size(), 1u);
+  EXPECT_NE(crosses[0].find("crosses the pole"), std::string::npos) << crosses[0];
+
+  const figure_rules::Curve fold = [](double x) { return std::optional<double>(2 * std::fabs(x - 0.5) - 1); };
+  auto folds = [&](const std::vector<std::pair<double, double>>& points) {
+    const auto chart = chart_of(points);
+    return figure_rules::fold_problems(chart, chart.curves[0], figure_rules::curve_samples(chart, chart.curves[0], fold),
+                                       fold);
+  };
+  EXPECT_TRUE(folds({{0, 0}, {0.25, -0.5}, {0.5, -1}, {0.75, -0.5}, {1, 0}}).empty());
+  const auto cut = folds({{0, 0}, {0.25, -0.5}, {0.45, -0.9}, {0.6, -0.8}, {0.75, -0.5}, {1, 0}});
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_NE(cut[0].find("the fold at x = 0.5"), std::string::npos) << cut[0];
+
+  const std::string caption = "Order as fp runs from 1 to 5 kHz, every other input as you entered it (90 solutions).";
+  EXPECT_TRUE(figure_rules::bands_only_problem(caption, figure_rules::LineChart{}, {"fstop", "fp"}));
+  EXPECT_FALSE(figure_rules::bands_only_problem(caption, up, {"fstop", "fp"}));
+  EXPECT_FALSE(figure_rules::bands_only_problem(caption, figure_rules::LineChart{}, {"fstop"}));
+}
+
 // Line charts drawn by the chart itself from values placed on each side of
 // the scale rule's thresholds: decades overall (more than 1000 times) with
 // the low tenth 50 times below the top (logarithmic) or 15 times (linear);
