@@ -22,7 +22,8 @@ constexpr int kBreakHalvings = 12;
 // A value that gives no answer beside one that does is a break of the line.
 // Where the line runs off towards it (each of the two values before the
 // answered one steps further, per unit of the axis, than the one before it,
-// one way), a pole stands at the break or between it and the answer: the
+// one way, and the answered one goes beyond every value on its side of the
+// break), a pole stands at the break or between it and the answer: the
 // gap between them is halved, towards the break, keeping the answered half
 // nearer it, until it is narrower than the narrowest gap the follow splits
 // (1/1024 of the range), so that the line climbs as the curve does right up
@@ -56,6 +57,15 @@ void SweepFollow::reach_breaks(double lo, double hi) {
       const double near = (*yi - *y1) / std::fabs(run_.axis(pts[i].x) - run_.axis(pts[*before].x));
       const double far = (*y1 - *y0) / std::fabs(run_.axis(pts[*before].x) - run_.axis(pts[*further].x));
       if (!(near * far > 0) || !(std::fabs(near) > std::fabs(far))) continue;
+      // A run-off goes beyond every value on its side of the break: a
+      // curve that only climbs towards the edge of its inputs' domain
+      // (below a lobe it reached before) is no pole.
+      bool most = true;
+      for (std::size_t k = 0; k < pts.size() && most; ++k) {
+        if ((dir > 0 ? k >= i : k <= i)) continue;
+        if (const auto yk = y(k)) most = near > 0 ? *yk <= *yi : *yk >= *yi;
+      }
+      if (!most) continue;
       breaks.emplace_back(pts[i].x, b.x);
     }
   }

@@ -438,13 +438,16 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       for (const auto& [k, dev] : passed) {
         const bool barely = dev > kBarelyFollowed * kFollowTolerance;
         const SweepPoint* pc = point_at(k->c);
-        // A check placed where the lines beside its gap meet proves its
-        // halves straight only where it found the fold they meet at, on
+        // A check placed where the lines beside its gap meet, away from
+        // where a check of the round would stand (near an end of its gap),
+        // proves its halves only where it found the fold they meet at, on
         // lines through gaps already followed: a line drawn across another
-        // fold meets the other anywhere, perhaps near an end of the gap, and
-        // a check there on one piece says nothing of the gap's own fold
-        // beyond it. Its halves are checked in the next round.
-        if (k->fold && pc != nullptr && (!k->beside_followed || !at_fold(*k, *pc, s, true))) continue;
+        // fold meets the other anywhere, and a check near an end on one
+        // piece says nothing of the gap's own fold beyond it. Its halves
+        // are checked in the next round.
+        const double share = (run_.axis(k->c) - run_.axis(k->a)) / (run_.axis(k->b) - run_.axis(k->a));
+        const bool off_centre = share < kCheckFrom || share > kCheckFrom + kCheckSpread;
+        if (k->fold && pc != nullptr && off_centre && (!k->beside_followed || !at_fold(*k, *pc, s, true))) continue;
         const auto it = held_.find({k->a, k->b});
         const int held = it != held_.end() ? it->second : 0;
         const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);
