@@ -20,10 +20,10 @@ constexpr int kBreakHalvings = 12;
 }  // namespace
 
 // A value that gives no answer beside one that does is a break of the line.
-// Where the line runs off towards it (each of the two values before the
-// answered one steps further, per unit of the axis, than the one before it,
-// one way, and the answered one goes beyond every value on its side of the
-// break), a pole stands at the break or between it and the answer: the
+// Where the line runs off towards it (the answered value steps further, per
+// unit of the axis, from the one before it than that one did from its own,
+// the same way or from a level, and goes beyond every value on its side of
+// the break), a pole stands at the break or between it and the answer: the
 // gap between them is halved, towards the break, keeping the answered half
 // nearer it, until it is narrower than the narrowest gap the follow splits
 // (1/1024 of the range), so that the line climbs as the curve does right up
@@ -56,7 +56,8 @@ void SweepFollow::reach_breaks(double lo, double hi) {
       if (!y1 || !y0) continue;
       const double near = (*yi - *y1) / std::fabs(run_.axis(pts[i].x) - run_.axis(pts[*before].x));
       const double far = (*y1 - *y0) / std::fabs(run_.axis(pts[*before].x) - run_.axis(pts[*further].x));
-      if (!(near * far > 0) || !(std::fabs(near) > std::fabs(far))) continue;
+      // (A staircase's coarse values may hold a level before the last step.)
+      if (!(near * far >= 0) || !(std::fabs(near) > std::fabs(far))) continue;
       // A run-off goes beyond every value on its side of the break: a
       // curve that only climbs towards the edge of its inputs' domain
       // (below a lobe it reached before) is no pole.
