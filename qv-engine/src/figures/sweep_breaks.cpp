@@ -29,8 +29,9 @@ constexpr int kBreakHalvings = 12;
 // (1/1024 of the range), so that the line climbs as the curve does right up
 // to the pole on each side and leaves the chart there. A break the line
 // comes to level or turning (the edge of the inputs' domain) is left as it
-// is: the values say nothing of a pole there. The breaks are read from the
-// values as they stand, before any is halved.
+// is: the values say nothing of a pole there. A break closed in on from one
+// side is from the other too, where an answer stands right beyond it. The
+// breaks are read from the values as they stand, before any is halved.
 void SweepFollow::reach_breaks(double lo, double hi) {
   const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
   if (!(least > 0)) return;
@@ -68,8 +69,17 @@ void SweepFollow::reach_breaks(double lo, double hi) {
       }
       if (!most) continue;
       breaks.emplace_back(pts[i].x, b.x);
+      // A pole has two sides: the value that gives no answer between two
+      // that do is closed in on from the other as well, however few values
+      // stand there to show its run-off (one between the pole and the edge
+      // of the inputs' domain).
+      const auto other = static_cast<std::ptrdiff_t>(*beyond) + dir;
+      if (other >= 0 && other < static_cast<std::ptrdiff_t>(pts.size()) && y(static_cast<std::size_t>(other)))
+        breaks.emplace_back(pts[static_cast<std::size_t>(other)].x, b.x);
     }
   }
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
   for (auto [answer, none] : breaks) {
     for (int k = 0; k < kBreakHalvings && std::fabs(run_.axis(none) - run_.axis(answer)) > least; ++k) {
       if (allowance_ == 0 || !evaluation_allowed(run_.budget)) return;

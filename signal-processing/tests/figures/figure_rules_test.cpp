@@ -352,6 +352,8 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
                                    text_input("As", "30")}},
       {"chebyshev1_order_analog", {text_input("fp", "1.4 kHz"), text_input("fstop", "5.5 kHz"), text_input("Rp", "2"),
                                    text_input("As", "20")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "5 kHz"), text_input("Rp", "2"),
+                                   text_input("As", "20")}},
       // A null hidden between two checks close to the low end of a sampling
       // rate's range, and a fold the widened sweep of the sampling rate
       // holds near its end.
