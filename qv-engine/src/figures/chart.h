@@ -183,8 +183,15 @@ struct CurveValue {
   bool dip = false;
 };
 // The curve's present points, in order of x, as values weighed by half the
-// x distance to each neighbour (a lone point weighs nothing).
-void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>& out);
+// distance to each neighbour along the x axis drawn (in log x where
+// `log_x`: the share of the plot's width each value holds; a lone point
+// weighs nothing).
+void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>& out, bool log_x = false);
+// The value below which the share of the weight lies (`total` the weight
+// of all): the first of the values, sorted ascending, whose weight with all
+// below it exceeds that share. Values that weigh one each give the value at
+// the place ⌊n × share⌋ of n: the counted deciles.
+double weight_share_value(std::span<const CurveValue> sorted, double total, double share);
 // The floor of a logarithmic y axis for these values, or none where a linear
 // axis suits them. Logarithmic where no value is negative and the values
 // apart from zeros and dips span decades: the largest is more than 1000
@@ -224,14 +231,17 @@ struct LineChartYValues {
   double hi = 0;
   double top = 0;
 };
-LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker);
+// Where the x axis is logarithmic (`log_x`), each value weighs what it
+// covers of it in log x.
+LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker,
+                                     bool log_x = false);
 
 // The axis ranges a line chart chooses (exposed for the charts and tests).
 PlotAxis line_chart_x_axis(double x_min, double x_max, bool discrete, bool x_log);
 // The y axis takes the y-axis label, whose room decides which tick labels
 // can be written.
 std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
-                                          std::string_view y_label);
+                                          std::string_view y_label, bool log_x = false);
 
 // The complete body of a line chart. The marker is drawn when present.
 void plot_frame(std::string& body, std::span<const LineSeries> series, std::span<const BandPoint> bands,

@@ -34,21 +34,35 @@ void widen(double& lo, double& hi) {
 
 }  // namespace
 
-void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>& out) {
-  std::vector<const LinePoint*> present;
+double weight_share_value(std::span<const CurveValue> sorted, double total, double share) {
+  if (sorted.empty()) return 0;
+  double seen = 0;
+  for (const CurveValue& v : sorted) {
+    seen += v.weight;
+    if (seen > share * total) return v.y;
+  }
+  return sorted.back().y;
+}
+
+void add_curve_values(std::span<const LinePoint> points, std::vector<CurveValue>& out, bool log_x) {
+  std::vector<LinePoint> present;
   for (const LinePoint& p : points)
-    if (p.present && std::isfinite(p.y) && std::isfinite(p.x)) present.push_back(&p);
+    if (p.present && std::isfinite(p.y) && std::isfinite(p.x) && (!log_x || p.x > 0)) present.push_back(p);
+  // Where each value stands along the axis drawn: the logarithm of x on a
+  // logarithmic x axis.
+  if (log_x)
+    for (LinePoint& p : present) p.x = std::log(p.x);
   const std::size_t n = present.size();
   // The highest value up to each point, from the left and from the right.
   std::vector<double> left_high(n), right_high(n);
-  for (std::size_t i = 0; i < n; ++i) left_high[i] = std::max(i ? left_high[i - 1] : present[i]->y, present[i]->y);
+  for (std::size_t i = 0; i < n; ++i) left_high[i] = std::max(i ? left_high[i - 1] : present[i].y, present[i].y);
   for (std::size_t i = n; i-- > 0;)
-    right_high[i] = std::max(i + 1 < n ? right_high[i + 1] : present[i]->y, present[i]->y);
+    right_high[i] = std::max(i + 1 < n ? right_high[i + 1] : present[i].y, present[i].y);
   for (std::size_t i = 0; i < n; ++i) {
-    const double left = i > 0 ? present[i]->x - present[i - 1]->x : 0;
-    const double right = i + 1 < n ? present[i + 1]->x - present[i]->x : 0;
+    const double left = i > 0 ? present[i].x - present[i - 1].x : 0;
+    const double right = i + 1 < n ? present[i + 1].x - present[i].x : 0;
     const double w = (std::fabs(left) + std::fabs(right)) / 2;
-    const double y = present[i]->y;
+    const double y = present[i].y;
     const bool dip = kDipDepth * y < left_high[i] && kDipDepth * y < right_high[i];
     out.push_back({y, std::isfinite(w) ? w : 0, dip});
   }
@@ -69,15 +83,7 @@ std::optional<double> log_axis_floor(std::span<const CurveValue> values) {
   std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
   const double least = kept.front().y, most = kept.back().y;
   // Without weights (points of one x), every value counts alike.
-  double low = least;
-  if (total > 0) {
-    double seen = 0;
-    for (const CurveValue& v : kept) {
-      seen += v.weight;
-      low = v.y;
-      if (seen >= kLowShare * total) break;
-    }
-  }
+  const double low = total > 0 ? weight_share_value(kept, total, kLowShare) : least;
   if (!(most / least > kLogSpan) || !(most / low > kLowTenthSpan)) return std::nullopt;
   return least;
 }
@@ -117,10 +123,13 @@ std::pair<double, double> linear_axis_values(std::span<const double> ys, std::op
   double hi = *std::max_element(ys.begin(), ys.end());
   const size_t n = ys.size();
   if (n > 9) {
-    std::vector<double> sorted(ys.begin(), ys.end());
-    std::stable_sort(sorted.begin(), sorted.end());
-    const double qlo = sorted[n / 10];
-    const double qhi = sorted[(9 * n) / 10];
+    // The deciles counted: each value weighs one.
+    std::vector<CurveValue> sorted;
+    for (double y : ys) sorted.push_back({y, 1});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
+    const double count = static_cast<double>(n);
+    const double qlo = weight_share_value(sorted, count, kLowShare);
+    const double qhi = weight_share_value(sorted, count, 1 - kLowShare);
     // Deciles apart only by rounding hold one value: nothing lies far
     // beyond a spread that is not there.
     if (qhi > qlo && !same_up_to_rounding(qlo, qhi) && hi - lo > 8 * (qhi - qlo)) {
@@ -155,19 +164,8 @@ std::pair<double, double> staircase_axis_values(std::span<const CurveValue> valu
   double lo = kept.front().y, hi = kept.back().y;
   if (total > 0) {
     // The values below which a tenth, and nine tenths, of the weight lie.
-    double qlo = lo, qhi = hi, seen = 0;
-    bool low_found = false;
-    for (const CurveValue& v : kept) {
-      seen += v.weight;
-      if (!low_found && seen >= kLowShare * total) {
-        qlo = v.y;
-        low_found = true;
-      }
-      if (seen >= (1 - kLowShare) * total) {
-        qhi = v.y;
-        break;
-      }
-    }
+    const double qlo = weight_share_value(kept, total, kLowShare);
+    const double qhi = weight_share_value(kept, total, 1 - kLowShare);
     // A run-off leaves through the top: the axis ends where nine tenths of
     // the x range lie below, so that the steps the curve takes along most of
     // its range stay readable.
@@ -183,7 +181,7 @@ std::pair<double, double> staircase_axis_values(std::span<const CurveValue> valu
   return {lo, hi};
 }
 
-LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker) {
+LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker, bool log_x) {
   LineChartYValues out;
   // Values that are not finite cannot be placed, so they do not shape the range.
   std::vector<double> ys;
@@ -196,7 +194,7 @@ LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::op
   out.any = true;
   out.top = *std::max_element(ys.begin(), ys.end());
   std::vector<CurveValue> weighed;
-  for (const LineSeries& s : series) add_curve_values(s.points, weighed);
+  for (const LineSeries& s : series) add_curve_values(s.points, weighed, log_x);
   const bool staircase =
       std::any_of(series.begin(), series.end(), [](const LineSeries& s) { return !s.points.empty(); }) &&
       std::all_of(series.begin(), series.end(), [](const LineSeries& s) { return s.steps || s.points.empty(); });
@@ -223,9 +221,10 @@ LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::op
 }
 
 std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, const LinePoint& marker,
-                                          std::string_view y_label) {
+                                          std::string_view y_label, bool log_x) {
   const bool has_marker = marker.present && std::isfinite(marker.y);
-  const LineChartYValues values = line_chart_y_values(series, has_marker ? std::optional<double>(marker.y) : std::nullopt);
+  const LineChartYValues values =
+      line_chart_y_values(series, has_marker ? std::optional<double>(marker.y) : std::nullopt, log_x);
   if (!values.any) return std::nullopt;
   if (values.log_floor) return y_axis(*values.log_floor / kLogAxisMargin, values.top * kLogAxisMargin, true);
   double lo = values.lo, hi = values.hi;
@@ -249,7 +248,7 @@ void plot_frame(std::string& body, std::span<const LineSeries> series, std::span
                 const LinePoint& marker, std::string_view marker_label, std::string_view note, bool discrete,
                 bool x_log) {
   const PlotAxis xa = line_chart_x_axis(x_min, x_max, discrete, x_log);
-  const std::optional<PlotAxis> ya = line_chart_y_axis(series, marker, y_label);
+  const std::optional<PlotAxis> ya = line_chart_y_axis(series, marker, y_label, xa.log);
 
   std::vector<TextBox> band_legend;  // where the band legend's rows stand
   if (!bands.empty()) {

@@ -59,7 +59,11 @@ std::optional<FigureDraft> side_by_side_figure(const FigureContext& ctx, std::si
     const auto v = finite_number(o.value);
     if (!v) continue;
     const auto size = unit_size.find(o.unit);
-    if (*v != 0 && size != unit_size.end() && std::fabs(*v) <= kResidueShare * size->second) continue;
+    // A whole number of the answer (an order, a count) is exact: never
+    // residue, whatever size a value near a pole gave the sweeps.
+    if (*v != 0 && size != unit_size.end() && std::fabs(*v) <= kResidueShare * size->second &&
+        !output_is_integer(ctx.outputs, OutputRef::whole(o.name)))
+      continue;
     numeric.emplace_back(&o, *v);
   }
   if (numeric.empty()) return std::nullopt;

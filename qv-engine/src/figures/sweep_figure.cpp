@@ -59,6 +59,24 @@ void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool l
   points = std::move(out);
 }
 
+// Where the evaluations ran out before the follow found a jump (its gap
+// left unchecked), no riser midway would stand where the order changes:
+// the pen lifts across it, as it does across any jump whose place is not
+// known. A level across such a gap is drawn.
+void lift_at_open_jumps(std::vector<LinePoint>& points, const std::vector<std::pair<double, double>>& open) {
+  if (open.empty()) return;
+  const std::set<std::pair<double, double>> unchecked(open.begin(), open.end());
+  std::vector<LinePoint> out;
+  const LinePoint* last = nullptr;
+  for (const LinePoint& p : points) {
+    if (p.present && last != nullptr && last->present && last->y != p.y && unchecked.count({last->x, p.x}) > 0)
+      out.push_back(LinePoint::gap());
+    out.push_back(p);
+    last = &p;
+  }
+  points = std::move(out);
+}
+
 }  // namespace
 
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
@@ -98,8 +116,12 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
   // Values all within rounding of zero, against the size the probes and the
   // sweeps before found the output to take, are the residue of an exact
   // zero: a line through them would draw the rounding, so the curve is flat
-  // at zero.
-  const bool residue = any_y && residue_of_zero(budget, cand, std::max(std::fabs(ymax), std::fabs(ymin)));
+  // at zero. Whole numbers of the answer are exact: never residue, though a
+  // probe or a sweep before met a value near a pole of theirs.
+  const bool integers =
+      !run.integers.empty() && std::all_of(run.integers.begin(), run.integers.end(), [](bool b) { return b; });
+  const bool residue =
+      any_y && residue_of_zero(budget, cand, std::max(std::fabs(ymax), std::fabs(ymin)), integers);
   const bool flat =
       residue || !any_y || std::max(std::fabs(ymax), std::fabs(ymin)) * 1e-12 >= ymax - ymin;
   if (flat && !useful_shading) return std::nullopt;
@@ -124,9 +146,11 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
       // values are all there is.
       s.integers = j < run.integers.size() && run.integers[j];
       s.steps = s.integers && !cand.whole;
-      // Followed between its values, the sweep placed its jumps; a stepped
-      // quantity's are known only between values a riser apart.
-      s.jumps_placed = s.steps && !cand.step;
+      // Followed between its values, the sweep placed its jumps (a stepped
+      // quantity's staircase too, followed as one that varies
+      // continuously); a stepped quantity's other curves are known only
+      // between values a riser apart.
+      s.jumps_placed = s.steps && (!cand.step || run.continuous);
       std::size_t present = 0;
       for (const auto* p : kept) {
         if (j < p->ys.size() && p->ys[j] && std::isfinite(*p->ys[j])) {
@@ -136,7 +160,10 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
           s.points.push_back(LinePoint::gap());
         }
       }
-      if (s.jumps_placed) break_at_poles(s.points, lo, hi, cand.log && lo > 0, run.followed);
+      if (s.jumps_placed) {
+        break_at_poles(s.points, lo, hi, cand.log && lo > 0, run.followed);
+        lift_at_open_jumps(s.points, run.open_gaps);
+      }
       if (present >= 2) series.push_back(std::move(s));
     }
   }
@@ -178,7 +205,7 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
 
   FigureDraft draft;
   plot_frame(draft.body, series, bands, lo, hi, sweep_axis_label(cand), y_label, marker, marker_text,
-             ctx.summary, cand.whole || cand.step.has_value(), cand.log);
+             ctx.summary, cand.whole || (cand.step.has_value() && !run.continuous), cand.log);
 
   std::string T;
   if (!cand.plot_outputs.empty() && !flat) {

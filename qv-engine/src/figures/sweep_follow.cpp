@@ -20,9 +20,6 @@ constexpr double kBarelyFollowed = 0.9;
 // nearby (`wider_than_turns`) may have missed a swing: its halves are
 // checked again, and theirs, up to this many times.
 constexpr int kCoarseChecks = 2;
-// A gap narrower than this share of the range is not split again: a jump or
-// a null narrower than a pixel is drawn as the line's steep stretch.
-constexpr double kNarrowestGap = 1.0 / 1024;
 // A staircase's riser, drawn midway, stands at most half its gap from the
 // jump, and a riser so misplaced misses the staircase by at most that or
 // half its height, whichever is less: a jump is placed until one or the
@@ -345,6 +342,9 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   // steadily, what the follow still costs is foreseen.
   std::optional<std::size_t> open_before;
   for (;;) {
+    // A check that lands on a pole (no answer there) breaks the line: the
+    // line is taken up to it on each side it runs off towards it.
+    reach_breaks(lo, hi);
     // The scale of the values before this round's checks: the gaps are
     // measured on it, and a turn inside a gap is looked for on it.
     const FollowScale before = run_.scale(lo, hi);
@@ -367,7 +367,12 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // unsorted until the round's end.
     std::vector<std::optional<std::pair<double, double>>> turns;
     turns.reserve(open.size());
-    for (const auto& [a, b] : open) turns.push_back(turn_inside(a, b, before, lo, hi));
+    std::vector<bool> beside;
+    beside.reserve(open.size());
+    for (const auto& [a, b] : open) {
+      turns.push_back(turn_inside(a, b, before, lo, hi));
+      beside.push_back(turns.back() && beside_followed(a, b));
+    }
     std::vector<Check> checks;
     for (std::size_t i = 0; i < open.size(); ++i) {
       if (!evaluation_allowed(run_.budget)) break;
@@ -375,7 +380,7 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       const auto& turn = turns[i];
       const std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
       if (const std::optional<double> c = check_inside(a, b, place)) {
-        checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt});
+        checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt, beside[i]});
       }
     }
     run_.sort_points();
@@ -396,11 +401,12 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       }
       if (const double dev = run_.deviation(*pa, *pc, *pb, s); dev <= kFollowTolerance) {
         passed.push_back({&k, dev});
-      } else if (pc->ys == pa->ys || pc->ys == pb->ys) {
+      } else if (draw_alike(*pc, *pa) || draw_alike(*pc, *pb)) {
         // A step: the curve holds one end's value up to the check, so
         // that half is level and the jump lies in the other.
-        followed_gaps_.insert(pc->ys == pa->ys ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
-        steps_.insert(pc->ys == pa->ys ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
+        const bool left = draw_alike(*pc, *pa);
+        followed_gaps_.insert(left ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
+        steps_.insert(left ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
       } else if (beyond_ends(*pa, *pc, *pb) && !at_fold(k, *pc, s)) {
         ++failed;
       }
@@ -432,6 +438,16 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       for (const auto& [k, dev] : passed) {
         const bool barely = dev > kBarelyFollowed * kFollowTolerance;
         const SweepPoint* pc = point_at(k->c);
+        // A check placed where the lines beside its gap meet, away from
+        // where a check of the round would stand (near an end of its gap),
+        // proves its halves only where it found the fold they meet at, on
+        // lines through gaps already followed: a line drawn across another
+        // fold meets the other anywhere, and a check near an end on one
+        // piece says nothing of the gap's own fold beyond it. Its halves
+        // are checked in the next round.
+        const double share = (run_.axis(k->c) - run_.axis(k->a)) / (run_.axis(k->b) - run_.axis(k->a));
+        const bool off_centre = share < kCheckFrom || share > kCheckFrom + kCheckSpread;
+        if (k->fold && pc != nullptr && off_centre && (!k->beside_followed || !at_fold(*k, *pc, s, true))) continue;
         const auto it = held_.find({k->a, k->b});
         const int held = it != held_.end() ? it->second : 0;
         const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);
@@ -579,6 +595,16 @@ void SweepFollow::widen_followed(double& a, double& b, double full_lo, double fu
     a = wa;
     b = wb;
   }
+}
+
+bool SweepFollow::beside_followed(double a, double b) const {
+  const auto& pts = run_.points;
+  auto at = [&](double x) {
+    return std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; });
+  };
+  const auto ia = at(a), ib = at(b);
+  if (ia == pts.begin() || ib == pts.end() || ib + 1 == pts.end() || ia->x != a || ib->x != b) return false;
+  return followed_gaps_.count({(ia - 1)->x, a}) > 0 && followed_gaps_.count({b, (ib + 1)->x}) > 0;
 }
 
 bool SweepFollow::inside_followed_gap(double x) const {

@@ -5,7 +5,8 @@
 // the follow (`sweep_follow.cpp`: a check inside every gap, and the
 // narrowing around the user's value), the turns of the line and the folds
 // of the curve (`sweep_turns.cpp`), the nulls of a logarithmic plot
-// (`sweep_nulls.cpp`) and the jumps of a staircase (`sweep_jumps.cpp`).
+// (`sweep_nulls.cpp`), the jumps of a staircase (`sweep_jumps.cpp`) and the
+// places where the answers break off beside a pole (`sweep_breaks.cpp`).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -36,6 +37,9 @@ inline constexpr double kFollowTolerance = 0.035;
 // (kStepRiser) on the range the chart draws across the plot's width.
 inline constexpr double kNarrowestStep = kStepRiser / surface::kPlotWidth;
 static_assert(kNarrowestStep == 1.0 / 256);
+// A gap narrower than this share of the range is not split again: a jump or
+// a null narrower than a pixel is drawn as the line's steep stretch.
+inline constexpr double kNarrowestGap = 1.0 / 1024;
 // The share of the whole range's evaluations kept back while the whole range
 // is tried: half of what is allowed, for narrowing should it fail.
 inline constexpr uint64_t kKeptForNarrowing = 2;
@@ -50,8 +54,10 @@ inline constexpr double kValuesPerTurn = 3;
 inline constexpr double kResidueShare = 1e-12;
 // Whether values whose largest magnitude is `largest` are the rounding
 // residue of an exact zero: within kResidueShare of the size the probes and
-// the sweeps so far found the candidate's first plot output to take.
-bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest);
+// the sweeps so far found the candidate's first plot output to take. Whole
+// numbers of the answer (`integers`, a filter's order) are exact, never the
+// residue of anything, however large a value near a pole made that size.
+bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest, bool integers);
 
 inline bool has_finite_y(const SweepPoint& p) {
   for (const auto& y : p.ys) {
@@ -59,6 +65,12 @@ inline bool has_finite_y(const SweepPoint& p) {
   }
   return false;
 }
+
+// Whether two values draw alike: the same outputs, and the same shade. A
+// check that draws as one end of its gap does shows the curve level from
+// that end up to it, unless the shade changes between them (a pole between
+// the two sides of a filter's order, each as high as the other there).
+inline bool draw_alike(const SweepPoint& a, const SweepPoint& b) { return a.ys == b.ys && a.shade == b.shade; }
 
 // The times the line through the first plot output's values of [lo, hi]
 // changes direction, and how many values it goes through.
@@ -158,9 +170,15 @@ class SweepFollow {
 
   // Follows the curve over [lo, hi]; gives the range finally drawn.
   std::pair<double, double> follow(double lo, double hi, bool too_fast);
+  // Closes in on each place among the values of [lo, hi] where the answers
+  // break off and the line runs off towards the break (sweep_breaks.cpp).
+  void reach_breaks(double lo, double hi);
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
+  // The gaps of [lo, hi] left unchecked that hold a jump of a staircase a
+  // riser drawn midway could miss by more than a few pixels.
+  std::vector<std::pair<double, double>> unplaced_jumps(double lo, double hi) const;
 
  private:
   struct Check {
@@ -168,6 +186,10 @@ class SweepFollow {
     // Where the check stands at the meeting of the lines beside the gap: the
     // height they meet at, in the scale's units.
     std::optional<double> fold;
+    // Whether the gaps those lines run through were followed before the
+    // round: they lie on the pieces beside the fold, and no fold of their
+    // own bends them.
+    bool beside_followed = false;
   };
 
   // The follow (sweep_follow.cpp).
@@ -179,6 +201,9 @@ class SweepFollow {
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
   const SweepPoint* point_at(double x) const;
+  // Whether the gaps on each side of the gap (a, b), beside it in the
+  // sorted values, are followed.
+  bool beside_followed(double a, double b) const;
   // Whether x lies inside a gap between two values that is followed.
   bool inside_followed_gap(double x) const;
   std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const;
@@ -195,10 +220,10 @@ class SweepFollow {
   bool wider_than_turns(double a, double b, const std::vector<double>& turns, double typical) const;
   std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s, double lo,
                                                        double hi) const;
-  bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s) const;
+  bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s, bool exactly = false) const;
 
   // The nulls of a logarithmic plot (sweep_nulls.cpp).
-  bool reach_nulls(double lo, double hi);
+  bool reach_nulls(double lo, double hi, std::vector<double>& reached);
   void settle_nulls(double lo, double hi);
 
   // The jumps of a staircase (sweep_jumps.cpp).

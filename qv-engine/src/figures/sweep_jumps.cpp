@@ -59,12 +59,23 @@ void SweepFollow::close_in_on_jumps(double lo, double hi) {
     const SweepPoint* nb = point_at(b);
     if (!pc || !na || !nb) {
       followed_gaps_.insert({a, b});
-    } else if (pc->ys == na->ys) {
+    } else if (draw_alike(*pc, *na)) {
       followed_gaps_.insert({a, c});
-    } else if (pc->ys == nb->ys) {
+    } else if (draw_alike(*pc, *nb)) {
       followed_gaps_.insert({c, b});
     }
   }
+}
+
+std::vector<std::pair<double, double>> SweepFollow::unplaced_jumps(double lo, double hi) const {
+  std::vector<std::pair<double, double>> out;
+  const FollowScale s = run_.scale(lo, hi);
+  for (const auto& [a, b] : open_gaps(lo, hi)) {
+    const SweepPoint* pa = point_at(a);
+    const SweepPoint* pb = point_at(b);
+    if (pa != nullptr && pb != nullptr && unplaced_jump(*pa, *pb, s, lo, hi)) out.emplace_back(a, b);
+  }
+  return out;
 }
 
 }  // namespace qv::figures

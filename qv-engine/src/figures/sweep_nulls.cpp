@@ -34,8 +34,9 @@ constexpr int kNullPasses = 2;
 // each value found at least twice as deep, a few times, so that the line
 // reaches the null's depth; a rounded lowest value, which the search
 // does not deepen so, is searched no further.
-// Gives whether it computed any value.
-bool SweepFollow::reach_nulls(double lo, double hi) {
+// Gives whether it computed any value; the places computed join
+// `reached`.
+bool SweepFollow::reach_nulls(double lo, double hi, std::vector<double>& reached) {
   // The values the last round computed, with the depth each was found
   // from.
   std::vector<std::pair<double, double>> found;
@@ -98,6 +99,7 @@ bool SweepFollow::reach_nulls(double lo, double hi) {
       run_.evaluate(x);
       --allowance_;
       found.emplace_back(x, depth);
+      reached.push_back(x);
       computed = true;
     }
     run_.sort_points();
@@ -112,14 +114,39 @@ bool SweepFollow::reach_nulls(double lo, double hi) {
 // when the gaps near it were checked: a gap followed then that is wider
 // than half a stretch between the turns now nearby, where the curve swings
 // faster than along most of the line, is checked again, as a check of a
-// round would have been (another null may hide in it).
+// round would have been (another null may hide in it); so is one wider
+// than half the lobe of a null just found (the stretch from it to the
+// turn nearest it) that lies within that lobe of it, whatever the rest of
+// the line does: nulls found close together tell the swings nearby, on
+// the side the line shows no turn yet as well (a response against the
+// sampling rate, its nulls ever closer towards the low end).
 void SweepFollow::settle_nulls(double lo, double hi) {
-  for (int pass = 0; pass < kNullPasses && reach_nulls(lo, hi); ++pass) {
+  for (int pass = 0; pass < kNullPasses; ++pass) {
+    std::vector<double> reached;
+    if (!reach_nulls(lo, hi, reached)) break;
     const FollowScale s = run_.scale(lo, hi);
     const std::vector<double> turns = turns_in(lo, hi, s);
     const double typical = typical_stretch(turns);
+    const double least = (run_.axis(hi) - run_.axis(lo)) * kNarrowestGap;
+    // (the null, its lobe), in the axis's units
+    std::vector<std::pair<double, double>> lobes;
+    for (double x : reached) {
+      const double at = run_.axis(x);
+      double lobe = std::numeric_limits<double>::infinity();
+      for (double t : turns)
+        if (std::fabs(t - at) > least) lobe = std::min(lobe, std::fabs(t - at));
+      if (std::isfinite(lobe)) lobes.emplace_back(at, lobe);
+    }
+    auto near_null = [&](double a, double b) {
+      const double xa = run_.axis(a), xb = run_.axis(b), width = xb - xa;
+      return std::any_of(lobes.begin(), lobes.end(), [&](const auto& l) {
+        const double apart = l.first < xa ? xa - l.first : l.first > xb ? l.first - xb : 0.0;
+        return width > l.second / 2 && apart <= l.second;
+      });
+    };
     std::erase_if(followed_gaps_, [&](const std::pair<double, double>& gap) {
-      return gap.first >= lo && gap.second <= hi && wider_than_turns(gap.first, gap.second, turns, typical);
+      return gap.first >= lo && gap.second <= hi &&
+             (wider_than_turns(gap.first, gap.second, turns, typical) || near_null(gap.first, gap.second));
     });
     follow_range(lo, hi, 0);
   }

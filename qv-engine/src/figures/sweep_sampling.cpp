@@ -158,7 +158,7 @@ FollowScale SweepRun::scale(double lo, double hi) const {
   std::optional<double> marker;
   if (!cand.plot_outputs.empty()) marker = output_number(ctx.outputs, cand.plot_outputs[0]);
   if (marker && !std::isfinite(*marker)) marker.reset();
-  const LineChartYValues values = line_chart_y_values(series, marker);
+  const LineChartYValues values = line_chart_y_values(series, marker, log_x);
   if (values.log_floor) {
     s.log = true;
     s.floor = *values.log_floor;
@@ -189,7 +189,8 @@ double SweepRun::deviation(const SweepPoint& a, const SweepPoint& c, const Sweep
   return most / s.span;
 }
 
-bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest) {
+bool residue_of_zero(const FigureBudget& budget, const SweepCandidate& cand, double largest, bool integers) {
+  if (integers) return false;
   double size = cand.probed_magnitude;
   if (!cand.plot_outputs.empty()) {
     const auto it = budget.plotted_magnitudes.find(output_ref_label(cand.plot_outputs[0]));
@@ -258,6 +259,14 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
     // the values asked for more, and never more than two thirds of the
     // evaluations left, the rest kept for the figures still to come; or all
     // but the reserve asked for.
+    // A staircase over a number whose probes found it stepping (its
+    // outputs changed only once it moved by a half or a whole: a round
+    // value such as 1 kHz) still varies continuously between the steps:
+    // it is followed as well, so that its risers stand where its order
+    // changes and a run-off towards a pole is drawn, not dots a step apart.
+    const bool followed_between =
+        continuous || (cand.step && !cand.whole && !cand.explicit_values && !cand.dense && run.staircase());
+    out.continuous = followed_between;
     // Values that are all the rounding residue of an exact zero give no
     // figure (unless it shades): they are not followed.
     double largest = -1;
@@ -266,22 +275,35 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         if (y && !std::isnan(*y)) largest = std::max(largest, std::fabs(*y));
       }
     }
-    const bool residue = largest >= 0 && !cand.shading_output && residue_of_zero(budget, cand, largest);
-    if (continuous && !cand.plot_outputs.empty() && !residue) {
-      double lo = cand.value, hi = cand.value;
-      for (const auto& p : run.points) {
-        if (!p.answered()) continue;
-        lo = std::min(lo, p.x);
-        hi = std::max(hi, p.x);
-      }
+    const bool residue = largest >= 0 && !cand.shading_output && residue_of_zero(budget, cand, largest, run.staircase());
+    if (followed_between && !cand.plot_outputs.empty() && !residue) {
+      auto answered_range = [&] {
+        double lo = cand.value, hi = cand.value;
+        for (const auto& p : run.points) {
+          if (!p.answered()) continue;
+          lo = std::min(lo, p.x);
+          hi = std::max(hi, p.x);
+        }
+        return std::make_pair(lo, hi);
+      };
+      auto [lo, hi] = answered_range();
       if (lo < hi && (!run.log_x || lo > 0)) {
         const uint64_t left = remaining_evaluations(budget);
         const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
         const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
         SweepFollow follow(run, allowance);
+        // Where the answers break off and the line runs off towards the
+        // break (a pole the sweep sampled exactly, where the capability
+        // gives no answer), the line is taken up to it first: the range
+        // followed then reaches as far as the answers do.
+        if (!too_fast && !values.empty()) {
+          follow.reach_breaks(values.front(), values.back());
+          std::tie(lo, hi) = answered_range();
+        }
         const std::pair<double, double> drawn = follow.follow(lo, hi, too_fast);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
+        if (!out.followed) out.open_gaps = follow.unplaced_jumps(a, b);
         // Not followed: a line that turns at more than a quarter of its
         // values is as likely to show the spacing of the values as the
         // curve.

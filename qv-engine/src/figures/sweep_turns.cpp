@@ -265,10 +265,12 @@ std::optional<std::pair<double, double>> SweepFollow::turn_inside(double a, doub
 }
 
 // Whether a check placed where the lines beside its gap meet found the
-// curve at the height they meet at: a fold of straight pieces.
-bool SweepFollow::at_fold(const Check& k, const SweepPoint& c, const FollowScale& s) const {
+// curve at the height they meet at, within the follow's tolerance: a fold,
+// no swing the round should count (`exactly`: within what tells a value off
+// a straight piece, the fold of straight pieces itself).
+bool SweepFollow::at_fold(const Check& k, const SweepPoint& c, const FollowScale& s, bool exactly) const {
   return k.fold && !c.ys.empty() && c.ys[0] && std::isfinite(*c.ys[0]) && s.span > 0 &&
-         std::fabs(s.at(*c.ys[0]) - *k.fold) <= kFollowTolerance * s.span;
+         std::fabs(s.at(*c.ys[0]) - *k.fold) <= (exactly ? kStraightPiece : kFollowTolerance) * s.span;
 }
 
 }  // namespace qv::figures

@@ -373,6 +373,32 @@ TEST(FigureLineChart, WholeNumbersAreAStaircaseOnWholeTicks) {
   EXPECT_EQ(count(body, " M"), 2u) << body;
 }
 
+// A staircase over a logarithmic x axis, 31 values a tenth of a decade
+// apart from 1 to 1000: its order climbs a step a third of a decade along
+// the first 29, then runs off to 500 and 1000 over the last fifteenth of the
+// axis drawn. Weighed by what each value covers of that axis, the run-off is
+// a sliver: the axis ends at the ninth decile and the run-off leaves through
+// the top. Weighed by linear x, the last two values would hold a third of
+// the weight and squash the steps. The deciles counted and weighed are read
+// alike: ten values weighing one each put the first decile at the second.
+TEST(FigureLineChart, AStaircaseIsWeighedAlongTheAxisDrawn) {
+  std::vector<LineSeries> series(1);
+  series[0].steps = series[0].integers = true;
+  for (int i = 0; i <= 30; ++i) {
+    const double y = i == 29 ? 500 : i == 30 ? 1000 : 1 + std::floor(i / 3.0);
+    series[0].points.push_back(LinePoint::at(std::pow(10.0, i / 10.0), y));
+  }
+  const LineChartYValues log_x = line_chart_y_values(series, std::nullopt, true);
+  EXPECT_FALSE(log_x.log_floor.has_value());
+  EXPECT_LE(log_x.hi, 10);
+  const LineChartYValues linear_x = line_chart_y_values(series, std::nullopt, false);
+  EXPECT_EQ(linear_x.hi, 1000);
+  std::vector<CurveValue> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back({static_cast<double>(i), 1});
+  EXPECT_EQ(weight_share_value(ten, 10, 0.1), 1);
+  EXPECT_EQ(weight_share_value(ten, 10, 0.9), 9);
+}
+
 TEST(FigureLineChart, Ranges) {
   PlotAxis a = line_chart_x_axis(5, 5, false, false);
   EXPECT_NEAR(a.min, 4.44, 1e-12);

@@ -37,7 +37,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{},
    "outputs":[{"symbol":"y","meaning":"level"},{"symbol":"over","meaning":"beta above 1.2"}]}
 ]})DOC";
 
-enum class Shape { Line, Flat, Decade, Jump, Halves, Comb, Step };
+enum class Shape { Line, Flat, Decade, Jump, Halves, Comb, Step, Stair };
 
 // How the fixture answers, set by each case.
 struct Behaviour {
@@ -105,8 +105,12 @@ void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
       // A plateau at 1, a jump at 2.6 (between two values of an even sweep
       // of 0.5 to 3.5 in nine values) and a plateau at 3.
       case Shape::Step: y = a > 2.6 ? 3 : 1; break;
+      // The same step as whole numbers of the answer (a filter's order): a
+      // staircase.
+      case Shape::Stair: y = a > 2.6 ? 3 : 1; break;
     }
-    std::vector<NativeOutput> outs{{"y", number_json(y)}};
+    std::vector<NativeOutput> outs{
+        {"y", b.shape == Shape::Stair ? Json::number(std::to_string(static_cast<int>(y))) : number_json(y)}};
     if (b.shaded) outs.push_back({"band", Json::string(a < 2.5 ? "low" : "high")});
     r = NativeResult::done(std::move(outs), 0);
   } else if (key == "steps" || key == "capped") {
@@ -413,6 +417,30 @@ TEST(FigureSweep, AStepsTwoValuesStandWithinA256thOfTheRange) {
     } else {
       EXPECT_GT(above - below, 3.0 / 256) << below << " to " << above;
     }
+  }
+}
+
+// The line of a staircase (the step between plateaus at 1 and 3 is one of
+// whole numbers) whose follow placed its jump: one line, a riser at the
+// jump; on a budget too tight to check every gap, the jump's gap is left
+// wide and no riser drawn midway there could tell where the level changes:
+// the pen lifts across it, each plateau drawn on its own.
+TEST(FigureSweep, AStaircaseLiftsItsPenAcrossAJumpItsFollowLeftUnplaced) {
+  const FigureClockHold hold;
+  const struct {
+    std::optional<uint64_t> budget;
+    std::size_t lines;
+  } cases[] = {{std::nullopt, 1}, {14, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.budget ? std::to_string(*c.budget) : std::string("400"));
+    auto r = start("curve", "a", "2", shaped(Shape::Stair), c.budget);
+    ASSERT_TRUE(r->ctx);
+    const std::optional<FigureDraft> d = sweep_of(*r);
+    ASSERT_TRUE(d.has_value());
+    const std::size_t path = d->body.find("<path class=\"qvp-c\" d=\"");
+    ASSERT_NE(path, std::string::npos);
+    const std::string data = d->body.substr(path + 23, d->body.find('"', path + 23) - path - 23);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(data.begin(), data.end(), 'M')), c.lines) << data;
   }
 }
 

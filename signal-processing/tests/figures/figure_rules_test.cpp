@@ -37,6 +37,7 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
+#include "qv_engine/runtime/arith.h"
 #include "signal_processing/registration/registered_model.h"
 #include "support/example_call.h"
 #include "support/figure_rules.h"
@@ -325,6 +326,43 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
       {"butterworth_order_analog", {text_input("fp", "300 Hz"), text_input("fstop", "1.3 kHz"), text_input("Rp", "0.1"),
                                     text_input("As", "20")}},
       {"rect_pulse_spectrum", {text_input("A", "0.5"), text_input("tau", "250 us"), text_input("f", "257 kHz")}},
+      // Filter orders whose sweep or probe lands on the pole where the two
+      // edges meet (an order near infinity, or no answer on it), at round
+      // inputs whose probes find the edge stepping by a half, and whose
+      // run-offs reach the top on both sides of the pole.
+      {"butterworth_order_analog", {text_input("fp", "3 kHz"), text_input("fstop", "4.2 kHz"), text_input("Rp", "1"),
+                                    text_input("As", "40")}},
+      {"butterworth_order_analog", {text_input("fp", "3.4 kHz"), text_input("fstop", "5.44 kHz"), text_input("Rp", "1"),
+                                    text_input("As", "40")}},
+      {"butterworth_order_digital", {text_input("fp", "3 kHz"), text_input("fstop", "4.2 kHz"), text_input("fs", "48 kHz"),
+                                     text_input("Rp", "1"), text_input("As", "40")}},
+      {"butterworth_order_digital", {text_input("fp", "1.4 kHz"), text_input("fstop", "1.61 kHz"),
+                                     text_input("fs", "10 kHz"), text_input("Rp", "0.1"), text_input("As", "30")}},
+      {"butterworth_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "5 kHz"), text_input("Rp", "3"),
+                                    text_input("As", "20")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "4.3 kHz"), text_input("Rp", "2"),
+                                   text_input("As", "20")}},
+      {"butterworth_order_analog", {text_input("fp", "3 kHz"), text_input("fstop", "7.5 kHz"), text_input("Rp", "3"),
+                                    text_input("As", "30")}},
+      {"butterworth_order_digital", {text_input("fp", "2 kHz"), text_input("fstop", "3.2 kHz"), text_input("fs", "8 kHz"),
+                                     text_input("Rp", "0.5"), text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "1.4 kHz"), text_input("fstop", "2.3 kHz"),
+                                     text_input("fs", "16 kHz"), text_input("Rp", "1"), text_input("As", "50")}},
+      {"chebyshev1_order_analog", {text_input("fp", "3 kHz"), text_input("fstop", "4.8 kHz"), text_input("Rp", "2"),
+                                   text_input("As", "30")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1.4 kHz"), text_input("fstop", "5.5 kHz"), text_input("Rp", "2"),
+                                   text_input("As", "20")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "5 kHz"), text_input("Rp", "2"),
+                                   text_input("As", "20")}},
+      // A null hidden between two checks close to the low end of a sampling
+      // rate's range, and a fold the widened sweep of the sampling rate
+      // holds near its end.
+      {"frequency_response",
+       {text_input("b", "-0.000358, -0.00139, -0.000208, 0.00596, 0.0124, 0.00687, -0.0167, -0.0431, -0.0377, 0.0273, "
+                        "0.142, 0.255, 0.302, 0.255, 0.142, 0.0273, -0.0377, -0.0431, -0.0167, 0.00687, 0.0124, "
+                        "0.00596, -0.000208, -0.00139, -0.000358"),
+        text_input("f", "8.5 kHz"), text_input("fs", "96 kHz")}},
+      {"alias_frequency", {text_input("f", "160 kHz"), text_input("fs", "48 kHz")}},
   };
 }
 
@@ -518,7 +556,8 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
   const bool resolve = asked(Rule::Follow) || asked(Rule::LogNull) || asked(Rule::Hedge) || asked(Rule::Residue) ||
                        asked(Rule::Kept) ||
                        asked(Rule::Staircase) || asked(Rule::LogScale) || asked(Rule::OneLine) ||
-                       asked(Rule::NarrowedPastNeed) || asked(Rule::Risers);
+                       asked(Rule::NarrowedPastNeed) || asked(Rule::Risers) || asked(Rule::RunOff) ||
+                       asked(Rule::Folds);
   std::unique_ptr<Resolver> resolver;
   if (asked(Rule::FirstFigure)) {
     resolver = std::make_unique<Resolver>(key, inputs);
@@ -536,6 +575,15 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
     for (const FigureRecord& f : figures) captions.push_back(f.caption);
     if (auto p = figure_rules::kept_problem(captions, resolver->drawable_sweeps()))
       add(Rule::Kept, figures.empty() ? "" : figures.back().title, *p);
+  }
+  // A sweep over a candidate whose curve can be drawn draws it, not bands
+  // alone.
+  if (asked(Rule::Kept)) {
+    if (!resolver) resolver = std::make_unique<Resolver>(key, inputs);
+    const std::vector<std::string> drawable = resolver->drawable_sweeps();
+    for (const FigureRecord& f : figures)
+      if (auto p = figure_rules::bands_only_problem(f.caption, figure_rules::read_line_chart(f.svg), drawable))
+        add(Rule::Kept, f.title, *p);
   }
   // The largest size each whole output takes where the sweeps before draw
   // it, solved again: against it a bar tells rounding residue.
@@ -586,7 +634,16 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
       next_output = j + 1;
       if (j >= cand->plot_outputs.size()) continue;
       const figure_rules::Curve curve = [&, j](double x) { return resolver->value(*cand, j, x); };
-      const bool continuous = Resolver::continuous(*cand);
+      // A staircase over a number its probes found stepping is followed
+      // between its values as one that varies continuously: whole numbers
+      // at every drawn point.
+      auto stepped_staircase = [&] {
+        if (!cand->step || cand->whole || cand->explicit_values || cand->dense) return false;
+        for (const auto& v : path)
+          if (!resolver->integer(*cand, j, chart->x.value(v.x))) return false;
+        return path.size() >= 2;
+      };
+      const bool continuous = Resolver::continuous(*cand) || stepped_staircase();
       const std::vector<figure_rules::Sample> samples = figure_rules::curve_samples(*chart, path, curve, continuous);
       const std::string series = chart->curves.size() > 1 ? " (curve " + std::to_string(i + 1) + ")" : "";
       const bool hedged = f.caption.find(figure_rules::kHedge) != std::string::npos;
@@ -636,9 +693,19 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
         }
         return wholes >= 2;
       };
-      if (asked(Rule::OneLine) && continuous && whole_numbers())
+      // Followed: a hedged one lifts its pen across a jump it could not
+      // place.
+      if (asked(Rule::OneLine) && continuous && !hedged && whole_numbers())
         for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
           add(Rule::OneLine, f.title + series, over + p);
+      // On each side of a pole the run-off reaches the top.
+      if (asked(Rule::RunOff) && continuous && whole_numbers())
+        for (std::string& p : figure_rules::run_off_problems(*chart, path, curve))
+          add(Rule::RunOff, f.title + series, over + p);
+      // Every fold of straight pieces the drawn range holds is reached.
+      if (asked(Rule::Folds) && continuous && !whole_numbers())
+        for (std::string& p : figure_rules::fold_problems(*chart, path, samples, curve))
+          add(Rule::Folds, f.title + series, over + p);
       // One its sweep followed: each riser where its order changes.
       if (asked(Rule::Risers) && continuous && !hedged && whole_numbers())
         if (auto p = figure_rules::riser_problem(*chart, path, curve)) add(Rule::Risers, f.title + series, over + *p);
@@ -646,7 +713,7 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
         if (auto p = figure_rules::narrowed_past_need_problem(f.caption, *chart, cand->value,
                                                               resolver->first_sweep_evaluations(), curve))
           add(Rule::NarrowedPastNeed, f.title, over + *p);
-      solved_curves.push_back(figure_rules::drawn_values(*chart, samples));
+      solved_curves.push_back(figure_rules::drawn_values(*chart, samples, &curve));
       if (asked(Rule::LogScale)) staircase = staircase && continuous && whole_numbers();
     }
     if (asked(Rule::LogScale))
@@ -656,10 +723,16 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
   return out;
 }
 
+// The figures as the desktop draws them: from the answer it computed and
+// the work that took.
 std::vector<FigureRecord> figures_of(const std::string& key, const std::vector<GivenInput>& inputs) {
   const qv::figures::FigureClockHold hold;
-  return qv::figures::figures_for_answer(sp::registered_model(), key, inputs, std::nullopt, std::nullopt,
-                                         std::nullopt, std::nullopt);
+  const qv::Model& m = sp::registered_model();
+  const uint64_t before = qv::work_budget().count;
+  qv::Answer answer = qv::solve(m, key, inputs);
+  const uint64_t cost = qv::work_budget().count - before;
+  return qv::figures::figures_for_answer(m, key, inputs, std::nullopt, std::nullopt, std::nullopt,
+                                         qv::figures::CachedAnswer{std::move(answer), cost});
 }
 
 // The table: the seeded sets of every capability, their figures checked.
@@ -743,7 +816,8 @@ const Table& table() {
 // them is asked for (each test program CTest runs checks one rule).
 bool resolving(Rule r) {
   return r == Rule::Follow || r == Rule::LogNull || r == Rule::Hedge || r == Rule::Residue || r == Rule::Staircase ||
-         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept || r == Rule::Risers;
+         r == Rule::LogScale || r == Rule::OneLine || r == Rule::NarrowedPastNeed || r == Rule::Kept || r == Rule::Risers ||
+         r == Rule::RunOff || r == Rule::Folds;
 }
 
 const std::vector<Violation>& violations(Rule rule) {
@@ -806,6 +880,8 @@ TEST(FigureRulesTable, OneLine) { expect_rule_kept(Rule::OneLine); }
 TEST(FigureRulesTable, NarrowedPastNeed) { expect_rule_kept(Rule::NarrowedPastNeed); }
 TEST(FigureRulesTable, Kept) { expect_rule_kept(Rule::Kept); }
 TEST(FigureRulesTable, Risers) { expect_rule_kept(Rule::Risers); }
+TEST(FigureRulesTable, RunOff) { expect_rule_kept(Rule::RunOff); }
+TEST(FigureRulesTable, Folds) { expect_rule_kept(Rule::Folds); }
 
 // ---------------------------------------------------------------------------
 // The checker itself, on line charts made by hand: x from 0 to 1 over the
@@ -1104,6 +1180,50 @@ TEST(FigureRulesChecker, OneLineRisersKeptAndNarrowedPastNeedCatchPlantedFaults)
   EXPECT_FALSE(figure_rules::narrowed_past_need_problem(spent, wave_chart, 0.5, 250, wave));
   const figure_rules::Curve fast = [](double x) { return std::optional<double>(std::sin(2000 * std::numbers::pi * x)); };
   EXPECT_FALSE(figure_rules::narrowed_past_need_problem(narrowed, wave_chart, 0.5, 250, fast));
+}
+
+// The run-off, fold and bands rules on charts made by hand: a curve that
+// runs off to infinity at x = 0.5 (0.02 / |x - 0.5|, beyond the plot's top
+// at 1.2 within 0.017 of it, no answer on it); a fold of straight pieces
+// down to -1 at x = 0.5.
+TEST(FigureRulesChecker, RunOffFoldAndBandsRulesCatchPlantedFaults) {
+  auto chart_of = [](const std::vector<std::pair<double, double>>& points) {
+    const std::optional<figure_rules::LineChart> chart = figure_rules::read_line_chart(hand_svg({}, points));
+    EXPECT_TRUE(chart.has_value());
+    return chart.value_or(figure_rules::LineChart{});
+  };
+  const double lift = std::nan("");
+  const figure_rules::Curve pole = [](double x) {
+    return x == 0.5 ? std::nullopt : std::optional<double>(0.02 / std::fabs(x - 0.5));
+  };
+  // Both sides leave through the top: kept. One side stopping at 0.5, or
+  // a level drawn across the pole, breaks the rule.
+  const auto up = chart_of({{0, 0}, {0.45, 0.4}, {0.49, 2}, {0.5, lift}, {0.51, 2}, {0.55, 0.4}, {1, 0}});
+  EXPECT_TRUE(figure_rules::run_off_problems(up, up.curves[0], pole).empty());
+  const auto short_left = chart_of({{0, 0}, {0.45, 0.4}, {0.49, 0.5}, {0.5, lift}, {0.51, 2}, {0.55, 0.4}, {1, 0}});
+  const auto stops = figure_rules::run_off_problems(short_left, short_left.curves[0], pole);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_NE(stops[0].find("run-off left of the pole"), std::string::npos) << stops[0];
+  const auto across = chart_of({{0, 0}, {0.45, 0.4}, {0.55, 0.4}, {1, 0}});
+  const auto crosses = figure_rules::run_off_problems(across, across.curves[0], pole);
+  ASSERT_EQ(crosses.size(), 1u);
+  EXPECT_NE(crosses[0].find("crosses the pole"), std::string::npos) << crosses[0];
+
+  const figure_rules::Curve fold = [](double x) { return std::optional<double>(2 * std::fabs(x - 0.5) - 1); };
+  auto folds = [&](const std::vector<std::pair<double, double>>& points) {
+    const auto chart = chart_of(points);
+    return figure_rules::fold_problems(chart, chart.curves[0], figure_rules::curve_samples(chart, chart.curves[0], fold),
+                                       fold);
+  };
+  EXPECT_TRUE(folds({{0, 0}, {0.25, -0.5}, {0.5, -1}, {0.75, -0.5}, {1, 0}}).empty());
+  const auto cut = folds({{0, 0}, {0.25, -0.5}, {0.45, -0.9}, {0.6, -0.8}, {0.75, -0.5}, {1, 0}});
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_NE(cut[0].find("the fold at x = 0.5"), std::string::npos) << cut[0];
+
+  const std::string caption = "Order as fp runs from 1 to 5 kHz, every other input as you entered it (90 solutions).";
+  EXPECT_TRUE(figure_rules::bands_only_problem(caption, figure_rules::LineChart{}, {"fstop", "fp"}));
+  EXPECT_FALSE(figure_rules::bands_only_problem(caption, up, {"fstop", "fp"}));
+  EXPECT_FALSE(figure_rules::bands_only_problem(caption, figure_rules::LineChart{}, {"fstop"}));
 }
 
 // Line charts drawn by the chart itself from values placed on each side of

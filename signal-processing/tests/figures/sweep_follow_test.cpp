@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "qv_engine/figures/context.h"
 #include "qv_engine/figures/kinds.h"
 #include "qv_engine/figures/sweep.h"
+#include "qv_engine/runtime/arith.h"
 #include "../../../qv-engine/src/figures/chart.h"
 #include "qv_engine/figures/figure.h"
 #include "signal_processing/registration/registered_model.h"
@@ -302,6 +304,71 @@ TEST(SweepFollow, EveryFoldOfARoundIsCheckedWhereThePiecesBesideItMeet) {
     }
     EXPECT_GE(folds, 5u) << c.f;
     EXPECT_GE(4 * exact, 3 * folds) << c.f << ": " << exact << " of " << folds << " folds computed exactly";
+  }
+}
+
+// The figures of an answer as the desktop draws them: from the answer it
+// computed and the work that took.
+std::vector<qv::figures::FigureRecord> desktop_figures(const std::string& key, const std::vector<GivenInput>& inputs) {
+  const qv::Model& m = sp::registered_model();
+  const uint64_t before = qv::work_budget().count;
+  qv::Answer answer = qv::solve(m, key, inputs);
+  const uint64_t cost = qv::work_budget().count - before;
+  return figures_for_answer(m, key, inputs, std::nullopt, std::nullopt, std::nullopt,
+                            qv::figures::CachedAnswer{std::move(answer), cost});
+}
+
+// The range a sweep's caption says it draws ("runs from A to B"), and
+// whether it says the sweep is narrowed.
+struct Drawn {
+  double from = 0, to = 0;
+  bool narrowed = false, hedged = false;
+};
+std::optional<Drawn> drawn_range(const std::string& caption) {
+  const std::size_t at = caption.find(" runs from ");
+  if (at == std::string::npos) return std::nullopt;
+  Drawn d;
+  const std::string rest = caption.substr(at + 11);
+  d.from = std::stod(rest);
+  d.to = std::stod(rest.substr(rest.find(" to ") + 4));
+  d.narrowed = caption.find("so the sweep is narrowed") != std::string::npos;
+  d.hedged = caption.find("may swing further") != std::string::npos;
+  return d;
+}
+
+// What a sweep's follow leaves of its allowance is spent on the range it
+// draws: a window around the user's value that its follow drew for less
+// than foreseen is widened by what the allowance has left (the spectrum of
+// a pulse against frequency: some 1.3 kHz drawn of the whole, where the
+// window alone draws under 1 kHz), and a follow whose rounds close its open
+// gaps steadily goes on into the evaluations kept for narrowing and draws
+// the whole range (the folds of an alias against the sampling rate, where
+// the evaluations before narrowing alone would narrow it to a fifth).
+TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
+  const FigureClockHold hold;
+  const struct {
+    const char* what;
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string title;
+    double least_width;  // in the unit of the caption's values
+    bool whole;          // the whole range drawn, not narrowed
+  } cases[] = {
+      {"a window widened", "rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}),
+       "X(f) as frequency varies", 1.2, false},
+      {"a follow into the evaluations kept", "alias_frequency", texts({{"f", "2.9 kHz"}, {"fs", "1 kHz"}}),
+       "Apparent (principal alias) frequency as sampling rate varies", 1.4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto figs = desktop_figures(c.key, c.inputs);
+    const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == c.title; });
+    ASSERT_NE(it, figs.end());
+    const std::optional<Drawn> d = drawn_range(it->caption);
+    ASSERT_TRUE(d.has_value()) << it->caption;
+    EXPECT_FALSE(d->hedged) << it->caption;
+    EXPECT_EQ(d->narrowed, !c.whole) << it->caption;
+    EXPECT_GE(d->to - d->from, c.least_width) << it->caption;
   }
 }
 

@@ -46,13 +46,15 @@ enum class Rule {
   OneLine,
   NarrowedPastNeed,
   Kept,
-  Risers
+  Risers,
+  RunOff,
+  Folds
 };
 
 inline constexpr Rule kAllRules[] = {Rule::Follow,    Rule::LogNull,  Rule::FirstFigure, Rule::Hedge,
                                      Rule::Residue,   Rule::Narrowed, Rule::BarLabels,   Rule::Texts,
                                      Rule::Staircase, Rule::LogScale, Rule::OneLine,     Rule::NarrowedPastNeed,
-                                     Rule::Kept,      Rule::Risers};
+                                     Rule::Kept,      Rule::Risers,   Rule::RunOff,      Rule::Folds};
 
 inline const char* rule_name(Rule r) {
   switch (r) {
@@ -70,6 +72,8 @@ inline const char* rule_name(Rule r) {
     case Rule::NarrowedPastNeed: return "narrowed-past-need";
     case Rule::Kept: return "kept";
     case Rule::Risers: return "risers";
+    case Rule::RunOff: return "run-off";
+    case Rule::Folds: return "folds";
   }
   return "?";
 }
@@ -500,7 +504,7 @@ inline std::vector<std::string> staircase_break_problems(const LineChart& chart,
 // each side of it: a null and the steep sides into it) span more than 1000
 // times overall and more than 30 times above the low tenth (the value below
 // which a tenth of their weight lies, each value weighed by half the x
-// distance to its neighbours); its floor is the least of those values, the
+// distance to its neighbours along the x axis as drawn); its floor is the least of those values, the
 // axis reaching 1.3 times beyond it. A curve is given as (x, y) places in
 // order of x, each curve of a chart on its own: the values at the drawn
 // points (between them a pole may reach values no drawn point shows).
@@ -554,12 +558,20 @@ inline ScaleFacts scale_facts(const std::vector<std::vector<std::pair<double, do
 // heights read small values coarsely, each point solved again, or the value
 // its height reads where that stands off the point (a pole, or a jump a
 // rounding of the point's place away).
-inline std::vector<std::pair<double, double>> drawn_values(const LineChart& chart, const std::vector<Sample>& samples) {
+// A point drawn at the bottom stands where its place, written to a tenth of
+// a unit, says within half a tenth: beside a null, whose curve falls
+// steeply, the least value there (with `curve`) is the one drawn.
+inline std::vector<std::pair<double, double>> drawn_values(const LineChart& chart, const std::vector<Sample>& samples,
+                                                           const Curve* curve = nullptr) {
   std::vector<std::pair<double, double>> out;
   for (const Sample& s : samples) {
     if (!s.vertex || !s.y || !std::isfinite(*s.y)) continue;
     if (chart.y.log) {
-      out.emplace_back(s.x, s.line >= kPlotBottom - 0.05 ? std::max(*s.y, 0.0) : chart.y.value(s.line));
+      double y = *s.y;
+      if (curve != nullptr && s.line >= kPlotBottom - 0.05)
+        for (double d : {-0.05, 0.05})
+          if (const std::optional<double> v = (*curve)(chart.x.value(s.px + d)); v && std::isfinite(*v)) y = std::min(y, *v);
+      out.emplace_back(s.x, s.line >= kPlotBottom - 0.05 ? std::max(y, 0.0) : chart.y.value(s.line));
       continue;
     }
     out.emplace_back(s.x, std::fabs(chart.y.position(*s.y) - s.line) <= kOffCurve ? *s.y : chart.y.value(s.line));
@@ -617,9 +629,14 @@ inline double staircase_top(const std::vector<std::vector<std::pair<double, doub
 inline std::optional<std::string> log_scale_problem(const LineChart& chart,
                                                     const std::vector<std::vector<std::pair<double, double>>>& curves,
                                                     bool staircase = false) {
+  // Each value weighs what it covers of the x axis as drawn: in log x on a
+  // logarithmic one.
   std::vector<std::vector<std::pair<double, double>>> kept = curves;
+  if (chart.x.log)
+    for (auto& c : kept)
+      for (auto& p : c) p.first = p.first > 0 ? std::log(p.first) : -1e300;
   if (staircase) {
-    const double top = staircase_top(curves);
+    const double top = staircase_top(kept);
     for (auto& c : kept) std::erase_if(c, [&](const auto& p) { return p.second > top; });
   }
   const ScaleFacts f = scale_facts(kept);
@@ -833,6 +850,117 @@ inline std::optional<std::string> kept_problem(const std::vector<std::string>& c
            std::to_string(captions.size()) + " figures)";
   }
   return std::nullopt;
+}
+
+// A sweep that draws bands alone (no curve) over a candidate whose curve a
+// sweep can draw (`drawable`): the curve lost, as if the values were the
+// rounding residue of a zero.
+inline std::optional<std::string> bands_only_problem(std::string_view caption, const std::optional<LineChart>& chart,
+                                                     const std::vector<std::string>& drawable) {
+  const std::string label = swept_label(caption);
+  if (label.empty() || std::find(drawable.begin(), drawable.end(), label) == drawable.end()) return std::nullopt;
+  if (chart && !chart->curves.empty()) return std::nullopt;
+  return "the sweep over " + label + " draws bands alone, though its curve can be drawn";
+}
+
+// A staircase's run-off that stops below the top of the plot: where the
+// curve, solved again at places between two neighbouring drawn points,
+// stands above the plot's top at one of them at least, and more than a
+// step above the curve at both points (a pole, its value on the pole
+// perhaps giving no answer; not the next step of a riser placed a few
+// pixels off), the line on each side of a pen lift there reaches the top
+// (within half a unit), and a level drawn across it stands at the top.
+inline std::vector<std::string> run_off_problems(const LineChart& chart, const std::vector<Vertex>& path,
+                                                 const Curve& curve) {
+  std::vector<std::string> out;
+  const double top_value = chart.y.value(kPlotTop);
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    const double x0 = chart.x.value(path[k].x), x1 = chart.x.value(path[k + 1].x);
+    if (!(x1 > x0)) continue;
+    const std::optional<double> y0 = curve(x0), y1 = curve(x1);
+    const double ends = std::max(y0 && std::isfinite(*y0) ? *y0 : chart.y.value(path[k].y),
+                                 y1 && std::isfinite(*y1) ? *y1 : chart.y.value(path[k + 1].y));
+    bool above = false;
+    for (int i = 1; i <= kBreakPlaces && !above; ++i) {
+      const double x = chart.x.log ? x0 * std::pow(x1 / x0, static_cast<double>(i) / (kBreakPlaces + 1))
+                                   : x0 + (x1 - x0) * i / (kBreakPlaces + 1);
+      const std::optional<double> y = curve(x);
+      above = y && std::isfinite(*y) && *y > top_value && *y > ends + 1;
+    }
+    if (!above) continue;
+    if (!path[k + 1].move) {
+      if (std::max(path[k].y, path[k + 1].y) > kPlotTop + 0.5)
+        out.push_back("the line crosses the pole between x = " + num(x0) + " and " + num(x1) + " at y " +
+                      num(std::max(path[k].y, path[k + 1].y)) + " (the value " +
+                      num(chart.y.value(std::max(path[k].y, path[k + 1].y))) + "), below the plot's top (the value " +
+                      num(top_value) + ")");
+      continue;
+    }
+    for (const auto& [v, side] : {std::make_pair(path[k], "left"), std::make_pair(path[k + 1], "right")}) {
+      if (v.y <= kPlotTop + 0.5) continue;
+      out.push_back("the run-off " + std::string(side) + " of the pole between x = " + num(x0) + " and " + num(x1) +
+                    " stops at y " + num(v.y) + " (the value " + num(chart.y.value(v.y)) +
+                    "), below the plot's top (the value " + num(top_value) + ")");
+    }
+  }
+  return out;
+}
+
+// How near the line comes to a fold of straight pieces: within the
+// tolerance its sweep follows the curve to (3.5 % of the plot's height).
+inline constexpr double kFoldSlack = 0.035 * (kPlotBottom - kPlotTop);
+
+// A fold of straight pieces (a corner of the alias frequency) inside the
+// drawn range that the line cuts short: where the curve solved again comes
+// to a lowest or highest place between its neighbouring places and, searched
+// there, turns at a corner of straight pieces (its slope just before the
+// turn and just after it each the slope of the chord to the place beside,
+// to a millionth), the line comes within kFoldSlack of the corner.
+inline std::vector<std::string> fold_problems(const LineChart& chart, const std::vector<Vertex>& path,
+                                              const std::vector<Sample>& samples, const Curve& curve) {
+  std::vector<std::string> out;
+  if (chart.y.log || samples.size() < 3) return out;
+  for (size_t i = 1; i + 1 < samples.size(); ++i) {
+    const Sample &l = samples[i - 1], &c = samples[i], &r = samples[i + 1];
+    if (!l.y || !c.y || !r.y) continue;
+    const double sign = *c.y <= *l.y && *c.y < *r.y ? 1 : *c.y >= *l.y && *c.y > *r.y ? -1 : 0;
+    if (sign == 0) continue;
+    // The extreme in [l, r] (golden section along the drawn x).
+    double a = l.px, b = r.px;
+    constexpr double kGolden = 0.6180339887498949;
+    auto f = [&](double px) {
+      const std::optional<double> y = curve(chart.x.value(px));
+      return y && std::isfinite(*y) ? sign * *y : 1e300;
+    };
+    double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a), f1 = f(x1), f2 = f(x2);
+    for (int k = 0; k < 80 && b - a > 1e-9; ++k) {
+      if (f1 < f2) {
+        b = x2, x2 = x1, f2 = f1, x1 = b - kGolden * (b - a), f1 = f(x1);
+      } else {
+        a = x1, x1 = x2, f1 = f2, x2 = a + kGolden * (b - a), f2 = f(x2);
+      }
+    }
+    const double at = (a + b) / 2, peak = sign * f(at);
+    if (!(std::fabs(peak) < 1e299)) continue;
+    // A corner: straight on each side, up to the places beside.
+    auto slope = [&](double p0, double p1) {
+      const std::optional<double> y0 = curve(chart.x.value(p0)), y1 = curve(chart.x.value(p1));
+      return y0 && y1 ? (*y1 - *y0) / (p1 - p0) : std::nan("");
+    };
+    const double d = std::min(at - l.px, r.px - at) / 64;
+    if (!(d > 0)) continue;
+    const double left_near = slope(at - d, at), left_chord = slope(l.px, at);
+    const double right_near = slope(at, at + d), right_chord = slope(at, r.px);
+    auto same = [](double u, double v) { return std::fabs(u - v) <= 1e-6 * std::max(std::fabs(u), std::fabs(v)); };
+    if (!same(left_near, left_chord) || !same(right_near, right_chord) || !(left_near * right_near < 0)) continue;
+    const double height = shown_height(chart.y, peak);
+    if (height <= kPlotTop || height >= kPlotBottom) continue;
+    const std::optional<double> found = line_distance(path, at, height);
+    if (!found || *found <= kFoldSlack) continue;
+    out.push_back("the fold at x = " + num(chart.x.value(at)) + " (the curve is " + num(peak) + " there, drawn at y " +
+                  num(height) + ") is cut short: the line comes no nearer than " + num(*found) + " px");
+  }
+  return out;
 }
 
 // Bar value labels by their own bars (within two text lines of the bar's

@@ -83,12 +83,22 @@ struct SweepSamples {
   // For each plot output, whether every value it took (the user's too) is
   // an integer of the answer, such as a filter's order: a staircase.
   std::vector<bool> integers;
+  // Whether the sweep varied its quantity continuously and followed the
+  // curve between its values (a staircase over a number that its probes
+  // found stepping by a half or a whole is followed too); false for whole
+  // numbers, a stepped quantity whose outputs are not whole and values
+  // given one by one.
+  bool continuous = false;
   // False when the budget ran out before every gap between two values was
   // checked: the curve may swing between them further than the line shows.
   bool followed = true;
   // Not followed, and the curve was still found off the line in many gaps:
   // no line through these values is worth drawing.
   bool unreadable = false;
+  // Not followed: the gaps between two values (by their x) left unchecked
+  // that hold a jump of a staircase a riser drawn midway could miss by
+  // more than a few pixels: its place is not known.
+  std::vector<std::pair<double, double>> open_gaps;
 };
 
 // The values of a sweep of the candidate: about n over its range, then more
