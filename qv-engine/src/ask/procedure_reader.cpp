@@ -5,7 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
+#include <set>
 #include <optional>
 
 #include "ask/stretch.h"
@@ -23,6 +26,21 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
 namespace {
 
 WordSet words_of_output(const OutputSpec& o);
+
+// The content words of a text, each hyphenated one also joined ("low-pass"
+// gives "low-pass", "low", "pass" and "lowpass").
+WordSet joined_content_words(std::string_view text) {
+  WordSet out;
+  for (std::string& w : content_words(text)) {
+    if (w.find('-') != std::string::npos) {
+      std::string joined = w;
+      std::erase(joined, '-');
+      out.insert(std::move(joined));
+    }
+    out.insert(std::move(w));
+  }
+  return out;
+}
 
 // The words with the stems of their participles added ("aliased" gives
 // "alias" and "aliase"), for matching them against a result's words: an
@@ -469,6 +487,9 @@ std::vector<size_t> number_run(const ReaderState& st, size_t p) {
   return run;
 }
 
+// How far a number's best input must stand above the next to take it.
+constexpr float kMargin = 1.5f;
+
 // The best entry stands out from the others by the margin.
 bool one_stands_out(const std::vector<float>& row, float margin) {
   float best = 0.0f, second = 0.0f;
@@ -515,45 +536,155 @@ std::vector<char> asked_positions(const ReaderState& st) {
     p = span.start + 1;
   else if (t.empty() || t[0].kind != TokenKind::Word || is_statement_opener(t[0].lower))
     return out;
+  // A sentence that opens with an article and gives its first value after
+  // "is" states that value: its subject is the value's name, not what is
+  // asked ("The output level after the stage is 5.").
+  if (p == 0 && is_article(t[0])) {
+    size_t v = 1;
+    while (v < t.size() && t[v].kind != TokenKind::Number && t[v].kind != TokenKind::Group &&
+           !(t[v].kind == TokenKind::Mark && is_sentence_end_mark(t[v].text)))
+      ++v;
+    const std::string& before = t[v - 1].lower;
+    if (v < t.size() && t[v].kind != TokenKind::Mark &&
+        (before == "is" || before == "are" || before == "was" || before == "were"))
+      return out;
+  }
   while (p < t.size() && t[p].kind == TokenKind::Word && is_asked_filler(remove_apostrophes(t[p].lower))) ++p;
   std::vector<size_t> head;
   for (; p < t.size() && head.size() < 8; ++p) {
     if (t[p].kind != TokenKind::Word || st.unit_marks[p]) break;
     const std::string w = remove_apostrophes(t[p].lower);
     if (is_phrase_end_word(w) || is_question_verb(normalize_word(w))) break;
+    // A participle before "at" is the action the value after it is the rate
+    // of ("bilinear RC lowpass sampled at 8 kHz").
+    if (w.size() > 4 && w.ends_with("ed") && p + 1 < t.size() && t[p + 1].lower == "at") break;
     head.push_back(p);
   }
-  WordSet name;
-  for (std::string& w : content_words(st.procedure.name)) name.insert(std::move(w));
+  // The capability's name and the choices of its choice inputs ("square",
+  // "lowpass") speak for the capability, as its results do.
+  WordSet name = joined_content_words(st.procedure.name);
+  const WordSet name_only = name;
+  WordSet choice_words;
+  for (const InputSpec& in : st.procedure.inputs)
+    if (in.type == "choice")
+      for (const std::string& c : in.choices)
+        for (const std::string& w : joined_content_words(c)) {
+          name.insert(w);
+          choice_words.insert(w);
+        }
+  // The pairs of words that stand side by side in the capability's name,
+  // stop words and marks between them keeping them apart ("harmonic
+  // amplitude", "main-lobe width" and its "mainlobe width", "main lobe").
+  std::set<std::pair<std::string, std::string>> name_pairs;
+  {
+    auto forms = [](const QuestionToken& w) {
+      std::vector<std::string> out{normalize_word(w.lower)};
+      if (w.lower.find('-') != std::string::npos) {
+        std::string joined = w.lower;
+        std::erase(joined, '-');
+        out.push_back(normalize_word(joined));
+        for (std::string& piece : hyphen_pieces(w.lower)) out.push_back(std::move(piece));
+      }
+      return out;
+    };
+    const std::vector<QuestionToken> nt = tokenize_question(st.procedure.name);
+    for (size_t k = 0; k < nt.size(); ++k) {
+      if (nt[k].kind != TokenKind::Word) continue;
+      const std::vector<std::string> pieces = hyphen_pieces(nt[k].lower);
+      for (size_t q = 0; q + 1 < pieces.size(); ++q) name_pairs.emplace(pieces[q], pieces[q + 1]);
+      if (k + 1 >= nt.size() || nt[k + 1].kind != TokenKind::Word) continue;
+      for (const std::string& a : forms(nt[k]))
+        for (const std::string& b : forms(nt[k + 1])) name_pairs.emplace(a, b);
+    }
+  }
   std::vector<WordSet> results;
   for (const OutputSpec& o : st.procedure.outputs) results.push_back(words_of_output(o));
   results.push_back(std::move(name));
   // Whether the words of head[from, to) speak for a result (or the
   // capability's name) more than for any input.
-  auto says_result = [&](size_t from, size_t to) {
+  // The words of the inputs together, and of each result: how much the
+  // words of head[from, to) are the inputs' words, and how much one
+  // result's (or the capability's name's): -1 more a result's, 1 more the
+  // inputs', 0 alike. A word written as an input's symbol is the inputs'.
+  WordSet input_vocabulary;
+  for (size_t q = 0; q < st.procedure.inputs.size(); ++q)
+    input_vocabulary.insert(st.words.of[q].begin(), st.words.of[q].end());
+  auto leaning = [&](size_t from, size_t to) {
     std::vector<WeightedWord> words;
-    for (size_t q = from; q < to; ++q)
+    bool symbol = false;
+    for (size_t q = from; q < to; ++q) {
+      for (const InputSpec& in : st.procedure.inputs) symbol = symbol || in.symbol == t[head[q]].text;
       for (const WeightedWord& piece : naming_pieces(t[head[q]])) words.push_back(piece);
-    if (words.empty()) return false;
-    float input = 0.0f, result = 0.0f;
-    for (size_t q = 0; q < st.procedure.inputs.size(); ++q)
-      input = std::max(input, word_match_score(words, st.words.of[q], st.index.word_weights));
+    }
+    if (words.empty()) return 0;
+    const float input = word_match_score(words, input_vocabulary, st.index.word_weights);
+    float result = 0.0f;
     const std::vector<WeightedWord> stems = with_stems(words);
     for (const WordSet& r : results) result = std::max(result, word_match_score(stems, r, st.index.word_weights));
-    return result > input;
+    if (symbol && to - from == 1) return 1;
+    return result > input ? -1 : (input > result ? 1 : 0);
   };
-  if (!says_result(0, head.size())) return out;
-  // Words at its end that name an input more than a result are the next
-  // value's name ("second-order notch filter sample rate 1 kHz", "Carson
-  // bandwidth df 50 kHz").
+  if (leaning(0, head.size()) >= 0) return out;
+  // Two words of the head stand together in one result's name ("alias
+  // frequency"), side by side in the capability's name ("harmonic
+  // amplitude"), or as a choice and the thing the capability names ("square
+  // wave"): no name begins between them.
+  auto one_result_pair = [&](size_t q) {
+    const std::vector<WeightedWord> first = naming_pieces(t[head[q - 1]]);
+    const std::vector<WeightedWord> second = naming_pieces(t[head[q]]);
+    if (!first.empty() && !second.empty()) {
+      const std::string& a = first.back().word;
+      const std::string& b = second.front().word;
+      if (choice_words.contains(a) && name_only.contains(b)) return true;
+      if (name_pairs.contains({a, b})) return true;
+    }
+    std::vector<WeightedWord> pair = first;
+    for (const WeightedWord& w : second) pair.push_back(w);
+    for (size_t r_at = 0; r_at < st.procedure.outputs.size(); ++r_at) {
+      const WordSet& r = results[r_at];
+      const bool all = std::all_of(pair.begin(), pair.end(), [&](const WeightedWord& w) {
+        const std::vector<WeightedWord> forms = with_stems({w});
+        return std::any_of(forms.begin(), forms.end(), [&](const WeightedWord& f) { return r.contains(f.word); });
+      });
+      if (all && !pair.empty()) return true;
+    }
+    return false;
+  };
+  // The words at its end, from the first that begins words that are more
+  // the inputs' than a result's, are the next value's name ("second-order
+  // notch filter sample rate 1 kHz", "load reflection coefficient load
+  // impedance = 75 ohm", "Carson bandwidth df 50 kHz"), and so are words
+  // that are as much the inputs' as a result's after words that are a
+  // result's ("inverse discrete Fourier transform real part: [6, 0, 2, 0]",
+  // "Haar DWT level 2"), unless they go on a result's name ("alias
+  // frequency: 1 MHz", "line input impedance: 50 ohm"). Before "=" any
+  // words that lean to no result are a name, known to the reader or not
+  // ("DFT resolution FFT size = 256").
+  const bool equals = head.back() + 1 < t.size() && t[head.back() + 1].text == "=";
   size_t end = head.size();
-  for (size_t from = 1; from < head.size(); ++from)
-    if (!says_result(from, head.size())) {
+  for (size_t from = 1; from < head.size(); ++from) {
+    const int lean = leaning(from, head.size());
+    if (lean > 0 || (lean == 0 && (equals || (leaning(0, from) < 0 && !one_result_pair(from))))) {
       end = from;
       break;
     }
+  }
   for (size_t q = 0; q < end; ++q) out[head[q]] = 1;
   return out;
+}
+
+// Words after a value that run into an assignment ("100 ohm line length =
+// 0.125") name the assigned value: they are no trail of this one.
+void drop_assigned_trail(const ReaderState& st, ValueWords& v) {
+  if (v.trail_words.empty() || v.trail_glued) return;
+  const size_t next = v.trail_words.back().position + 1;
+  const bool into = std::any_of(v.trail_words.begin(), v.trail_words.end(),
+                                [&](const NameWord& w) { return st.used[w.position] != 0; }) ||
+                    (next < st.tokens.size() && st.used[next] && st.tokens[next].kind == TokenKind::Word);
+  if (into) {
+    v.trail_words.clear();
+    v.trail_glued = false;
+  }
 }
 
 // The asked words are no part of a value's name.
@@ -568,25 +699,105 @@ void drop_asked_words(const ReaderState& st, ValueWords& v) {
   if (v.trail_words.empty()) v.trail_glued = false;
 }
 
-// A verb after "to" right before a value takes the value as its object.
-// Where an input's meaning writes the verb with a preposition after it ("the
-// impedance to match to"), the value is not that input: "to match 100 ohm to
-// 50 ohm" matches the load to the line, and the verb names neither.
-void drop_verb_of_object(const ReaderState& st, ValueWords& v) {
-  if (v.lead_words.size() != 1 || v.lead_words[0].position != v.position - 1 || v.position < 2) return;
-  const QuestionToken& verb = st.tokens[v.position - 1];
-  if (st.tokens[v.position - 2].lower != "to") return;
+// Whether an input's meaning writes the verb with "to" before and after it
+// ("the impedance to match to").
+bool verb_names_its_target(const ReaderState& st, const QuestionToken& verb) {
   const std::string phrase = " to " + verb.lower + " to";
   for (const InputSpec& in : st.procedure.inputs) {
     const std::string meaning = " " + lower_text(in.meaning);
     const size_t at = meaning.find(phrase);
     if (at == std::string::npos) continue;
     const size_t end = at + phrase.size();
-    if (end == meaning.size() || meaning[end] == ' ') {
-      v.lead_words.clear();
-      v.lead_symbol.clear();
-      v.object_of_verb = true;
-      return;
+    if (end == meaning.size() || meaning[end] == ' ') return true;
+  }
+  return false;
+}
+
+// A verb after "to" right before a value takes the value as its object.
+// Where an input's meaning writes the verb with a preposition after it ("the
+// impedance to match to"), the value is not that input: "to match 100 ohm to
+// 50 ohm" matches the load to the line, and the verb names the value after
+// the second "to" (see name_verb_targets), not its object.
+void drop_verb_of_object(const ReaderState& st, ValueWords& v) {
+  if (v.lead_words.size() != 1 || v.lead_words[0].position != v.position - 1 || v.position < 2) return;
+  if (st.tokens[v.position - 2].lower != "to" || !verb_names_its_target(st, st.tokens[v.position - 1])) return;
+  v.lead_words.clear();
+  v.lead_symbol.clear();
+  v.object_of_verb = true;
+}
+
+// The value after "to" that follows such a verb's object, where no words of
+// its own name it, is what the verb matches the object to: the verb names it
+// ("to match 100 ohm to 50 ohm", "to match a 100 ohm load to 50 ohm").
+void name_verb_targets(const ReaderState& st, std::vector<FreeNumber>& nums) {
+  Tokens t = st.tokens;
+  for (size_t k = 1; k < nums.size(); ++k) {
+    const FreeNumber& a = nums[k - 1];
+    FreeNumber& b = nums[k];
+    // A value with words of its own is named by them ("to match 50 ohm to
+    // a 200 ohm load").
+    if (!a.object_of_verb || !b.lead_words.empty() || !b.trail_words.empty() || a.position < 2) continue;
+    const size_t verb = is_article(t[a.position - 1]) ? a.position - 2 : a.position - 1;
+    if (verb < 1 || t[verb - 1].lower != "to" || !verb_names_its_target(st, t[verb])) continue;
+    // "to", an article, and the value; or the object's own words first.
+    size_t p = a.position + a.skip + 1;
+    while (p < b.position && t[p].kind == TokenKind::Word && t[p].lower != "to" && !is_stop_word(t[p].lower)) ++p;
+    if (p >= b.position || t[p].lower != "to") continue;
+    ++p;
+    if (p < b.position && is_article(t[p])) ++p;
+    if (p != b.position) continue;
+    std::vector<WeightedWord> pieces = naming_pieces(t[verb]);
+    if (pieces.empty()) continue;
+    b.lead_words.push_back({verb, std::move(pieces)});
+  }
+}
+
+// "one" after a value stands for the noun that names the value before it
+// ("a 75 kHz modulating frequency and a 15 kHz modulating one": the 15 kHz
+// is a modulating frequency too): it names the value as that noun does.
+void name_pronoun_ones(const ReaderState& st, std::vector<FreeNumber>& nums) {
+  Tokens t = st.tokens;
+  for (size_t k = 1; k < nums.size(); ++k) {
+    const FreeNumber& a = nums[k - 1];
+    FreeNumber& b = nums[k];
+    if (b.trail_glued) continue;
+    const size_t p = b.trail_words.empty() ? b.position + b.skip + 1 : b.trail_words.back().position + 1;
+    if (p >= t.size() || t[p].kind != TokenKind::Word || (t[p].lower != "one" && t[p].lower != "ones")) continue;
+    const NameWord* noun = !a.trail_words.empty() ? &a.trail_words.back()
+                           : !a.lead_words.empty() ? &a.lead_words.front()
+                                                   : nullptr;
+    if (noun == nullptr || b.trail_words.size() >= kNameWords) continue;
+    b.trail_words.push_back({p, noun->pieces});
+  }
+}
+
+// A word that stands in the names of two values that could take the same
+// input tells them apart from nothing: where a name keeps other words, it is
+// dropped from it ("100 ohm load impedance; 50 ohm characteristic
+// impedance": "impedance" names both, "load" and "characteristic" tell them
+// apart; "numerator coefficients [..] denominator coefficients [..]";
+// "harmonic amplitude = 2 3rd harmonic"; but "passband" stays in "max
+// passband loss 0.5 dB" beside "passband edge 5 kHz", which takes no loss).
+// names[v] holds the sides of value v's name; rivals(v, k) says whether
+// values v and k could take one input.
+void drop_shared_words(std::vector<std::vector<std::vector<WeightedWord>*>>& names,
+                       const std::function<bool(size_t, size_t)>& rivals) {
+  std::vector<std::set<std::string, std::less<>>> words(names.size());
+  for (size_t v = 0; v < names.size(); ++v)
+    for (const std::vector<WeightedWord>* side : names[v])
+      for (const WeightedWord& w : *side) words[v].insert(w.word);
+  for (size_t v = 0; v < names.size(); ++v) {
+    std::set<std::string, std::less<>> shared;
+    for (size_t k = 0; k < names.size(); ++k)
+      if (k != v && rivals(v, k))
+        for (const std::string& w : words[v])
+          if (words[k].contains(w)) shared.insert(w);
+    if (shared.empty()) continue;
+    for (std::vector<WeightedWord>* side : names[v]) {
+      std::vector<WeightedWord> kept;
+      for (const WeightedWord& w : *side)
+        if (!shared.contains(w.word)) kept.push_back(w);
+      if (!kept.empty() && kept.size() < side->size()) *side = std::move(kept);
     }
   }
 }
@@ -615,6 +826,7 @@ void collect_lists(ReaderState& st) {
     read_lead(t, st.unit_marks, lv, symbol_before_list(st, pos, lv.value) != nullptr);
     read_trail(t, st.unit_marks, lv);
     drop_asked_words(st, lv);
+    drop_assigned_trail(st, lv);
     st.lists.push_back(std::move(lv));
   };
   for (size_t pos = 0; pos < n; ++pos) {
@@ -685,21 +897,41 @@ void place_lists(ReaderState& st) {
     return std::any_of(row.begin(), row.end(), [](float x) { return x > 0.0f; });
   };
 
-  std::vector<std::vector<float>> scores;
+  // The words that name each list: those the stretch reading gives it, else
+  // those right before it, else those right after it.
+  std::vector<std::vector<WeightedWord>> named(lists.size());
   std::vector<char> open(lists.size(), 0);
-  bool evidence = false;
   for (size_t r = 0; r < lists.size(); ++r) {
     const ListValue& lv = lists[r];
     const StretchName& name = st.list_names[r];
-    std::vector<float> row(inputs.size(), 0.0f);
     if (name.in_stretch) {
       open[r] = name.open ? 1 : 0;
-      if (!name.open) row = scores_of(lv, all_pieces(name.words));
+      if (!name.open) named[r] = all_pieces(name.words);
+    } else if (symbol_before_list(st, lv.position, lv.value) == nullptr) {
+      named[r] = all_pieces(lv.lead_words);
+      if (!speaks(scores_of(lv, named[r]))) named[r] = all_pieces(lv.trail_words);
+    }
+  }
+  {
+    std::vector<std::vector<std::vector<WeightedWord>*>> names;
+    for (std::vector<WeightedWord>& w : named) names.push_back({&w});
+    drop_shared_words(names, [&](size_t v, size_t k) {
+      for (const InputSpec* in : inputs)
+        if (list_fits(lists[v].value, *in) && list_fits(lists[k].value, *in)) return true;
+      return false;
+    });
+  }
+  std::vector<std::vector<float>> scores;
+  bool evidence = false;
+  for (size_t r = 0; r < lists.size(); ++r) {
+    const ListValue& lv = lists[r];
+    std::vector<float> row(inputs.size(), 0.0f);
+    if (st.list_names[r].in_stretch) {
+      if (!open[r]) row = scores_of(lv, named[r]);
     } else if (const InputSpec* in = symbol_before_list(st, lv.position, lv.value)) {
       for (size_t c = 0; c < inputs.size(); ++c) row[c] = inputs[c] == in ? 1.0f : 0.0f;
     } else {
-      row = scores_of(lv, all_pieces(lv.lead_words));
-      if (!speaks(row)) row = scores_of(lv, all_pieces(lv.trail_words));
+      row = scores_of(lv, named[r]);
     }
     evidence = evidence || speaks(row) || open[r];
     scores.push_back(std::move(row));
@@ -859,9 +1091,6 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   return text;
 }
 
-// How far a number's best input must stand above the next to take it.
-constexpr float kMargin = 1.5f;
-
 // The words that name a value, on each side of it.
 struct NamingWords {
   std::vector<WeightedWord> before;
@@ -934,9 +1163,12 @@ void collect_free_numbers(ReaderState& st) {
     read_lead(t, st.unit_marks, f, symbol_first);
     read_trail(t, st.unit_marks, f);
     drop_asked_words(st, f);
+    drop_assigned_trail(st, f);
     drop_verb_of_object(st, f);
     st.nums.push_back(std::move(f));
   }
+  name_verb_targets(st, st.nums);
+  name_pronoun_ones(st, st.nums);
 }
 
 // Reads the run-on stretches of the stated lists and numbers together (see
@@ -982,6 +1214,14 @@ void read_value_names(ReaderState& st) {
         }
       }
     }
+    // So is the word hyphenated onto the value after it ("1 kHz cutoff
+    // order-2"): the value before it ends its trail there.
+    if (b.lead_glued) {
+      const size_t glued = b.lead_words.front().position;
+      ValueWords& before = words_at(refs[v - 1]);
+      std::erase_if(before.trail_words, [&](const NameWord& w) { return w.position >= glued; });
+      continue;
+    }
     if (b.lead_words.empty() || !b.lead_gap || b.lead_joined || b.lead_verb || b.lead_action) continue;
     const bool shared = std::all_of(b.lead_words.begin(), b.lead_words.end(), [&](const NameWord& w) {
       return std::any_of(a.trail_words.begin(), a.trail_words.end(),
@@ -1020,8 +1260,8 @@ void read_value_names(ReaderState& st) {
   // own, name no value.
   std::vector<WordSet> out_words;
   for (const OutputSpec& o : p.outputs) out_words.push_back(words_of_output(o));
-  WordSet capability_words;
-  for (std::string& w : content_words(p.name)) capability_words.insert(std::move(w));
+  const WordSet name_words = joined_content_words(p.name);
+  WordSet capability_words = name_words;
   for (const InputSpec& in : p.inputs)
     if (in.type == "choice")
       for (const std::string& c : in.choices)
@@ -1058,13 +1298,31 @@ void read_value_names(ReaderState& st) {
   std::vector<StretchValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
     ValueWords& w = words_at(refs[v]);
+    // The lead's farthest word as read, before any is trimmed.
+    const size_t lead_start = w.lead_words.empty() ? 0 : w.lead_words.back().position;
     // The far words of a lead that speak for the capability itself are no
     // part of the name ("butterworth lowpass coefficients corner frequency
     // = 1 kHz", "a radar echo transmit frequency 24 GHz", "signal to noise
     // ratio noise power 10 uW"), unless the whole lead is a result's name
-    // ("alias frequency: 1 MHz").
-    while (w.lead_words.size() > 1 && context.result(v, w.lead_words.back().pieces) &&
-           !context.one_result(all_pieces(w.lead_words)))
+    // ("alias frequency: 1 MHz"); nor are those that name only inputs the
+    // value cannot be ("rectangular pulse spectrum frequency = 250 Hz").
+    auto names_other_only = [&](const std::vector<WeightedWord>& words) {
+      bool other = false;
+      for (size_t q = 0; q < p.inputs.size(); ++q) {
+        if (!open_input[q] || !(word_match_score(words, own[q], st.index.word_weights) > 0.0f)) continue;
+        if (fits(refs[v], p.inputs[q])) return false;
+        other = true;
+      }
+      return other;
+    };
+    // (Between two values the words may be the other value's: they stay
+    // for the stretch reading to share out.)
+    const bool after_a_value = lead_start > 0 && (t[lead_start - 1].kind == TokenKind::Number ||
+                                                  t[lead_start - 1].kind == TokenKind::Group ||
+                                                  st.unit_marks[lead_start - 1]);
+    while (w.lead_words.size() > 1 &&
+           ((context.result(v, w.lead_words.back().pieces) && !context.one_result(all_pieces(w.lead_words))) ||
+            (!after_a_value && names_other_only(w.lead_words.back().pieces))))
       w.lead_words.pop_back();
     StretchValue sv;
     sv.words = &w;
@@ -1093,10 +1351,22 @@ void read_value_names(ReaderState& st) {
       // name ("line impedance: 75 ohm", "G: [20, 10] dB", "with cutoff
       // frequency: 1 kHz").
       bool heading = false;
-      if (w.lead_mark && t[w.position - 1].text == ":") {
+      bool more = false;  // words of the same phrase stand before the name
+      const bool colon = w.lead_mark && t[w.position - 1].text == ":";
+      // The lead as read is the object of a preposition or an article of a
+      // longer phrase ("apparent frequency after sampling:", "Zin of a
+      // transmission line:"), not a name opened by "with", "for" or
+      // "given" or standing alone ("with gains:", "design sampling rate:").
+      bool inside_phrase = false;
+      if (colon && lead_start > 0 && t[lead_start - 1].kind == TokenKind::Word) {
+        const std::string before = remove_apostrophes(t[lead_start - 1].lower);
+        inside_phrase = is_stop_word(before) && before != "with" && before != "for" && before != "given" &&
+                        before != "and" && before != "where" && before != "using" && before != "when" &&
+                        before != "if";
+      }
+      if (colon) {
         std::vector<WeightedWord> phrase = pieces;
-        bool more = false;
-        for (size_t q = w.lead_words.back().position; q > 0; --q) {
+        for (size_t q = lead_start; q > 0; --q) {
           const QuestionToken& b = t[q - 1];
           if (b.kind != TokenKind::Word || st.unit_marks[q - 1] || b.lower == "with" || b.lower == "for" ||
               b.lower == "given" || b.lower == "and" || b.lower == "where" || b.lower == "using")
@@ -1105,8 +1375,20 @@ void read_value_names(ReaderState& st) {
           more = true;
           for (WeightedWord& x : naming_pieces(b)) phrase.push_back(std::move(x));
         }
-        // The whole phrase speaks for the capability itself.
-        heading = more && context.result(v, phrase);
+        // Where the name names nothing the value could be, and the whole
+        // phrase speaks for the capability itself, for a result or its name
+        // more than for any input, it is the question's heading ("input
+        // impedance of a terminated line: 100 ohm load impedance", but
+        // "inverse discrete Fourier transform real part: [6, 0, 2, 0]"). A
+        // name inside such a phrase is not tied to its value by the colon
+        // ("apparent frequency after sampling: 1.2 MHz signal", "Zin of a
+        // transmission line: 0.125 wavelength", but "notch filter design
+        // sampling rate: 1 kHz").
+        float input = 0.0f;
+        for (size_t q = 0; q < p.inputs.size(); ++q)
+          input = std::max(input, word_match_score(phrase, st.words.of[q], st.index.word_weights));
+        heading = more && inside_phrase && !(best > 0.0f) &&
+                  (context.result(v, phrase) || word_match_score(phrase, name_words, st.index.word_weights) > input);
       }
       if (heading) {
         w.lead_words.clear();
@@ -1132,7 +1414,7 @@ void read_value_names(ReaderState& st) {
             word_match_score(pieces, own[q], st.index.word_weights) > 0.0f)
           names_other = true;
       const bool equals = t[w.position - 1].text == "=";
-      sv.marked = w.lead_mark && !context.result(v, pieces) &&
+      sv.marked = w.lead_mark && !context.result(v, pieces) && !inside_phrase &&
                   ((best > 0.0f && (equals || one_stands_out(row, kMargin))) || (after_value && !names_other));
       sv.symbol = symbol;
       sv.bound = symbol || sv.marked || (lead_names && w.lead_verb);
@@ -1223,6 +1505,15 @@ void place_free_numbers(ReaderState& st) {
     for (const NameWord& w : f.lead_words) name_owner[w.position] = i;
     for (const NameWord& w : f.trail_words) name_owner[w.position] = i;
   }
+  {
+    std::vector<std::vector<std::vector<WeightedWord>*>> names;
+    for (FreeNumber& f : nums) names.push_back({&f.lead, &f.trail});
+    drop_shared_words(names, [&](size_t v, size_t k) {
+      for (size_t j = 0; j < inputs.size(); ++j)
+        if (fit[v][j] && fit[k][j]) return true;
+      return false;
+    });
+  }
   // The words written before number i that no other number's name holds.
   auto own_lead = [&](size_t i) {
     std::vector<NameWord> words;
@@ -1253,7 +1544,7 @@ void place_free_numbers(ReaderState& st) {
   std::vector<Decides> decides(nums.size(), Decides::Near);
   std::vector<size_t> symbols(nums.size(), inputs.size());
   std::vector<std::vector<float>> leads(nums.size()), trails(nums.size());
-  std::vector<std::string> neither_notes;
+  std::vector<std::string> neither_notes(nums.size());
   auto best_of = [](const std::vector<float>& row) {
     return static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
   };
@@ -1283,7 +1574,7 @@ void place_free_numbers(ReaderState& st) {
       decides[i] = Decides::Symbol;
     } else if (lead_clear && trail_clear && !f.lead_owner && best_of(lead) != best_of(trail)) {
       decides[i] = Decides::Neither;
-      neither_notes.push_back("the words before " + stated_number_text(t, f) + " name " +
+      neither_notes[i] = ("the words before " + stated_number_text(t, f) + " name " +
                               inputs[best_of(lead)]->symbol + " and the words after it " +
                               inputs[best_of(trail)]->symbol + ": it is placed in neither");
     } else if (lead_speaks && !trail_first) {
@@ -1303,6 +1594,31 @@ void place_free_numbers(ReaderState& st) {
     if ((decides[i] == Decides::Lead || decides[i] == Decides::Symbol || decides[i] == Decides::Neither) &&
         !f.lead_verb)
       for (const NameWord& w : f.lead_words) named[w.position] = 1;
+  }
+  // A number whose lead and trail name two inputs, one of which another
+  // number holds by its own clear name, takes the other ("square wave
+  // amplitude 1, harmonic 1 amplitude": the second 1 is the harmonic).
+  {
+    auto held_by_another = [&](size_t i, size_t j) {
+      for (size_t k = 0; k < nums.size(); ++k) {
+        if (k == i) continue;
+        if (decides[k] == Decides::Symbol && symbols[k] == j) return true;
+        if (decides[k] == Decides::Lead && one_stands_out(leads[k], kMargin) && best_of(leads[k]) == j) return true;
+        if (decides[k] == Decides::Trail && one_stands_out(trails[k], kMargin) && best_of(trails[k]) == j)
+          return true;
+      }
+      return false;
+    };
+    std::vector<Decides> settled = decides;
+    for (size_t i = 0; i < nums.size(); ++i) {
+      if (neither_notes[i].empty()) continue;
+      const bool lead_held = held_by_another(i, best_of(leads[i]));
+      const bool trail_held = held_by_another(i, best_of(trails[i]));
+      if (lead_held == trail_held) continue;
+      settled[i] = lead_held ? Decides::Trail : Decides::Lead;
+      neither_notes[i].clear();
+    }
+    decides = std::move(settled);
   }
 
   // Where the walk over the words around number i ends: at the words that
@@ -1338,7 +1654,11 @@ void place_free_numbers(ReaderState& st) {
       case Decides::Lead: scores[i] = std::move(leads[i]); break;
       case Decides::Trail: scores[i] = std::move(trails[i]); break;
       case Decides::Neither: std::fill(scores[i].begin(), scores[i].end(), 0.0f); break;
-      case Decides::Near: break;
+      case Decides::Near:
+        // A number of a stretch is named by what the stretch reading gives
+        // it, not by words further off.
+        if (st.num_names[i].in_stretch) std::fill(scores[i].begin(), scores[i].end(), 0.0f);
+        break;
     }
   }
   // An input written as its symbol before a number is that number's alone
@@ -1549,7 +1869,9 @@ void place_free_numbers(ReaderState& st) {
         if (fit[i][c] && (inputs[c]->required || !companion[c]) &&
             (dimensioned || decibel.empty() || takes_decibels(*inputs[c])))
           takers.push_back(c);
-      if (takers.size() != 1 || !inputs[takers[0]]->required) continue;
+      // (A dimension names an optional input as well: "at 915 MHz" is the
+      // design frequency where nothing else takes a frequency.)
+      if (takers.size() != 1 || !(inputs[takers[0]]->required || dimensioned)) continue;
       const size_t j = takers[0];
       const size_t rivals = static_cast<size_t>(
           std::count_if(a.open_rows.begin(), a.open_rows.end(), [&](size_t r) { return fit[r][j] != 0; }));
@@ -1634,7 +1956,8 @@ void place_free_numbers(ReaderState& st) {
     st.reading.doubt.push_back("which of " + join_texts(rivals, ", ") + " and " + last + " is " + inputs[j]->symbol +
                                " is not clear from the words around them");
   }
-  for (std::string& note : neither_notes) st.reading.doubt.push_back(std::move(note));
+  for (std::string& note : neither_notes)
+    if (!note.empty()) st.reading.doubt.push_back(std::move(note));
   for (size_t i : a.open_rows)
     if (std::optional<std::string> note = unit_note(t, nums[i])) st.reading.doubt.push_back(std::move(*note));
   st.reading.unread += a.open_rows.size() + doubted_rows.size();

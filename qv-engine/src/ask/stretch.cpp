@@ -64,9 +64,9 @@ std::optional<StretchGap> run_on_gap(Tokens t, const ValueWords& a, const ValueW
   if (b.position <= a_end + 1) return std::nullopt;
   // A value named by an action read across another value ("Sampling a
   // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is
-  // glued to it ("the 20th bin", "256-point") has its own: the stretch ends
-  // there.
-  if (b.lead_action || a.trail_glued) return std::nullopt;
+  // glued to it ("the 20th bin", "256-point", "order-2") has its own: the
+  // stretch ends there.
+  if (b.lead_action || a.trail_glued || b.lead_glued) return std::nullopt;
   size_t q = b.position;
   while (q > a_end + 1 && stretch_joiner(t[q - 1])) --q;
   StretchGap gap;
@@ -295,7 +295,7 @@ struct StretchReader {
 // The sides a value may take: its own lead or trail alone where it is tied
 // to it.
 std::vector<NameSide> sides_of(const StretchValue& v) {
-  if (v.bound) return {NameSide::Lead};
+  if (v.bound || v.words->lead_glued) return {NameSide::Lead};
   if (v.words->trail_glued) return {NameSide::Trail};
   return {NameSide::None, NameSide::Lead, NameSide::Trail};
 }
@@ -459,12 +459,22 @@ StretchReading read_stretches(Tokens t, const std::vector<StretchValue>& values,
       // capability itself are the question's, not a name ("digital
       // butterworth lowpass coefficients corner frequency = 1 kHz").
       // A result's name stays whole ("alias frequency").
-      while (reader.head.size() > 1 && reader.says(0, {reader.head.front()}) == Says::Result &&
-             !context.one_result(all_pieces(reader.head)))
-        reader.head.erase(reader.head.begin());
-      while (reader.tail.size() > 1 && reader.says(reader.count - 1, {reader.tail.back()}) == Says::Result &&
-             !context.one_result(all_pieces(reader.tail)))
-        reader.tail.pop_back();
+      // So are far words that make the whole say a result where the words
+      // nearer the value name an input ("quarter-wave matching section
+      // frequency 1 GHz").
+      auto far_is_question = [&](size_t v, const std::vector<NameWord>& words, bool front) {
+        if (words.size() < 2 || context.one_result(all_pieces(words))) return false;
+        if (reader.says(v, {front ? words.front() : words.back()}) == Says::Result) return true;
+        if (reader.says(v, words) != Says::Result) return false;
+        for (size_t drop = 1; drop < words.size(); ++drop) {
+          const auto d = static_cast<std::ptrdiff_t>(drop);
+          const std::vector<NameWord> rest(words.begin() + (front ? d : 0), words.end() - (front ? 0 : d));
+          if (is_name(reader.says(v, rest))) return true;
+        }
+        return false;
+      };
+      while (far_is_question(0, reader.head, true)) reader.head.erase(reader.head.begin());
+      while (far_is_question(reader.count - 1, reader.tail, false)) reader.tail.pop_back();
       read_one_stretch(reader, out);
     }
     i += reader.count;

@@ -98,6 +98,9 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   for (const std::string& piece : split_text(w.lower, '-')) {
     std::string word = normalize_word(remove_apostrophes(piece));
     if (word.empty() || is_stop_word(word)) continue;
+    // "one" stands for a noun named before ("a 15 kHz modulating one"): it
+    // names nothing itself.
+    if (word == "one") continue;
     pieces.push_back({std::move(word), 1.0f});
   }
   return pieces;
@@ -121,7 +124,8 @@ bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
 // sampled sinusoid". The nearest word is also kept as written, for a symbol
 // ("D of 3.5 mm"). After "at", the action whose object another value is
 // names this one ("Sampling a 25 kHz tone at 20 kHz" and "If we sample a
-// 25 kHz tone at 20 kHz" read 20 kHz as "sampling").
+// 25 kHz tone at 20 kHz" read 20 kHz as "sampling"). A word hyphenated
+// onto the value ("order-2") is its whole lead.
 void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symbol_first) {
   size_t p = v.position;
   // After an article the value qualifies the words that follow it ("match a
@@ -137,6 +141,18 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
       v.lead_words.push_back({q - 1, std::move(pieces)});
     }
     return;
+  }
+  // A word hyphenated onto the value ("an order-2 Butterworth") is its
+  // name alone.
+  if (p >= 2 && !t[p].spaced && t[p - 1].text == "-" && !t[p - 1].spaced && t[p - 2].kind == TokenKind::Word &&
+      !unit[p - 2]) {
+    std::vector<WeightedWord> pieces = naming_pieces(t[p - 2]);
+    if (!pieces.empty()) {
+      v.lead_symbol = t[p - 2].text;
+      v.lead_words.push_back({p - 2, std::move(pieces)});
+      v.lead_glued = true;
+      return;
+    }
   }
   if (p > 0 && is_article(t[p - 1])) {
     v.object_of_verb = p >= 2 && is_content_word(t, unit, p - 2);

@@ -41,6 +41,9 @@ struct ValueWords {
   // The trail is one word glued to the value ("256-point") or counted by
   // an ordinal ("4th order"): it is the value's own.
   bool trail_glued = false;
+  // The lead is one word glued to the value by a hyphen ("order-2"): it is
+  // the value's own.
+  bool lead_glued = false;
   // The lead is the action whose object is another value ("Sampling a
   // 25 kHz tone at 20 kHz"): the position of the word that names it.
   std::optional<size_t> lead_action;
