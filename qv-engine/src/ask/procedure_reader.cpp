@@ -550,32 +550,12 @@ std::vector<char> asked_positions(const ReaderState& st) {
       return out;
   }
   while (p < t.size() && t[p].kind == TokenKind::Word && is_asked_filler(remove_apostrophes(t[p].lower))) ++p;
-  std::vector<size_t> head;
-  for (; p < t.size() && head.size() < 8; ++p) {
-    if (t[p].kind != TokenKind::Word || st.unit_marks[p]) break;
-    const std::string w = remove_apostrophes(t[p].lower);
-    if (is_phrase_end_word(w) || is_question_verb(normalize_word(w))) break;
-    // A participle before "at" is the action the value after it is the rate
-    // of ("bilinear RC lowpass sampled at 8 kHz").
-    if (w.size() > 4 && w.ends_with("ed") && p + 1 < t.size() && t[p + 1].lower == "at") break;
-    head.push_back(p);
-  }
-  // The capability's name and the choices of its choice inputs ("square",
-  // "lowpass") speak for the capability, as its results do.
-  WordSet name = joined_content_words(st.procedure.name);
-  const WordSet name_only = name;
-  WordSet choice_words;
-  for (const InputSpec& in : st.procedure.inputs)
-    if (in.type == "choice")
-      for (const std::string& c : in.choices)
-        for (const std::string& w : joined_content_words(c)) {
-          name.insert(w);
-          choice_words.insert(w);
-        }
   // The pairs of words that stand side by side in the capability's name,
   // stop words and marks between them keeping them apart ("harmonic
   // amplitude", "main-lobe width" and its "mainlobe width", "main lobe").
   std::set<std::pair<std::string, std::string>> name_pairs;
+  // Those a hyphen joins into one word of the name ("signal-to-noise").
+  std::set<std::pair<std::string, std::string>> hyphen_pairs;
   {
     auto forms = [](const QuestionToken& w) {
       std::vector<std::string> out{normalize_word(w.lower)};
@@ -591,12 +571,61 @@ std::vector<char> asked_positions(const ReaderState& st) {
     for (size_t k = 0; k < nt.size(); ++k) {
       if (nt[k].kind != TokenKind::Word) continue;
       const std::vector<std::string> pieces = hyphen_pieces(nt[k].lower);
-      for (size_t q = 0; q + 1 < pieces.size(); ++q) name_pairs.emplace(pieces[q], pieces[q + 1]);
+      for (size_t q = 0; q + 1 < pieces.size(); ++q) {
+        name_pairs.emplace(pieces[q], pieces[q + 1]);
+        hyphen_pairs.emplace(pieces[q], pieces[q + 1]);
+      }
       if (k + 1 >= nt.size() || nt[k + 1].kind != TokenKind::Word) continue;
       for (const std::string& a : forms(nt[k]))
         for (const std::string& b : forms(nt[k + 1])) name_pairs.emplace(a, b);
     }
   }
+  std::vector<size_t> head;
+  auto word_at = [&](size_t k) { return normalize_word(remove_apostrophes(t[k].lower)); };
+  bool in_name = false;
+  for (; p < t.size() && head.size() < 8; ++p) {
+    if (t[p].kind != TokenKind::Word || st.unit_marks[p]) break;
+    const std::string w = remove_apostrophes(t[p].lower);
+    // A stop word the capability's name hyphenates into one word goes on
+    // ("signal to noise ratio noise 1 mW"), and the head then ends where the
+    // name's words stop following each other (the second "noise" there is
+    // the value's); one that stands apart in the name ("input impedance of
+    // a terminated line: ...") ends the head as usual.
+    if (in_name && !name_pairs.contains({word_at(p - 1), normalize_word(w)})) break;
+    if (is_phrase_end_word(w) && !head.empty() && p + 1 < t.size() && t[p + 1].kind == TokenKind::Word &&
+        hyphen_pairs.contains({word_at(head.back()), w}) && hyphen_pairs.contains({w, word_at(p + 1)})) {
+      in_name = true;
+      continue;
+    }
+    if (is_phrase_end_word(w) || is_question_verb(normalize_word(w))) break;
+    // A participle before "at" is the action the value after it is the rate
+    // of ("bilinear RC lowpass sampled at 8 kHz").
+    if (w.size() > 4 && w.ends_with("ed") && p + 1 < t.size() && t[p + 1].lower == "at") break;
+    head.push_back(p);
+    // So does a word the name itself hyphenates round a stop word
+    // ("signal-to-noise ratio signal 1 W").
+    if (w.find('-') != std::string::npos) {
+      const std::vector<std::string> pieces = hyphen_pieces(w);
+      bool joined = pieces.size() > 2, stop = false;
+      for (size_t q = 0; joined && q + 1 < pieces.size(); ++q) {
+        joined = hyphen_pairs.contains({pieces[q], pieces[q + 1]});
+        stop = stop || (q > 0 && is_phrase_end_word(pieces[q]));
+      }
+      in_name = in_name || (joined && stop);
+    }
+  }
+  // The capability's name and the choices of its choice inputs ("square",
+  // "lowpass") speak for the capability, as its results do.
+  WordSet name = joined_content_words(st.procedure.name);
+  const WordSet name_only = name;
+  WordSet choice_words;
+  for (const InputSpec& in : st.procedure.inputs)
+    if (in.type == "choice")
+      for (const std::string& c : in.choices)
+        for (const std::string& w : joined_content_words(c)) {
+          name.insert(w);
+          choice_words.insert(w);
+        }
   std::vector<WordSet> results;
   for (const OutputSpec& o : st.procedure.outputs) results.push_back(words_of_output(o));
   results.push_back(std::move(name));
@@ -640,13 +669,21 @@ std::vector<char> asked_positions(const ReaderState& st) {
     }
     std::vector<WeightedWord> pair = first;
     for (const WeightedWord& w : second) pair.push_back(w);
-    for (size_t r_at = 0; r_at < st.procedure.outputs.size(); ++r_at) {
-      const WordSet& r = results[r_at];
-      const bool all = std::all_of(pair.begin(), pair.end(), [&](const WeightedWord& w) {
+    // Both from its meaning, or both from its symbol: a symbol names the
+    // result whole, so a word of the meaning after it begins a new name
+    // ("SNR signal 1 W noise 1 mW").
+    auto all_in = [&](const WordSet& r) {
+      return !pair.empty() && std::all_of(pair.begin(), pair.end(), [&](const WeightedWord& w) {
         const std::vector<WeightedWord> forms = with_stems({w});
         return std::any_of(forms.begin(), forms.end(), [&](const WeightedWord& f) { return r.contains(f.word); });
       });
-      if (all && !pair.empty()) return true;
+    };
+    for (const OutputSpec& o : st.procedure.outputs) {
+      WordSet meaning, symbol;
+      for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
+      for (const std::string& piece : split_text(lower_text(o.symbol), '_'))
+        if (!piece.empty()) symbol.insert(normalize_word(piece));
+      if (all_in(meaning) || all_in(symbol)) return true;
     }
     return false;
   };
@@ -1812,12 +1849,18 @@ void place_free_numbers(ReaderState& st) {
   std::vector<size_t> required_open;
   for (size_t c : a.open_columns)
     if (inputs[c]->required) required_open.push_back(c);
-  // The words that name number i describe one of the results.
+  // The words that name number i describe one of the results more than the
+  // input ("the output level after the stage is 5", but not "system
+  // impedance 50 ohm", which names the impedance matched to as much as the
+  // transformer's).
   auto names_result = [&](size_t i, const std::vector<WeightedWord>& naming, const InputSpec& in, bool note) {
+    WordSet input_meaning;
+    for (std::string& w : content_words(in.meaning)) input_meaning.insert(std::move(w));
+    const float as_input = word_match_score(naming, input_meaning, weights);
     for (const OutputSpec& o : p.outputs) {
       WordSet meaning;
       for (std::string& w : content_words(o.meaning)) meaning.insert(std::move(w));
-      if (!(word_match_score(naming, meaning, weights) > 0.0f)) continue;
+      if (!(word_match_score(naming, meaning, weights) > as_input)) continue;
       // Left unplaced for the words that name it: the note says where.
       if (note) {
         const NamingWords w = naming_of(i);
@@ -1875,9 +1918,20 @@ void place_free_numbers(ReaderState& st) {
       const size_t j = takers[0];
       const size_t rivals = static_cast<size_t>(
           std::count_if(a.open_rows.begin(), a.open_rows.end(), [&](size_t r) { return fit[r][j] != 0; }));
+      // Its own name: the words the stretch reading gives it, where it is
+      // named after it ("5 km path 900 MHz carrier": "path" is the 5 km's),
+      // else its trail and the lead no other value holds.
       std::vector<WeightedWord> own_name = f.trail;
-      for (const WeightedWord& w : all_pieces(own_lead(i))) own_name.push_back(w);
-      if (rivals != 1 || names_result(i, own_name, *inputs[j], true)) continue;
+      if (!(st.num_names[i].in_stretch && st.num_names[i].side == NameSide::Trail))
+        for (const WeightedWord& w : all_pieces(own_lead(i))) own_name.push_back(w);
+      if (rivals != 1) continue;
+      // Named as a result: noted, and not placed by what is left either.
+      if (names_result(i, own_name, *inputs[j], true)) {
+        doubted_rows.push_back(i);
+        std::erase(a.open_rows, i);
+        again = true;
+        break;
+      }
       a.pairs.emplace_back(i, j);
       std::erase(a.open_rows, i);
       std::erase(a.open_columns, j);
