@@ -1,0 +1,171 @@
+// Every shape a user writes the same facts in places each value in the same
+// input: names before or after their values, names that share their last
+// word, lists named by their own words, run-on text with no comma or "and"
+// between the pairs. A value the words leave in doubt is placed nowhere and
+// the message says which readings it has.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qv_engine/ask/ask.h"
+#include "qv_engine/json/json.h"
+#include "signal_processing/registration/registered_model.h"
+
+namespace stretch_reading_test {
+namespace {
+
+std::string text_of(const qv::Json& o, std::string_view name) {
+  const qv::Json* j = o.find(name);
+  if (j == nullptr) return "<absent>";
+  if (j->is_string()) return j->as_string();
+  return qv::json_write(*j);
+}
+
+struct Row {
+  const char* question;
+  const char* capability;
+  const char* inputs;  // the "inputs" member as compact JSON
+  // In the message: the note on the values left unplaced; "" where every
+  // stated value is placed.
+  const char* note;
+};
+
+TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
+  const Row rows[] = {
+      // Names written after their values read as the same names written before them.
+      {"What is the magnitude of a 2nd order butterworth with 1 kHz cutoff 3 kHz frequency?", "butterworth_magnitude",
+       R"({"N":2,"fc":"1 kHz","f":"3 kHz"})", ""},
+      {"What is the magnitude of a 2nd order butterworth with cutoff 1 kHz frequency 3 kHz?", "butterworth_magnitude",
+       R"({"N":2,"fc":"1 kHz","f":"3 kHz"})", ""},
+      {"minimum butterworth filter order, 0.5 dB ripple 2 kHz passband 5 kHz stopband 50 dB attenuation",
+       "butterworth_order_analog", R"({"fp":"2 kHz","fstop":"5 kHz","Rp":0.5,"As":50.0})", ""},
+      {"minimum butterworth filter order, ripple 0.5 dB passband 2 kHz stopband 5 kHz attenuation 50 dB",
+       "butterworth_order_analog", R"({"fp":"2 kHz","fstop":"5 kHz","Rp":0.5,"As":50.0})", ""},
+      {"butterworth order 1 kHz passband 3 kHz stopband 1 dB ripple 40 dB attenuation", "butterworth_order_analog",
+       R"({"fp":"1 kHz","fstop":"3 kHz","Rp":1.0,"As":40.0})", ""},
+      {"butterworth order passband 1 kHz stopband 3 kHz ripple 1 dB attenuation 40 dB", "butterworth_order_analog",
+       R"({"fp":"1 kHz","fstop":"3 kHz","Rp":1.0,"As":40.0})", ""},
+      {"butterworth lowpass design 1 kHz cutoff 8 kHz sampling 4th order", "butterworth_design",
+       R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"lowpass"})", ""},
+      {"butterworth lowpass design cutoff 1 kHz sampling 8 kHz order 4", "butterworth_design",
+       R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"lowpass"})", ""},
+      {"bilinear RC low-pass: 8 kHz sampling 1 kHz corner", "bilinear_rc_lowpass", R"({"fc":"1 kHz","fs":"8 kHz"})",
+       ""},
+      {"bilinear RC low-pass: sampling 8 kHz corner 1 kHz", "bilinear_rc_lowpass", R"({"fc":"1 kHz","fs":"8 kHz"})",
+       ""},
+      {"What is the reflection coefficient and VSWR with 75 ohm line 300 ohm termination?", "reflection_coefficient",
+       R"({"RL":"300 ohm","Z0":"75 ohm"})", ""},
+      {"What is the reflection coefficient and VSWR with line 75 ohm termination 300 ohm?", "reflection_coefficient",
+       R"({"RL":"300 ohm","Z0":"75 ohm"})", ""},
+      {"coax 3.5 mm outer 1 mm inner", "coax_impedance", R"({"D":"3.5 mm","d":"1 mm"})", ""},
+      {"coax outer 3.5 mm inner 1 mm", "coax_impedance", R"({"D":"3.5 mm","d":"1 mm"})", ""},
+      {"AM modulation depth, 1.5 V maximum 500 mV min", "am_modulation_index", R"({"Vmax":"1.5 V","Vmin":"500 mV"})",
+       ""},
+      {"AM modulation depth, maximum 1.5 V min 500 mV", "am_modulation_index", R"({"Vmax":"1.5 V","Vmin":"500 mV"})",
+       ""},
+      {"What is the FM Carson bandwidth with 50 kHz deviation 5 kHz tone?", "fm_spectrum",
+       R"({"df":"50 kHz","fm":"5 kHz"})", ""},
+      {"FM bandwidth 50 kHz deviation 10 kHz modulating", "fm_spectrum", R"({"df":"50 kHz","fm":"10 kHz"})", ""},
+      {"FM bandwidth deviation 50 kHz modulating 10 kHz", "fm_spectrum", R"({"df":"50 kHz","fm":"10 kHz"})", ""},
+      // Two-word names that end in the same word, bare, after "=" or ":", and after their values.
+      {"reflection coefficient: line impedance 50 ohm load impedance 100 ohm", "reflection_coefficient",
+       R"({"RL":"100 ohm","Z0":"50 ohm"})", ""},
+      {"reflection coefficient: 50 ohm line impedance 100 ohm load impedance", "reflection_coefficient",
+       R"({"RL":"100 ohm","Z0":"50 ohm"})", ""},
+      {"reflection coefficient: load impedance 100 ohm line impedance 50 ohm", "reflection_coefficient",
+       R"({"RL":"100 ohm","Z0":"50 ohm"})", ""},
+      {"alias: signal frequency 7 kHz sampling frequency 10 kHz", "alias_frequency", R"({"f":"7 kHz","fs":"10 kHz"})",
+       ""},
+      {"alias: 7 kHz signal frequency 10 kHz sampling frequency", "alias_frequency", R"({"f":"7 kHz","fs":"10 kHz"})",
+       ""},
+      {"bilinear RC lowpass: cutoff frequency 1 kHz sampling frequency 8 kHz", "bilinear_rc_lowpass",
+       R"({"fc":"1 kHz","fs":"8 kHz"})", ""},
+      {"bilinear RC lowpass: 1 kHz cutoff frequency 8 kHz sampling frequency", "bilinear_rc_lowpass",
+       R"({"fc":"1 kHz","fs":"8 kHz"})", ""},
+      {"notch filter: notch frequency 60 Hz sampling frequency 1 kHz Q 30", "notch_filter_design",
+       R"({"f0":"60 Hz","Q":30.0,"fs":"1 kHz"})", ""},
+      {"notch filter: 60 Hz notch frequency 1 kHz sampling frequency 30 Q", "notch_filter_design",
+       R"({"f0":"60 Hz","Q":30.0,"fs":"1 kHz"})", ""},
+      {"line impedance: 75 ohm load impedance: 200 ohm", "input_impedance", R"({"RL":"200 ohm","Z0":"75 ohm"})", ""},
+      {"reflection coefficient: line impedance = 50 ohm load impedance = 100 ohm", "reflection_coefficient",
+       R"({"RL":"100 ohm","Z0":"50 ohm"})", ""},
+      {"bilinear RC lowpass: cutoff frequency 1 kHz, sampling frequency 8 kHz", "bilinear_rc_lowpass",
+       R"({"fc":"1 kHz","fs":"8 kHz"})", ""},
+      // Lists named by their own words, in either order.
+      {"denominator coefficients = [1, -0.9] numerator coefficients = [1, -1]: poles, zeros and stability?",
+       "poles_zeros", R"({"b":[1,-1],"a":[1,-0.9]})", ""},
+      {"numerator coefficients = [1, -1] denominator coefficients = [1, -0.9]: poles, zeros and stability?",
+       "poles_zeros", R"({"b":[1,-1],"a":[1,-0.9]})", ""},
+      {"IIR filter output, input [1, 1, 1], denominator [1, -0.5], numerator [1]", "iir_filter_output",
+       R"({"b":[1],"a":[1,-0.5],"x":[1,1,1]})", ""},
+      {"IIR filter output, x [1, 0, 0, 0] with feedback coefficients [1, -0.5] feedforward coefficients [1]",
+       "iir_filter_output", R"({"b":[1],"a":[1,-0.5],"x":[1,0,0,0]})", ""},
+      {"Find the inverse DFT with imaginary part [0, 2, 0, -2], real part [10, -2, -2, -2]", "inverse_dft",
+       R"({"re_":[10,-2,-2,-2],"im":[0,2,0,-2]})", ""},
+      {"Find the inverse DFT with real part [10, -2, -2, -2] imaginary part [0, 2, 0, -2]", "inverse_dft",
+       R"({"re_":[10,-2,-2,-2],"im":[0,2,0,-2]})", ""},
+      {"linear convolution given impulse response: [1, 1, 1] first sequence: [2, 1]", "linear_convolution",
+       R"({"x":[2,1],"h":[1,1,1]})", ""},
+      {"linear convolution given first sequence: [2, 1] impulse response: [1, 1, 1]", "linear_convolution",
+       R"({"x":[2,1],"h":[1,1,1]})", ""},
+      // "match A to B" is a load matched to a line; far words of a head that say the capability are
+      // the question's, the nearer ones the value's.
+      {"quarter wave transformer to match 100 ohm to 50 ohm at 915 MHz", "quarter_wave_transformer",
+       R"({"RL":"100 ohm","Z0":"50 ohm","f":"915 MHz"})", ""},
+      {"quarter-wave matching section frequency 1 GHz load impedance 100 ohm system impedance 50 ohm",
+       "quarter_wave_transformer", R"({"RL":"100 ohm","Z0":"50 ohm","f":"1 GHz"})", ""},
+      {"quarter-wave matching section 1 GHz frequency 100 ohm load impedance 50 ohm system impedance",
+       "quarter_wave_transformer", R"({"RL":"100 ohm","Z0":"50 ohm","f":"1 GHz"})", ""},
+      // A run of values each named after it.
+      {"Find the maximum detection range given 30 dBi gain 10 GHz carrier 2 m^2 RCS 250 kW peak 1e-14 W MDS",
+       "radar_max_range", R"({"Pt":"250 kW","G_db":30.0,"f":"10 GHz","sigma":"2 m^2","Pmin":"1e-14 W"})", ""},
+      // An ordinal and a hyphenated size name their own values wherever the sampling rate stands.
+      {"frequency of the 20th bin of a 1,024-point DFT sampled at 48 kHz", "bin_frequency",
+       R"({"k":20,"fs":"48 kHz","N":1024})", ""},
+      {"48 kHz sampling the 20th bin 1024-point", "bin_frequency", R"({"k":20,"fs":"48 kHz","N":1024})", ""},
+      {"the 3rd bin of a 64-point FFT at 8 kHz", "bin_frequency", R"({"k":3,"fs":"8 kHz","N":64})", ""},
+      // Terse mirrors: the name after the value, the asked quantity first.
+      {"AM modulation index at 10 V maximum 2 V minimum", "am_modulation_index", R"({"Vmax":"10 V","Vmin":"2 V"})", ""},
+      {"SNR 2 mW signal 10 uW noise", "snr_from_powers", R"({"Ps":"2 mW","Pn":"10 uW"})", ""},
+      {"What is the Carson bandwidth for 5 kHz modulating 50 kHz deviation?", "fm_spectrum",
+       R"({"df":"50 kHz","fm":"5 kHz"})", ""},
+      // A name hyphenated onto its value, and a choice word before the capability's name.
+      {"What is the magnitude response of an order-2 Butterworth at 45 Hz if fc = 1 kHz?", "butterworth_magnitude",
+       R"({"N":2,"fc":"1 kHz","f":"45 Hz"})", ""},
+      {"square wave amplitude 1, harmonic 1 amplitude", "fourier_series_harmonic",
+       R"({"waveform":"square","A":1.0,"n":1})", ""},
+      {"square wave harmonic 3 amplitude, amplitude 2", "fourier_series_harmonic",
+       R"({"waveform":"square","A":2.0,"n":3})", ""},
+      // Two values the words between them could name either way: neither is placed, and the note says so.
+      {"bilinear RC lowpass 3 kHz cutoff 1 kHz", "bilinear_rc_lowpass", R"({})",
+       "fc is 3 kHz or 1 kHz as the words between them are read"},
+      // A capability's name written with its stop words, hyphenated, or as a result's symbol stays the
+      // question's; the input words after it name the values.
+      {"signal to noise ratio noise 1 mW Ps 1 W", "snr_from_powers", R"({"Ps":"1 W","Pn":"1 mW"})", ""},
+      {"signal to noise ratio noise power 10 uW signal 2 mW", "snr_from_powers", R"({"Ps":"2 mW","Pn":"10 uW"})", ""},
+      {"SNR signal 1 W noise 1 mW", "snr_from_powers", R"({"Ps":"1 W","Pn":"1 mW"})", ""},
+      {"signal-to-noise ratio noise 1 mW signal 1 W", "snr_from_powers", R"({"Ps":"1 W","Pn":"1 mW"})", ""},
+      // A line and a load named after their values, after a head that ends in "line".
+      {"input impedance of a terminated line: 0.25 wavelengths 75 ohm line 25 ohm termination", "input_impedance",
+       R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},
+      {"input impedance of a terminated line: 0.25 wavelengths 25 ohm load 75 ohm line", "input_impedance",
+       R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.question);
+    const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
+    const std::string message = text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
+    EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
+    if (*row.note != '\0') {
+      EXPECT_NE(message.find(row.note), std::string::npos) << message;
+    } else {
+      EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+      EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
+      EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stretch_reading_test
