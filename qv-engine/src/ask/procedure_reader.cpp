@@ -583,18 +583,37 @@ std::vector<char> asked_positions(const ReaderState& st) {
   std::vector<size_t> head;
   auto word_at = [&](size_t k) { return normalize_word(remove_apostrophes(t[k].lower)); };
   bool in_name = false;
+  // Where the head goes on past a stop word: the words from there on are the
+  // capability's name, never the next value's.
+  std::optional<size_t> name_run;
+  std::string name_end;
+  for (const QuestionToken& n : tokenize_question(st.procedure.name))
+    if (n.kind == TokenKind::Word) name_end = normalize_word(remove_apostrophes(n.lower));
+  // Whether the words from k on follow each other as the name's do up to
+  // its last word ("after sampling" of "... frequency after sampling").
+  auto runs_to_name_end = [&](size_t k) {
+    while (k + 1 < t.size() && t[k + 1].kind == TokenKind::Word && !st.unit_marks[k + 1] &&
+           name_pairs.contains({word_at(k), word_at(k + 1)}))
+      ++k;
+    return word_at(k) == name_end;
+  };
   for (; p < t.size() && head.size() < 8; ++p) {
     if (t[p].kind != TokenKind::Word || st.unit_marks[p]) break;
     const std::string w = remove_apostrophes(t[p].lower);
     // A stop word the capability's name hyphenates into one word goes on
-    // ("signal to noise ratio noise 1 mW"), and the head then ends where the
-    // name's words stop following each other (the second "noise" there is
-    // the value's); one that stands apart in the name ("input impedance of
-    // a terminated line: ...") ends the head as usual.
+    // ("signal to noise ratio noise 1 mW"), and so does one the question
+    // writes the name's end after ("apparent frequency after sampling tone =
+    // 1.2 MHz"); the head then ends where the name's words stop following
+    // each other (the second "noise", the "tone", are the values'). One that
+    // stands apart in the name and is not followed by its end ("input
+    // impedance of a terminated line: ...") ends the head as usual.
     if (in_name && !name_pairs.contains({word_at(p - 1), normalize_word(w)})) break;
     if (is_phrase_end_word(w) && !head.empty() && p + 1 < t.size() && t[p + 1].kind == TokenKind::Word &&
-        hyphen_pairs.contains({word_at(head.back()), w}) && hyphen_pairs.contains({w, word_at(p + 1)})) {
+        ((hyphen_pairs.contains({word_at(head.back()), w}) && hyphen_pairs.contains({w, word_at(p + 1)})) ||
+         (head.back() + 1 == p && name_pairs.contains({word_at(head.back()), w}) &&
+          name_pairs.contains({w, word_at(p + 1)}) && runs_to_name_end(p + 1)))) {
       in_name = true;
+      if (!name_run) name_run = head.size();
       continue;
     }
     if (is_phrase_end_word(w) || is_question_verb(normalize_word(w))) break;
@@ -699,7 +718,7 @@ std::vector<char> asked_positions(const ReaderState& st) {
   // ("DFT resolution FFT size = 256").
   const bool equals = head.back() + 1 < t.size() && t[head.back() + 1].text == "=";
   size_t end = head.size();
-  for (size_t from = 1; from < head.size(); ++from) {
+  for (size_t from = 1; from < head.size() && (!name_run || from < *name_run); ++from) {
     const int lean = leaning(from, head.size());
     if (lean > 0 || (lean == 0 && (equals || (leaning(0, from) < 0 && !one_result_pair(from))))) {
       end = from;

@@ -145,6 +145,12 @@ TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
       {"signal to noise ratio noise power 10 uW signal 2 mW", "snr_from_powers", R"({"Ps":"2 mW","Pn":"10 uW"})", ""},
       {"SNR signal 1 W noise 1 mW", "snr_from_powers", R"({"Ps":"1 W","Pn":"1 mW"})", ""},
       {"signal-to-noise ratio noise 1 mW signal 1 W", "snr_from_powers", R"({"Ps":"1 W","Pn":"1 mW"})", ""},
+      // A name written with its stop word up to its end ("frequency after sampling") is the question's
+      // head whole: the "sampling" there names no value.
+      {"apparent frequency after sampling tone = 1.2 MHz sampling frequency = 1 MHz", "alias_frequency",
+       R"({"f":"1.2 MHz","fs":"1 MHz"})", ""},
+      {"apparent frequency after sampling sampling frequency = 1 MHz tone = 1.2 MHz", "alias_frequency",
+       R"({"f":"1.2 MHz","fs":"1 MHz"})", ""},
       // A line and a load named after their values, after a head that ends in "line".
       {"input impedance of a terminated line: 0.25 wavelengths 75 ohm line 25 ohm termination", "input_impedance",
        R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},
