@@ -89,6 +89,26 @@ void BM_AskDocumentedQuestions(benchmark::State& state) {
 }
 BENCHMARK(BM_AskDocumentedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Run-on values with a name beside each, no comma or "and" between the
+// pairs: every way of naming them is weighed. Nine values (the most read
+// together) once, and as many such runs as fit under the token limit,
+// parted by commas.
+void BM_AskRunOnValues(benchmark::State& state) {
+  const qv::Model& model = sp::registered_model();
+  const std::string run =
+      "passband 1 kHz stopband 2 kHz ripple 3 dB attenuation 4 dB cutoff 5 kHz sampling 6 kHz fs 7 kHz f 8 kHz "
+      "fp 9 kHz";
+  std::string question = "butterworth order";
+  for (int64_t i = 0; i < state.range(0); ++i) question += (i == 0 ? " " : ", ") + run;
+  benchmark::DoNotOptimize(qv::ask::ask_question(model, "butterworth order"));  // builds the question index
+  for (auto _ : state) {
+    qv::Json a = qv::ask::ask_question(model, question);
+    benchmark::DoNotOptimize(a);
+  }
+  state.counters["chars"] = static_cast<double>(question.size());
+}
+BENCHMARK(BM_AskRunOnValues)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
 // A worked example solved as the compute worker solves it, with its cost.
 struct Solved {
   std::string key;

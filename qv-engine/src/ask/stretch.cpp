@@ -2,8 +2,11 @@
 #include "ask/stretch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace qv::ask {
 
@@ -133,8 +136,24 @@ struct StretchReader {
   std::vector<StretchGap> gaps;      // between value first + g and first + g + 1
   std::vector<NameWord> head, tail;  // the first value's lead, the last value's trail, in question order
 
+  // What the readings ask again and again, each worked out once: what a
+  // value's words say, keyed by the value and the words' places, and how
+  // each gap is cut for each pair of sides beside it.
+  using GapParts = std::pair<std::vector<NameWord>, std::vector<NameWord>>;
+  mutable std::map<std::pair<size_t, std::vector<size_t>>, Says> said;
+  mutable std::vector<std::array<std::optional<std::optional<GapParts>>, 4>> cut;
+
   Says says(size_t v, const std::vector<NameWord>& words) const {
     if (words.empty()) return Says::Nothing;
+    std::pair<size_t, std::vector<size_t>> key{v, {}};
+    key.second.reserve(words.size());
+    for (const NameWord& w : words) key.second.push_back(w.position);
+    if (const auto it = said.find(key); it != said.end()) return it->second;
+    const Says s = work_out_says(v, words);
+    said.emplace(std::move(key), s);
+    return s;
+  }
+  Says work_out_says(size_t v, const std::vector<NameWord>& words) const {
     const std::vector<WeightedWord> pieces = all_pieces(words);
     const std::vector<float> row = context.scores(first + v, pieces);
     const float best = row.empty() ? 0.0f : *std::max_element(row.begin(), row.end());
@@ -178,8 +197,13 @@ struct StretchReader {
   // both take words, the parts are two names: neither names several inputs
   // alike, and they do not name the same one. Where several cuts hold, the
   // takers get the most words.
-  std::optional<std::pair<std::vector<NameWord>, std::vector<NameWord>>> read_gap(size_t g, bool left,
-                                                                                  bool right) const {
+  const std::optional<GapParts>& read_gap(size_t g, bool left, bool right) const {
+    if (cut.size() != gaps.size()) cut.assign(gaps.size(), {});
+    std::optional<std::optional<GapParts>>& slot = cut[g][(left ? 2 : 0) + (right ? 1 : 0)];
+    if (!slot) slot.emplace(cut_gap(g, left, right));
+    return *slot;
+  }
+  std::optional<GapParts> cut_gap(size_t g, bool left, bool right) const {
     const StretchGap& gap = gaps[g];
     const size_t m = gap.positions.size();
     auto names_none = [&](const std::vector<const NameWord*>& as, size_t v, size_t from, size_t to) {
@@ -280,11 +304,10 @@ struct StretchReader {
       r.cost += end_cost(tail_says);
     }
     for (size_t g = 0; g + 1 < count; ++g) {
-      std::optional<std::pair<std::vector<NameWord>, std::vector<NameWord>>> parts =
-          read_gap(g, side[g] == NameSide::Trail, side[g + 1] == NameSide::Lead);
+      const std::optional<GapParts>& parts = read_gap(g, side[g] == NameSide::Trail, side[g + 1] == NameSide::Lead);
       if (!parts) return std::nullopt;
-      if (side[g] == NameSide::Trail) r.words[g] = std::move(parts->first);
-      if (side[g + 1] == NameSide::Lead) r.words[g + 1] = std::move(parts->second);
+      if (side[g] == NameSide::Trail) r.words[g] = parts->first;
+      if (side[g + 1] == NameSide::Lead) r.words[g + 1] = parts->second;
     }
     for (size_t v = 0; v < count; ++v)
       if (!r.words[v].empty() && says(v, r.words[v]) == Says::Unknown) r.cost += kUnknownNameCost;
@@ -438,7 +461,7 @@ StretchReading read_stretches(Tokens t, const std::vector<StretchValue>& values,
   out.names.resize(values.size());
   size_t i = 0;
   while (i < values.size()) {
-    StretchReader reader{values, context, t, i, 1, {}, {}, {}};
+    StretchReader reader{values, context, t, i, 1, {}, {}, {}, {}, {}};
     while (i + reader.count < values.size()) {
       std::optional<StretchGap> gap =
           run_on_gap(t, *values[i + reader.count - 1].words, *values[i + reader.count].words);
