@@ -2,6 +2,7 @@
 // NUL keeps what follows it (and the program's own copy pastes back at
 // once), a question too long to read says why, and a long question is
 // quoted by its beginning, so that the page under the card stays in view.
+// Run-on values are read the same with their names before or after them.
 // Real X input (xdotool) pastes and presses Enter, the clipboard is filled
 // with xclip (every byte, a NUL too), what is on screen is read back from
 // the frame's glyphs, and screenshots go into the build tree
@@ -125,6 +126,64 @@ TEST_F(TypedText, TheProgramsOwnCopyPastesBack) {
   }
   ASSERT_TRUE(pressed) << "V went down";
   EXPECT_EQ(app_->question_text, copied) << "pasted in the frame of the key";
+}
+
+// Values run on with their names after them, typed key by key, and the
+// same facts with the names before them, pasted: both are read into the
+// same inputs and computed; a question whose words name its values either
+// way places neither value and the card says why.
+TEST_F(TypedText, RunOnValuesAreReadWhereverTheirNamesStand) {
+  if (!with_a_display()) return;
+  const std::string after = "What is the magnitude of a 2nd order butterworth with 1 kHz cutoff 3 kHz frequency?";
+  const std::string before = "What is the magnitude of a 2nd order butterworth with cutoff 1 kHz frequency 3 kHz?";
+  const std::string either = "bilinear RC lowpass 3 kHz cutoff 1 kHz";
+  for (const Look& look : {kLooks[0], kLooks[1]}) {
+    SCOPED_TRACE(look.name("run_on"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    const auto mark = screen().bounds_of("ZENTHO");  // the ask box follows the wordmark
+    ASSERT_TRUE(mark.has_value());
+    click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+    xdo("type --delay 4 '" + after + "'");
+    ASSERT_TRUE(frames_until([&] { return app_->question_text == after; })) << app_->question_text;
+    submit_with_enter();
+    ASSERT_TRUE(app_->reading.has_value()) << "the question was read";
+    ASSERT_TRUE(wait_computed());
+    EXPECT_TRUE(page()->result->solved);
+    EXPECT_EQ(input("fc").value_text + " " + input("fc").unit_text, "1 kHz");
+    EXPECT_EQ(input("f").value_text + " " + input("f").unit_text, "3 kHz");
+    EXPECT_TRUE(screen().shows("Read from the question: N = 2, fc = 1 kHz, f = 3 kHz."));
+    screenshot(look.name("run_on_after"));
+
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box(before, before)) << app_->question_text;
+    const uint64_t generation = app_->generation;
+    submit_with_enter();
+    ASSERT_TRUE(frames_until([&] { return app_->generation != generation; }));
+    ASSERT_TRUE(wait_computed());
+    EXPECT_TRUE(page()->result->solved);
+    EXPECT_TRUE(screen().shows("Read from the question: N = 2, fc = 1 kHz, f = 3 kHz."));
+    screenshot(look.name("run_on_before"));
+
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box(either, either)) << app_->question_text;
+    submit_with_enter();
+    ASSERT_TRUE(app_->reading.has_value() && app_->reading->question == either);
+    EXPECT_TRUE(app_->reading->inputs.empty());
+    EXPECT_EQ(input("fc").value_text, "");
+    EXPECT_EQ(input("fs").value_text, "");
+    // The card above the form says why (in the small window the form,
+    // whose first empty field takes the focus, is scrolled into view).
+    app_->scroll_to_top = true;
+    const bool noted =
+        frames_until([&] { return screen().shows("fc is 3 kHz or 1 kHz as the words between them are read"); }, 200);
+    screenshot(look.name("run_on_either"));
+    ASSERT_TRUE(noted) << screen().text().substr(0, 800);
+    EXPECT_FALSE(screen().shows("Read from the question:"));
+    TearDown();
+  }
 }
 
 // Questions longer than the reader takes: the card says why, in the
