@@ -2041,6 +2041,17 @@ bool phrase_occurs_in(const std::vector<std::string>& phrase, const std::vector<
   if (phrase.empty() || phrase.size() > words.size()) return false;
   for (size_t i = 0; i + phrase.size() <= words.size(); ++i)
     if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+  // A choice written in one word is the same written in its parts, as a
+  // hyphen or a space parts them ("lowpass" in "low-pass", "low pass").
+  if (phrase.size() == 1) {
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+      std::string joined = words[i];
+      for (size_t j = i + 1; j < words.size() && joined.size() < phrase[0].size(); ++j) {
+        joined += words[j];
+        if (joined == phrase[0]) return true;
+      }
+    }
+  }
   return false;
 }
 
@@ -2050,6 +2061,10 @@ void read_choices(ReaderState& st) {
   std::vector<const InputSpec*> choice_inputs;
   while (const InputSpec* in = next_choice_input(st.procedure, st.given, cursor)) choice_inputs.push_back(in);
   for (const InputSpec* in : choice_inputs) {
+    // An assignment to it that could not be read says so: no value of it
+    // is kept then.
+    const std::string unread = in->symbol + " is written as an expression this reader does not read";
+    if (std::find(st.reading.doubt.begin(), st.reading.doubt.end(), unread) != st.reading.doubt.end()) continue;
     const std::string* found = nullptr;
     size_t count = 0;
     for (const std::string& choice : in->choices) {

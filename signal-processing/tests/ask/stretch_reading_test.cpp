@@ -151,6 +151,11 @@ TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
        R"({"f":"1.2 MHz","fs":"1 MHz"})", ""},
       {"apparent frequency after sampling sampling frequency = 1 MHz tone = 1.2 MHz", "alias_frequency",
        R"({"f":"1.2 MHz","fs":"1 MHz"})", ""},
+      // A choice written in its parts, with a hyphen or a space, is the choice.
+      {"Design a 2nd-order Butterworth low-pass with a 500 Hz cutoff at an 8 kHz sample rate", "butterworth_design",
+       R"({"N":2,"fc":"500 Hz","fs":"8 kHz","btype":"lowpass"})", ""},
+      {"butterworth high pass design 8 kHz sampling 1 kHz cutoff 4th order", "butterworth_design",
+       R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"highpass"})", ""},
       // A line and a load named after their values, after a head that ends in "line".
       {"input impedance of a terminated line: 0.25 wavelengths 75 ohm line 25 ohm termination", "input_impedance",
        R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},
