@@ -169,8 +169,8 @@ TEST_F(TypedText, RunOnValuesAreReadWhereverTheirNamesStand) {
     app_->scroll_to_top = true;
     frames(2);
     ASSERT_TRUE(paste_into_ask_box(either, either)) << app_->question_text;
-    submit_with_enter();
-    ASSERT_TRUE(app_->reading.has_value() && app_->reading->question == either);
+    xdo("key Return");
+    ASSERT_TRUE(frames_until([&] { return app_->reading.has_value() && app_->reading->question == either; }));
     EXPECT_TRUE(app_->reading->inputs.empty());
     EXPECT_EQ(input("fc").value_text, "");
     EXPECT_EQ(input("fs").value_text, "");

@@ -1393,7 +1393,7 @@ void read_value_names(ReaderState& st) {
       std::vector<float> row(p.inputs.size(), 0.0f);
       for (size_t q = 0; q < p.inputs.size(); ++q)
         if (open_input[q] && fits(refs[v], p.inputs[q])) row[q] = word_match_score(pieces, own[q], st.index.word_weights);
-      const float best = *std::max_element(row.begin(), row.end());
+      const float best = row.empty() ? 0.0f : *std::max_element(row.begin(), row.end());
       const bool lead_names = best > 0.0f && !context.result(v, pieces);
       bool symbol = false;
       for (size_t q = 0; q < p.inputs.size(); ++q)

@@ -336,8 +336,8 @@ void read_one_stretch(StretchReader& reader, StretchReading& out) {
   const std::vector<std::string>& symbols = reader.context.symbols;
   const std::function<std::string(size_t)>& stated = reader.context.stated;
   const size_t k = reader.count;
+  if (k > kStretchMostValues) return;  // read value by value, as values apart are
   for (size_t v = 0; v < k; ++v) out.names[reader.first + v].in_stretch = true;
-  if (k > kStretchMostValues) return;
 
   std::vector<std::vector<NameSide>> allowed;
   for (size_t v = 0; v < k; ++v) allowed.push_back(sides_of(reader.values[reader.first + v]));

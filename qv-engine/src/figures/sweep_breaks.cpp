@@ -4,6 +4,7 @@
 // from each side where it runs off towards it.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -82,8 +83,12 @@ void SweepFollow::reach_breaks(double lo, double hi) {
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
   for (auto [answer, none] : breaks) {
     for (int k = 0; k < kBreakHalvings && std::fabs(run_.axis(none) - run_.axis(answer)) > least; ++k) {
-      if (allowance_ == 0 || !evaluation_allowed(run_.budget)) return;
-      const double c = run_.from_axis((run_.axis(answer) + run_.axis(none)) / 2);
+      // Out of evaluations: what was computed is kept, in order.
+      if (allowance_ == 0 || !evaluation_allowed(run_.budget)) {
+        run_.sort_points();
+        return;
+      }
+      const double c = run_.from_axis(std::midpoint(run_.axis(answer), run_.axis(none)));
       if (!(c > std::min(answer, none) && c < std::max(answer, none)) || run_.seen(c)) break;
       const std::size_t before = run_.points.size();
       run_.evaluate(c);

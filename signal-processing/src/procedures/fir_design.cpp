@@ -26,9 +26,16 @@ constexpr const char* kTooWide =
 constexpr const char* kTooNear =
     "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
     "outside the unit circle";
+// Where f0/Q stands well below fs/2, it is f0 itself, within a few roundings
+// of 0 or of fs/2, whose rounded coefficients put a pole outside.
+constexpr const char* kEdgeRounded =
+    "the notch frequency must lie further from 0 and from fs/2, since at these values rounding puts a pole "
+    "outside the unit circle";
 
-// 2 f0 >= Q fs, on the exact values of the doubles given.
+// 2 f0 >= Q fs, on the exact values of the doubles given (finite ones: the
+// inputs are checked before; anything else counts as reaching it).
 bool bandwidth_reaches_half_rate(double f0, double q, double fs) {
+  if (!std::isfinite(f0) || !std::isfinite(q) || !std::isfinite(fs)) return true;
   return qv::Rational(2) * qv::Rational(f0) >= qv::Rational(q) * qv::Rational(fs);
 }
 
@@ -36,6 +43,7 @@ bool bandwidth_reaches_half_rate(double f0, double q, double fs) {
 // judged on the exact values of the rounded coefficients: all lie in the
 // closed disk exactly when |a2| <= 1 and |a1| <= 1 + a2.
 bool pole_outside_unit_circle(double a1, double a2) {
+  if (!std::isfinite(a1) || !std::isfinite(a2)) return true;
   const qv::Rational r1(a1);
   const qv::Rational r2(a2);
   return abs(r2) > 1 || abs(r1) > 1 + r2;
@@ -146,7 +154,8 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   // as the rounding of cos(w0) allows (a notch at 0 or fs/2 in all but
   // name, or a Q so large that b equals a), where the exact design has it
   // just inside.
-  if (pole_outside_unit_circle(a1.as_float(), a2.as_float())) return PyError::value(kTooNear);
+  if (pole_outside_unit_circle(a1.as_float(), a2.as_float()))
+    return PyError::value(2.0 * f0.as_float() < 0.999 * q.as_float() * fs.as_float() ? kEdgeRounded : kTooNear);
   PyValue b = qv::list_from_vec({g, std::move(b1), g});
   PyValue a = qv::list_from_vec({F(1.0), std::move(a1), std::move(a2)});
   return qv::dict_from_pairs({out("b", std::move(b)), out("a", std::move(a))});

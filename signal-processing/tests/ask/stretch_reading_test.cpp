@@ -156,6 +156,11 @@ TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
        R"({"N":2,"fc":"500 Hz","fs":"8 kHz","btype":"lowpass"})", ""},
       {"butterworth high pass design 8 kHz sampling 1 kHz cutoff 4th order", "butterworth_design",
        R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"highpass"})", ""},
+      // A run longer than is read whole is read value by value: each value by the name right before it.
+      {"butterworth order passband 1 kHz stopband 2 kHz ripple 3 dB attenuation 40 dB fs 10 kHz x 1 kHz y 2 kHz z "
+       "3 kHz w 4 kHz v 5 kHz",
+       "butterworth_order_digital", R"({"fp":"1 kHz","fstop":"2 kHz","fs":"10 kHz","Rp":3.0,"As":40.0})",
+       "could not be placed"},
       // A line and a load named after their values, after a head that ends in "line".
       {"input impedance of a terminated line: 0.25 wavelengths 75 ohm line 25 ohm termination", "input_impedance",
        R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},

@@ -362,6 +362,12 @@ TEST(FilterSmallDesigns, RefusalsVerbatim) {
        {F(1), F(std::nextafter(1.0 / 24000, 1.0)), F(48000)}, V(near)},
       {"notch f0 near fs/2", sp::proc_notch_filter_design,
        {F(3999.9992), F(0.9999998000000001), F(8000)}, V(near)},
+      // f0/Q well below fs/2, f0 within a few roundings of fs/2: the rounding
+      // of f0's cosine puts the pole out, and the message says so.
+      {"notch f0 a rounding from fs/2", sp::proc_notch_filter_design,
+       {F(3999.999999800827), F(1.2574055984857473), F(8000)},
+       V("the notch frequency must lie further from 0 and from fs/2, since at these values rounding puts a pole "
+         "outside the unit circle")},
       {"bilinear fc", sp::proc_bilinear_rc_lowpass, {F(0), F(8000)}, V("cutoff frequency" + pos)},
       {"bilinear fs", sp::proc_bilinear_rc_lowpass, {F(1000), F(kInf)}, V("sampling rate" + pos)},
   };
