@@ -1,6 +1,8 @@
 // One reading of a run-on stretch of values and names (see stretch.h).
 #include "ask/stretch.h"
 
+#include "ask/chain.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,9 +14,6 @@ namespace qv::ask {
 
 namespace {
 
-// The most values of one stretch that are read together (3^9 readings at
-// most); a longer run is read value by value.
-constexpr size_t kStretchMostValues = 9;
 // What a reading costs: a value left without a name, a name at an end of
 // the stretch left unread, and a value written after "at", "of" or "is"
 // that takes the words after it as its name.
@@ -126,6 +125,14 @@ enum class Says : unsigned char {
 
 bool is_name(Says s) { return s == Says::Several || s == Says::One; }
 bool can_name(Says s) { return is_name(s) || s == Says::Unknown; }
+
+// The sides a value may take: its own lead or trail alone where it is tied
+// to it.
+std::vector<NameSide> sides_of(const StretchValue& v) {
+  if (v.bound || v.words->lead_glued) return {NameSide::Lead};
+  if (v.words->trail_glued) return {NameSide::Trail};
+  return {NameSide::None, NameSide::Lead, NameSide::Trail};
+}
 
 struct StretchReader {
   const std::vector<StretchValue>& values;
@@ -278,50 +285,84 @@ struct StretchReader {
     return best;
   }
 
-  // One way of reading the stretch: each value's side. Nothing where it
-  // leaves words that name something between two values unread, or gives a
-  // value a side whose words name nothing it could be.
-  std::optional<Result> read(const std::vector<NameSide>& side) const {
-    Result r;
-    r.words.resize(count);
+  // The words a value takes where it is at an end of the stretch: the
+  // first value's lead (head) or the last value's trail (tail). Nothing
+  // where the side cannot name it; the cost otherwise.
+  std::optional<float> end_words(size_t v, bool taken, const std::vector<NameWord>& words) const {
+    const Says s = says(v, words);
+    if (!taken) return end_cost(s);
+    if (!can_name(s)) return std::nullopt;
+    return s == Says::Unknown ? kUnknownNameCost : 0.0f;
+  }
+
+  // The costs of every way of reading the stretch, as a chain of its values
+  // labelled by their sides: a value's own cost (left without a name, or
+  // written after "at", "of" or "is" and named after), the words at the
+  // ends, and each gap as read for the sides beside it (not allowed where it
+  // leaves words that name something unread, or gives a value words that
+  // name nothing it could be).
+  ChainCosts costs() const {
+    ChainCosts c(count, 3);
     for (size_t v = 0; v < count; ++v) {
-      const ValueWords& w = *values[first + v].words;
-      if (side[v] == NameSide::None) r.cost += kUnnamedCost;
-      if (side[v] == NameSide::Trail && w.lead_joined) r.cost += kJoinedTrailCost;
+      const std::vector<NameSide> allowed = sides_of(values[first + v]);
+      for (size_t a = 0; a < 3; ++a) {
+        const auto side = static_cast<NameSide>(a);
+        if (std::find(allowed.begin(), allowed.end(), side) == allowed.end()) {
+          c.at(v, a) = kNotAllowed;
+          continue;
+        }
+        float cost = 0.0f;
+        if (side == NameSide::None) cost += kUnnamedCost;
+        if (side == NameSide::Trail && values[first + v].words->lead_joined) cost += kJoinedTrailCost;
+        bool allowed_here = true;
+        if (v == 0) {
+          const std::optional<float> e = end_words(0, side == NameSide::Lead, head);
+          if (e) cost += *e;
+          else allowed_here = false;
+        }
+        if (v + 1 == count) {
+          const std::optional<float> e = end_words(v, side == NameSide::Trail, tail);
+          if (e) cost += *e;
+          else allowed_here = false;
+        }
+        c.at(v, a) = allowed_here ? cost : kNotAllowed;
+      }
     }
-    const Says head_says = says(0, head);
-    if (side[0] == NameSide::Lead) {
-      if (!can_name(head_says)) return std::nullopt;
-      r.words[0] = head;
-    } else {
-      r.cost += end_cost(head_says);
+    for (size_t g = 0; g + 1 < count; ++g)
+      for (size_t a = 0; a < 3; ++a)
+        for (size_t b = 0; b < 3; ++b) {
+          const bool left = a == static_cast<size_t>(NameSide::Trail);
+          const bool right = b == static_cast<size_t>(NameSide::Lead);
+          const std::optional<GapParts>& parts = read_gap(g, left, right);
+          if (!parts) {
+            c.at(g, a, b) = kNotAllowed;
+            continue;
+          }
+          float cost = 0.0f;
+          if (left && !parts->first.empty() && says(g, parts->first) == Says::Unknown) cost += kUnknownNameCost;
+          if (right && !parts->second.empty() && says(g + 1, parts->second) == Says::Unknown)
+            cost += kUnknownNameCost;
+          c.at(g, a, b) = cost;
+        }
+    return c;
+  }
+
+  // The words the sides give value v, where v has side a and its
+  // neighbours the sides before and after.
+  std::vector<NameWord> words_of(size_t v, NameSide side, NameSide before, NameSide after) const {
+    if (side == NameSide::Lead) {
+      if (v == 0) return head;
+      const std::optional<GapParts>& parts = read_gap(v - 1, before == NameSide::Trail, true);
+      return parts ? parts->second : std::vector<NameWord>{};
     }
-    const Says tail_says = says(count - 1, tail);
-    if (side[count - 1] == NameSide::Trail) {
-      if (!can_name(tail_says)) return std::nullopt;
-      r.words[count - 1] = tail;
-    } else {
-      r.cost += end_cost(tail_says);
+    if (side == NameSide::Trail) {
+      if (v + 1 == count) return tail;
+      const std::optional<GapParts>& parts = read_gap(v, true, after == NameSide::Lead);
+      return parts ? parts->first : std::vector<NameWord>{};
     }
-    for (size_t g = 0; g + 1 < count; ++g) {
-      const std::optional<GapParts>& parts = read_gap(g, side[g] == NameSide::Trail, side[g + 1] == NameSide::Lead);
-      if (!parts) return std::nullopt;
-      if (side[g] == NameSide::Trail) r.words[g] = parts->first;
-      if (side[g + 1] == NameSide::Lead) r.words[g + 1] = parts->second;
-    }
-    for (size_t v = 0; v < count; ++v)
-      if (!r.words[v].empty() && says(v, r.words[v]) == Says::Unknown) r.cost += kUnknownNameCost;
-    return r;
+    return {};
   }
 };
-
-// The sides a value may take: its own lead or trail alone where it is tied
-// to it.
-std::vector<NameSide> sides_of(const StretchValue& v) {
-  if (v.bound || v.words->lead_glued) return {NameSide::Lead};
-  if (v.words->trail_glued) return {NameSide::Trail};
-  return {NameSide::None, NameSide::Lead, NameSide::Trail};
-}
 
 std::string join_or(const std::vector<std::string>& items) {
   std::string out;
@@ -336,34 +377,10 @@ void read_one_stretch(StretchReader& reader, StretchReading& out) {
   const std::vector<std::string>& symbols = reader.context.symbols;
   const std::function<std::string(size_t)>& stated = reader.context.stated;
   const size_t k = reader.count;
-  if (k > kStretchMostValues) return;  // read value by value, as values apart are
   for (size_t v = 0; v < k; ++v) out.names[reader.first + v].in_stretch = true;
 
-  std::vector<std::vector<NameSide>> allowed;
-  for (size_t v = 0; v < k; ++v) allowed.push_back(sides_of(reader.values[reader.first + v]));
-  std::vector<size_t> pick(k, 0);
-  struct Kept {
-    std::vector<NameSide> side;
-    StretchReader::Result result;
-  };
-  std::vector<Kept> kept;
-  float best = 0.0f;
-  for (;;) {
-    std::vector<NameSide> side(k);
-    for (size_t v = 0; v < k; ++v) side[v] = allowed[v][pick[v]];
-    if (std::optional<StretchReader::Result> r = reader.read(side)) {
-      const float c = r->cost;
-      if (kept.empty() || c < best - 1e-4f) {
-        kept.clear();
-        best = c;
-      }
-      if (std::fabs(c - best) <= 1e-4f) kept.push_back({side, std::move(*r)});
-    }
-    size_t v = 0;
-    while (v < k && ++pick[v] == allowed[v].size()) pick[v++] = 0;
-    if (v == k) break;
-  }
-  if (kept.empty()) {
+  const ChainReading chain = least_cost_chain(reader.costs());
+  if (!chain.any) {
     // No reading holds: a value tied to its lead keeps it; the others are
     // open, their names not read.
     for (size_t v = 0; v < k; ++v) {
@@ -381,28 +398,49 @@ void read_one_stretch(StretchReader& reader, StretchReading& out) {
     return;
   }
 
-  // The input each kept reading gives each value.
-  std::vector<std::vector<int>> reading(kept.size(), std::vector<int>(k, -1));
-  for (size_t c = 0; c < kept.size(); ++c)
-    for (size_t v = 0; v < k; ++v)
-      if (!kept[c].result.words[v].empty())
-        reading[c][v] = reader.reading_of(v, kept[c].result.words[v]);
-  std::vector<char> open(k, 0);
-  for (size_t v = 0; v < k; ++v)
-    for (size_t c = 1; c < kept.size(); ++c)
-      if (reading[c][v] != reading[0][v]) open[v] = 1;
+  // The inputs the least-cost readings give each value (-1 for none, -2
+  // for a name that says several alike), from the sides that stand beside
+  // each other in some such reading.
+  constexpr size_t kNone = 0, kLead = 1, kTrail = 2;
+  std::vector<std::vector<int>> inputs(k);
+  auto add_input = [&](size_t v, int input) {
+    if (std::find(inputs[v].begin(), inputs[v].end(), input) == inputs[v].end()) inputs[v].push_back(input);
+  };
   for (size_t v = 0; v < k; ++v) {
+    if (chain.label_kept[v * 3 + kNone]) add_input(v, -1);
+    if (v == 0 && chain.label_kept[kLead]) add_input(0, reader.reading_of(0, reader.head));
+    if (v + 1 == k && chain.label_kept[v * 3 + kTrail]) add_input(v, reader.reading_of(v, reader.tail));
+  }
+  for (size_t g = 0; g + 1 < k; ++g)
+    for (size_t a = 0; a < 3; ++a)
+      for (size_t b = 0; b < 3; ++b) {
+        if (!chain.pair_kept[(g * 3 + a) * 3 + b]) continue;
+        if (a != kTrail && b != kLead) continue;
+        const std::optional<StretchReader::GapParts>& parts = reader.read_gap(g, a == kTrail, b == kLead);
+        if (!parts) continue;
+        if (a == kTrail) add_input(g, parts->first.empty() ? -1 : reader.reading_of(g, parts->first));
+        if (b == kLead) add_input(g + 1, parts->second.empty() ? -1 : reader.reading_of(g + 1, parts->second));
+      }
+  std::vector<NameSide> side(k);
+  for (size_t v = 0; v < k; ++v) side[v] = static_cast<NameSide>(chain.chosen[v]);
+  std::vector<int> chosen_input(k, -1);
+  std::vector<char> open(k, 0);
+  for (size_t v = 0; v < k; ++v) {
+    const std::vector<NameWord> words =
+        reader.words_of(v, side[v], v > 0 ? side[v - 1] : NameSide::None, v + 1 < k ? side[v + 1] : NameSide::None);
+    chosen_input[v] = words.empty() ? -1 : reader.reading_of(v, words);
+    open[v] = inputs[v].size() > 1 ? 1 : 0;
     StretchName& name = out.names[reader.first + v];
     if (open[v]) {
       name.open = true;
       continue;
     }
-    name.side = kept[0].side[v];
-    name.words = kept[0].result.words[v];
+    name.side = side[v];
+    name.words = words;
     // A value whose name says nothing the reader knows ("a tone of 25 kHz")
     // is described by the participle after it as well, though the value
     // after that takes it as its action ("sampled at 20 kHz").
-    if (v + 1 < k && reader.values[reader.first + v + 1].words->lead_verb && reading[0][v] == -1) {
+    if (v + 1 < k && reader.values[reader.first + v + 1].words->lead_verb && chosen_input[v] == -1) {
       const StretchGap& gap = reader.gaps[v];
       const NameWord* verb = gap.as_trail.empty() ? nullptr : gap.as_trail.back();
       if (verb != nullptr) {
@@ -418,14 +456,9 @@ void read_one_stretch(StretchReader& reader, StretchReading& out) {
   std::vector<char> told(k, 0);
   for (size_t j = 0; j < symbols.size(); ++j) {
     std::vector<size_t> holders;
-    for (size_t v = 0; v < k; ++v) {
-      if (!open[v]) continue;
-      for (size_t c = 0; c < kept.size(); ++c)
-        if (reading[c][v] == static_cast<int>(j)) {
-          holders.push_back(v);
-          break;
-        }
-    }
+    for (size_t v = 0; v < k; ++v)
+      if (open[v] && std::find(inputs[v].begin(), inputs[v].end(), static_cast<int>(j)) != inputs[v].end())
+        holders.push_back(v);
     if (holders.size() < 2) continue;
     std::vector<std::string> texts;
     for (size_t v : holders) {
@@ -439,14 +472,14 @@ void read_one_stretch(StretchReader& reader, StretchReading& out) {
     if (!open[v] || told[v]) continue;
     std::vector<std::string> readings;
     bool unnamed = false;
-    for (size_t c = 0; c < kept.size(); ++c) {
-      const int r = reading[c][v];
+    std::vector<int> sorted = inputs[v];
+    std::sort(sorted.begin(), sorted.end(), [](int x, int y) { return x >= 0 && y >= 0 ? x < y : x > y; });
+    for (const int r : sorted) {
       if (r < 0) {
         unnamed = unnamed || r == -1;
         continue;
       }
-      const std::string& s = symbols[static_cast<size_t>(r)];
-      if (std::find(readings.begin(), readings.end(), s) == readings.end()) readings.push_back(s);
+      readings.push_back(symbols[static_cast<size_t>(r)]);
     }
     if (unnamed) readings.push_back("named by no word");
     out.notes.push_back(stated(reader.first + v) + " is " + join_or(readings) +
