@@ -6,6 +6,8 @@
 
 #include "qv_engine/ask/index.h"
 
+#include "ask/procedure_words.h"
+
 namespace qv::ask {
 
 namespace {
@@ -153,6 +155,9 @@ QuestionIndex build_question_index(const Model& model) {
     full.emplace_back("*", "all");
     index.signatures[full].push_back(p.key);
   }
+  index.procedure_words.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures)
+    index.procedure_words.push_back(std::make_shared<const ProcedureWords>(build_procedure_words(p, index)));
   return index;
 }
 

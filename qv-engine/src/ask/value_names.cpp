@@ -160,6 +160,17 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
   }
   size_t gap = 0;
   bool after_at = false;
+  // A name written between magnitude bars ("|Gamma| = 0.33") is read as
+  // the name itself.
+  const bool barred = p >= 4 && t[p - 1].kind == TokenKind::Mark && (t[p - 1].text == "=" || t[p - 1].text == ":") &&
+                      t[p - 2].text == "|" && t[p - 3].kind == TokenKind::Word && !unit[p - 3] &&
+                      t[p - 4].text == "|";
+  if (barred) {
+    v.lead_symbol = t[p - 3].text;
+    v.lead_words.push_back({p - 3, naming_pieces(t[p - 3])});
+    v.lead_mark = true;
+    return;
+  }
   if (p >= 2 && t[p - 1].kind == TokenKind::Mark && (t[p - 1].text == "=" || t[p - 1].text == ":") &&
       t[p - 2].kind == TokenKind::Word && !unit[p - 2]) {
     gap = 1;
@@ -242,6 +253,16 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
       v.trail_glued = true;
     }
     return;
+  }
+  // "of" right after a value, and a noun after it, names the value as a
+  // quantity of that noun ("2 mW of noise", "3 uW of signal").
+  if (!v.ordinal && p + 1 < t.size() && t[p].lower == "of") {
+    size_t q = p + 1;
+    if (q + 1 < t.size() && is_article(t[q])) ++q;
+    if (is_content_word(t, unit, q)) {
+      p = q;
+      v.trail_of = true;
+    }
   }
   const size_t most = v.ordinal ? 1 : kNameWords;
   for (size_t taken = 0; p < t.size() && taken < most; ++p, ++taken) {

@@ -44,6 +44,9 @@ struct ValueWords {
   // The lead is one word glued to the value by a hyphen ("order-2"): it is
   // the value's own.
   bool lead_glued = false;
+  // The trail is read across "of" ("2 mW of noise"): it names the value
+  // less surely than words right after it.
+  bool trail_of = false;
   // The lead is the action whose object is another value ("Sampling a
   // 25 kHz tone at 20 kHz"): the position of the word that names it.
   std::optional<size_t> lead_action;

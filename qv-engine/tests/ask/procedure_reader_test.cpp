@@ -165,10 +165,10 @@ TEST(AskProcedureReader, ValueLists) {
        {"points written as pairs are read only by a documented form"}},
       {"listy", "the list [1, a]", "{}", {"x", "h"}, 0, {"a list that is not a list of numbers"}},
       {"listy", "x = [5, 6] and [1, 2]", R"({"x":[5,6],"h":[1,2]})", {}, 0, {}},
-      // A matrix goes to the matrix input its words name; with no words it
-      // meets the required vector input first and stays unread.
+      // A matrix goes to the matrix input its words name; with no words, to
+      // the one input its shape fits.
       {"mat_first", "gains [[1, 2], [3, 4]]", R"({"A":[[1,2],[3,4]]})", {"v"}, 0, {}},
-      {"mat_first", "[[1, 2], [3, 4]]", "{}", {"v", "A"}, 1, {}},
+      {"mat_first", "[[1, 2], [3, 4]]", R"({"A":[[1,2],[3,4]]})", {"v"}, 0, {}},
       {"mat_first", "use [1, 2] and [[1, 2], [3, 4]]", R"({"v":[1,2],"A":[[1,2],[3,4]]})", {}, 0, {}},
       {"alias_frequency", "the list [1, 2, 3]", "{}", {"f", "fs"}, 1, {}},
       {"alias_frequency", "1, 2, 3 and 4", "{}", {"f", "fs"}, 4, {}},

@@ -40,6 +40,10 @@ struct IndexedCapability {
   std::string kind;  // "procedure" or "formula"
 };
 
+// The words of one procedure that the question reader compares a
+// question's words with (the reader's own type).
+struct ProcedureWords;
+
 // (type, kind) pairs of a procedure's inputs, sorted.
 using InputSignature = std::vector<std::pair<std::string, std::string>>;
 
@@ -59,6 +63,9 @@ struct QuestionIndex {
   // In how many of those families each word stands: "frequency" in many,
   // "cutoff" in one.
   std::map<std::string, size_t, std::less<>> input_word_families;
+  // The reader's words of each procedure, parallel to the model's
+  // procedures: they do not depend on the question.
+  std::vector<std::shared_ptr<const ProcedureWords>> procedure_words;
 };
 
 // The shared index of a model from the process-wide cache (at most 64

@@ -1,0 +1,208 @@
+// What the steps of reading a question against a procedure share: the
+// families and fit of inputs, the values given, the texts of stated values
+// for notes, and the scores of names.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ask/reader_state.h"
+
+namespace qv::ask {
+
+bool ReaderState::generic_word(const std::string& w) const {
+  auto it = index.input_word_families.find(w);
+  return it != index.input_word_families.end() && it->second >= 4;
+}
+
+float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q) const {
+  return word_match_score(name, words.own[q], index.word_weights) +
+         0.5f * word_match_score(name, words.borrowed[q], index.word_weights);
+}
+
+std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& name, const std::vector<char>& fit) const {
+  std::vector<float> row(fit.size(), 0.0f), specific(fit.size(), 0.0f);
+  std::vector<WeightedWord> rest;
+  for (const WeightedWord& w : name)
+    if (!generic_word(w.word)) rest.push_back(w);
+  bool rest_names = false;
+  for (size_t q = 0; q < fit.size(); ++q) {
+    if (!fit[q]) continue;
+    row[q] = name_score(name, q);
+    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(rest, q);
+    rest_names = rest_names || specific[q] > 0.0f;
+  }
+  return rest_names ? specific : row;
+}
+
+bool names_result(const ReaderState& st, const std::vector<char>& fit, const std::vector<WeightedWord>& given) {
+  const std::vector<WeightedWord> words = with_stems(given);
+  float best = 0.0f;
+  for (size_t q = 0; q < fit.size() && q < st.words.inputs.size(); ++q)
+    if (fit[q]) best = std::max(best, word_match_score(words, st.words.inputs[q], st.index.word_weights));
+  for (const WordSet& ow : st.words.outputs)
+    if (word_match_score(words, ow, st.index.word_weights) > best) return true;
+  return !(best > 0.0f) && word_match_score(words, st.words.capability, st.index.word_weights) > 0.0f;
+}
+
+bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
+                  const std::vector<WeightedWord>& given) {
+  // (A lone letter names no result: "10 dB S/N".)
+  std::vector<WeightedWord> long_words;
+  for (const WeightedWord& w : given)
+    if (char_count(w.word) > 1) long_words.push_back(w);
+  const std::vector<WeightedWord> words = with_stems(long_words);
+  float best = 0.0f;
+  for (size_t q = 0; q < fit.size() && q < st.words.inputs.size(); ++q)
+    if (fit[q]) best = std::max(best, word_match_score(words, st.words.inputs[q], st.index.word_weights));
+  for (size_t o = 0; o < st.words.outputs.size(); ++o) {
+    // A number can be a stated result only in a unit of that result's kind
+    // ("2 kHz" is no delay in samples, "5 km" no path loss).
+    if (!v.list) {
+      const FreeNumber& f = st.nums[v.index];
+      const OutputSpec& out = st.procedure.outputs[o];
+      const Kind* k = out.kind.empty() ? nullptr : st.model.find_kind(out.kind);
+      bool could_be = k == nullptr || k->dim.dimensionless() ? f.plain : (f.unit && f.unit->scale.dim == k->dim);
+      // A level in decibels is no result that is not one ("a voltage ratio
+      // of 0.05 dB").
+      if (could_be && !f.decibel.empty()) could_be = st.words.outputs[o].contains(normalize_word(f.decibel));
+      if (!could_be) continue;
+    }
+    if (word_match_score(words, st.words.outputs[o], st.index.word_weights) > best) return true;
+  }
+  return false;
+}
+
+bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
+bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
+
+const Dim* input_dim(const Model& m, const InputSpec& in) {
+  if (in.kind.empty()) return nullptr;
+  const Kind* k = m.find_kind(in.kind);
+  if (k == nullptr || k->dim.dimensionless()) return nullptr;
+  return &k->dim;
+}
+
+bool list_fits(const Json& list, const InputSpec& in) {
+  const size_t d = list_depth(list);
+  if (in.type == "vector") return d == 1;
+  if (in.type == "matrix" || in.type == "edges") return d == 2;
+  return false;
+}
+
+bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
+
+bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
+  if (!is_number_type(in.type)) return false;
+  const Dim* dim = input_dim(st.model, in);
+  bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
+                           : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
+  if (ok && in.type == "integer") ok = is_whole_number(st.tokens[f.position].number) && !f.percent && !f.rate;
+  // An ordinal counts: it is a whole number of something.
+  if (ok && f.ordinal) ok = in.type == "integer";
+  return ok;
+}
+
+bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in) {
+  if (v.list) return is_list_type(in.type) && list_fits(st.lists[v.index].value, in);
+  return number_fits(st, st.nums[v.index], in);
+}
+
+bool input_open(const ReaderState& st, const InputSpec& in) { return st.given.find(in.symbol) == st.given.end(); }
+
+int64_t truncate_to_i64(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::trunc(x));
+}
+
+void given_twice(ReaderState& st, const std::string& symbol) {
+  st.reading.doubt.push_back(symbol + " is given twice");
+  st.doubtful.push_back(symbol);
+}
+
+void set_given(ReaderState& st, const std::string& symbol, InputValue v) {
+  auto it = st.given.find(symbol);
+  if (it != st.given.end()) it->second = std::move(v);
+  else st.given.emplace(symbol, std::move(v));
+}
+
+const std::string* numeric_choice(const InputSpec& in, double x) {
+  for (const std::string& c : in.choices) {
+    const std::optional<double> v = read_f64_text(c);
+    if (v && *v == x) return &c;
+  }
+  return nullptr;
+}
+
+bool has_numeric_choices(const InputSpec& in) {
+  return in.type == "choice" && !in.choices.empty() &&
+         std::all_of(in.choices.begin(), in.choices.end(), [](const std::string& c) { return read_f64_text(c).has_value(); });
+}
+
+std::string not_a_choice_note(std::string_view written, const InputSpec& in) {
+  return std::string(written) + ": " + in.symbol + " takes " + join_texts(in.choices, ", ");
+}
+
+std::optional<std::string> decimal_comma_list_note(const std::string& text) {
+  const std::optional<std::string> decimal = decimal_comma_in_list(text);
+  if (!decimal) return std::nullopt;
+  return decimal_comma_note(text, comma_decimal_as_point(*decimal));
+}
+
+std::string stated_number_text(Tokens t, const FreeNumber& f) {
+  std::string text = t[f.position].text;
+  if (f.ordinal && f.position + 1 < t.size()) text += t[f.position + 1].text;
+  else if (f.percent) text += "%";
+  else if (f.unit) text += " " + f.unit->text;
+  else if (f.rate) text += " " + f.rate->text;
+  else if (f.unknown) text += " " + f.unknown->text;
+  return text;
+}
+
+std::string list_text(const ReaderState& st, const ListValue& lv) {
+  if (st.tokens[lv.position].kind == TokenKind::Group) return st.tokens[lv.position].text;
+  std::string out;
+  for (const Json& x : lv.value.items()) out += (out.empty() ? "" : ", ") + json_write(x);
+  return out;
+}
+
+std::string stated_value_text(const ReaderState& st, const ValueRef& v) {
+  return v.list ? list_text(st, st.lists[v.index]) : stated_number_text(st.tokens, st.nums[v.index]);
+}
+
+std::vector<WeightedWord> with_stems(const std::vector<WeightedWord>& words) {
+  std::vector<WeightedWord> out = words;
+  for (const WeightedWord& w : words) {
+    if (w.word.size() > 4 && w.word.ends_with("ed")) {
+      out.push_back({normalize_word(w.word.substr(0, w.word.size() - 2)), w.weight});
+      out.push_back({normalize_word(w.word.substr(0, w.word.size() - 1)), w.weight});
+    }
+  }
+  return out;
+}
+
+bool one_stands_out(const std::vector<float>& row, float margin) {
+  float best = 0.0f, second = 0.0f;
+  for (float x : row) {
+    if (x > best) {
+      second = best;
+      best = x;
+    } else if (x > second) {
+      second = x;
+    }
+  }
+  return best > 0.0f && !(margin * second > best);
+}
+
+bool is_ordinal(Tokens t, size_t i) { return is_ordinal_suffix(t, i + 1); }
+
+const InputSpec* symbol_before_list(const ReaderState& st, size_t pos, const Json& value) {
+  if (pos == 0 || st.tokens[pos - 1].kind != TokenKind::Word || st.unit_marks[pos - 1]) return nullptr;
+  for (const InputSpec& in : st.procedure.inputs)
+    if (is_list_type(in.type) && input_open(st, in) && in.symbol == st.tokens[pos - 1].text && list_fits(value, in))
+      return &in;
+  return nullptr;
+}
+
+}  // namespace qv::ask

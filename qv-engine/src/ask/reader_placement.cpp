@@ -1,0 +1,425 @@
+// Each stated value into an input. A value goes into the input its own name
+// says; where it has no name of its own, or a name that says nothing here,
+// into the one input its unit fits among those left open. Order alone
+// places only lists that have no name at all, in declared order; a value
+// named by a word the reader does not know is never placed by order, and
+// where its unit does not place it either, the note names the word.
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "ask/reader_state.h"
+
+namespace qv::ask {
+
+namespace {
+
+// How far a value's best input must stand above the next to take it.
+constexpr float kNumberMargin = 1.5f;
+constexpr float kListMargin = 1.25f;
+
+// What a value's name makes of it.
+enum class Naming : unsigned char {
+  Open,     // the reading of names leaves it open
+  Symbol,   // an input's symbol written before it
+  Named,    // its name names inputs here
+  Result,   // its name names a result, not an input
+  Unheard,  // its name names nothing here, in words the model knows
+  Unknown,  // its name holds a word the model does not know
+  Unnamed,  // no name
+};
+
+size_t best_of(const std::vector<float>& row) {
+  return static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
+}
+
+// A word that stands in the names of two values that could take the same
+// input tells them apart from nothing: where a name keeps other words, it is
+// dropped from it ("100 ohm load impedance; 50 ohm characteristic
+// impedance": "impedance" names both, "load" and "characteristic" tell them
+// apart; "numerator coefficients [..] denominator coefficients [..]"; but
+// "passband" stays in "max passband loss 0.5 dB" beside "passband edge
+// 5 kHz", which takes no loss).
+void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals) {
+  std::vector<std::set<std::string, std::less<>>> words(names.size());
+  for (size_t v = 0; v < names.size(); ++v)
+    for (const WeightedWord& w : names[v]) words[v].insert(w.word);
+  std::vector<std::vector<WeightedWord>> out = names;
+  for (size_t v = 0; v < names.size(); ++v) {
+    std::set<std::string, std::less<>> shared;
+    for (size_t k = 0; k < names.size(); ++k)
+      if (k != v && rivals(v, k))
+        for (const std::string& w : words[v])
+          if (words[k].contains(w)) shared.insert(w);
+    if (shared.empty()) continue;
+    std::vector<WeightedWord> kept;
+    for (const WeightedWord& w : names[v])
+      if (!shared.contains(w.word)) kept.push_back(w);
+    if (!kept.empty() && kept.size() < names[v].size()) out[v] = std::move(kept);
+  }
+  names = std::move(out);
+}
+
+// The word of a name that the model knows nowhere, or nothing.
+std::optional<std::string> unknown_word(const ReaderState& st, const std::vector<NameWord>& name) {
+  const std::vector<std::string>& vocabulary = st.index.vocabulary;
+  for (const NameWord& w : name) {
+    const QuestionToken& tok = st.tokens[w.position];
+    if (st.index.input_symbols.contains(tok.lower)) continue;
+    for (const WeightedWord& piece : w.pieces)
+      if (!std::binary_search(vocabulary.begin(), vocabulary.end(), piece.word)) return tok.text;
+  }
+  return std::nullopt;
+}
+
+// The side of a value its name stands on, for notes.
+std::string name_side(NameSide side) { return side == NameSide::Trail ? "after " : "before "; }
+
+// Places the values of one family (lists, or numbers) on the open inputs of
+// that family.
+struct FamilyPlacement {
+  ReaderState& st;
+  bool lists;
+  std::vector<size_t> rows;    // the family's values, as positions in st.values
+  std::vector<size_t> inputs;  // the family's open inputs, as positions in the procedure's inputs
+
+  const InputSpec& input(size_t c) const { return st.procedure.inputs[inputs[c]]; }
+  const ValueRef& ref(size_t r) const { return st.values[rows[r]]; }
+  const ValueName& name(size_t r) const { return st.names[rows[r]]; }
+
+  void run();
+};
+
+void FamilyPlacement::run() {
+  const Procedure& p = st.procedure;
+  const WordWeights& weights = st.index.word_weights;
+  for (size_t v = 0; v < st.values.size(); ++v)
+    if (st.values[v].list == lists) rows.push_back(v);
+  for (size_t q = 0; q < p.inputs.size(); ++q)
+    if ((lists ? is_list_type(p.inputs[q].type) : is_number_type(p.inputs[q].type)) && input_open(st, p.inputs[q]))
+      inputs.push_back(q);
+  if (rows.empty()) return;
+  const size_t R = rows.size(), C = inputs.size();
+  std::vector<std::vector<char>> fit(R, std::vector<char>(C, 0));
+  std::vector<std::vector<char>> fit_all(R, std::vector<char>(p.inputs.size(), 0));
+  for (size_t r = 0; r < R; ++r) {
+    for (size_t c = 0; c < C; ++c) fit[r][c] = value_fits(st, ref(r), input(c)) ? 1 : 0;
+    for (size_t c = 0; c < C; ++c) fit_all[r][inputs[c]] = fit[r][c];
+  }
+
+  // The words the reading of names gave some value: no other value's.
+  std::vector<char> named_word(st.tokens.size(), 0);
+  for (const ValueName& n : st.names)
+    for (const NameWord& w : n.words) named_word[w.position] = 1;
+  auto free_words = [&](const std::vector<NameWord>& side) {
+    std::vector<NameWord> out;
+    for (const NameWord& w : side)
+      if (!named_word[w.position]) out.push_back(w);
+    return out;
+  };
+  // Each value's name: the one the reading of names gives it; where it gives
+  // none, the words right before it (across "of", "is", "=" or ":" at most)
+  // or right after it that no other value takes, which may name a result
+  // ("an apparent frequency of 3 kHz"). A result named before "at" is
+  // where the value is the point it is taken at ("magnitude at 3 kHz", "SNR
+  // at 50 mW"): no name.
+  std::vector<std::vector<NameWord>> name_words(R);
+  std::vector<NameSide> side(R, NameSide::None);
+  for (size_t r = 0; r < R; ++r) {
+    const ValueName& n = name(r);
+    if (n.open) continue;
+    if (!n.words.empty()) {
+      name_words[r] = n.words;
+      side[r] = n.side;
+      continue;
+    }
+    const ValueWords& w = st.words_of(ref(r));
+    const bool after_at = ref(r).position > 0 && st.tokens[ref(r).position - 1].lower == "at";
+    const bool close_lead = w.lead_mark || !w.lead_gap || w.lead_joined;
+    std::vector<NameWord> lead = close_lead && !w.lead_verb && !w.lead_action ? free_words(w.lead_words) : std::vector<NameWord>{};
+    std::reverse(lead.begin(), lead.end());
+    if (after_at && !lead.empty() && names_output(st, ref(r), fit_all[r], all_pieces(lead))) lead.clear();
+    if (!lead.empty()) {
+      name_words[r] = std::move(lead);
+      side[r] = NameSide::Lead;
+      continue;
+    }
+    std::vector<NameWord> trail = free_words(w.trail_words);
+    if (!trail.empty()) {
+      name_words[r] = std::move(trail);
+      side[r] = NameSide::Trail;
+    }
+  }
+
+  // Each value's name, less the words it shares with a rival's.
+  std::vector<std::vector<WeightedWord>> names(R);
+  for (size_t r = 0; r < R; ++r) names[r] = all_pieces(name_words[r]);
+  drop_shared_words(names, [&](size_t a, size_t b) {
+    for (size_t c = 0; c < C; ++c)
+      if (fit[a][c] && fit[b][c]) return true;
+    return false;
+  });
+
+  std::vector<Naming> naming(R, Naming::Unnamed);
+  std::vector<std::vector<float>> scores(R, std::vector<float>(C, 0.0f));
+  std::vector<size_t> symbol_of(R, C);
+  std::vector<std::string> unknown(R);
+  for (size_t r = 0; r < R; ++r) {
+    const ValueWords& w = st.words_of(ref(r));
+    if (name(r).open) {
+      naming[r] = Naming::Open;
+      continue;
+    }
+    if (name_words[r].empty()) continue;
+    // A symbol written right before the value, as the procedure writes it,
+    // names it whatever else its words say.
+    if (side[r] == NameSide::Lead && !w.lead_symbol.empty() && !w.lead_words.empty() &&
+        name_words[r].back().position == w.lead_words.front().position)
+      for (size_t c = 0; c < C; ++c)
+        if (fit[r][c] && input(c).symbol == w.lead_symbol && (lists || !is_stop_word(lower_text(w.lead_symbol))))
+          symbol_of[r] = c;
+    std::vector<float> row_all = st.name_scores(names[r], fit_all[r]);
+    // (Where the words it shares with a rival were all that named anything,
+    // they name it still, as they name the rival: neither is told apart.)
+    if (std::none_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; }))
+      row_all = st.name_scores(all_pieces(name_words[r]), fit_all[r]);
+    for (size_t c = 0; c < C; ++c) scores[r][c] = row_all[inputs[c]];
+    if (symbol_of[r] < C) {
+      naming[r] = Naming::Symbol;
+      const float s = std::max(scores[r][symbol_of[r]], 1.0f);
+      std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+      scores[r][symbol_of[r]] = s;
+      continue;
+    }
+    // A name that speaks for a result the value could be more than for any
+    // input it fits is a result stated, not an input; a list is no result
+    // stated ("the rms of [1, -1]" asks for the list's).
+    if (names_output(st, ref(r), fit_all[r], names[r])) {
+      naming[r] = lists ? Naming::Unheard : Naming::Result;
+      std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+      continue;
+    }
+    if (std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
+      naming[r] = Naming::Named;
+      continue;
+    }
+    if (std::optional<std::string> word = unknown_word(st, name_words[r])) {
+      naming[r] = Naming::Unknown;
+      unknown[r] = std::move(*word);
+    } else {
+      naming[r] = Naming::Unheard;
+    }
+  }
+
+  // An input written as its symbol before a value is that value's alone
+  // ("min stopband attenuation 40 dB Rp 1 dB": the attenuation 40 dB speaks
+  // for Rp as well, but Rp is written before the 1 dB).
+  for (size_t r = 0; r < R; ++r) {
+    if (naming[r] != Naming::Symbol) continue;
+    for (size_t o = 0; o < R; ++o)
+      if (o != r && naming[o] != Naming::Symbol) scores[o][symbol_of[r]] = 0.0f;
+  }
+  // Another value leaves to a value an input that value's words name clearly
+  // and alone ("inner 1 mm outer 4 mm", where "inner" is a word of both
+  // diameters and "outer" of one; "receive antenna gain 6 dBi transmit gain
+  // 15 dBi", where "antenna gain" speaks for both gains): among the rest, its
+  // words may then tell.
+  const float margin = lists ? kListMargin : kNumberMargin;
+  {
+    std::vector<size_t> claims(C, 0), claimer(C, 0);
+    for (size_t r = 0; r < R; ++r) {
+      if (!one_stands_out(scores[r], margin)) continue;
+      const size_t c = best_of(scores[r]);
+      ++claims[c];
+      claimer[c] = r;
+    }
+    for (size_t r = 0; r < R; ++r)
+      for (size_t c = 0; c < C; ++c)
+        if (claims[c] == 1 && claimer[c] != r && scores[r][c] > 0.0f) scores[r][c] = 0.0f;
+  }
+  Assignment a = assign_by_score(scores, margin);
+  std::vector<char> placed(R, 0), taken(C, 0);
+  std::vector<std::pair<size_t, size_t>> pairs = a.pairs;
+  for (const auto& [r, c] : pairs) {
+    placed[r] = 1;
+    taken[c] = 1;
+  }
+
+  // Values named only as a result are stated results: noted, not placed.
+  for (size_t r = 0; r < R; ++r) {
+    if (naming[r] != Naming::Result) continue;
+    size_t c = 0;
+    while (c < C && !(fit[r][c] && !taken[c])) ++c;
+    if (c == C) continue;
+    st.reading.doubt.push_back("the words " + name_side(side[r]) + st.tokens[ref(r).position].text +
+                               " describe a result, not " + input(c).symbol);
+  }
+
+  // A value with no name of its own here goes into the one open input its
+  // unit fits, where no other such value fits it: "free space path loss
+  // 1 km 2.4 GHz", "a 5 m^2 target at 20 km", "50 dB rejection" once the
+  // ripple is placed. A plain number goes only to a required input, and a
+  // number in decibels only to an input that takes decibels. An open
+  // optional input that goes with a required one (the load's reactance with
+  // its resistance) is no rival.
+  auto takes_decibels = [&](size_t c, const std::string& decibel) {
+    return st.words.inputs[inputs[c]].contains(normalize_word(decibel));
+  };
+  // (A word the reader does not know after a plain number may be its unit:
+  // "10 furlongs" is no plain number.)
+  auto placeable = [&](size_t r) {
+    if (placed[r]) return false;
+    if (!lists && st.nums[ref(r).index].plain) {
+      const FreeNumber& f = st.nums[ref(r).index];
+      const size_t after = f.position + f.skip + 1;
+      // (A word right after it that the reader does not know, or one glued
+      // to it, may be its unit: "10 furlongs", "1.5k W".)
+      if (after < st.tokens.size() && st.tokens[after].kind == TokenKind::Word && !st.tokens[after].lower.starts_with("db") &&
+          (!st.tokens[after].spaced || unknown_word(st, {NameWord{after, naming_pieces(st.tokens[after])}})))
+        return false;
+    }
+    if (naming[r] == Naming::Unknown)
+      return true;
+    return naming[r] == Naming::Unheard || naming[r] == Naming::Unnamed;
+  };
+  auto takers_of = [&](size_t r) {
+    std::vector<size_t> takers;
+    const FreeNumber* f = lists ? nullptr : &st.nums[ref(r).index];
+    const bool dimensioned = f != nullptr && f->unit && !f->unit->scale.dim.dimensionless();
+    for (size_t c = 0; c < C; ++c) {
+      if (taken[c] || !fit[r][c]) continue;
+      const InputSpec& in = input(c);
+      if (!in.required && st.words.companion[inputs[c]]) continue;
+      if (f != nullptr && !f->decibel.empty() && !takes_decibels(c, f->decibel)) continue;
+      if (!in.required && !dimensioned) continue;
+      takers.push_back(c);
+    }
+    return takers;
+  };
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t r = 0; r < R && !again; ++r) {
+      if (!placeable(r)) continue;
+      const std::vector<size_t> takers = takers_of(r);
+      if (takers.size() != 1) continue;
+      const size_t c = takers[0];
+      size_t rivals = 0;
+      for (size_t o = 0; o < R; ++o)
+        if (o != r && !placed[o] && naming[o] != Naming::Open && fit[o][c]) ++rivals;
+      if (rivals > 0) continue;
+      // A plain number that words around it describe as a result ("rounded
+      // 3.7") is no value of an input.
+      if (!lists && st.nums[ref(r).index].plain && st.nums[ref(r).index].decibel.empty() &&
+          naming[r] == Naming::Unnamed) {
+        const FreeNumber& f = st.nums[ref(r).index];
+        const std::vector<WeightedWord> near = words_near_value(st.tokens, f.position, f.skip);
+        const float as_input = word_match_score(near, st.words.inputs[inputs[c]], weights);
+        bool result = false;
+        for (const WordSet& o : st.words.output_meanings) result = result || word_match_score(near, o, weights) > as_input;
+        if (result) continue;
+      }
+      pairs.emplace_back(r, c);
+      placed[r] = 1;
+      taken[c] = 1;
+      again = true;
+    }
+  }
+  // Where no list's words name an input here, the lists with no name of
+  // their own (words the model knows that name nothing here, such as the
+  // capability's own, are none) go in declared order, each to the first
+  // open input that it fits; a required input that a list does not fit
+  // stops it.
+  const bool any_named = std::any_of(naming.begin(), naming.end(), [](Naming x) {
+    return x == Naming::Named || x == Naming::Symbol || x == Naming::Open || x == Naming::Unknown;
+  });
+  if (lists && !any_named) {
+    size_t at = 0;
+    for (size_t r = 0; r < R; ++r) {
+      if (placed[r]) continue;
+      while (at < C) {
+        if (taken[at]) {
+          ++at;
+          continue;
+        }
+        if (fit[r][at]) {
+          pairs.emplace_back(r, at);
+          placed[r] = 1;
+          taken[at++] = 1;
+          break;
+        }
+        if (input(at).required) break;  // the next list starts at this input again
+        ++at;
+      }
+    }
+  }
+
+  for (const auto& [r, c] : pairs) {
+    const InputSpec& in = input(c);
+    if (lists) {
+      set_given(st, in.symbol, InputValue::json(st.lists[ref(r).index].value));
+      continue;
+    }
+    const FreeNumber& f = st.nums[ref(r).index];
+    const QuestionToken& tok = st.tokens[f.position];
+    InputValue v;
+    if (input_dim(st.model, in) != nullptr && f.unit) {
+      v = InputValue::text(tok.text + " " + f.unit->text);
+    } else if (f.rate) {
+      v = InputValue::number(tok.number * f.rate->scale);
+    } else if (f.percent && lower_text(in.meaning).find("percent") == std::string::npos) {
+      v = InputValue::number(tok.number / 100.0);
+    } else if (in.type == "integer") {
+      v = InputValue::integer(truncate_to_i64(tok.number));
+    } else {
+      v = InputValue::number(tok.number);
+    }
+    set_given(st, in.symbol, std::move(v));
+  }
+
+  // An input left without a value, because two unplaced values or more
+  // could be it alike: the note names every unplaced value that scored on
+  // it, as written, in the question's order.
+  if (lists) {
+    bool unclear = false;
+    for (size_t r = 0; r < R; ++r)
+      unclear = unclear || (!placed[r] && naming[r] == Naming::Named);
+    if (unclear) st.reading.doubt.push_back("which list is which is not clear from the words before them");
+  } else {
+    for (size_t c = 0; c < C; ++c) {
+      if (taken[c]) continue;
+      std::vector<std::string> rivals;
+      for (size_t r = 0; r < R; ++r)
+        if (!placed[r] && scores[r][c] > 0.0f) rivals.push_back(stated_value_text(st, ref(r)));
+      if (rivals.size() < 2) continue;
+      const std::string last = std::move(rivals.back());
+      rivals.pop_back();
+      st.reading.doubt.push_back("which of " + join_texts(rivals, ", ") + " and " + last + " is " + input(c).symbol +
+                                 " is not clear from the words around them");
+    }
+    for (size_t r = 0; r < R; ++r) {
+      if (placed[r]) continue;
+      const FreeNumber& f = st.nums[ref(r).index];
+      const std::string stated = stated_number_text(st.tokens, f);
+      if (f.unknown) st.reading.doubt.push_back(stated + ": this reader does not know the unit " + f.unknown->text);
+      else if (f.rate) st.reading.doubt.push_back(stated + ": no input here takes a rate in bits per second");
+    }
+  }
+  // A value named by a word the reader does not know, that its unit did not
+  // place either.
+  for (size_t r = 0; r < R; ++r)
+    if (!placed[r] && naming[r] == Naming::Unknown &&
+        (lists || (!st.nums[ref(r).index].unknown && !st.nums[ref(r).index].rate)))
+      st.reading.doubt.push_back(stated_value_text(st, ref(r)) + ": this reader does not know the word '" +
+                                 unknown[r] + "'");
+  for (size_t r = 0; r < R; ++r)
+    if (!placed[r]) st.reading.unread += 1;
+}
+
+}  // namespace
+
+void place_values(ReaderState& st) {
+  FamilyPlacement{st, true, {}, {}}.run();
+  FamilyPlacement{st, false, {}, {}}.run();
+}
+
+}  // namespace qv::ask
