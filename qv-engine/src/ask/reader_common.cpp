@@ -25,12 +25,17 @@ std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& nam
   for (const WeightedWord& w : name)
     if (!generic_word(w.word)) rest.push_back(w);
   bool rest_names = false;
+  const bool qualified = rest.size() < name.size() && !rest.empty();
   for (size_t q = 0; q < fit.size(); ++q) {
     if (!fit[q]) continue;
     row[q] = name_score(name, q);
-    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(rest, q);
+    if (qualified) specific[q] = name_score(rest, q);
     rest_names = rest_names || specific[q] > 0.0f;
   }
+  // A generic head noun with words before it that name nothing here names
+  // nothing either: those words say which one it is ("sample frequency",
+  // "test frequency" may be any frequency).
+  if (qualified && !rest_names) return std::vector<float>(fit.size(), 0.0f);
   return rest_names ? specific : row;
 }
 

@@ -26,6 +26,7 @@ enum class Naming : unsigned char {
   Result,   // its name names a result, not an input
   Unheard,  // its name names nothing here, in words the model knows
   Unknown,  // its name holds a word the model does not know
+  Mismatch,  // its name names an input it does not fit
   Unnamed,  // no name
 };
 
@@ -104,7 +105,7 @@ void FamilyPlacement::run() {
   std::vector<std::vector<char>> fit_all(R, std::vector<char>(p.inputs.size(), 0));
   for (size_t r = 0; r < R; ++r) {
     for (size_t c = 0; c < C; ++c) fit[r][c] = value_fits(st, ref(r), input(c)) ? 1 : 0;
-    for (size_t c = 0; c < C; ++c) fit_all[r][inputs[c]] = fit[r][c];
+    for (size_t c = 0; c < C; ++c) fit_all[r][inputs[c]] = value_fits(st, ref(r), input(c)) ? 1 : 0;
   }
 
   // The words the reading of names gave some value: no other value's.
@@ -156,14 +157,20 @@ void FamilyPlacement::run() {
   for (size_t r = 0; r < R; ++r) names[r] = all_pieces(name_words[r]);
   drop_shared_words(names, [&](size_t a, size_t b) {
     for (size_t c = 0; c < C; ++c)
-      if (fit[a][c] && fit[b][c]) return true;
+      if (fit_all[a][inputs[c]] && fit_all[b][inputs[c]]) return true;
     return false;
   });
+  // Every open input of the family, whatever it takes: a name may name one
+  // the value does not fit.
+  std::vector<char> any_input(p.inputs.size(), 0);
+  for (size_t c = 0; c < C; ++c) any_input[inputs[c]] = 1;
 
   std::vector<Naming> naming(R, Naming::Unnamed);
   std::vector<std::vector<float>> scores(R, std::vector<float>(C, 0.0f));
   std::vector<size_t> symbol_of(R, C);
   std::vector<std::string> unknown(R);
+  std::vector<size_t> mismatched(R, 0);
+  const float margin = lists ? kListMargin : kNumberMargin;
   for (size_t r = 0; r < R; ++r) {
     const ValueWords& w = st.words_of(ref(r));
     if (name(r).open) {
@@ -190,6 +197,25 @@ void FamilyPlacement::run() {
       std::fill(scores[r].begin(), scores[r].end(), 0.0f);
       scores[r][symbol_of[r]] = s;
       continue;
+    }
+    // A name that names no input the value fits but one it does not fit
+    // names that input: the value is written without its unit ("the cutoff
+    // is 200"), or with one a pure number does not take ("amplitude 3 V" of
+    // a waveform whose amplitude is a number).
+    if (!lists && std::none_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
+      const std::vector<float> wide = st.name_scores(names[r], any_input);
+      if (one_stands_out(wide, margin)) {
+        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
+        const FreeNumber& f = st.nums[ref(r).index];
+        const bool dimensioned_value = f.unit && !f.unit->scale.dim.dimensionless();
+        const bool dimensioned_input = input_dim(st.model, p.inputs[q]) != nullptr;
+        if (!fit_all[r][q] && (dimensioned_input || dimensioned_value) && !f.ordinal) {
+          naming[r] = Naming::Mismatch;
+          mismatched[r] = q;
+          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+          continue;
+        }
+      }
     }
     // A name that speaks for a result the value could be more than for any
     // input it fits is a result stated, not an input; a list is no result
@@ -224,7 +250,6 @@ void FamilyPlacement::run() {
   // diameters and "outer" of one; "receive antenna gain 6 dBi transmit gain
   // 15 dBi", where "antenna gain" speaks for both gains): among the rest, its
   // words may then tell.
-  const float margin = lists ? kListMargin : kNumberMargin;
   {
     std::vector<size_t> claims(C, 0), claimer(C, 0);
     for (size_t r = 0; r < R; ++r) {
@@ -412,7 +437,18 @@ void FamilyPlacement::run() {
       st.reading.doubt.push_back(stated_value_text(st, ref(r)) + ": this reader does not know the word '" +
                                  unknown[r] + "'");
   for (size_t r = 0; r < R; ++r)
-    if (!placed[r]) st.reading.unread += 1;
+    if (!placed[r] && naming[r] == Naming::Mismatch)
+      st.reading.doubt.push_back(input_dim(st.model, p.inputs[mismatched[r]]) != nullptr
+                                     ? p.inputs[mismatched[r]].symbol + " needs a unit of its kind"
+                                     : p.inputs[mismatched[r]].symbol + " is a pure number, but a unit is written after it");
+  for (size_t r = 0; r < R; ++r) {
+    if (placed[r]) continue;
+    // An ordinal that no input could take counts nothing: it is a word of
+    // the question ("the 1st tone").
+    if (!lists && st.nums[ref(r).index].ordinal && std::none_of(fit[r].begin(), fit[r].end(), [](char x) { return x; }))
+      continue;
+    st.reading.unread += 1;
+  }
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ bool list_fits(const Json& list, const InputSpec& in);
 // number for a dimensionless input; a whole number for an integer input.
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in);
+
 // Whether the input is still open: no value given for it.
 bool input_open(const ReaderState& st, const InputSpec& in);
 bool is_whole_number(double x);

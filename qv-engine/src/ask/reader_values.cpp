@@ -57,9 +57,16 @@ bool verb_names_its_target(const ReaderState& st, const QuestionToken& verb) {
 // impedance to match to"), the value is not that input: "to match 100 ohm to
 // 50 ohm" matches the load to the line, and the verb names the value after
 // the second "to" (see name_verb_targets), not its object.
+// The verb at p is written as an action asked of the reader: after "to",
+// at the head of a sentence, or after a mark ("to match", "match ...",
+// "quarter-wave section: match ...").
+bool verb_of_action(Tokens t, size_t p) {
+  return p == 0 || t[p - 1].lower == "to" || t[p - 1].kind == TokenKind::Mark;
+}
+
 void drop_verb_of_object(const ReaderState& st, ValueWords& v) {
-  if (v.lead_words.size() != 1 || v.lead_words[0].position != v.position - 1 || v.position < 2) return;
-  if (st.tokens[v.position - 2].lower != "to" || !verb_names_its_target(st, st.tokens[v.position - 1])) return;
+  if (v.lead_words.size() != 1 || v.lead_words[0].position != v.position - 1 || v.position < 1) return;
+  if (!verb_of_action(st.tokens, v.position - 1) || !verb_names_its_target(st, st.tokens[v.position - 1])) return;
   v.lead_words.clear();
   v.lead_symbol.clear();
   v.object_of_verb = true;
@@ -74,10 +81,16 @@ void name_verb_targets(const ReaderState& st, std::vector<FreeNumber>& nums) {
     const FreeNumber& a = nums[k - 1];
     FreeNumber& b = nums[k];
     // A value with words of its own is named by them ("to match 50 ohm to
-    // a 200 ohm load").
-    if (!a.object_of_verb || !b.lead_words.empty() || !b.trail_words.empty() || a.position < 2) continue;
+    // a 200 ohm load"); the capability's own words after it are no name
+    // ("match 75 ohm to 50 ohm quarter wave").
+    const bool own_trail = std::any_of(b.trail_words.begin(), b.trail_words.end(), [&](const NameWord& w) {
+      return std::any_of(w.pieces.begin(), w.pieces.end(),
+                         [&](const WeightedWord& piece) { return !st.words.name.contains(piece.word); });
+    });
+    if (!a.object_of_verb || !b.lead_words.empty() || own_trail || a.position < 1) continue;
+    if (is_article(t[a.position - 1]) && a.position < 2) continue;
     const size_t verb = is_article(t[a.position - 1]) ? a.position - 2 : a.position - 1;
-    if (verb < 1 || t[verb - 1].lower != "to" || !verb_names_its_target(st, t[verb])) continue;
+    if (!verb_of_action(t, verb) || !verb_names_its_target(st, t[verb])) continue;
     // "to", an article, and the value; or the object's own words first.
     size_t p = a.position + a.skip + 1;
     while (p < b.position && t[p].kind == TokenKind::Word && t[p].lower != "to" && !is_stop_word(t[p].lower)) ++p;

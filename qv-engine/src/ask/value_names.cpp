@@ -213,6 +213,18 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
     if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
     const bool verb = taken == 0 && verb_at;
     std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
+    // A name written as a noun of another ("the edge of the passband is
+    // 200", "the sampling rate of the converter is 8 kHz") goes on across
+    // "of" to the noun it heads.
+    if (pieces.empty() && taken > 0 && !verb_at) {
+      size_t q = p;
+      if (is_article(t[q - 1]) && q >= 2) --q;
+      if (q >= 2 && t[q - 1].lower == "of" && is_content_word(t, unit, q - 2)) {
+        p = q;
+        --taken;
+        continue;
+      }
+    }
     if (pieces.empty()) break;
     if (taken == 0) {
       v.lead_symbol = w.text;
