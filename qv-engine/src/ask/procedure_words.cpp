@@ -86,6 +86,9 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
     out.companion.push_back(w.size() < all ? 1 : 0);
     out.own.push_back(std::move(w));
     out.lowered_symbols.push_back(lower_text(in.symbol));
+    const std::vector<QuestionToken> mt = tokenize_question(in.meaning);
+    const std::vector<std::string> head = read_asked_phrase(mt, 0, mt.size()).head;
+    out.input_heads.push_back(head.empty() ? std::string() : normalize_word(head.back()));
   }
 
   for (const OutputSpec& o : p.outputs) {

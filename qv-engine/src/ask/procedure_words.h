@@ -40,6 +40,10 @@ struct ProcedureWords {
   std::vector<char> companion;
   // All the inputs' words together.
   WordSet input_vocabulary;
+  // The head noun of each input's meaning, in normal form ("amplitude" of
+  // "peak amplitude of the wave", "order" of "filter order"); empty where
+  // the meaning has none.
+  std::vector<std::string> input_heads;
 
   // Each result's words (its meaning's and its symbol's pieces), and the
   // meaning's and the symbol's apart.

@@ -103,7 +103,9 @@ void read_value_names(ReaderState& st) {
     }
     return false;
   };
-  context.result = [&](size_t v, const std::vector<WeightedWord>& given) { return names_result(st, fit[v], given); };
+  context.result = [&](size_t v, const std::vector<WeightedWord>& given) {
+    return names_result(st, refs[v], fit[v], given);
+  };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
     ValueWords& w = words_at(refs[v]);
@@ -115,6 +117,8 @@ void read_value_names(ReaderState& st) {
     // ratio noise power 10 uW"), unless the whole lead is a result's name
     // ("alias frequency: 1 MHz"); nor are those that name only inputs the
     // value cannot be ("rectangular pulse spectrum frequency = 250 Hz").
+    // (Nor those that name only results the value cannot be: "quarter-wave
+    // matching section frequency 1 GHz", where the section has a length.)
     auto names_other_only = [&](const std::vector<WeightedWord>& words) {
       bool other = false;
       for (size_t q = 0; q < p.inputs.size(); ++q) {
@@ -122,7 +126,8 @@ void read_value_names(ReaderState& st) {
         if (fits(refs[v], p.inputs[q])) return false;
         other = true;
       }
-      return other;
+      for (const WordSet& o : st.words.outputs) other = other || word_match_score(words, o, st.index.word_weights) > 0.0f;
+      return other && !names_output(st, refs[v], fit[v], words);
     };
     // (Between two values the words may be the other value's: they stay
     // for the stretch reading to share out.)
@@ -137,7 +142,10 @@ void read_value_names(ReaderState& st) {
     // value's).
     auto names_another = [&]() {
       const size_t far = w.lead_words.back().position;
+      // (A heading runs into the name with no break: after an article or
+      // another of its words, not after "for" or "with".)
       if (v != 0 || far == 0 || t[far - 1].kind != TokenKind::Word) return false;
+      if (!is_article(t[far - 1]) && !is_content_word(t, st.unit_marks, far - 1)) return false;
       // (Generic head nouns name nothing apart: "sampling frequency" is one
       // name.)
       std::vector<WeightedWord> near;
@@ -158,6 +166,17 @@ void read_value_names(ReaderState& st) {
            ((context.result(v, w.lead_words.back().pieces) && !context.one_result(all_pieces(w.lead_words))) ||
             (!after_a_value && names_other_only(w.lead_words.back().pieces)) || names_another()))
       w.lead_words.pop_back();
+    // (A far word that names nothing goes with the words beyond it that do
+    // not name the value: "matching" of "matching section frequency".)
+    if (!after_a_value)
+      for (size_t k = w.lead_words.size(); k-- > 1;) {
+        if (!names_other_only(w.lead_words[k].pieces)) continue;
+        bool nothing_beyond = true;
+        for (size_t far = k + 1; far < w.lead_words.size() && nothing_beyond; ++far)
+          nothing_beyond = !(word_match_score(w.lead_words[far].pieces, st.words.input_vocabulary, st.index.word_weights) > 0.0f);
+        if (nothing_beyond) w.lead_words.resize(k);
+        break;
+      }
     // Words that open the question before its first value and name no input
     // here are the question's heading, not the value's name ("convolve
     // [1, 2, 3]", "round 3.7").

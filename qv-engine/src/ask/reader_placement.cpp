@@ -73,6 +73,19 @@ std::optional<std::string> unknown_word(const ReaderState& st, const std::vector
   return std::nullopt;
 }
 
+// Whether the thing an ordinal counts ("bin" of "the 20th bin") names a
+// count of the model, an integer input of any capability.
+bool counts_a_count(const ReaderState& st, const FreeNumber& f) {
+  if (f.trail_words.empty()) return true;
+  for (const auto& [key, words] : st.index.input_family_words) {
+    if (!key.ends_with("\ninteger")) continue;
+    for (const NameWord& w : f.trail_words)
+      for (const WeightedWord& piece : w.pieces)
+        if (words.contains(piece.word)) return true;
+  }
+  return false;
+}
+
 // The side of a value its name stands on, for notes.
 std::string name_side(NameSide side) { return side == NameSide::Trail ? "after " : "before "; }
 
@@ -203,13 +216,19 @@ void FamilyPlacement::run() {
     // is 200"), or with one a pure number does not take ("amplitude 3 V" of
     // a waveform whose amplitude is a number).
     if (!lists && std::none_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
-      const std::vector<float> wide = st.name_scores(names[r], any_input);
+      const std::vector<WeightedWord>& naming_words = names[r];
+      const std::vector<float> wide = st.name_scores(naming_words, any_input);
       if (one_stands_out(wide, margin)) {
         const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
         const FreeNumber& f = st.nums[ref(r).index];
         const bool dimensioned_value = f.unit && !f.unit->scale.dim.dimensionless();
         const bool dimensioned_input = input_dim(st.model, p.inputs[q]) != nullptr;
-        if (!fit_all[r][q] && (dimensioned_input || dimensioned_value) && !f.ordinal) {
+        // (A word of the other input's meaning that is not its head noun
+        // may be said of anything: "a 5 m^2 target", "a filter at 2 kHz", "a
+        // 9.4 GHz radar".)
+        const bool head = std::any_of(naming_words.begin(), naming_words.end(),
+                                      [&](const WeightedWord& word) { return word.word == st.words.input_heads[q]; });
+        if (!fit_all[r][q] && dimensioned_input != dimensioned_value && head && !f.ordinal) {
           naming[r] = Naming::Mismatch;
           mismatched[r] = q;
           std::fill(scores[r].begin(), scores[r].end(), 0.0f);
@@ -443,9 +462,11 @@ void FamilyPlacement::run() {
                                      : p.inputs[mismatched[r]].symbol + " is a pure number, but a unit is written after it");
   for (size_t r = 0; r < R; ++r) {
     if (placed[r]) continue;
-    // An ordinal that no input could take counts nothing: it is a word of
-    // the question ("the 1st tone").
-    if (!lists && st.nums[ref(r).index].ordinal && std::none_of(fit[r].begin(), fit[r].end(), [](char x) { return x; }))
+    // An ordinal that no input here could take, of a thing no count of the
+    // model names, counts nothing: it is a word of the question ("the 1st
+    // tone"; but "the 20th bin" is a bin index another capability reads).
+    if (!lists && st.nums[ref(r).index].ordinal && std::none_of(fit[r].begin(), fit[r].end(), [](char x) { return x; }) &&
+        !counts_a_count(st, st.nums[ref(r).index]))
       continue;
     st.reading.unread += 1;
   }

@@ -208,15 +208,19 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
       return;
     }
   }
+  // Read across "is" ("the edge of the passband is 200").
+  const bool copula = gap >= 1 && !v.lead_mark &&
+                      (t[v.position - 1].lower == "is" || t[v.position - 1].lower == "are" ||
+                       t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were");
   for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
     const bool verb = taken == 0 && verb_at;
     std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
-    // A name written as a noun of another ("the edge of the passband is
-    // 200", "the sampling rate of the converter is 8 kHz") goes on across
-    // "of" to the noun it heads.
-    if (pieces.empty() && taken > 0 && !verb_at) {
+    // A name said to be the value, written as a noun of another ("the edge
+    // of the passband is 200", "the sampling rate of the converter is
+    // 8 kHz"), goes on across "of" to the noun it heads.
+    if (pieces.empty() && taken > 0 && !verb_at && copula) {
       size_t q = p;
       if (is_article(t[q - 1]) && q >= 2) --q;
       if (q >= 2 && t[q - 1].lower == "of" && is_content_word(t, unit, q - 2)) {
