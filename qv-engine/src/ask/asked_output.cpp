@@ -137,9 +137,12 @@ QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) 
   for (const std::string& w : q.phrase.head) insert_distinctive_word(s, w);
   size_t input_share = 0;
   size_t output_share = 0;
-  for (const InputSpec& in : procedure.inputs) input_share = std::max(input_share, count_shared_words(s, input_words(in)));
-  for (const OutputSpec& o : procedure.outputs)
-    output_share = std::max(output_share, count_shared_words(s, output_words(o, true)));
+  if (!s.empty()) {
+    for (const InputSpec& in : procedure.inputs)
+      input_share = std::max(input_share, count_shared_words(s, input_words(in)));
+    for (const OutputSpec& o : procedure.outputs)
+      output_share = std::max(output_share, count_shared_words(s, output_words(o, true)));
+  }
   if (input_share > output_share) {
     AskedPhrase trailing = trailing_phrase(tokens);
     if (!trailing.head.empty()) {

@@ -126,11 +126,22 @@ std::optional<std::string> initials_of(std::string_view text) {
   return out;
 }
 
+// The words of the other names the capability gives its inputs ("corner",
+// "tone", "nfs").
+WordSet procedure_name_words(const Procedure& procedure) {
+  WordSet out;
+  for (const InputSpec& in : procedure.inputs) {
+    const WordSet names = input_name_words(in);
+    out.insert(names.begin(), names.end());
+  }
+  return out;
+}
+
 // The words a capability writes in other forms: the symbols of its inputs
 // and outputs ("fs"), the initials of its name and of its results'
-// meanings ("snr").
-WordSet written_forms(const Procedure& procedure) {
-  WordSet out;
+// meanings ("snr"), besides the other names of its inputs (names).
+WordSet written_forms(const Procedure& procedure, WordSet names) {
+  WordSet out = std::move(names);
   for (const InputSpec& in : procedure.inputs) out.insert(normalize_word(lower_text(in.symbol)));
   for (const OutputSpec& o : procedure.outputs) {
     out.insert(normalize_word(lower_text(o.symbol)));
@@ -161,8 +172,11 @@ bool writes_term(const Procedure& procedure, Tokens tokens, size_t i) {
   const std::string term = tokens[i - 1].lower + "/" + tokens[i + 1].lower;
   auto writes = [&](std::string_view text) { return lower_text(text).find(term) != std::string::npos; };
   if (writes(procedure.name)) return true;
-  for (const InputSpec& in : procedure.inputs)
+  for (const InputSpec& in : procedure.inputs) {
     if (writes(in.meaning)) return true;
+    for (const std::string& phrase : in.words)
+      if (writes(phrase)) return true;
+  }
   for (const OutputSpec& out : procedure.outputs)
     if (writes(out.meaning)) return true;
   return false;
@@ -179,18 +193,19 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const Proced
     }
   if (own == index.capabilities.size()) return;
   const std::vector<char> unit = value_unit_tokens(tokens);
+  const WordSet names = procedure_name_words(procedure);
   for (size_t i = 0; i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
     bool letter = false;
     // A unit in capitals ("7 KHZ", "100 MBPS") is no acronym of a capability.
     if (unit[i] || is_ordinal_suffix(tokens, i) || !is_acronym(t, letter) || !letter) continue;
     const std::string w = normalize_word(t.lower);
-    if (index.word_weights.count(w) > 0 && !capability_has_word(index.capabilities, own, w)) {
+    if (index.word_weights.count(w) > 0 && !capability_has_word(index.capabilities, own, w) && !names.contains(w)) {
       r.doubt.push_back(mention_note(w));
       return;
     }
   }
-  const WordSet forms = written_forms(procedure);
+  const WordSet forms = written_forms(procedure, names);
   WordSet stems;
   for (const WordGroup& g : index.capabilities[own].groups)
     for (const std::string& w : g.words) stems.insert(word_stem(w));
@@ -389,7 +404,7 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       return head && s.contains(*head);
     };
     for (const InputSpec& in : procedure.inputs)
-      if (count_shared_words(s, input_words(in)) > c && names_input(in)) {
+      if (names_input(in) && count_shared_words(s, input_words(in)) > c) {
         r.doubt.push_back("the asked quantity is the input " + in.symbol);
         break;
       }
@@ -445,7 +460,11 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
     add_content_words(named, out.meaning);
     named.insert(normalize_word(lower_text(out.symbol)));
   }
-  for (const InputSpec& in : procedure.inputs) add_content_words(named, in.meaning);
+  for (const InputSpec& in : procedure.inputs) {
+    add_content_words(named, in.meaning);
+    const WordSet names = input_name_words(in);
+    named.insert(names.begin(), names.end());
+  }
   for (const std::string& k : procedure.keywords) add_content_words(named, k);
   for (const std::string& word : o) {
     // A word the capability writes whole, or without its hyphens, names

@@ -269,8 +269,10 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
        R"({"f":"25 kHz","fs":"10 kHz"})", "SOLVED", ""},
       {"When sampling a 9 kHz signal at 8 kHz, what is the apparent frequency?", "alias_frequency",
        R"({"f":"9 kHz","fs":"8 kHz"})", "SOLVED", ""},
-      {"Sampling a 25 kHz tone gives what alias frequency?", "alias_frequency", "{}", "NEEDS_INPUT",
-       "it needs: f, fs; 1 stated value(s) could not be placed"},
+      // The verb's object is named by its own noun: a "tone" is the
+      // sampled frequency.
+      {"Sampling a 25 kHz tone gives what alias frequency?", "alias_frequency", R"({"f":"25 kHz"})", "NEEDS_INPUT",
+       "it needs: fs)"},
       {"Sampling a 5 kHz tone at 8 kHz with a 256-point DFT, what is the frequency resolution?",
        "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", ""},
       // A verb in its base or third-person form, known by its subject or
@@ -418,8 +420,8 @@ TEST(AskNamingRules, Table) {
       // name; a result named further on is stated, noted and not kept.
       {"the alias of 7 kHz fs 10 kHz", "alias_frequency", R"({"f":"7 kHz","fs":"10 kHz"})", "SOLVED", "", "3000.0"},
       {"the alias of 13 kHz fs 8 kHz", "alias_frequency", R"({"f":"13 kHz","fs":"8 kHz"})", "SOLVED", "", "3000.0"},
-      {"What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", "alias_frequency", "{}",
-       "NEEDS_INPUT", "the words before 3 describe a result, not f", ""},
+      {"What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", "alias_frequency",
+       R"({"f":"10 kHz"})", "NEEDS_INPUT", "the words before 3 describe a result, not fs", ""},
       // A participle right after a value that qualifies a noun names the
       // action the value is the rate of; "sampled at" as before.
       {"A 10 kHz sampled signal contains a 3 kHz tone. What is the alias frequency?", "alias_frequency",
