@@ -140,31 +140,36 @@ void read_value_names(ReaderState& st) {
     // "cascaded noise figure gains = [15, 20] dB": the sequence and the
     // noise figure are the question's, the coefficients and the gains the
     // value's).
-    auto names_another = [&]() {
+    // (k: how many of the lead's nearest words say the one input; the words
+    // beyond them say another.)
+    auto names_another = [&](size_t k) {
       const size_t far = w.lead_words.back().position;
       // (A heading runs into the name with no break: after an article or
       // another of its words, not after "for" or "with".)
       if (v != 0 || far == 0 || t[far - 1].kind != TokenKind::Word) return false;
       if (!is_article(t[far - 1]) && !is_content_word(t, st.unit_marks, far - 1)) return false;
-      // (Generic head nouns name nothing apart: "sampling frequency" is one
-      // name.)
-      std::vector<WeightedWord> near;
-      for (auto it = w.lead_words.begin(); it + 1 != w.lead_words.end(); ++it)
-        for (const WeightedWord& piece : it->pieces)
-          if (!st.generic_word(piece.word)) near.push_back(piece);
-      if (near.empty()) return false;
+      std::vector<WeightedWord> near, beyond;
+      for (size_t q = 0; q < w.lead_words.size(); ++q)
+        for (const WeightedWord& piece : w.lead_words[q].pieces) (q < k ? near : beyond).push_back(piece);
+      if (near.empty() || beyond.empty()) return false;
       const std::vector<float> near_row = st.name_scores(near, fit[v]);
-      const std::vector<float> far_row = st.name_scores(w.lead_words.back().pieces, fit[v]);
+      const std::vector<float> far_row = st.name_scores(beyond, fit[v]);
       if (!one_stands_out(near_row, kMargin) || !one_stands_out(far_row, kMargin)) return false;
       const size_t near_input = static_cast<size_t>(std::max_element(near_row.begin(), near_row.end()) - near_row.begin());
       const size_t far_input = static_cast<size_t>(std::max_element(far_row.begin(), far_row.end()) - far_row.begin());
-      // (Words the far word's input has as well name it whole: "imaginary
-      // part" is one name, "part" a word of both parts.)
+      // (Words the far words' input has as well name it whole: "imaginary
+      // part" is one name, "part" a word of both parts; "sampling frequency"
+      // is one, "frequency" a word of the sampling rate's names.)
       return near_input != far_input && !(word_match_score(near, st.words.inputs[far_input], st.index.word_weights) > 0.0f);
     };
+    for (size_t k = 1; k < w.lead_words.size(); ++k)
+      if (names_another(k)) {
+        w.lead_words.resize(k);
+        break;
+      }
     while (w.lead_words.size() > 1 &&
            ((context.result(v, w.lead_words.back().pieces) && !context.one_result(all_pieces(w.lead_words))) ||
-            (!after_a_value && names_other_only(w.lead_words.back().pieces)) || names_another()))
+            (!after_a_value && names_other_only(w.lead_words.back().pieces))))
       w.lead_words.pop_back();
     // (A far word that names nothing goes with the words beyond it that do
     // not name the value: "matching" of "matching section frequency".)
