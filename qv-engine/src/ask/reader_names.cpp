@@ -323,6 +323,10 @@ void read_value_names(ReaderState& st) {
     }
     return !w.pieces.empty();
   };
+  context.one_name = [&](const NameWord& a, const NameWord& b) {
+    return !a.pieces.empty() && !b.pieces.empty() &&
+           st.words.input_pairs.contains({a.pieces.back().word, b.pieces.front().word});
+  };
   context.symbols = std::move(symbols);
   NameReading reading = read_names(t, values, context);
   st.names = std::move(reading.names);
