@@ -236,6 +236,24 @@ void FamilyPlacement::run() {
         }
       }
     }
+    // A number written with no unit whose name names an input that takes
+    // one as much as any input it fits is that input's, its unit left out
+    // ("the edge of the passband is 200", "the start of the stopband of
+    // 15000").
+    if (!lists && naming[r] != Naming::Mismatch) {
+      const FreeNumber& f = st.nums[ref(r).index];
+      if (!f.unit && !f.rate && !f.unknown && !f.percent && !f.ordinal && f.decibel.empty() && C > 0) {
+        const std::vector<float> wide = st.name_scores(names[r], any_input);
+        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
+        const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
+        if (wide[q] > 0.0f && input_dim(st.model, p.inputs[q]) != nullptr && !(fitting > wide[q])) {
+          naming[r] = Naming::Mismatch;
+          mismatched[r] = q;
+          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+          continue;
+        }
+      }
+    }
     // A name that speaks for a result the value could be more than for any
     // input it fits is a result stated, not an input; a list is no result
     // stated ("the rms of [1, -1]" asks for the list's).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <optional>
 
 namespace qv::ask {
 
@@ -89,6 +90,22 @@ bool participle_before_noun(Tokens t, const std::vector<char>& unit, size_t p) {
 bool joins_name_to_value(const QuestionToken& w) {
   return w.lower == "of" || w.lower == "at" || w.lower == "is" || w.lower == "are" || w.lower == "was" ||
          w.lower == "were";
+}
+
+// The symbol written with its argument ("B(z)", "Im{X}", "x[n]") whose
+// closing bracket is the token right before end: its first token.
+std::optional<size_t> written_symbol_before(Tokens t, size_t end) {
+  constexpr size_t kSymbolTokens = 9;
+  if (end == 0) return std::nullopt;
+  const QuestionToken& last = t[end - 1];
+  const bool closes = (last.kind == TokenKind::Mark && (last.text == ")" || last.text == "}")) ||
+                      (last.kind == TokenKind::Group && !last.text.empty() && last.text.front() == '[');
+  if (!closes) return std::nullopt;
+  for (size_t q = end - 1; q > 0 && end - q <= kSymbolTokens; --q) {
+    const std::optional<WrittenSymbol> symbol = written_symbol(t, q - 1);
+    if (symbol && symbol->end == end) return q - 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -213,6 +230,14 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
                       (t[v.position - 1].lower == "is" || t[v.position - 1].lower == "are" ||
                        t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were");
   for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
+    // A symbol written with its argument is one name ("B(z) of [1, 1]").
+    if (const std::optional<size_t> first = written_symbol_before(t, p)) {
+      const std::optional<WrittenSymbol> symbol = written_symbol(t, *first);
+      if (taken == 0) v.lead_symbol = t[*first].text;
+      v.lead_words.push_back({*first, {{symbol->text, 1.0f}}});
+      p = *first + 1;
+      continue;
+    }
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
     const bool verb = taken == 0 && verb_at;
@@ -261,6 +286,21 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
     return;
   }
   size_t p = v.position + v.skip + 1;
+  // Words in brackets right after a value are its name ("2 kW (unmodulated
+  // carrier)", "3 kHz (message bandwidth)").
+  if (p < t.size() && t[p].kind == TokenKind::Mark && t[p].text == "(") {
+    std::vector<NameWord> inside;
+    size_t q = p + 1;
+    for (; q < t.size() && inside.size() < kNameWords && t[q].kind == TokenKind::Word && !unit[q]; ++q) {
+      std::vector<WeightedWord> pieces = naming_pieces(t[q]);
+      if (!pieces.empty()) inside.push_back({q, std::move(pieces)});
+    }
+    if (!inside.empty() && q < t.size() && t[q].kind == TokenKind::Mark && t[q].text == ")") {
+      v.trail_words = std::move(inside);
+      v.trail_glued = true;
+      return;
+    }
+  }
   if (p + 1 < t.size() && t[p].text == "-" && !t[p].spaced && t[p + 1].kind == TokenKind::Word &&
       !t[p + 1].spaced && !unit[p + 1]) {
     std::vector<WeightedWord> pieces = naming_pieces(t[p + 1]);
