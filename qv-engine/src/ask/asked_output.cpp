@@ -17,14 +17,7 @@ std::optional<std::string> head_word(std::string_view text) {
   return normalize_word(phrase.head.back());
 }
 
-// The two sides of a name that converts: "Power level in dBm to watts"
-// converts from dBm to watts, "Reflection coefficient and return loss from
-// the VSWR" from the VSWR. Content words in normal form.
-struct NameSides {
-  WordSet given;
-  WordSet asked;
-  bool found = false;
-};
+}  // namespace
 
 NameSides name_sides(std::string_view name) {
   NameSides out;
@@ -48,6 +41,8 @@ NameSides name_sides(std::string_view name) {
   out.asked = to ? std::move(after) : std::move(before);
   return out;
 }
+
+namespace {
 
 std::optional<std::string> word_path(const Procedure& procedure, const std::vector<std::string>& a) {
   std::string last;

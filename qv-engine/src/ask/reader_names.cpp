@@ -51,7 +51,8 @@ void read_value_names(ReaderState& st) {
     }
     // So is the word hyphenated onto the value after it ("1 kHz cutoff
     // order-2"): the value before it ends its trail there.
-    if (b.lead_glued) {
+    // (Its lead may have been taken whole by the value before: "3-dB-3".)
+    if (b.lead_glued && !b.lead_words.empty()) {
       const size_t glued = b.lead_words.front().position;
       ValueWords& before = words_at(refs[v - 1]);
       std::erase_if(before.trail_words, [&](const NameWord& w) { return w.position >= glued; });

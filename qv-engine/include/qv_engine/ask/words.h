@@ -163,6 +163,16 @@ void add_symbol_pieces(WordSet& set, std::string_view text, char sep);
 std::vector<std::string> words_outside(const WordSet& a, const WordSet& b);
 
 // ---- Outputs named by a word ----
+// The two sides of a capability name that converts: "Power level in dBm to
+// watts" converts from dBm to watts, "Reflection coefficient and return loss
+// from the VSWR" from the VSWR. Content words in normal form; found is
+// false for a name with no "to" or "from".
+struct NameSides {
+  WordSet given;
+  WordSet asked;
+  bool found = false;
+};
+NameSides name_sides(std::string_view name);
 // Positions of the outputs whose meaning's last asked word, in normal form,
 // or one of whose lowercased '_' symbol pieces, in normal form, is the word.
 std::vector<size_t> outputs_naming_word(const Procedure& procedure, std::string_view word);
