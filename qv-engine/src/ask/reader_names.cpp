@@ -168,15 +168,20 @@ void read_value_names(ReaderState& st) {
         w.lead_words.resize(k);
         break;
       }
+    // (A far word that heads an "of" phrase is the name's head noun: "the
+    // edge of the passband is 200".)
+    auto heads_of = [&](const NameWord& word) {
+      return word.position + 1 < t.size() && t[word.position + 1].lower == "of";
+    };
     while (w.lead_words.size() > 1 &&
            ((context.result(v, w.lead_words.back().pieces) && !context.one_result(all_pieces(w.lead_words))) ||
-            (!after_a_value && names_other_only(w.lead_words.back().pieces))))
+            (!after_a_value && !heads_of(w.lead_words.back()) && names_other_only(w.lead_words.back().pieces))))
       w.lead_words.pop_back();
     // (A far word that names nothing goes with the words beyond it that do
     // not name the value: "matching" of "matching section frequency".)
     if (!after_a_value)
       for (size_t k = w.lead_words.size(); k-- > 1;) {
-        if (!names_other_only(w.lead_words[k].pieces)) continue;
+        if (heads_of(w.lead_words[k]) || !names_other_only(w.lead_words[k].pieces)) continue;
         bool nothing_beyond = true;
         for (size_t far = k + 1; far < w.lead_words.size() && nothing_beyond; ++far)
           nothing_beyond = !(word_match_score(w.lead_words[far].pieces, st.words.input_vocabulary, st.index.word_weights) > 0.0f);

@@ -201,8 +201,11 @@ void FamilyPlacement::run() {
     std::vector<float> row_all = st.name_scores(names[r], fit_all[r]);
     // (Where the words it shares with a rival were all that named anything,
     // they name it still, as they name the rival: neither is told apart.)
-    if (std::none_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; }))
-      row_all = st.name_scores(all_pieces(name_words[r]), fit_all[r]);
+    if (std::none_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; })) {
+      const std::vector<WeightedWord> whole = all_pieces(name_words[r]);
+      row_all = st.name_scores(whole, fit_all[r]);
+      if (std::any_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; })) names[r] = whole;
+    }
     for (size_t c = 0; c < C; ++c) scores[r][c] = row_all[inputs[c]];
     if (symbol_of[r] < C) {
       naming[r] = Naming::Symbol;
@@ -237,7 +240,7 @@ void FamilyPlacement::run() {
       }
     }
     // A number written with no unit whose name names an input that takes
-    // one as much as any input it fits is that input's, its unit left out
+    // one more than any input it fits is that input's, its unit left out
     // ("the edge of the passband is 200", "the start of the stopband of
     // 15000").
     if (!lists && naming[r] != Naming::Mismatch) {
@@ -246,7 +249,7 @@ void FamilyPlacement::run() {
         const std::vector<float> wide = st.name_scores(names[r], any_input);
         const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
         const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
-        if (wide[q] > 0.0f && input_dim(st.model, p.inputs[q]) != nullptr && !(fitting > wide[q])) {
+        if (wide[q] > fitting && input_dim(st.model, p.inputs[q]) != nullptr) {
           naming[r] = Naming::Mismatch;
           mismatched[r] = q;
           std::fill(scores[r].begin(), scores[r].end(), 0.0f);

@@ -225,10 +225,12 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
       return;
     }
   }
-  // Read across "is" ("the edge of the passband is 200").
+  // Read across "is" or "of" ("the edge of the passband is 200", "the
+  // start of the stopband of 15000").
   const bool copula = gap >= 1 && !v.lead_mark &&
                       (t[v.position - 1].lower == "is" || t[v.position - 1].lower == "are" ||
-                       t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were");
+                       t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were" ||
+                       t[v.position - 1].lower == "of");
   for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
     // A symbol written with its argument is one name ("B(z) of [1, 1]").
     if (const std::optional<size_t> first = written_symbol_before(t, p)) {

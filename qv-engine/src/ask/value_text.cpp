@@ -385,6 +385,7 @@ std::optional<Json> parse_number_list(std::u32string_view c, size_t& cursor, siz
   if (depth > 3 || cursor >= c.size() || c[cursor] != U'[') return std::nullopt;
   ++cursor;
   std::vector<Json> items;
+  char32_t separator = 0;  // what parts the items: ',' or ' ', once seen
   for (;;) {
     skip_space(c, cursor);
     if (cursor >= c.size()) return std::nullopt;
@@ -411,15 +412,24 @@ std::optional<Json> parse_number_list(std::u32string_view c, size_t& cursor, siz
       items.push_back(json_float(*x));
     }
     if (items.size() > kListMaxItems) return std::nullopt;
+    const size_t before_space = cursor;
     skip_space(c, cursor);
     if (cursor >= c.size()) return std::nullopt;
-    if (c[cursor] == U',') {
+    if (c[cursor] == U',' && separator != U' ') {
+      separator = U',';
       ++cursor;
       continue;
     }
     if (c[cursor] == U']') {
       ++cursor;
       return Json::array(std::move(items));
+    }
+    // Items parted by white space alone, as a matrix row is written ("[1 1]",
+    // "[1 -0.9]"), where no comma parts them.
+    if (cursor > before_space && separator != U',' &&
+        (c[cursor] == U'[' || is_number_char(c[cursor]))) {
+      separator = U' ';
+      continue;
     }
     return std::nullopt;
   }

@@ -619,6 +619,14 @@ TEST(AskValueText, ParseValueList) {
       {"[1, 2", ""},
       {"[[1, 2], 3,]", "[[1.0,2.0],3.0]"},
       {"[[[[1]]],]", ""},
+      // Items parted by white space alone, as a matrix row is written; not
+      // mixed with commas in one list.
+      {"[1 1]", "[1.0,1.0]"},
+      {"[1 -0.9]", "[1.0,-0.9]"},
+      {"[[1 2] [3 4]]", "[[1.0,2.0],[3.0,4.0]]"},
+      {"[1, 2 3]", ""},
+      {"[1 2, 3]", ""},
+      {"[1 a]", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

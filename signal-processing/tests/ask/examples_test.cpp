@@ -803,7 +803,7 @@ TEST(AskExamples, DigitsOfNamesAreNoValues) {
       // samples is read where the capability takes one.
       {"impulse response h[n] for n = 0..4 (5 samples) of b = [1] and a = [1, -0.5]", "impulse_response",
        R"({"b":[1],"a":[1,-0.5],"n":5})", "NEEDS_INPUT", "", ""},
-      {"h[n] for n = 0..4 (5 samples)", "frequency_resolution", "{}", "NEEDS_INPUT", "it needs: fs, N", ""},
+      {"h[n] for n = 0..4 (5 samples)", "frequency_resolution", R"({"N":5})", "NEEDS_INPUT", "it needs: fs", ""},
   };
   for (const Row& r : rows) check_row(r);
 }
