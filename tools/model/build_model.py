@@ -239,7 +239,7 @@ def verify(doc, text):
         (len(inputs), 170), (types, {"number": 108, "vector": 38, "integer": 16, "choice": 8}),
         (sum(1 for i in inputs if not i["required"]), 13),
         (sum(1 for i in inputs if i["kind"] != "number"), 73),
-        (sum(1 for i in inputs if i.get("words")), 170), (sum(len(i.get("words", [])) for i in inputs), 887),
+        (sum(1 for i in inputs if i.get("words")), 170), (sum(len(i.get("words", [])) for i in inputs), 889),
         (len(outputs), 177), (sum(1 for o in outputs if o["kind"] == "number"), 136),
         (all(o["expr"] is None for o in outputs), True),
         (sum(len(p["assumptions"]) for p in procs), 147),

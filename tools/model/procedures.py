@@ -327,8 +327,8 @@ PROCEDURES = [
         inputs=[
             ("D", "number", "length", "inner diameter of the outer conductor", dict(words=["outer diameter",
                 "shield", "shield diameter", "braid", "screen"])),
-            ("d", "number", "length", "diameter of the inner conductor", dict(words=["center conductor",
-                "centre conductor", "center", "centre", "core", "wire", "pin"])),
+            ("d", "number", "length", "diameter of the inner conductor", dict(words=["inner", "inner conductor",
+                "center conductor", "centre conductor", "center", "centre", "core", "wire", "pin"])),
             ("er", "number", "number", "relative permittivity of the dielectric (1 if not given)", dict(optional=True,
                 words=[
                     "dielectric constant", "permittivity", "\u03b5r", "\u03b5_r", "epsilon_r", "Dk"])),

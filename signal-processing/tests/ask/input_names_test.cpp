@@ -65,6 +65,17 @@ TEST(InputNames, EveryInputIsNamedBesidesItsMeaning) {
 // load resistance, not the optional load reactance).
 qv::ask::WordSet own_words(const Procedure& p, const InputSpec& in) {
   qv::ask::WordSet words = qv::ask::input_words(in);
+  // A word that is another input's whole name is not this input's where only
+  // its meaning has it ("inner" of the inner conductor's diameter, beside
+  // the "inner diameter of the outer conductor").
+  const qv::ask::WordSet named = qv::ask::input_name_words(in);
+  for (const InputSpec& other : p.inputs) {
+    if (&other == &in || !in.required) continue;
+    for (const std::string& name : other.words) {
+      const std::vector<std::string> one = qv::ask::content_words(name);
+      if (one.size() == 1 && !named.contains(one[0])) words.erase(one[0]);
+    }
+  }
   if (in.required) return words;
   for (const InputSpec& other : p.inputs) {
     if (!other.required || is_list(other) != is_list(in)) continue;
