@@ -78,6 +78,15 @@ bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<ch
   return false;
 }
 
+bool name_word_known(const ReaderState& st, const NameWord& w) {
+  if (st.index.known_words.empty()) return true;
+  const QuestionToken& tok = st.tokens[w.position];
+  if (st.index.known_words.contains(tok.lower)) return true;
+  for (const WeightedWord& piece : w.pieces)
+    if (!st.index.known_words.contains(piece.word)) return false;
+  return true;
+}
+
 bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
 bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
 

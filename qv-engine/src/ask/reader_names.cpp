@@ -82,7 +82,14 @@ void read_value_names(ReaderState& st) {
   for (size_t v = 0; v < refs.size(); ++v)
     for (size_t q = 0; q < p.inputs.size(); ++q) fit[v][q] = open_input[q] && fits(refs[v], p.inputs[q]) ? 1 : 0;
   ChainContext context;
-  context.scores = [&](size_t v, const std::vector<WeightedWord>& words) { return st.name_scores(words, fit[v]); };
+  // (A name that holds a word the reader does not know names nothing it
+  // knows: "noise figure zudirum".)
+  context.scores = [&](size_t v, const std::vector<WeightedWord>& words) {
+    for (const WeightedWord& w : words)
+      if (!st.index.known_words.empty() && !st.index.known_words.contains(w.word))
+        return std::vector<float>(p.inputs.size(), 0.0f);
+    return st.name_scores(words, fit[v]);
+  };
   // The words of the capability itself: its results, and the words of its
   // name and of the choices of its choice inputs ("butterworth", "lowpass")
   // that no input a value can take has. Words that speak for a result more

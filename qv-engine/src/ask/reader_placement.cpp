@@ -63,13 +63,8 @@ void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std:
 
 // The word of a name that the model knows nowhere, or nothing.
 std::optional<std::string> unknown_word(const ReaderState& st, const std::vector<NameWord>& name) {
-  const std::vector<std::string>& vocabulary = st.index.vocabulary;
-  for (const NameWord& w : name) {
-    const QuestionToken& tok = st.tokens[w.position];
-    if (st.index.input_symbols.contains(tok.lower)) continue;
-    for (const WeightedWord& piece : w.pieces)
-      if (!std::binary_search(vocabulary.begin(), vocabulary.end(), piece.word)) return tok.text;
-  }
+  for (const NameWord& w : name)
+    if (!name_word_known(st, w)) return st.tokens[w.position].text;
   return std::nullopt;
 }
 
@@ -265,16 +260,17 @@ void FamilyPlacement::run() {
       std::fill(scores[r].begin(), scores[r].end(), 0.0f);
       continue;
     }
-    if (std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
-      naming[r] = Naming::Named;
-      continue;
-    }
+    // A name that holds a word the reader does not know names nothing it
+    // knows, whatever its other words ("noise figure zudirum"): the word
+    // may be what tells which one.
     if (std::optional<std::string> word = unknown_word(st, name_words[r])) {
       naming[r] = Naming::Unknown;
       unknown[r] = std::move(*word);
-    } else {
-      naming[r] = Naming::Unheard;
+      std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+      continue;
     }
+    naming[r] = std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; }) ? Naming::Named
+                                                                                                   : Naming::Unheard;
   }
 
   // An input written as its symbol before a value is that value's alone
@@ -309,6 +305,34 @@ void FamilyPlacement::run() {
     placed[r] = 1;
     taken[c] = 1;
   }
+  // The known words of a name that holds a word the reader does not know
+  // place nothing, but they may name the input another value took: the two
+  // could be it alike ("a sampled tone of 2.4 GHz and a sampled sinusoid of
+  // 5 GHz", "tone" unknown), and neither is placed.
+  std::vector<std::vector<float>> known_scores(R);
+  for (size_t r = 0; r < R; ++r) {
+    if (naming[r] != Naming::Unknown) continue;
+    std::vector<WeightedWord> known;
+    for (const NameWord& w : name_words[r])
+      if (name_word_known(st, w)) known.insert(known.end(), w.pieces.begin(), w.pieces.end());
+    const std::vector<float> row = st.name_scores(known, fit_all[r]);
+    known_scores[r].assign(C, 0.0f);
+    for (size_t c = 0; c < C; ++c) known_scores[r][c] = row[inputs[c]];
+  }
+  std::vector<size_t> contested;
+  std::erase_if(pairs, [&](const std::pair<size_t, size_t>& pr) {
+    for (size_t r = 0; r < R; ++r)
+      if (!known_scores[r].empty() && known_scores[r][pr.second] > 0.0f) {
+        placed[pr.first] = 0;
+        taken[pr.second] = 0;
+        contested.push_back(pr.second);
+        return true;
+      }
+    return false;
+  });
+  for (size_t r = 0; r < R; ++r)
+    if (!known_scores[r].empty())
+      for (size_t c : contested) scores[r][c] = std::max(scores[r][c], known_scores[r][c]);
 
   // Values named only as a result are stated results: noted, not placed.
   for (size_t r = 0; r < R; ++r) {
@@ -368,6 +392,18 @@ void FamilyPlacement::run() {
       const std::vector<size_t> takers = takers_of(r);
       if (takers.size() != 1) continue;
       const size_t c = takers[0];
+      // A name with a word the reader does not know goes by what is left only
+      // where its known words name no other input ("a sampled tone" is no
+      // sampling rate, whatever "tone" is).
+      if (naming[r] == Naming::Unknown) {
+        std::vector<WeightedWord> known;
+        for (const NameWord& w : name_words[r])
+          if (name_word_known(st, w)) known.insert(known.end(), w.pieces.begin(), w.pieces.end());
+        const std::vector<float> row = st.name_scores(known, fit_all[r]);
+        bool other = false;
+        for (size_t q = 0; q < row.size(); ++q) other = other || (q != inputs[c] && row[q] > 0.0f);
+        if (other) continue;
+      }
       size_t rivals = 0;
       for (size_t o = 0; o < R; ++o)
         if (o != r && !placed[o] && naming[o] != Naming::Open && fit[o][c]) ++rivals;

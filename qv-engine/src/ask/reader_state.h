@@ -105,6 +105,10 @@ bool names_result(const ReaderState& st, const ValueRef& v, const std::vector<ch
 bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
                   const std::vector<WeightedWord>& words);
 
+// The model knows the word as a name: the word as written, or every piece
+// of it ("zudirum" it does not).
+bool name_word_known(const ReaderState& st, const NameWord& w);
+
 // ---- Inputs ----
 bool is_number_type(std::string_view t);
 bool is_list_type(std::string_view t);

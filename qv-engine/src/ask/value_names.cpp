@@ -113,8 +113,10 @@ std::optional<size_t> written_symbol_before(Tokens t, size_t end) {
 std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   std::vector<WeightedWord> pieces;
   for (const std::string& piece : split_text(w.lower, '-')) {
-    std::string word = normalize_word(remove_apostrophes(piece));
-    if (word.empty() || is_stop_word(word)) continue;
+    const std::string written = remove_apostrophes(piece);
+    std::string word = normalize_word(written);
+    // ("does" is a stop word as written; its normal form "doe" is not.)
+    if (word.empty() || is_stop_word(word) || is_stop_word(written)) continue;
     // "one" stands for a noun named before ("a 15 kHz modulating one"): it
     // names nothing itself.
     if (word == "one") continue;
