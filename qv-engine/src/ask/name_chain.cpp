@@ -39,7 +39,7 @@ constexpr float kUnknownNameCost = 0.25f;
 constexpr float kStretchMargin = 1.5f;
 
 // The stop words and marks that join a name to the value right after it.
-bool stretch_joiner(const QuestionToken& w) {
+bool name_joiner(const QuestionToken& w) {
   return w.text == "=" || w.text == ":" || w.lower == "of" || w.lower == "at" || w.lower == "is" ||
          w.lower == "are" || w.lower == "was" || w.lower == "were";
 }
@@ -84,10 +84,10 @@ std::optional<ChainGap> run_on_gap(Tokens t, const ValueWords& a, const ValueWor
   // A value named by an action read across another value ("Sampling a
   // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is
   // glued to it ("the 20th bin", "256-point", "order-2") has its own: the
-  // stretch ends there.
+  // run on ends there.
   if (b.lead_action || a.trail_glued || b.lead_glued) return std::nullopt;
   size_t q = b.position;
-  while (q > a_end + 1 && stretch_joiner(t[q - 1])) --q;
+  while (q > a_end + 1 && name_joiner(t[q - 1])) --q;
   ChainGap gap;
   gap.joined_after_value = q < b.position && t[b.position - 1].text != "=" && t[b.position - 1].text != ":";
   for (size_t p = a_end + 1; p < q; ++p) {

@@ -138,7 +138,7 @@ void read_value_names(ReaderState& st) {
       return other && !names_output(st, refs[v], fit[v], words);
     };
     // (Between two values the words may be the other value's: they stay
-    // for the stretch reading to share out.)
+    // for the reading of names to share out.)
     const bool after_a_value = lead_start > 0 && (t[lead_start - 1].kind == TokenKind::Number ||
                                                   t[lead_start - 1].kind == TokenKind::Group ||
                                                   st.unit_marks[lead_start - 1]);
@@ -317,7 +317,7 @@ void read_value_names(ReaderState& st) {
                   ((best > 0.0f && (equals || one_stands_out(row, kMargin))) || (after_value && !names_other));
       sv.symbol = symbol;
       sv.bound = symbol || sv.marked || (lead_names && w.lead_verb);
-      // A name before "=" or ":" is part of a stretch only where it names
+      // A name before "=" or ":" is read as the value's only where it names
       // an input ("line impedance: 75 ohm"); other words before the mark
       // are the question's own ("AM modulation index: 1.5 V maximum").
       sv.lead_adjacent = w.lead_mark ? sv.marked : (!w.lead_gap || w.lead_joined || w.lead_verb);
