@@ -505,13 +505,27 @@ void FamilyPlacement::run() {
       else if (f.rate) st.reading.doubt.push_back(stated + ": no input here takes a rate in bits per second");
     }
   }
-  // A value named by a word the reader does not know, that its unit did not
-  // place either.
-  for (size_t r = 0; r < R; ++r)
-    if (!placed[r] && naming[r] == Naming::Unknown &&
-        (lists || (!st.nums[ref(r).index].unknown && !st.nums[ref(r).index].rate)))
-      st.reading.doubt.push_back(stated_value_text(st, ref(r)) + ": this reader does not know the word '" +
-                                 unknown[r] + "'");
+  // The values named by a word the reader does not know, that their unit
+  // did not place either: one note a word, naming its values in order.
+  std::vector<std::string> words_noted;
+  for (size_t r = 0; r < R; ++r) {
+    if (placed[r] || naming[r] != Naming::Unknown ||
+        (!lists && (st.nums[ref(r).index].unknown || st.nums[ref(r).index].rate)))
+      continue;
+    if (std::find(words_noted.begin(), words_noted.end(), unknown[r]) != words_noted.end()) continue;
+    words_noted.push_back(unknown[r]);
+    std::vector<std::string> stated;
+    for (size_t o = r; o < R; ++o)
+      if (!placed[o] && naming[o] == Naming::Unknown && unknown[o] == unknown[r] &&
+          (lists || (!st.nums[ref(o).index].unknown && !st.nums[ref(o).index].rate)))
+        stated.push_back(stated_value_text(st, ref(o)));
+    std::string values = stated.back();
+    if (stated.size() > 1) {
+      stated.pop_back();
+      values = join_texts(stated, ", ") + " and " + values;
+    }
+    st.reading.doubt.push_back(values + ": this reader does not know the word '" + unknown[r] + "'");
+  }
   for (size_t r = 0; r < R; ++r)
     if (!placed[r] && naming[r] == Naming::Mismatch)
       st.reading.doubt.push_back(input_dim(st.model, p.inputs[mismatched[r]]) != nullptr
