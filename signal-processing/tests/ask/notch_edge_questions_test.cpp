@@ -33,38 +33,37 @@ TEST(NotchEdgeForms, TypedAtTheEdgeIsRefusedInAnyUnit) {
     const char* f0;
     double q;
     const char* fs;
+    bool at_edge;  // else a digit below it, or well below: designed
   };
-  const std::vector<Case> edge = {
-      {"50 Hz", 0.2, "500 Hz"},
-      {"2 kHz", 0.4, "10 kHz"},
-      {"4.41 kHz", 0.2, "44.1 kHz"},
-      {"4.8 kHz", 0.2, "48 kHz"},
-      {"120 Hz", 0.2, "1.2 kHz"},
-      {"2.5 Hz", 0.05, "100 Hz"},
-      {"2.4 kHz", 0.1, "48 kHz"},
-      {"250 Hz", 0.5, "1 kHz"},
-      {"0.00441 MHz", 0.2, "0.0441 MHz"},
+  const std::vector<Case> cases = {
+      {"50 Hz", 0.2, "500 Hz", true},
+      {"2 kHz", 0.4, "10 kHz", true},
+      {"4.41 kHz", 0.2, "44.1 kHz", true},
+      {"4.8 kHz", 0.2, "48 kHz", true},
+      {"120 Hz", 0.2, "1.2 kHz", true},
+      {"2.5 Hz", 0.05, "100 Hz", true},
+      {"2.4 kHz", 0.1, "48 kHz", true},
+      {"250 Hz", 0.5, "1 kHz", true},
+      {"0.00441 MHz", 0.2, "0.0441 MHz", true},
       // Products of the kHz and MHz factors that are not the doubles
       // nearest the values meant.
-      {"3.6409 kHz", 0.92, "7.915 kHz"},
-      {"0.0036409 MHz", 0.92, "7915 Hz"},
-      {"23.832879 kHz", 0.903, "52.786 kHz"},
+      {"3.6409 kHz", 0.92, "7.915 kHz", true},
+      {"0.0036409 MHz", 0.92, "7915 Hz", true},
+      {"23.832879 kHz", 0.903, "52.786 kHz", true},
+      {"49.9999 Hz", 0.2, "500 Hz", false},
+      {"4.4099 kHz", 0.2, "44.1 kHz", false},
+      {"3.6408 kHz", 0.92, "7.915 kHz", false},
+      {"14 kHz", 1, "44.1 kHz", false},
   };
-  for (const Case& c : edge) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.f0) + ", Q " + std::to_string(c.q) + ", " + c.fs);
     const qv::Answer a = solve_notch(c.f0, c.q, c.fs);
-    EXPECT_EQ(a.outcome, qv::Outcome::InvalidInput) << c.f0 << " " << c.q << " " << c.fs;
-    EXPECT_EQ(a.message, kWide) << c.f0 << " " << c.q << " " << c.fs;
-  }
-  // A digit below the edge: designed.
-  const std::vector<Case> below = {
-      {"49.9999 Hz", 0.2, "500 Hz"},
-      {"4.4099 kHz", 0.2, "44.1 kHz"},
-      {"3.6408 kHz", 0.92, "7.915 kHz"},
-      {"14 kHz", 1, "44.1 kHz"},
-  };
-  for (const Case& c : below) {
-    const qv::Answer a = solve_notch(c.f0, c.q, c.fs);
-    EXPECT_EQ(a.outcome, qv::Outcome::Solved) << c.f0 << " " << c.q << " " << c.fs << ": " << a.message;
+    if (c.at_edge) {
+      EXPECT_EQ(a.outcome, qv::Outcome::InvalidInput);
+      EXPECT_EQ(a.message, kWide);
+    } else {
+      EXPECT_EQ(a.outcome, qv::Outcome::Solved) << a.message;
+    }
   }
 }
 

@@ -20,6 +20,14 @@ using namespace filter_test;
 const double kInf = std::numeric_limits<double>::infinity();
 std::string V(const std::string& m) { return "Value: " + m; }
 
+// The notch's two bandwidth sentences.
+const char* const kNotchTooWide =
+    "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
+    "the unit circle";
+const char* const kNotchTooNear =
+    "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
+    "outside the unit circle";
+
 struct OrderCase {
   const char* what;
   sp::ProcBody body;
@@ -315,12 +323,8 @@ TEST(FilterFirDesign, TapsBitForBit) {
 
 TEST(FilterSmallDesigns, RefusalsVerbatim) {
   const std::string pos = " must be a positive finite number";
-  const std::string wide =
-      "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
-      "the unit circle";
-  const std::string near =
-      "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
-      "outside the unit circle";
+  const std::string wide = kNotchTooWide;
+  const std::string near = kNotchTooNear;
   const std::vector<Refusal> cases = {
       {"taps 0", sp::proc_fir_window_design, {I(0), F(1000), F(8000), S("hann")},
        V("number of taps must be at least 1")},
@@ -384,12 +388,8 @@ TEST(FilterSmallDesigns, RefusalsVerbatim) {
 // rounding sentence where rounding puts a pole outside, and are designed
 // otherwise, however near the edge.
 TEST(FilterSmallDesigns, NotchEdgeJudgedOnTheValuesAsWritten) {
-  const std::string wide =
-      "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
-      "the unit circle";
-  const std::string near =
-      "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
-      "outside the unit circle";
+  const std::string wide = kNotchTooWide;
+  const std::string near = kNotchTooNear;
   const double khz = 1000.0;
   static_assert(3.6409 * 1000.0 != 3640.9 && 9.3835395 * 1000.0 != 9383.5395);
   struct Case {
