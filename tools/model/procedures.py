@@ -368,7 +368,7 @@ PROCEDURES = [
         name="Decibels to amplitude (voltage) ratio",
         method="10^(L/20)",
         inputs=[
-            ("dB", "number", "number", "level in decibels", dict(words=["gain", "voltage gain", "dB value"])),
+            ("dB", "number", "number", "level in decibels", dict(words=["gain", "gain in dB", "dB value"])),
         ],
         outputs=[
             ("ratio", "number", "amplitude ratio V2/V1"),

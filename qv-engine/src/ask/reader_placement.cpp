@@ -68,6 +68,22 @@ std::optional<std::string> unknown_word(const ReaderState& st, const std::vector
   return std::nullopt;
 }
 
+// The asked words that a value is said to be: "a" or "an", the asked
+// words, "of" and the value ("a voltage ratio of 0.05"); none otherwise.
+std::vector<NameWord> asked_name_of(const ReaderState& st, size_t position) {
+  Tokens t = st.tokens;
+  if (position < 3 || t[position - 1].lower != "of") return {};
+  size_t q = position - 1;
+  std::vector<NameWord> words;
+  while (q > 0 && st.asked[q - 1] && t[q - 1].kind == TokenKind::Word) {
+    --q;
+    std::vector<WeightedWord> pieces = naming_pieces(t[q]);
+    if (!pieces.empty()) words.insert(words.begin(), NameWord{q, std::move(pieces)});
+  }
+  if (words.empty() || q == 0 || (t[q - 1].lower != "a" && t[q - 1].lower != "an")) return {};
+  return words;
+}
+
 // Whether the thing an ordinal counts ("bin" of "the 20th bin") names a
 // count of the model, an integer input of any capability.
 bool counts_a_count(const ReaderState& st, const FreeNumber& f) {
@@ -148,6 +164,11 @@ void FamilyPlacement::run() {
     std::vector<NameWord> lead = close_lead && !w.lead_verb && !w.lead_action ? free_words(w.lead_words) : std::vector<NameWord>{};
     std::reverse(lead.begin(), lead.end());
     if (after_at && !lead.empty() && names_output(st, ref(r), fit_all[r], all_pieces(lead))) lead.clear();
+    // The asked words before "of" and the value, after "a" or "an", say
+    // what the value is ("What is a voltage ratio of 0.05?": the ratio is
+    // 0.05), where "the" makes the value what they are taken of ("the alias
+    // of 7 kHz").
+    if (lead.empty() && !lists) lead = asked_name_of(st, ref(r).position);
     if (!lead.empty()) {
       name_words[r] = std::move(lead);
       side[r] = NameSide::Lead;
