@@ -30,6 +30,22 @@ struct Row {
   const char* note;
 };
 
+// Checks one row: the capability, the inputs and the note (see Row).
+void check(const Row& row) {
+  SCOPED_TRACE(row.question);
+  const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
+  const std::string message = text_of(a, "message");
+  EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
+  EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
+  if (*row.note != '\0') {
+    EXPECT_NE(message.find(row.note), std::string::npos) << message;
+  } else {
+    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+    EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
+    EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
+  }
+}
+
 TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
   const Row rows[] = {
       // Names written after their values read as the same names written before them.
@@ -167,36 +183,7 @@ TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
       {"input impedance of a terminated line: 0.25 wavelengths 25 ohm load 75 ohm line", "input_impedance",
        R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.question);
-    const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
-    const std::string message = text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
-    EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
-    if (*row.note != '\0') {
-      EXPECT_NE(message.find(row.note), std::string::npos) << message;
-    } else {
-      EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
-      EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
-      EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
-    }
-  }
-}
-
-// Checks one row: the capability, the inputs and the note (see Row).
-void check(const Row& row) {
-  SCOPED_TRACE(row.question);
-  const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
-  const std::string message = text_of(a, "message");
-  EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
-  EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
-  if (*row.note != '\0') {
-    EXPECT_NE(message.find(row.note), std::string::npos) << message;
-  } else {
-    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
-    EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
-    EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
-  }
+  for (const Row& row : rows) check(row);
 }
 
 // A value goes only into the input its own words name, or that its unit
