@@ -372,5 +372,52 @@ TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
   }
 }
 
+// Sweeps whose whole range the allowance follows are drawn whole, followed,
+// with no word of a curve that swings too fast: a filter's order against
+// its passband edge on both sides of the pole; the folds of an alias
+// against the sampling rate, which cost more than the allowance leaves
+// besides what it keeps for narrowing (a follow that goes on into those),
+// and more than half the allowance as judged from the values (a trial); a
+// moving average's response and a windowed lowpass's against the sampling
+// rate, whose scale changes as the follow finds their nulls and peaks (the
+// gaps a check proved on one scale judged again by that check on the
+// next).
+TEST(SweepFollow, SweepsTheAllowanceFollowsAreDrawnWhole) {
+  const FigureClockHold hold;
+  const struct {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string title;
+    double from, to;  // the whole range, in the unit of the caption's values
+  } cases[] = {
+      {"butterworth_order_analog", texts({{"fp", "500 Hz"}, {"fstop", "800 Hz"}, {"Rp", "3"}, {"As", "60"}}),
+       "Minimum filter order as passband edge frequency varies", 125, 875},
+      {"alias_frequency", texts({{"f", "28 kHz"}, {"fs", "8 kHz"}}),
+       "Apparent (principal alias) frequency as sampling rate varies", 2, 14},
+      {"alias_frequency", texts({{"f", "143.3 kHz"}, {"fs", "44.1 kHz"}}),
+       "Apparent (principal alias) frequency as sampling rate varies", 11.03, 77.17},
+      {"frequency_response", texts({{"b", ones(30)}, {"f", "2.86 kHz"}, {"fs", "11 kHz"}}),
+       "|H| as sampling rate varies", 6.286, 19.25},
+      {"frequency_response",
+       texts({{"b", "-0.00045, 0.00562, -0.0153, 0.0128, 0.0328, -0.129, 0.234, 0.72, 0.234, -0.129, 0.0328, 0.0128, "
+                    "-0.0153, 0.00562, -0.00045"},
+              {"f", "2.49 kHz"},
+              {"fs", "15.3 kHz"}}),
+       "|H| as sampling rate varies", 5.464, 26.78},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.title);
+    const auto figs = desktop_figures(c.key, c.inputs);
+    const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == c.title; });
+    ASSERT_NE(it, figs.end());
+    const std::optional<Drawn> d = drawn_range(it->caption);
+    ASSERT_TRUE(d.has_value()) << it->caption;
+    EXPECT_FALSE(d->narrowed) << it->caption;
+    EXPECT_FALSE(d->hedged) << it->caption;
+    EXPECT_NEAR(d->from, c.from, 1e-3 * (c.to - c.from)) << it->caption;
+    EXPECT_NEAR(d->to, c.to, 1e-3 * (c.to - c.from)) << it->caption;
+  }
+}
+
 }  // namespace
 }  // namespace sweep_follow_test
