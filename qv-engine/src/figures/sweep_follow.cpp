@@ -21,16 +21,21 @@ constexpr double kBarelyFollowed = 0.9;
 // checked again, and theirs, up to this many times.
 constexpr int kCoarseChecks = 2;
 // A staircase's riser, drawn midway, stands at most half its gap from the
-// jump, and a riser so misplaced misses the staircase by at most half its
-// height: a jump taller than twice this many units of the plot (a few
-// pixels) is placed until its riser stands within the width the chart
-// draws a step steep across (kStepRiser) of it, so that the staircase's
-// risers stand where its order changes.
+// jump, and a riser so misplaced misses the staircase by at most that or
+// half its height, whichever is less: a jump is placed until one or the
+// other is within this many units of the plot (a few pixels), so that the
+// staircase's risers stand where its order changes.
 constexpr double kRiserMiss = 2;
 // The least gap, as a share of the range the plot's width draws, and the
 // least height, as a share of the plot's height, of a jump so placed.
-constexpr double kRiserRoom = 2 * kStepRiser / surface::kPlotWidth;
+constexpr double kRiserRoom = 2 * kRiserMiss / surface::kPlotWidth;
 constexpr double kRiserHeight = 2 * kRiserMiss / surface::kPlotHeight;
+// A jump taller than this share of the plot's height (twice the follow's
+// tolerance), its riser a few pixels off, leaves the line that far from
+// the curve beside the riser: it is placed until its riser stands within
+// the width the chart draws a step steep across (kStepRiser) of it.
+constexpr double kTallJump = 2 * kFollowTolerance;
+constexpr double kTallRiserRoom = 2 * kStepRiser / surface::kPlotWidth;
 // Values placed evenly over a narrowed range before its gaps are checked,
 // at the least; and values in each window that looks for how fast the curve
 // swings.
@@ -722,19 +727,20 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
 
 // Whether the gap between a and b of a staircase, on the range [lo, hi],
 // holds a jump its riser, drawn midway, may misplace by more than a few
-// pixels: the values differ by more than twice kRiserMiss on the scale,
-// and half the gap is wider than the chart draws a step steep across
-// (where the riser may stand that far from the jump).
+// pixels (kRiserMiss): the values differ by more than twice that on the
+// scale, and half the gap is wider than it across the plot (where the riser
+// may stand that far from the jump); for a tall jump (kTallJump), half the
+// gap wider than the chart draws a step steep across.
 bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo,
                                 double hi) const {
-  const double room = (run_.axis(hi) - run_.axis(lo)) * kRiserRoom;
-  if (!run_.staircase() || !(s.span > 0) || !(run_.axis(b.x) - run_.axis(a.x) > room)) return false;
+  const double range = run_.axis(hi) - run_.axis(lo), width = run_.axis(b.x) - run_.axis(a.x);
+  if (!run_.staircase() || !(s.span > 0) || !(width > range * std::min(kRiserRoom, kTallRiserRoom))) return false;
   for (std::size_t j = 0; j < a.ys.size() && j < b.ys.size(); ++j) {
     const auto &ya = a.ys[j], &yb = b.ys[j];
-    if (ya && yb && std::isfinite(*ya) && std::isfinite(*yb) &&
-        std::fabs(s.at(*yb) - s.at(*ya)) > kRiserHeight * s.span) {
-      return true;
-    }
+    if (!ya || !yb || !std::isfinite(*ya) || !std::isfinite(*yb)) continue;
+    const double height = std::fabs(s.at(*yb) - s.at(*ya));
+    const double room = range * (height > kTallJump * s.span ? kTallRiserRoom : kRiserRoom);
+    if (height > kRiserHeight * s.span && width > room) return true;
   }
   return false;
 }
