@@ -323,6 +323,7 @@ std::vector<qv::figures::FigureRecord> desktop_figures(const std::string& key, c
 struct Drawn {
   double from = 0, to = 0;
   bool narrowed = false, hedged = false;
+  std::string caption;
 };
 std::optional<Drawn> drawn_range(const std::string& caption) {
   const std::size_t at = caption.find(" runs from ");
@@ -333,6 +334,23 @@ std::optional<Drawn> drawn_range(const std::string& caption) {
   d.to = std::stod(rest.substr(rest.find(" to ") + 4));
   d.narrowed = caption.find("so the sweep is narrowed") != std::string::npos;
   d.hedged = caption.find("may swing further") != std::string::npos;
+  d.caption = caption;
+  return d;
+}
+
+// The range the sweep titled `title` among an answer's figures, as the
+// desktop draws them, says it draws; none (a failure) where no such sweep
+// stands or its caption names no range.
+std::optional<Drawn> drawn_sweep(const std::string& key, const std::vector<GivenInput>& inputs,
+                                 const std::string& title) {
+  const auto figs = desktop_figures(key, inputs);
+  const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == title; });
+  if (it == figs.end()) {
+    ADD_FAILURE() << "no figure titled " << title;
+    return std::nullopt;
+  }
+  const std::optional<Drawn> d = drawn_range(it->caption);
+  if (!d) ADD_FAILURE() << it->caption;
   return d;
 }
 
@@ -361,14 +379,11 @@ TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto figs = desktop_figures(c.key, c.inputs);
-    const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == c.title; });
-    ASSERT_NE(it, figs.end());
-    const std::optional<Drawn> d = drawn_range(it->caption);
-    ASSERT_TRUE(d.has_value()) << it->caption;
-    EXPECT_FALSE(d->hedged) << it->caption;
-    EXPECT_EQ(d->narrowed, !c.whole) << it->caption;
-    EXPECT_GE(d->to - d->from, c.least_width) << it->caption;
+    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    if (!d) continue;
+    EXPECT_FALSE(d->hedged) << d->caption;
+    EXPECT_EQ(d->narrowed, !c.whole) << d->caption;
+    EXPECT_GE(d->to - d->from, c.least_width) << d->caption;
   }
 }
 
@@ -407,15 +422,12 @@ TEST(SweepFollow, SweepsTheAllowanceFollowsAreDrawnWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key + " " + c.title);
-    const auto figs = desktop_figures(c.key, c.inputs);
-    const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == c.title; });
-    ASSERT_NE(it, figs.end());
-    const std::optional<Drawn> d = drawn_range(it->caption);
-    ASSERT_TRUE(d.has_value()) << it->caption;
-    EXPECT_FALSE(d->narrowed) << it->caption;
-    EXPECT_FALSE(d->hedged) << it->caption;
-    EXPECT_NEAR(d->from, c.from, 1e-3 * (c.to - c.from)) << it->caption;
-    EXPECT_NEAR(d->to, c.to, 1e-3 * (c.to - c.from)) << it->caption;
+    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    if (!d) continue;
+    EXPECT_FALSE(d->narrowed) << d->caption;
+    EXPECT_FALSE(d->hedged) << d->caption;
+    EXPECT_NEAR(d->from, c.from, 1e-3 * (c.to - c.from)) << d->caption;
+    EXPECT_NEAR(d->to, c.to, 1e-3 * (c.to - c.from)) << d->caption;
   }
 }
 
