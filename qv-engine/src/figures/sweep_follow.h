@@ -6,7 +6,8 @@
 // narrowing around the user's value), the turns of the line and the folds
 // of the curve (`sweep_turns.cpp`), the nulls of a logarithmic plot
 // (`sweep_nulls.cpp`), the jumps of a staircase (`sweep_jumps.cpp`) and the
-// places where the answers break off beside a pole (`sweep_breaks.cpp`).
+// places where the answers break off beside a pole, and a staircase's poles
+// between two answers (`sweep_breaks.cpp`).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
