@@ -205,6 +205,9 @@ std::optional<double> log_axis_floor(std::span<const CurveValue> values);
 // value, as a factor: a value below floor / kLogAxisMargin stands at the
 // plot's bottom.
 inline constexpr double kLogAxisMargin = 1.3;
+// How far a linear y axis reaches beyond its values at each end, as a share
+// of their span.
+inline constexpr double kLinearAxisMargin = 0.06;
 
 // The values a linear y axis spans (before its margins): all of them, or,
 // where a few lie far beyond the rest (more than eight times the spread of

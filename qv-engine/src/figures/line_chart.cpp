@@ -232,7 +232,7 @@ std::optional<PlotAxis> line_chart_y_axis(std::span<const LineSeries> series, co
   // widened as a flat one is, and the curve draws flat.
   if (same_up_to_rounding(lo, hi)) hi = lo;
   widen(lo, hi);
-  const double d = 0.06 * (hi - lo);
+  const double d = kLinearAxisMargin * (hi - lo);
   // Curves of whole numbers only are read on whole ticks.
   PlotAxis axis = y_axis(lo - d, hi + d, false);
   axis.whole =

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include "figures/chart.h"
 #include "figures/labels.h"
@@ -55,24 +54,6 @@ void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool l
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (pole[i]) out.push_back(LinePoint::gap());
     out.push_back(points[i]);
-  }
-  points = std::move(out);
-}
-
-// Where the evaluations ran out before the follow found a jump (its gap
-// left unchecked), no riser midway would stand where the order changes:
-// the pen lifts across it, as it does across any jump whose place is not
-// known. A level across such a gap is drawn.
-void lift_at_open_jumps(std::vector<LinePoint>& points, const std::vector<std::pair<double, double>>& open) {
-  if (open.empty()) return;
-  const std::set<std::pair<double, double>> unchecked(open.begin(), open.end());
-  std::vector<LinePoint> out;
-  const LinePoint* last = nullptr;
-  for (const LinePoint& p : points) {
-    if (p.present && last != nullptr && last->present && last->y != p.y && unchecked.count({last->x, p.x}) > 0)
-      out.push_back(LinePoint::gap());
-    out.push_back(p);
-    last = &p;
   }
   points = std::move(out);
 }
@@ -160,10 +141,7 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
           s.points.push_back(LinePoint::gap());
         }
       }
-      if (s.jumps_placed) {
-        break_at_poles(s.points, lo, hi, cand.log && lo > 0, run.followed);
-        lift_at_open_jumps(s.points, run.open_gaps);
-      }
+      if (s.jumps_placed) break_at_poles(s.points, lo, hi, cand.log && lo > 0, run.followed);
       if (present >= 2) series.push_back(std::move(s));
     }
   }

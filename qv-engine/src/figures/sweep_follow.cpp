@@ -30,6 +30,12 @@ constexpr double kRiserMiss = 2;
 // least height, as a share of the plot's height, of a jump so placed.
 constexpr double kRiserRoom = 2 * kRiserMiss / surface::kPlotWidth;
 constexpr double kRiserHeight = 2 * kRiserMiss / surface::kPlotHeight;
+// A jump taller than this share of the plot's height (twice the follow's
+// tolerance), its riser a few pixels off, leaves the line that far from
+// the curve beside the riser: it is placed until its riser stands within
+// the width the chart draws a step steep across (kStepRiser) of it.
+constexpr double kTallJump = 2 * kFollowTolerance;
+constexpr double kTallRiserRoom = 2 * kStepRiser / surface::kPlotWidth;
 // Values placed evenly over a narrowed range before its gaps are checked,
 // at the least; and values in each window that looks for how fast the curve
 // swings.
@@ -66,6 +72,13 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
+// The share of the allowance that what following a range costs at the
+// least (`least_follow_cost`) may take: the follow checks once more the
+// halves beside each turn, half as much again.
+constexpr double kLeastCostShare = 2.0 / 3;
+// The evaluations an open gap costs to close, about: its check, and the
+// halves beside a turn checked once more.
+constexpr uint64_t kChecksPerOpenGap = 3;
 // A narrowed window its follow drew whole is widened by what the allowance
 // has left, up to this share of it a time, at most this many times.
 constexpr double kWidenShare = 0.4;
@@ -81,13 +94,21 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
   const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
   double a = full_lo, b = full_hi;
   const uint64_t kept = allowance_ / kKeptForNarrowing;
-  too_fast = too_fast || least_follow_cost(run_.points, lo, hi) > allowance_ - kept;
+  // What following the whole range would cost at the least, judged from
+  // the values, and half as much again for the halves beside each turn
+  // that are checked once more: a range that costs more than the
+  // allowance is not tried whole; one that costs more than what the
+  // allowance leaves besides what it keeps for narrowing is tried on a
+  // sample of its gaps first (a trial).
+  const uint64_t least = least_follow_cost(run_.points, lo, hi);
+  const bool trial = least > allowance_ - kept;
+  too_fast = too_fast || static_cast<double>(least) > kLeastCostShare * static_cast<double>(allowance_);
   // Whether the range [a, b] was sized for what is allowed and its follow
   // under way: what is left of the allowance then finishes as much of it as
   // it can.
   bool under_way = !too_fast;
   if (!too_fast) settle_extremes(lo, hi, kept);
-  if (!too_fast && follow_range(lo, hi, kept)) {
+  if (!too_fast && follow_range(lo, hi, kept, trial)) {
     followed_ = true;
     settle_nulls(lo, hi);
     return {lo, hi};
@@ -97,6 +118,20 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
   if (straight(lo, hi)) {
     followed_ = true;
     return {lo, hi};
+  }
+  // A follow of the whole range that stopped only for want of what it kept
+  // for narrowing, its last round finding the curve off the line in few
+  // gaps, goes on into those evaluations where they pay for closing the
+  // gaps it left open (a few checks each: the check, and its halves beside
+  // a turn checked once more): the range then narrows around the user's
+  // value only where its open gaps come to outnumber what is left, so that
+  // a range that can be followed within the allowance is drawn whole.
+  if (!too_fast && !rough_ && kChecksPerOpenGap * open_gaps(lo, hi).size() <= allowance_) {
+    narrow_to_followed(a, b, true);
+    if (followed_) {
+      settle_nulls(run_.from_axis(a), run_.from_axis(b));
+      return {run_.from_axis(a), run_.from_axis(b)};
+    }
   }
   // The curve swings too fast over the whole range for what is allowed.
   // Find how fast it swings near the user's value: values in ever narrower
@@ -325,7 +360,7 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
   const double share = check_share();
   const double c = place ? *place : run_.from_axis(run_.axis(a) + share * (run_.axis(b) - run_.axis(a)));
   if (!(c > a && c < b) || run_.seen(c)) {
-    followed_gaps_.insert({a, b});
+    follow_gap(a, b);
     return std::nullopt;
   }
   run_.evaluate(c);
@@ -336,7 +371,7 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 // Checks and splits the gaps of [lo, hi] until every one is followed;
 // false when that would leave fewer than `keep` of the evaluations
 // allowed.
-bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
+bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) {
   const std::size_t started_with = open_gaps(lo, hi).size();
   // The gaps the round before left open: where the rounds close them in
   // steadily, what the follow still costs is foreseen.
@@ -344,14 +379,39 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   for (;;) {
     // A check that lands on a pole (no answer there) breaks the line: the
     // line is taken up to it on each side it runs off towards it.
-    reach_breaks(lo, hi);
+    reach_breaks(lo, hi, keep);
+    reach_poles(lo, hi, keep);
     // The scale of the values before this round's checks: the gaps are
     // measured on it, and a turn inside a gap is looked for on it.
     const FollowScale before = run_.scale(lo, hi);
-    on_scale(before);
-    const auto open = open_gaps(lo, hi);
+    on_scale(before, lo, hi);
+    // A gap followed before the turns now found beside it, wider than a
+    // whole stretch between them, may hide a swing its check missed: it is
+    // checked again.
+    {
+      const std::vector<double> turn_places = turns_in(lo, hi, before);
+      std::erase_if(followed_gaps_, [&](const auto& entry) {
+        const auto& [a, b] = entry.first;
+        return a >= lo && b <= hi && wider_than_swing(a, b, turn_places);
+      });
+    }
+    auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
     if (!evaluation_allowed(run_.budget)) return false;
+    // A trial's first round checks one gap in kTurnsShareDivisor, spread
+    // over the range. A check that fails opens two halves: with a share p
+    // of the checks passing, closing the gaps open costs about 1 / (2p - 1)
+    // checks each, and where that is more than the allowance holds (or
+    // fewer than half pass, every round opening more gaps than it closes),
+    // the follow stops at the cost of the sample.
+    const bool sampling = trial && !open_before && open.size() >= 2 * kTurnsShareDivisor;
+    const std::size_t open_at_start = open.size();
+    const uint64_t allowance_at_start = allowance_;
+    if (sampling) {
+      std::vector<std::pair<double, double>> some;
+      for (std::size_t i = kTurnsShareDivisor / 2; i < open.size(); i += kTurnsShareDivisor) some.push_back(open[i]);
+      open = std::move(some);
+    }
     if (open.size() + keep > allowance_) {
       // The evaluations kept back are for narrowing the range, should its
       // follow fail: a follow whose rounds leave ever fewer gaps open goes
@@ -385,7 +445,7 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     }
     run_.sort_points();
     const FollowScale s = run_.scale(lo, hi);
-    on_scale(s);
+    on_scale(s, lo, hi);
     std::vector<std::pair<const Check*, double>> passed;  // with its deviation
     std::size_t failed = 0;
     for (const Check& k : checks) {
@@ -396,7 +456,7 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       // A value that took too long cannot be checked again; one without
       // an answer breaks the line there.
       if (!pc) {
-        followed_gaps_.insert({k.a, k.b});
+        follow_gap(k.a, k.b);
         continue;
       }
       if (const double dev = run_.deviation(*pa, *pc, *pb, s); dev <= kFollowTolerance) {
@@ -405,7 +465,11 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
         // A step: the curve holds one end's value up to the check, so
         // that half is level and the jump lies in the other.
         const bool left = draw_alike(*pc, *pa);
-        followed_gaps_.insert(left ? std::make_pair(k.a, k.c) : std::make_pair(k.c, k.b));
+        if (left) {
+          follow_gap(k.a, k.c);
+        } else {
+          follow_gap(k.c, k.b);
+        }
         steps_.insert(left ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
       } else if (beyond_ends(*pa, *pc, *pb) && !at_fold(k, *pc, s)) {
         ++failed;
@@ -417,7 +481,12 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // fold of straight pieces, found where the pieces meet, is no such
     // swing: the gaps beside it lie on those pieces.
     rough_ = failed > 0 && static_cast<double>(failed) >=
-                               kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
+                               kRoughShare * static_cast<double>(std::max(checks.size(), sampling ? 0 : started_with));
+    if (sampling) {
+      const double p = checks.empty() ? 0 : static_cast<double>(passed.size()) / static_cast<double>(checks.size());
+      if (!(2 * p - 1 > 0) || static_cast<double>(open_at_start) / (2 * p - 1) > static_cast<double>(allowance_at_start))
+        return false;
+    }
     if (!rough_) {
       // A half that ends at a turn of the line is checked once more, while
       // the evaluations leave room for another round: the curve's extreme
@@ -459,7 +528,7 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
           if (!again && (coarse || turns_at(half.first) || turns_at(half.second))) {
             held_[half] = held + 1;
           } else {
-            followed_gaps_.insert(half);
+            follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
           }
         }
       }
@@ -644,7 +713,10 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
       const double width = run_.axis(p.x) - run_.axis(a.x);
       const bool placed_step = width <= least_step && (steps_.count({a.x, p.x}) > 0 ||
                                                        (run_.staircase() && a.ys != p.ys && !turns_inside(i)));
-      if (has_finite_y(a) && has_finite_y(p) && width > least && !placed_step && !followed_gaps_.count({a.x, p.x})) {
+      // A pole of a staircase between the two values stays open until it
+      // is as narrow as a jump drawn steep, whatever a check found inside.
+      if (has_finite_y(a) && has_finite_y(p) && width > least && !placed_step &&
+          (!followed_gaps_.count({a.x, p.x}) || pole_between(i, lo, hi) != 0)) {
         open.emplace_back(a.x, p.x);
       }
     }
@@ -657,50 +729,52 @@ std::vector<std::pair<double, double>> SweepFollow::open_gaps(double lo, double 
 // holds a jump its riser, drawn midway, may misplace by more than a few
 // pixels (kRiserMiss): the values differ by more than twice that on the
 // scale, and half the gap is wider than it across the plot (where the riser
-// may stand that far from the jump).
+// may stand that far from the jump); for a tall jump (kTallJump), half the
+// gap wider than the chart draws a step steep across.
 bool SweepFollow::unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo,
                                 double hi) const {
-  const double room = (run_.axis(hi) - run_.axis(lo)) * kRiserRoom;
-  if (!run_.staircase() || !(s.span > 0) || !(run_.axis(b.x) - run_.axis(a.x) > room)) return false;
+  const double range = run_.axis(hi) - run_.axis(lo), width = run_.axis(b.x) - run_.axis(a.x);
+  if (!run_.staircase() || !(s.span > 0) || !(width > range * std::min(kRiserRoom, kTallRiserRoom))) return false;
   for (std::size_t j = 0; j < a.ys.size() && j < b.ys.size(); ++j) {
     const auto &ya = a.ys[j], &yb = b.ys[j];
-    if (ya && yb && std::isfinite(*ya) && std::isfinite(*yb) &&
-        std::fabs(s.at(*yb) - s.at(*ya)) > kRiserHeight * s.span) {
-      return true;
-    }
+    if (!ya || !yb || !std::isfinite(*ya) || !std::isfinite(*yb)) continue;
+    const double height = std::fabs(s.at(*yb) - s.at(*ya));
+    const double room = range * (height > kTallJump * s.span ? kTallRiserRoom : kRiserRoom);
+    if (height > kRiserHeight * s.span && width > room) return true;
   }
   return false;
 }
 
 // The values found may turn the chart's scale from linear to logarithmic
-// or back, or change its height much: gaps followed on the other scale are
-// checked again. Where the scale only grew, taller over all it drew before
-// (the values chasing a pole higher), a gap followed on it is followed on
-// the taller one as well, its tolerance the larger there, unless a value
-// at an end lay beyond what it drew (clipped, so measured short).
-void SweepFollow::on_scale(const FollowScale& s) {
+// or back, or change its height much: each gap followed on the other scale
+// whose check proved it is judged again by that check on this one (the
+// curve at the check against the line through the ends of the gap it
+// split), and checked again where it stands off the line here, or where it
+// holds a jump of a staircase that a riser drawn midway could misplace on
+// this scale (of the range [lo, hi] followed); a gap known level, or a
+// step, or one no check can split, stays followed on any scale.
+void SweepFollow::on_scale(const FollowScale& s, double lo, double hi) {
   if (scale_ && (scale_->log != s.log || !(s.span <= kScaleChange * scale_->span) ||
                  !(scale_->span <= kScaleChange * s.span))) {
-    const FollowScale& old = *scale_;
-    const bool grew = old.log == s.log && s.span > old.span &&
-                      (s.log ? s.floor <= old.floor : s.lo <= old.lo && s.hi >= old.hi);
-    auto drawn_before = [&](double x) {
-      const SweepPoint* p = point_at(x);
-      if (p == nullptr) return false;
-      for (const auto& y : p->ys) {
-        if (!y || !std::isfinite(*y)) continue;
-        if (old.log ? !(*y >= old.floor) : !(*y >= old.lo && *y <= old.hi)) return false;
-      }
-      return true;
-    };
-    if (grew) {
-      std::erase_if(followed_gaps_, [&](const auto& gap) { return !drawn_before(gap.first) || !drawn_before(gap.second); });
-      scale_ = s;
-    } else {
-      followed_gaps_.clear();
-    }
+    std::erase_if(followed_gaps_, [&](const auto& entry) {
+      const std::optional<Proof>& proof = entry.second;
+      if (!proof) return false;
+      const SweepPoint* pa = point_at(proof->a);
+      const SweepPoint* pc = point_at(proof->c);
+      const SweepPoint* pb = point_at(proof->b);
+      if (pa == nullptr || pc == nullptr || pb == nullptr || !(run_.deviation(*pa, *pc, *pb, s) <= kFollowTolerance))
+        return true;
+      const SweepPoint* ga = point_at(entry.first.first);
+      const SweepPoint* gb = point_at(entry.first.second);
+      return ga == nullptr || gb == nullptr || unplaced_jump(*ga, *gb, s, lo, hi);
+    });
+    scale_ = s;
   }
   if (!scale_ || followed_gaps_.empty()) scale_ = s;
+}
+
+void SweepFollow::follow_gap(double a, double b, std::optional<Proof> proof) {
+  followed_gaps_.insert_or_assign(std::make_pair(a, b), proof);
 }
 
 }  // namespace qv::figures

@@ -6,7 +6,8 @@
 // narrowing around the user's value), the turns of the line and the folds
 // of the curve (`sweep_turns.cpp`), the nulls of a logarithmic plot
 // (`sweep_nulls.cpp`), the jumps of a staircase (`sweep_jumps.cpp`) and the
-// places where the answers break off beside a pole (`sweep_breaks.cpp`).
+// places where the answers break off beside a pole, and a staircase's poles
+// between two answers (`sweep_breaks.cpp`).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -96,7 +97,24 @@ struct FollowScale {
   bool cut_low = false;
   bool cut_high = false;
 
-  double at(double y) const { return log ? std::log10(std::max(y, floor)) : std::clamp(y, lo, hi); }
+  // Where y stands on the scale: in decades on a logarithmic one; on a
+  // linear one as drawn, up to the plot's edges (the values the axis spans
+  // and its margin), what lies beyond clipped there.
+  double at(double y) const {
+    if (log) return std::log10(std::max(y, floor));
+    const double margin = kLinearAxisMargin * (hi - lo);
+    return std::clamp(y, lo - margin, hi + margin);
+  }
+  // Whether y lies beyond the top of the plot the chart draws (`up`), or
+  // beyond its bottom: past the values the axis spans and its margin.
+  bool beyond(double y, bool up) const {
+    if (log) {
+      const double l = std::log10(y), bottom = std::log10(floor);
+      return up ? l > bottom + span + std::log10(kLogAxisMargin) : l < bottom - std::log10(kLogAxisMargin);
+    }
+    const double margin = kLinearAxisMargin * (hi - lo);
+    return up ? y > hi + margin : y < lo - margin;
+  }
   // Whether a height in the scale's units lies within what the chart shows,
   // or within half its height beyond (where a peak not yet computed may
   // reach) on a side where the chart leaves out no values (a pole's).
@@ -171,16 +189,25 @@ class SweepFollow {
   // Follows the curve over [lo, hi]; gives the range finally drawn.
   std::pair<double, double> follow(double lo, double hi, bool too_fast);
   // Closes in on each place among the values of [lo, hi] where the answers
-  // break off and the line runs off towards the break (sweep_breaks.cpp).
-  void reach_breaks(double lo, double hi);
+  // break off and the line runs off towards the break, while more than
+  // `keep` of the allowance is left (sweep_breaks.cpp).
+  void reach_breaks(double lo, double hi, uint64_t keep);
+  // Closes in on each pole of a staircase between two answers among the
+  // values of [lo, hi], while more than `keep` of the allowance is left
+  // (sweep_breaks.cpp).
+  void reach_poles(double lo, double hi, uint64_t keep);
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
-  // The gaps of [lo, hi] left unchecked that hold a jump of a staircase a
-  // riser drawn midway could miss by more than a few pixels.
-  std::vector<std::pair<double, double>> unplaced_jumps(double lo, double hi) const;
 
  private:
+  // The check that proved a gap followed: the curve at c close to the line
+  // through the ends of the gap (a, b) it split. None where no check can
+  // tell (a gap found level, a step, a value that took too long, a gap too
+  // narrow to split).
+  struct Proof {
+    double a, c, b;
+  };
   struct Check {
     double a, c, b;
     // Where the check stands at the meeting of the lines beside the gap: the
@@ -196,7 +223,7 @@ class SweepFollow {
   double check_share();
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
-  bool follow_range(double lo, double hi, uint64_t keep);
+  bool follow_range(double lo, double hi, uint64_t keep, bool trial = false);
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
@@ -208,7 +235,8 @@ class SweepFollow {
   bool inside_followed_gap(double x) const;
   std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const;
   bool unplaced_jump(const SweepPoint& a, const SweepPoint& b, const FollowScale& s, double lo, double hi) const;
-  void on_scale(const FollowScale& s);
+  void on_scale(const FollowScale& s, double lo, double hi);
+  void follow_gap(double a, double b, std::optional<Proof> proof = std::nullopt);
 
   // The turns of the line and the folds of the curve (sweep_turns.cpp).
   static bool beyond_ends(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b);
@@ -218,9 +246,14 @@ class SweepFollow {
   int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }
   std::vector<double> turns_in(double lo, double hi, const FollowScale& s) const;
   bool wider_than_turns(double a, double b, const std::vector<double>& turns, double typical) const;
+  bool wider_than_swing(double a, double b, const std::vector<double>& turns) const;
   std::optional<std::pair<double, double>> turn_inside(double a, double b, const FollowScale& s, double lo,
                                                        double hi) const;
   bool at_fold(const Check& k, const SweepPoint& c, const FollowScale& s, bool exactly = false) const;
+
+  // The breaks and the poles (sweep_breaks.cpp).
+  bool short_of_edge(double x, bool up, double lo, double hi) const;
+  int pole_between(std::size_t i, double lo, double hi) const;
 
   // The nulls of a logarithmic plot (sweep_nulls.cpp).
   bool reach_nulls(double lo, double hi, std::vector<double>& reached);
@@ -232,7 +265,8 @@ class SweepFollow {
   SweepRun& run_;
   uint64_t allowance_;
   uint64_t checks_ = 0;
-  std::set<std::pair<double, double>> followed_gaps_;
+  // The gaps followed, each with the check that proved it.
+  std::map<std::pair<double, double>, std::optional<Proof>> followed_gaps_;
   // Halves next to a turn of the line, checked once more before they count
   // as followed, with the times the gaps they halve were checked so.
   std::map<std::pair<double, double>, int> held_;

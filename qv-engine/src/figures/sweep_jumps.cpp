@@ -58,24 +58,13 @@ void SweepFollow::close_in_on_jumps(double lo, double hi) {
     const SweepPoint* na = point_at(a);
     const SweepPoint* nb = point_at(b);
     if (!pc || !na || !nb) {
-      followed_gaps_.insert({a, b});
+      follow_gap(a, b);
     } else if (draw_alike(*pc, *na)) {
-      followed_gaps_.insert({a, c});
+      follow_gap(a, c);
     } else if (draw_alike(*pc, *nb)) {
-      followed_gaps_.insert({c, b});
+      follow_gap(c, b);
     }
   }
-}
-
-std::vector<std::pair<double, double>> SweepFollow::unplaced_jumps(double lo, double hi) const {
-  std::vector<std::pair<double, double>> out;
-  const FollowScale s = run_.scale(lo, hi);
-  for (const auto& [a, b] : open_gaps(lo, hi)) {
-    const SweepPoint* pa = point_at(a);
-    const SweepPoint* pb = point_at(b);
-    if (pa != nullptr && pb != nullptr && unplaced_jump(*pa, *pb, s, lo, hi)) out.emplace_back(a, b);
-  }
-  return out;
 }
 
 }  // namespace qv::figures

@@ -144,9 +144,9 @@ void SweepFollow::settle_nulls(double lo, double hi) {
         return width > l.second / 2 && apart <= l.second;
       });
     };
-    std::erase_if(followed_gaps_, [&](const std::pair<double, double>& gap) {
-      return gap.first >= lo && gap.second <= hi &&
-             (wider_than_turns(gap.first, gap.second, turns, typical) || near_null(gap.first, gap.second));
+    std::erase_if(followed_gaps_, [&](const auto& entry) {
+      const auto& [a, b] = entry.first;
+      return a >= lo && b <= hi && (wider_than_turns(a, b, turns, typical) || near_null(a, b));
     });
     follow_range(lo, hi, 0);
   }

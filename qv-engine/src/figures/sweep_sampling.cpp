@@ -216,8 +216,10 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
   } else {
     // A curve followed between its values is first computed at fewer of
     // them: where those already show it swinging faster than the whole range
-    // could be followed with what the follow would be allowed, the rest are
-    // left out and the evaluations go to narrowing the sweep.
+    // could be followed with what the follow would be allowed besides what
+    // it keeps for narrowing, the rest are left out and the evaluations go
+    // to narrowing the sweep (fewer values tell less of the curve than the
+    // follow's own judgement from all of them, which risks a trial).
     bool too_fast = false;
     if (continuous && !cand.plot_outputs.empty() && values.size() > kFirstValues) {
       run.pass(values, kFirstValues);
@@ -295,15 +297,16 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         // Where the answers break off and the line runs off towards the
         // break (a pole the sweep sampled exactly, where the capability
         // gives no answer), the line is taken up to it first: the range
-        // followed then reaches as far as the answers do.
+        // followed then reaches as far as the answers do. What the follow
+        // keeps for narrowing is kept here too.
         if (!too_fast && !values.empty()) {
-          follow.reach_breaks(values.front(), values.back());
+          follow.reach_breaks(values.front(), values.back(), allowance / kKeptForNarrowing);
+          follow.reach_poles(values.front(), values.back(), allowance / kKeptForNarrowing);
           std::tie(lo, hi) = answered_range();
         }
         const std::pair<double, double> drawn = follow.follow(lo, hi, too_fast);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
-        if (!out.followed) out.open_gaps = follow.unplaced_jumps(a, b);
         // Not followed: a line that turns at more than a quarter of its
         // values is as likely to show the spacing of the values as the
         // curve.

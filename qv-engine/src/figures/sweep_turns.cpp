@@ -206,6 +206,20 @@ bool SweepFollow::wider_than_turns(double a, double b, const std::vector<double>
   return false;
 }
 
+// Whether the gap (a, b) is wider than a whole stretch between two
+// neighbouring turns (in the axis's units, ascending) that comes within
+// the gap's width of it: it can hold a swing from end to end, which a
+// check inside it may miss however the rest of the line swings.
+bool SweepFollow::wider_than_swing(double a, double b, const std::vector<double>& turns) const {
+  const double xa = run_.axis(a), xb = run_.axis(b), width = xb - xa;
+  auto it = std::lower_bound(turns.begin(), turns.end(), xa - width);
+  if (it != turns.begin()) --it;
+  for (; it != turns.end() && it + 1 != turns.end() && *it <= xb + width; ++it) {
+    if (width > *(it + 1) - *it) return true;
+  }
+  return false;
+}
+
 // Where the lines through the values beside the gap (a, b) meet, when
 // they slope towards each other there: the line turns inside the gap, at
 // about that place (exactly, at a fold of a curve made of straight

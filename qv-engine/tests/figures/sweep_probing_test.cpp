@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/sweep_follow.h"
 #include "kind_fixtures.h"
 #include "native_fixture.h"
 #include "qv_engine/figures/kinds.h"
@@ -37,7 +38,7 @@ constexpr const char* kDocument = R"DOC({"relations":[],"kinds":{},
    "outputs":[{"symbol":"y","meaning":"level"},{"symbol":"over","meaning":"beta above 1.2"}]}
 ]})DOC";
 
-enum class Shape { Line, Flat, Decade, Jump, Halves, Comb, Step, Stair };
+enum class Shape { Line, Flat, Decade, Jump, Halves, Comb, Step, Stair, Pole, Saw };
 
 // How the fixture answers, set by each case.
 struct Behaviour {
@@ -46,6 +47,7 @@ struct Behaviour {
   std::vector<std::pair<double, double>> fails;  // open intervals of a without an answer
   std::vector<double> slow;                      // values of a that work past any figure limit
   bool fifths = false;                           // steps answers only for multiples of 5
+  double pole = 0;                               // where a Pole staircase runs off to infinity
 };
 thread_local Behaviour t_behaviour;
 thread_local std::vector<double> t_seen;
@@ -64,6 +66,17 @@ Behaviour failing(std::vector<std::pair<double, double>> intervals) {
 Behaviour slow_at(std::vector<double> values) {
   Behaviour b;
   b.slow = std::move(values);
+  return b;
+}
+// A staircase that runs off to infinity at `at` from both sides, shaded
+// "low" below it and "high" above (a filter's order, and its kind, where its
+// two band edges meet), with no answer in the intervals `fails`.
+Behaviour pole_at(double at, std::vector<std::pair<double, double>> fails = {}) {
+  Behaviour b;
+  b.shape = Shape::Pole;
+  b.shaded = true;
+  b.pole = at;
+  b.fails = std::move(fails);
   return b;
 }
 Behaviour in_fifths() {
@@ -108,10 +121,33 @@ void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
       // The same step as whole numbers of the answer (a filter's order): a
       // staircase.
       case Shape::Stair: y = a > 2.6 ? 3 : 1; break;
+      // Whole numbers growing as 1 / sqrt|a - pole| on each side of the
+      // pole (as the order of a Chebyshev filter does where its two band
+      // edges meet), which gives no answer.
+      case Shape::Pole:
+        if (a == b.pole) {
+          r = NativeResult::failed("the edges meet");
+          return;
+        }
+        y = std::min(std::floor(2 / std::sqrt(std::fabs(a - b.pole))) + 1, 1e15);
+        break;
+      // Runs off to infinity towards each of 0.875, 1.625, 2.375 and 3.125
+      // from below, where it gives no answer, and starts low again above.
+      case Shape::Saw: {
+        const double next = 0.875 + 0.75 * std::ceil((a - 0.875) / 0.75);
+        if (a == next) {
+          r = NativeResult::failed("alpha on a pole");
+          return;
+        }
+        y = 1 / (next - a);
+        break;
+      }
     }
+    const bool whole = b.shape == Shape::Stair || b.shape == Shape::Pole;
     std::vector<NativeOutput> outs{
-        {"y", b.shape == Shape::Stair ? Json::number(std::to_string(static_cast<int>(y))) : number_json(y)}};
-    if (b.shaded) outs.push_back({"band", Json::string(a < 2.5 ? "low" : "high")});
+        {"y", whole ? Json::number(std::to_string(static_cast<int64_t>(y))) : number_json(y)}};
+    const double shade_at = b.shape == Shape::Pole ? b.pole : 2.5;
+    if (b.shaded) outs.push_back({"band", Json::string(a < shade_at ? "low" : "high")});
     r = NativeResult::done(std::move(outs), 0);
   } else if (key == "steps" || key == "capped") {
     const double n = arg_number(in, "n");
@@ -420,27 +456,132 @@ TEST(FigureSweep, AStepsTwoValuesStandWithinA256thOfTheRange) {
   }
 }
 
-// The line of a staircase (the step between plateaus at 1 and 3 is one of
-// whole numbers) whose follow placed its jump: one line, a riser at the
-// jump; on a budget too tight to check every gap, the jump's gap is left
-// wide and no riser drawn midway there could tell where the level changes:
-// the pen lifts across it, each plateau drawn on its own.
-TEST(FigureSweep, AStaircaseLiftsItsPenAcrossAJumpItsFollowLeftUnplaced) {
+// The vertices of a sweep's drawn line, (x, y) in the plot's pixels, one
+// list for each stretch the pen draws without lifting.
+std::vector<std::vector<std::pair<double, double>>> drawn_lines(const FigureDraft& d) {
+  std::vector<std::vector<std::pair<double, double>>> lines;
+  const std::size_t path = d.body.find("<path class=\"qvp-c\" d=\"");
+  if (path == std::string::npos) return lines;
+  const std::string data = d.body.substr(path + 23, d.body.find('"', path + 23) - path - 23);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i] != 'M' && data[i] != 'L') continue;
+    if (data[i] == 'M') lines.emplace_back();
+    std::size_t used = 0;
+    const double x = std::stod(data.substr(i + 1), &used);
+    const double y = std::stod(data.substr(i + 2 + used));
+    if (!lines.empty()) lines.back().emplace_back(x, y);
+  }
+  return lines;
+}
+
+// Where a value of the sweep of a over 0.5 to 3.5 stands across the plot.
+double pixel_of(double a) { return surface::kPlotLeft + surface::kPlotWidth * (a - 0.5) / 3; }
+
+// A staircase is one line wherever the engine answers on both sides of a
+// riser: where its follow placed the jump, and where too few evaluations
+// were left to place it (the riser then stands midway between the two
+// values, the levels beside it answers all the same). The pen lifts only
+// at a value without an answer and at a pole, where the order runs off to
+// infinity between two values.
+TEST(FigureSweep, AStaircaseIsOneLineButAtNoAnswerAndAtAPole) {
   const FigureClockHold hold;
+  Behaviour gap = shaped(Shape::Stair);
+  gap.fails = {{1.2, 1.3}};
   const struct {
+    const char* what;
+    Behaviour behaviour;
     std::optional<uint64_t> budget;
     std::size_t lines;
-  } cases[] = {{std::nullopt, 1}, {14, 2}};
+  } cases[] = {
+      {"the jump placed", shaped(Shape::Stair), std::nullopt, 1},
+      {"the jump left unplaced", shaped(Shape::Stair), 14, 1},
+      {"no answer at one value", gap, std::nullopt, 2},
+      {"a pole", pole_at(2.57), std::nullopt, 2},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.budget ? std::to_string(*c.budget) : std::string("400"));
-    auto r = start("curve", "a", "2", shaped(Shape::Stair), c.budget);
+    SCOPED_TRACE(c.what);
+    auto r = start("curve", "a", "2", c.behaviour, c.budget);
     ASSERT_TRUE(r->ctx);
     const std::optional<FigureDraft> d = sweep_of(*r);
     ASSERT_TRUE(d.has_value());
-    const std::size_t path = d->body.find("<path class=\"qvp-c\" d=\"");
-    ASSERT_NE(path, std::string::npos);
-    const std::string data = d->body.substr(path + 23, d->body.find('"', path + 23) - path - 23);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(data.begin(), data.end(), 'M')), c.lines) << data;
+    EXPECT_EQ(d->caption.find("may swing further") != std::string::npos, c.budget.has_value()) << d->caption;
+    EXPECT_EQ(drawn_lines(*d).size(), c.lines) << d->body;
+  }
+}
+
+// Closing in on the places where the answers break off beside a pole, and
+// on the poles of a staircase, stops where what the allowance has left is
+// what the follow keeps for narrowing: a sweep with several of them keeps
+// that for narrowing should its follow fail.
+TEST(FigureSweep, ClosingInOnBreaksAndPolesLeavesWhatIsKeptForNarrowing) {
+  const FigureClockHold hold;
+  const struct {
+    const char* what;
+    Behaviour behaviour;
+    bool poles;  // closing in on a staircase's poles, else on breaks
+  } cases[] = {
+      {"four breaks, each run off towards from below", shaped(Shape::Saw), false},
+      {"a pole a hair above the user's value", pole_at(2.001), true},
+  };
+  constexpr uint64_t kAllowance = 30, kKeep = 24;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = start("curve", "a", "2", c.behaviour);
+    ASSERT_TRUE(r->ctx);
+    std::vector<SweepCandidate> cands = sweep_candidates(r->given, r->ctx->inputs, 400);
+    ASSERT_EQ(cands.size(), 1u);
+    cands[0].plot_outputs = {OutputRef::whole("y")};
+    SweepRun run{r->budget, *r->ctx, cands[0], {}, {}};
+    run.note_values(r->ctx->outputs);
+    run.pass(sweep_values(cands[0], 41));
+    SweepFollow follow(run, kAllowance);
+    const std::size_t before = t_seen.size();
+    if (c.poles) {
+      follow.reach_poles(0.5, 3.5, kKeep);
+    } else {
+      follow.reach_breaks(0.5, 3.5, kKeep);
+    }
+    const std::size_t spent = t_seen.size() - before;
+    EXPECT_GT(spent, 0u);
+    EXPECT_LE(spent, kAllowance - kKeep);
+  }
+}
+
+// On each side of a pole the staircase's run-off leaves the plot through
+// its top (the values nearest the pole beyond it), however close the pole
+// stands to a value of the sweep or to the user's own value (which the
+// axis keeps in view, high as it is), and where the pole is sampled
+// exactly (no answer on it).
+TEST(FigureSweep, ARunOffBesideAPoleLeavesThePlotOnBothSides) {
+  const FigureClockHold hold;
+  const struct {
+    const char* what;
+    double pole;
+    const char* value;
+  } cases[] = {
+      {"midway between two values", 2.5625, "2"},
+      {"a hair above a value", 2.3755, "2"},
+      {"a hair below a value", 2.7495, "2"},
+      {"beside the user's value", 2.01, "2"},
+      {"a hair beside the user's value", 2.001, "2"},
+      {"on a value", 2.75, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = start("curve", "a", c.value, pole_at(c.pole));
+    ASSERT_TRUE(r->ctx);
+    const std::optional<FigureDraft> d = sweep_of(*r);
+    ASSERT_TRUE(d.has_value());
+    // The drawn vertices nearest the pole on each side.
+    std::optional<std::pair<double, double>> left, right;
+    for (const auto& line : drawn_lines(*d))
+      for (const auto& v : line) {
+        if (v.first < pixel_of(c.pole) && (!left || v.first >= left->first)) left = v;
+        if (v.first > pixel_of(c.pole) && (!right || v.first < right->first)) right = v;
+      }
+    ASSERT_TRUE(left && right) << d->body;
+    EXPECT_LT(left->second, surface::kPlotTop) << "left of the pole: " << left->first << ", " << left->second;
+    EXPECT_LT(right->second, surface::kPlotTop) << "right of the pole: " << right->first << ", " << right->second;
   }
 }
 

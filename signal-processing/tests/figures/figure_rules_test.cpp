@@ -363,6 +363,39 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
                         "0.00596, -0.000208, -0.00139, -0.000358"),
         text_input("f", "8.5 kHz"), text_input("fs", "96 kHz")}},
       {"alias_frequency", {text_input("f", "160 kHz"), text_input("fs", "48 kHz")}},
+      // Order staircases whose follow could not place every riser: one line
+      // all the same, lifted only at the pole; and run-offs beside a pole
+      // where the two edges lie within a percent or less of each other (the
+      // user's own order high, the axis with it), which leave the plot
+      // through its top on both sides.
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "1.6 kHz"), text_input("Rp", "1"),
+                                   text_input("As", "60")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "1.2 kHz"), text_input("Rp", "0.5"),
+                                   text_input("As", "20")}},
+      {"chebyshev1_order_analog", {text_input("fp", "4 kHz"), text_input("fstop", "4.27 kHz"), text_input("Rp", "0.2"),
+                                   text_input("As", "100")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "1.05 kHz"), text_input("Rp", "0.25"),
+                                   text_input("As", "80")}},
+      {"chebyshev1_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "1.067 kHz"), text_input("Rp", "1"),
+                                   text_input("As", "100")}},
+      {"butterworth_order_digital", {text_input("fp", "2 kHz"), text_input("fstop", "2.01 kHz"), text_input("Rp", "0.1"),
+                                     text_input("As", "60"), text_input("fs", "10 kHz")}},
+      {"butterworth_order_analog", {text_input("fp", "500 Hz"), text_input("fstop", "502.5 Hz"), text_input("Rp", "2"),
+                                    text_input("As", "60")}},
+      // Sweeps whose whole range the allowance follows (both sides of the
+      // pole, the folds of an alias, the lobes of a response against the
+      // sampling rate), and a response against the sampling rate whose
+      // first two nulls lie close to the low end of its range.
+      {"butterworth_order_analog", {text_input("fp", "500 Hz"), text_input("fstop", "800 Hz"), text_input("Rp", "3"),
+                                    text_input("As", "60")}},
+      {"alias_frequency", {text_input("f", "28 kHz"), text_input("fs", "8 kHz")}},
+      {"alias_frequency", {text_input("f", "143.3 kHz"), text_input("fs", "44.1 kHz")}},
+      {"frequency_response", {text_input("b", ones(30).c_str()), text_input("f", "2.86 kHz"), text_input("fs", "11 kHz")}},
+      {"frequency_response",
+       {text_input("b", "-0.00129, 0.000517, 0.00386, 0.00726, 0.00519, -0.00754, -0.0271, -0.0365, -0.0132, 0.0535, "
+                        "0.148, 0.233, 0.267, 0.233, 0.148, 0.0535, -0.0132, -0.0365, -0.0271, -0.00754, 0.00519, "
+                        "0.00726, 0.00386, 0.000517, -0.00129"),
+        text_input("f", "4.06 kHz"), text_input("fs", "44.1 kHz")}},
   };
 }
 
@@ -693,9 +726,9 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
         }
         return wholes >= 2;
       };
-      // Followed: a hedged one lifts its pen across a jump it could not
-      // place.
-      if (asked(Rule::OneLine) && continuous && !hedged && whole_numbers())
+      // Followed or not: the levels beside a riser are answers of the
+      // engine, whether or not its jump was placed.
+      if (asked(Rule::OneLine) && continuous && whole_numbers())
         for (std::string& p : figure_rules::staircase_break_problems(*chart, path, curve))
           add(Rule::OneLine, f.title + series, over + p);
       // On each side of a pole the run-off reaches the top.

@@ -323,6 +323,7 @@ std::vector<qv::figures::FigureRecord> desktop_figures(const std::string& key, c
 struct Drawn {
   double from = 0, to = 0;
   bool narrowed = false, hedged = false;
+  std::string caption;
 };
 std::optional<Drawn> drawn_range(const std::string& caption) {
   const std::size_t at = caption.find(" runs from ");
@@ -333,6 +334,23 @@ std::optional<Drawn> drawn_range(const std::string& caption) {
   d.to = std::stod(rest.substr(rest.find(" to ") + 4));
   d.narrowed = caption.find("so the sweep is narrowed") != std::string::npos;
   d.hedged = caption.find("may swing further") != std::string::npos;
+  d.caption = caption;
+  return d;
+}
+
+// The range the sweep titled `title` among an answer's figures, as the
+// desktop draws them, says it draws; none (a failure) where no such sweep
+// stands or its caption names no range.
+std::optional<Drawn> drawn_sweep(const std::string& key, const std::vector<GivenInput>& inputs,
+                                 const std::string& title) {
+  const auto figs = desktop_figures(key, inputs);
+  const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == title; });
+  if (it == figs.end()) {
+    ADD_FAILURE() << "no figure titled " << title;
+    return std::nullopt;
+  }
+  const std::optional<Drawn> d = drawn_range(it->caption);
+  if (!d) ADD_FAILURE() << it->caption;
   return d;
 }
 
@@ -361,14 +379,55 @@ TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto figs = desktop_figures(c.key, c.inputs);
-    const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == c.title; });
-    ASSERT_NE(it, figs.end());
-    const std::optional<Drawn> d = drawn_range(it->caption);
-    ASSERT_TRUE(d.has_value()) << it->caption;
-    EXPECT_FALSE(d->hedged) << it->caption;
-    EXPECT_EQ(d->narrowed, !c.whole) << it->caption;
-    EXPECT_GE(d->to - d->from, c.least_width) << it->caption;
+    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    if (!d) continue;
+    EXPECT_FALSE(d->hedged) << d->caption;
+    EXPECT_EQ(d->narrowed, !c.whole) << d->caption;
+    EXPECT_GE(d->to - d->from, c.least_width) << d->caption;
+  }
+}
+
+// Sweeps whose whole range the allowance follows are drawn whole, followed,
+// with no word of a curve that swings too fast: a filter's order against
+// its passband edge on both sides of the pole; the folds of an alias
+// against the sampling rate, which cost more than the allowance leaves
+// besides what it keeps for narrowing (a follow that goes on into those),
+// and more than half the allowance as judged from the values (a trial); a
+// moving average's response and a windowed lowpass's against the sampling
+// rate, whose scale changes as the follow finds their nulls and peaks (the
+// gaps a check proved on one scale judged again by that check on the
+// next).
+TEST(SweepFollow, SweepsTheAllowanceFollowsAreDrawnWhole) {
+  const FigureClockHold hold;
+  const struct {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string title;
+    double from, to;  // the whole range, in the unit of the caption's values
+  } cases[] = {
+      {"butterworth_order_analog", texts({{"fp", "500 Hz"}, {"fstop", "800 Hz"}, {"Rp", "3"}, {"As", "60"}}),
+       "Minimum filter order as passband edge frequency varies", 125, 875},
+      {"alias_frequency", texts({{"f", "28 kHz"}, {"fs", "8 kHz"}}),
+       "Apparent (principal alias) frequency as sampling rate varies", 2, 14},
+      {"alias_frequency", texts({{"f", "143.3 kHz"}, {"fs", "44.1 kHz"}}),
+       "Apparent (principal alias) frequency as sampling rate varies", 11.03, 77.17},
+      {"frequency_response", texts({{"b", ones(30)}, {"f", "2.86 kHz"}, {"fs", "11 kHz"}}),
+       "|H| as sampling rate varies", 6.286, 19.25},
+      {"frequency_response",
+       texts({{"b", "-0.00045, 0.00562, -0.0153, 0.0128, 0.0328, -0.129, 0.234, 0.72, 0.234, -0.129, 0.0328, 0.0128, "
+                    "-0.0153, 0.00562, -0.00045"},
+              {"f", "2.49 kHz"},
+              {"fs", "15.3 kHz"}}),
+       "|H| as sampling rate varies", 5.464, 26.78},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.title);
+    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    if (!d) continue;
+    EXPECT_FALSE(d->narrowed) << d->caption;
+    EXPECT_FALSE(d->hedged) << d->caption;
+    EXPECT_NEAR(d->from, c.from, 1e-3 * (c.to - c.from)) << d->caption;
+    EXPECT_NEAR(d->to, c.to, 1e-3 * (c.to - c.from)) << d->caption;
   }
 }
 

@@ -95,10 +95,6 @@ struct SweepSamples {
   // Not followed, and the curve was still found off the line in many gaps:
   // no line through these values is worth drawing.
   bool unreadable = false;
-  // Not followed: the gaps between two values (by their x) left unchecked
-  // that hold a jump of a staircase a riser drawn midway could miss by
-  // more than a few pixels: its place is not known.
-  std::vector<std::pair<double, double>> open_gaps;
 };
 
 // The values of a sweep of the candidate: about n over its range, then more
