@@ -41,9 +41,13 @@ void drop_asked_words(const ReaderState& st, ValueWords& v) {
 // Whether an input's meaning writes the verb with "to" before and after it
 // ("the impedance to match to").
 bool verb_names_its_target(const ReaderState& st, const QuestionToken& verb) {
-  const std::string phrase = " to " + verb.lower + " to";
+  // (Built by appending: g++ 12 at -O3 takes a literal added to a string
+  // for an overlapping copy.)
+  std::string phrase = " to ";
+  phrase.append(verb.lower).append(" to");
   for (const InputSpec& in : st.procedure.inputs) {
-    const std::string meaning = " " + lower_text(in.meaning);
+    std::string meaning = " ";
+    meaning.append(lower_text(in.meaning));
     const size_t at = meaning.find(phrase);
     if (at == std::string::npos) continue;
     const size_t end = at + phrase.size();
