@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "ask/reader_state.h"
 
@@ -80,8 +83,33 @@ void read_value_names(ReaderState& st) {
   std::vector<std::vector<char>> fit(refs.size(), std::vector<char>(p.inputs.size(), 0));
   for (size_t v = 0; v < refs.size(); ++v)
     for (size_t q = 0; q < p.inputs.size(); ++q) fit[v][q] = open_input[q] && fits(refs[v], p.inputs[q]) ? 1 : 0;
+  // What words say of a value depends only on the words and on the inputs
+  // the value fits: values that fit the same inputs share it, worked out
+  // once.
+  std::vector<size_t> fit_class(refs.size(), 0);
+  {
+    std::map<std::vector<char>, size_t> classes;
+    for (size_t v = 0; v < refs.size(); ++v) fit_class[v] = classes.emplace(fit[v], classes.size()).first->second;
+  }
+  auto said_key = [&](size_t v, const std::vector<WeightedWord>& words) {
+    std::string key;
+    auto add = [&](const auto& x) { key.append(reinterpret_cast<const char*>(&x), sizeof x); };
+    add(fit_class[v]);
+    for (const WeightedWord& w : words) {
+      add(w.word.size());
+      key += w.word;
+      add(w.weight);
+    }
+    return key;
+  };
+  std::unordered_map<std::string, std::vector<float>> scores_said;
+  std::unordered_map<std::string, bool> result_said;
   ChainContext context;
-  context.scores = [&](size_t v, const std::vector<WeightedWord>& words) { return st.name_scores(words, fit[v]); };
+  context.scores = [&](size_t v, const std::vector<WeightedWord>& words) {
+    std::string key = said_key(v, words);
+    if (const auto it = scores_said.find(key); it != scores_said.end()) return it->second;
+    return scores_said.emplace(std::move(key), st.name_scores(words, fit[v])).first->second;
+  };
   // The words of the capability itself: its results, and the words of its
   // name and of the choices of its choice inputs ("butterworth", "lowpass")
   // that no input a value can take has. Words that speak for a result more
@@ -103,7 +131,11 @@ void read_value_names(ReaderState& st) {
     }
     return false;
   };
-  context.result = [&](size_t v, const std::vector<WeightedWord>& given) { return names_result(st, fit[v], given); };
+  context.result = [&](size_t v, const std::vector<WeightedWord>& given) {
+    std::string key = said_key(v, given);
+    if (const auto it = result_said.find(key); it != result_said.end()) return it->second;
+    return result_said.emplace(std::move(key), names_result(st, fit[v], given)).first->second;
+  };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
     ValueWords& w = words_at(refs[v]);
