@@ -32,7 +32,7 @@ build: configure
 # The fuzz targets are built with clang 14 (preset `fuzz`, in build-fuzz)
 # before the tests run, so that code g++ accepts and clang does not is
 # found by every test run, CI's included. So is the Release build (preset
-# `release`, -O3, in build-release), the whole tree, whose tests run after
+# `release`, -O3, in build-release), the whole tree, benchmarks included, whose tests run after
 # the default build's, all but the desktop's and the window tests (most of
 # the test time): -O3 brings out warnings (-Werror) and faults that the
 # default build's -O2 does not.
@@ -62,7 +62,8 @@ asan: setup
 fuzz: fuzz-build
 	@bash fuzz/run
 
-# The Release build (-O3) a package would ship, without running its tests.
+# The Release build (-O3) a package would ship, every target of the tree
+# (the benchmarks too), without running its tests.
 release: setup
 	$(call configure_preset,release,build-release)
 	@cmake --build --preset release -j $(JOBS)

@@ -46,7 +46,7 @@ struct LongField {
     context.imgui = gui.context();
     app.channel = std::make_shared<desktop::ResultChannel>();
     desktop::open_capability(app, context, desktop::kModelId, "alias_frequency", false);
-    app.pending_focus = "f";
+    app.pending_focus.emplace("f");
     for (int i = 0; i < 3; ++i) frame();
   }
   void frame() {

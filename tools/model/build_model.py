@@ -51,6 +51,8 @@ def build_procedure(p, questions, templates):
             "required": not opts.get("optional", False),
             "choices": list(opts.get("choices", [])),
         }
+        if "words" in opts:
+            rec["words"] = list(opts["words"])
         for b in ("min", "max", "min_length", "max_length"):
             if b in opts:
                 rec[b] = opts[b]
@@ -237,6 +239,7 @@ def verify(doc, text):
         (len(inputs), 170), (types, {"number": 108, "vector": 38, "integer": 16, "choice": 8}),
         (sum(1 for i in inputs if not i["required"]), 13),
         (sum(1 for i in inputs if i["kind"] != "number"), 73),
+        (sum(1 for i in inputs if i.get("words")), 170), (sum(len(i.get("words", [])) for i in inputs), 889),
         (len(outputs), 177), (sum(1 for o in outputs if o["kind"] == "number"), 136),
         (all(o["expr"] is None for o in outputs), True),
         (sum(len(p["assumptions"]) for p in procs), 147),
@@ -265,6 +268,10 @@ def verify(doc, text):
         for t in p["questions"] + p["templates"]:
             if qs.count(t) != 1:
                 fail("not one form: " + t)
+        for i in p["inputs"]:
+            words = i.get("words", [])
+            if len(set(words)) != len(words) or not all(w.strip() == w and w for w in words):
+                fail("words of %s %s: each once, without outer spaces" % (p["key"], i["symbol"]))
         for x in p["inputs"] + p["outputs"]:
             if x["kind"] != "number" and x["kind"] not in back["kinds"]:
                 fail("unknown kind " + x["kind"])

@@ -1,9 +1,71 @@
 """The 74 procedures of the signal-processing model, in key order.
 
 Each input is (symbol, type, kind, meaning, options); options holds "optional",
-bounds (min/max for integers, min_length/max_length for vectors) and "choices".
+bounds (min/max for integers, min_length/max_length for vectors), "choices" and
+"words": the other names people give the input in questions ("sample rate",
+"corner frequency", "B(z)"), which question reading takes beside the meaning.
 Each output is (symbol, kind, meaning). The kind "number" is a plain number.
 """
+
+# The names people give the inputs that several procedures share.
+SAMPLING_RATE_WORDS = ["sampling frequency", "sample rate", "sample frequency", "sampling clock", "sample clock",
+                       "clock rate", "f_s"]
+# A filter's -3 dB frequency, its order, and the frequency a response is
+# evaluated at.
+CUTOFF_WORDS = ["corner", "corner frequency", "cut-off", "half-power frequency", "break frequency", "f_c"]
+FILTER_ORDER_WORDS = ["order", "number of poles", "poles"]
+RESPONSE_FREQUENCY_WORDS = ["evaluation frequency", "test frequency", "input frequency", "signal frequency", "tone",
+                            "frequency of interest"]
+# The coefficients of a transfer function B(z)/A(z) or of a difference equation.
+NUMERATOR_WORDS = ["num", "B(z)", "feedforward", "forward coefficients"]
+DENOMINATOR_WORDS = ["den", "denom", "A(z)", "feedback", "recursive", "recursive coefficients"]
+# The number of output samples of a difference-equation response.
+OUTPUT_COUNT_WORDS = ["sample count", "samples", "length", "points", "output length", "terms"]
+# The specification of a filter whose order is estimated.
+PASSBAND_EDGE_WORDS = ["passband", "passband edge", "passband corner", "passband frequency", "passband cutoff",
+                       "edge of the passband", "f_p", "fpass", "Wp"]
+STOPBAND_EDGE_WORDS = ["stopband", "stop band", "stopband corner", "stopband frequency", "start of the stopband",
+                       "f_stop", "Ws"]
+PASSBAND_RIPPLE_WORDS = ["ripple", "passband ripple", "allowed ripple", "max ripple", "Apass", "A_p"]
+STOPBAND_ATTENUATION_WORDS = ["stopband attenuation", "stopband rejection", "rejection", "minimum attenuation",
+                              "Astop", "A_s", "Rs"]
+# Sequences: a signal, and the second sequence of a convolution.
+SEQUENCE_WORDS = ["signal", "sequence", "input", "x[n]"]
+CONVOLVED_SIGNAL_WORDS = ["x[n]", "signal", "input", "input signal"]
+KERNEL_WORDS = ["h[n]", "kernel", "impulse response", "filter"]
+# The size of a DFT, and a window's type and length.
+DFT_SIZE_WORDS = ["FFT size", "FFT length", "DFT size", "DFT length", "transform length", "N-point", "points"]
+WINDOW_TYPE_WORDS = ["window function", "taper", "window shape"]
+WINDOW_LENGTH_WORDS = ["size", "window size", "points", "number of points"]
+# Digital communication.
+EBN0_WORDS = ["Eb/N0", "Eb/No", "EbN0", "SNR per bit", "bit energy to noise density", "energy per bit"]
+BANDWIDTH_WORDS = ["channel bandwidth", "BW", "band"]
+# Lines and their loads.
+LOAD_WORDS = ["load", "load impedance", "termination", "terminating resistance", "Z_L", "ZL", "R_L"]
+LOAD_REACTANCE_WORDS = ["reactance", "X_L"]
+# Radio links and radar.
+CARRIER_FREQUENCY_WORDS = ["carrier", "carrier frequency", "operating frequency"]
+LINK_DISTANCE_WORDS = ["range", "path length", "link distance", "separation", "link length", "hop length"]
+RADAR_POWER_WORDS = ["transmit power", "peak power", "transmitter power", "Tx power", "P_t"]
+RADAR_FREQUENCY_WORDS = ["carrier", "carrier frequency", "radar frequency", "operating frequency"]
+RCS_WORDS = ["RCS", "cross section", "\u03c3"]
+
+# The specification of an analog filter whose order is estimated; without a
+# sampling rate, "fs" is the stopband edge, as textbooks write it.
+ANALOG_ORDER_INPUTS = [
+    ("fp", "number", "frequency", "passband edge frequency", dict(words=PASSBAND_EDGE_WORDS)),
+    ("fstop", "number", "frequency", "stopband edge frequency", dict(words=[*STOPBAND_EDGE_WORDS, "fs", "f_s"])),
+    ("Rp", "number", "number", "maximum passband attenuation (ripple) in dB", dict(words=PASSBAND_RIPPLE_WORDS)),
+    ("As", "number", "number", "minimum stopband attenuation in dB", dict(words=STOPBAND_ATTENUATION_WORDS)),
+]
+# The inputs of a digital filter's response at one frequency.
+FILTER_AT_FREQUENCY_INPUTS = [
+    ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=10000, words=NUMERATOR_WORDS)),
+    ("f", "number", "frequency", "frequency", dict(words=RESPONSE_FREQUENCY_WORDS)),
+    ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
+    ("a", "vector", "number", "denominator coefficients a (1 if not given)",
+     dict(optional=True, min_length=1, max_length=10000, words=DENOMINATOR_WORDS)),
+]
 
 PROCEDURES = [
     dict(
@@ -12,8 +74,10 @@ PROCEDURES = [
         name="Alias (apparent) frequency after sampling",
         method="fold f about multiples of fs: |f - fs*round(f/fs)|",
         inputs=[
-            ("f", "number", "frequency", "frequency of the sampled sinusoid"),
-            ("fs", "number", "frequency", "sampling rate"),
+            ("f", "number", "frequency", "frequency of the sampled sinusoid", dict(words=["signal frequency",
+                "input frequency", "tone", "tone frequency", "sine", "sine wave", "analog frequency",
+                "original frequency"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
         ],
         outputs=[
             ("f_alias", "frequency", "apparent (principal alias) frequency"),
@@ -28,8 +92,10 @@ PROCEDURES = [
         name="AM modulation index from the envelope",
         method="m = (Vmax - Vmin)/(Vmax + Vmin)",
         inputs=[
-            ("Vmax", "number", "voltage", "maximum of the envelope"),
-            ("Vmin", "number", "voltage", "minimum of the envelope"),
+            ("Vmax", "number", "voltage", "maximum of the envelope", dict(words=["V_max", "Emax", "E_max", "max",
+                "maximum voltage", "maximum amplitude", "peak", "envelope peak", "crest"])),
+            ("Vmin", "number", "voltage", "minimum of the envelope", dict(words=["V_min", "Emin", "E_min", "min",
+                "minimum voltage", "minimum amplitude", "trough", "envelope trough", "valley", "dip"])),
         ],
         outputs=[
             ("m", "number", "modulation index"),
@@ -45,8 +111,10 @@ PROCEDURES = [
         name="Power in an AM (DSB full-carrier) signal",
         method="Pt = Pc (1 + m^2/2); each sideband Pc m^2/4",
         inputs=[
-            ("Pc", "number", "power", "carrier power"),
-            ("m", "number", "number", "modulation index (0 < m <= 1)"),
+            ("Pc", "number", "power", "carrier power", dict(words=["carrier", "unmodulated carrier",
+                "unmodulated power", "P_c", "carrier level"])),
+            ("m", "number", "number", "modulation index (0 < m <= 1)", dict(words=["modulation depth",
+                "depth of modulation", "mod index", "modulation factor", "AM index", "m_a", "\u03bc"])),
         ],
         outputs=[
             ("Pt", "power", "total transmitted power"),
@@ -64,7 +132,8 @@ PROCEDURES = [
         name="Amplitude (voltage) ratio to decibels",
         method="20 log10(ratio)",
         inputs=[
-            ("ratio", "number", "number", "amplitude ratio V2/V1 (a positive number)"),
+            ("ratio", "number", "number", "amplitude ratio V2/V1 (a positive number)", dict(words=["voltage ratio",
+                "voltage gain", "current ratio", "magnitude ratio", "linear gain", "Vout/Vin"])),
         ],
         outputs=[
             ("dB", "number", "level in decibels (dB)"),
@@ -79,7 +148,8 @@ PROCEDURES = [
         name="Analytic signal, Hilbert transform and envelope",
         method="FFT, multiply by h[k] = 1, 2, ..., 2, (1), 0, ..., 0, inverse FFT",
         inputs=[
-            ("x", "vector", "number", "real samples", dict(min_length=1, max_length=65536)),
+            ("x", "vector", "number", "real samples", dict(min_length=1, max_length=65536, words=["signal",
+                "sequence", "input", "input signal", "x[n]"])),
         ],
         outputs=[
             ("envelope", "number", "envelope |x_a[n]|"),
@@ -95,8 +165,9 @@ PROCEDURES = [
         name="Bilinear transform of a first-order low-pass filter",
         method="substitute s = 2 fs (1 - z^-1)/(1 + z^-1) and normalize a0 = 1",
         inputs=[
-            ("fc", "number", "frequency", "analog cutoff frequency"),
-            ("fs", "number", "frequency", "sampling rate"),
+            ("fc", "number", "frequency", "analog cutoff frequency", dict(words=["corner", "corner frequency",
+                "cut-off", "3 dB frequency", "half-power frequency", "break frequency", "f_c"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
         ],
         outputs=[
             ("b0", "number", "numerator coefficient b0"),
@@ -113,9 +184,9 @@ PROCEDURES = [
         name="Frequency of a DFT bin",
         method="f_k = k fs / N",
         inputs=[
-            ("k", "integer", "number", "bin index", dict(min=0)),
-            ("fs", "number", "frequency", "sampling rate"),
-            ("N", "integer", "number", "number of DFT points", dict(min=2)),
+            ("k", "integer", "number", "bin index", dict(min=0, words=["bin", "bin number", "kth bin"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
+            ("N", "integer", "number", "number of DFT points", dict(min=2, words=DFT_SIZE_WORDS)),
         ],
         outputs=[
             ("f_k", "frequency", "frequency of bin k"),
@@ -130,7 +201,7 @@ PROCEDURES = [
         name="Bit error rate of BPSK (and coherent BFSK) in AWGN",
         method="P_b = Q(sqrt(2 Eb/N0)) = erfc(sqrt(Eb/N0))/2",
         inputs=[
-            ("ebn0_db", "number", "number", "Eb/N0 in dB"),
+            ("ebn0_db", "number", "number", "Eb/N0 in dB", dict(words=EBN0_WORDS)),
         ],
         outputs=[
             ("ber", "number", "BPSK bit error rate"),
@@ -146,10 +217,13 @@ PROCEDURES = [
         name="Digital Butterworth filter design (bilinear transform)",
         method="analog prototype poles, frequency scaling with the pre-warped cutoff 2 fs tan(pi fc / fs), bilinear transform, polynomial expansion",
         inputs=[
-            ("N", "integer", "number", "filter order (1..8)", dict(min=1, max=8)),
-            ("fc", "number", "frequency", "cutoff (-3 dB) frequency"),
-            ("fs", "number", "frequency", "sampling rate"),
-            ("btype", "choice", "number", "lowpass or highpass", dict(choices=["lowpass", "highpass"])),
+            ("N", "integer", "number", "filter order (1..8)", dict(min=1, max=8, words=FILTER_ORDER_WORDS)),
+            ("fc", "number", "frequency", "cutoff (-3 dB) frequency", dict(words=["corner", "corner frequency",
+                "cut-off", "edge", "edge frequency", "band edge", "3 dB point", "half-power frequency",
+                "break frequency", "f_c"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
+            ("btype", "choice", "number", "lowpass or highpass", dict(choices=["lowpass", "highpass"], words=[
+                    "filter type", "type", "response type", "band type"])),
         ],
         outputs=[
             ("b", "number", "numerator coefficients b[0..N]"),
@@ -165,9 +239,10 @@ PROCEDURES = [
         name="Magnitude of an analog Butterworth low-pass response",
         method="the Butterworth magnitude-squared function",
         inputs=[
-            ("N", "integer", "number", "filter order", dict(min=1, max=30)),
-            ("fc", "number", "frequency", "cutoff (-3 dB) frequency"),
-            ("f", "number", "frequency", "frequency"),
+            ("N", "integer", "number", "filter order", dict(min=1, max=30, words=FILTER_ORDER_WORDS)),
+            ("fc", "number", "frequency", "cutoff (-3 dB) frequency", dict(words=["corner", "corner frequency",
+                "cut-off", "3 dB frequency", "3 dB point", "half-power frequency", "break frequency", "f_c"])),
+            ("f", "number", "frequency", "frequency", dict(words=RESPONSE_FREQUENCY_WORDS)),
         ],
         outputs=[
             ("magnitude", "number", "|H(f)|"),
@@ -182,12 +257,7 @@ PROCEDURES = [
         topic="analog filters",
         name="Minimum order of a analog Butterworth filter",
         method="N = ceil( log10((10^(As/10)-1)/(10^(Rp/10)-1)) / (2 log10(ws/wp)) )",
-        inputs=[
-            ("fp", "number", "frequency", "passband edge frequency"),
-            ("fstop", "number", "frequency", "stopband edge frequency"),
-            ("Rp", "number", "number", "maximum passband attenuation (ripple) in dB"),
-            ("As", "number", "number", "minimum stopband attenuation in dB"),
-        ],
+        inputs=ANALOG_ORDER_INPUTS,
         outputs=[
             ("order", "number", "minimum filter order"),
             ("type", "number", "lowpass (fp < fstop) or highpass (fp > fstop)"),
@@ -202,11 +272,12 @@ PROCEDURES = [
         name="Minimum order of a digital (bilinear) Butterworth filter",
         method="N = ceil( log10((10^(As/10)-1)/(10^(Rp/10)-1)) / (2 log10(ws/wp)) ), with wp = tan(pi fp/fs), ws = tan(pi fstop/fs)",
         inputs=[
-            ("fp", "number", "frequency", "passband edge frequency"),
-            ("fstop", "number", "frequency", "stopband edge frequency"),
-            ("fs", "number", "frequency", "sampling rate"),
-            ("Rp", "number", "number", "maximum passband attenuation (ripple) in dB"),
-            ("As", "number", "number", "minimum stopband attenuation in dB"),
+            ("fp", "number", "frequency", "passband edge frequency", dict(words=PASSBAND_EDGE_WORDS)),
+            ("fstop", "number", "frequency", "stopband edge frequency", dict(words=STOPBAND_EDGE_WORDS)),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
+            ("Rp", "number", "number", "maximum passband attenuation (ripple) in dB",
+             dict(words=PASSBAND_RIPPLE_WORDS)),
+            ("As", "number", "number", "minimum stopband attenuation in dB", dict(words=STOPBAND_ATTENUATION_WORDS)),
         ],
         outputs=[
             ("order", "number", "minimum filter order"),
@@ -221,12 +292,7 @@ PROCEDURES = [
         topic="analog filters",
         name="Minimum order of a analog Chebyshev type I filter",
         method="N = ceil( acosh(sqrt((10^(As/10)-1)/(10^(Rp/10)-1))) / acosh(ws/wp) )",
-        inputs=[
-            ("fp", "number", "frequency", "passband edge frequency"),
-            ("fstop", "number", "frequency", "stopband edge frequency"),
-            ("Rp", "number", "number", "maximum passband attenuation (ripple) in dB"),
-            ("As", "number", "number", "minimum stopband attenuation in dB"),
-        ],
+        inputs=ANALOG_ORDER_INPUTS,
         outputs=[
             ("order", "number", "minimum filter order"),
             ("type", "number", "lowpass (fp < fstop) or highpass (fp > fstop)"),
@@ -241,8 +307,10 @@ PROCEDURES = [
         name="Circular (cyclic) convolution",
         method="direct cyclic sum (indices modulo N)",
         inputs=[
-            ("x", "vector", "number", "first sequence (length N)", dict(min_length=1, max_length=20000)),
-            ("h", "vector", "number", "second sequence (length N)", dict(min_length=1, max_length=20000)),
+            ("x", "vector", "number", "first sequence (length N)", dict(min_length=1, max_length=20000,
+                words=CONVOLVED_SIGNAL_WORDS)),
+            ("h", "vector", "number", "second sequence (length N)", dict(min_length=1, max_length=20000,
+                words=KERNEL_WORDS)),
         ],
         outputs=[
             ("y", "number", "circular convolution y[0..N-1]"),
@@ -257,9 +325,13 @@ PROCEDURES = [
         name="Characteristic impedance of a coaxial line",
         method="Z0 = sqrt(L'/C') with L' = mu ln(D/d)/(2 pi), C' = 2 pi eps / ln(D/d)",
         inputs=[
-            ("D", "number", "length", "inner diameter of the outer conductor"),
-            ("d", "number", "length", "diameter of the inner conductor"),
-            ("er", "number", "number", "relative permittivity of the dielectric (1 if not given)", dict(optional=True)),
+            ("D", "number", "length", "inner diameter of the outer conductor", dict(words=["outer diameter",
+                "shield", "shield diameter", "braid", "screen"])),
+            ("d", "number", "length", "diameter of the inner conductor", dict(words=["inner", "inner conductor",
+                "center conductor", "centre conductor", "center", "centre", "core", "wire", "pin"])),
+            ("er", "number", "number", "relative permittivity of the dielectric (1 if not given)", dict(optional=True,
+                words=[
+                    "dielectric constant", "permittivity", "\u03b5r", "\u03b5_r", "epsilon_r", "Dk"])),
         ],
         outputs=[
             ("Z0", "impedance", "characteristic impedance"),
@@ -275,8 +347,10 @@ PROCEDURES = [
         name="Cross-correlation and the lag of its peak",
         method="direct correlation sum over every lag (first lag on ties)",
         inputs=[
-            ("x", "vector", "number", "first sequence x[n]", dict(min_length=1, max_length=20000)),
-            ("y", "vector", "number", "second (reference) sequence y[n]", dict(min_length=1, max_length=20000)),
+            ("x", "vector", "number", "first sequence x[n]", dict(min_length=1, max_length=20000, words=["signal",
+                "received signal", "measured signal", "input"])),
+            ("y", "vector", "number", "second (reference) sequence y[n]", dict(min_length=1, max_length=20000, words=[
+                    "reference", "template", "known sequence", "pattern", "replica"])),
         ],
         outputs=[
             ("peak_lag", "number", "lag of the largest correlation (positive: x lags y)"),
@@ -294,7 +368,7 @@ PROCEDURES = [
         name="Decibels to amplitude (voltage) ratio",
         method="10^(L/20)",
         inputs=[
-            ("dB", "number", "number", "level in decibels"),
+            ("dB", "number", "number", "level in decibels", dict(words=["gain", "gain in dB", "dB value"])),
         ],
         outputs=[
             ("ratio", "number", "amplitude ratio V2/V1"),
@@ -309,7 +383,7 @@ PROCEDURES = [
         name="Decibels to power ratio",
         method="10^(L/10)",
         inputs=[
-            ("dB", "number", "number", "level in decibels"),
+            ("dB", "number", "number", "level in decibels", dict(words=["gain", "power gain", "dB value"])),
         ],
         outputs=[
             ("ratio", "number", "power ratio P2/P1"),
@@ -324,7 +398,8 @@ PROCEDURES = [
         name="Total power of several signals given in dBm",
         method="convert to milliwatts, add, convert back",
         inputs=[
-            ("levels", "vector", "number", "power levels in dBm", dict(min_length=1, max_length=10000)),
+            ("levels", "vector", "number", "power levels in dBm", dict(min_length=1, max_length=10000, words=[
+                    "powers", "signals", "signal levels", "tones", "carriers", "dBm values"])),
         ],
         outputs=[
             ("total_dBm", "number", "total power level in dBm"),
@@ -340,7 +415,8 @@ PROCEDURES = [
         name="Power level in dBm to watts",
         method="P = 1 mW * 10^(L/10)",
         inputs=[
-            ("dBm", "number", "number", "power level in dBm"),
+            ("dBm", "number", "number", "power level in dBm", dict(words=["power", "level", "signal level",
+                "dBm value"])),
         ],
         outputs=[
             ("P", "power", "power"),
@@ -356,8 +432,10 @@ PROCEDURES = [
         name="DC gain of a digital filter",
         method="H(1) = sum b_k / sum a_k",
         inputs=[
-            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=10000)),
-            ("a", "vector", "number", "denominator coefficients a (1 if not given)", dict(optional=True, min_length=1, max_length=10000)),
+            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=10000,
+                words=NUMERATOR_WORDS)),
+            ("a", "vector", "number", "denominator coefficients a (1 if not given)", dict(optional=True, min_length=1, max_length=10000,
+                words=DENOMINATOR_WORDS)),
         ],
         outputs=[
             ("gain", "number", "DC gain H(z = 1) (signed)"),
@@ -373,8 +451,10 @@ PROCEDURES = [
         name="One bin of the discrete Fourier transform",
         method="direct evaluation of the DFT sum (compensated sums, exact twiddles at quarter turns)",
         inputs=[
-            ("x", "vector", "number", "samples x[0..N-1]", dict(min_length=1, max_length=65536)),
-            ("k", "integer", "number", "bin index (0 <= k < N)", dict(min=0)),
+            ("x", "vector", "number", "samples x[0..N-1]", dict(min_length=1, max_length=65536,
+                words=SEQUENCE_WORDS)),
+            ("k", "integer", "number", "bin index (0 <= k < N)", dict(min=0, words=["bin", "bin number", "kth bin",
+                "frequency index"])),
         ],
         outputs=[
             ("magnitude", "number", "|X[k]|"),
@@ -392,7 +472,8 @@ PROCEDURES = [
         name="DFT spectrum of a sequence (FFT)",
         method="radix-2 decimation-in-time FFT (N a power of two) or the direct DFT sum",
         inputs=[
-            ("x", "vector", "number", "samples x[0..N-1]", dict(min_length=1, max_length=65536)),
+            ("x", "vector", "number", "samples x[0..N-1]", dict(min_length=1, max_length=65536,
+                words=SEQUENCE_WORDS)),
         ],
         outputs=[
             ("peak_magnitude", "number", "largest |X[k]| for 0 <= k <= N/2"),
@@ -412,9 +493,11 @@ PROCEDURES = [
         name="Gain of a parabolic dish (aperture) antenna",
         method="G = eta (pi D / lambda)^2 = 4 pi Ae / lambda^2",
         inputs=[
-            ("D", "number", "length", "dish diameter"),
-            ("f", "number", "frequency", "frequency"),
-            ("eta", "number", "number", "aperture efficiency (0 < eta <= 1)"),
+            ("D", "number", "length", "dish diameter", dict(words=["diameter", "dish size", "reflector diameter",
+                "antenna diameter", "size"])),
+            ("f", "number", "frequency", "frequency", dict(words=CARRIER_FREQUENCY_WORDS)),
+            ("eta", "number", "number", "aperture efficiency (0 < eta <= 1)", dict(words=["efficiency",
+                "antenna efficiency", "illumination efficiency", "\u03b7"])),
         ],
         outputs=[
             ("G_dbi", "number", "gain in dBi"),
@@ -431,9 +514,10 @@ PROCEDURES = [
         name="Fourier transform of a decaying exponential",
         method="X(f) = integral_0^inf A e^{-t/tau} e^{-j 2 pi f t} dt in closed form",
         inputs=[
-            ("A", "number", "number", "initial amplitude"),
-            ("tau", "number", "time", "time constant"),
-            ("f", "number", "frequency", "frequency"),
+            ("A", "number", "number", "initial amplitude", dict(words=["amplitude", "height", "peak",
+                "peak amplitude"])),
+            ("tau", "number", "time", "time constant", dict(words=["decay constant", "decay time", "\u03c4"])),
+            ("f", "number", "frequency", "frequency", dict(words=["evaluation frequency", "analysis frequency"])),
         ],
         outputs=[
             ("magnitude", "number", "|X(f)|"),
@@ -451,8 +535,11 @@ PROCEDURES = [
         name="FIR filter output",
         method="direct-form FIR difference equation",
         inputs=[
-            ("b", "vector", "number", "filter coefficients (taps) b[0..M]", dict(min_length=1, max_length=10000)),
-            ("x", "vector", "number", "input samples", dict(min_length=1, max_length=100000)),
+            ("b", "vector", "number", "filter coefficients (taps) b[0..M]", dict(min_length=1, max_length=10000,
+                words=[
+                    "impulse response", "h[n]", "h", "kernel", "weights", "filter"])),
+            ("x", "vector", "number", "input samples", dict(min_length=1, max_length=100000, words=["input",
+                "signal", "input signal", "x[n]", "sequence"])),
         ],
         outputs=[
             ("y", "number", "output samples"),
@@ -467,10 +554,13 @@ PROCEDURES = [
         name="FIR low-pass filter design by the window method",
         method="windowed ideal low-pass: h[n] = (2fc/fs) sinc(2fc/fs (n - (N-1)/2)) w[n], normalized to sum 1",
         inputs=[
-            ("N", "integer", "number", "number of taps", dict(min=1)),
-            ("fc", "number", "frequency", "cutoff frequency"),
-            ("fs", "number", "frequency", "sampling rate"),
-            ("window", "choice", "number", "window type", dict(choices=["rectangular", "hann", "hamming", "blackman"])),
+            ("N", "integer", "number", "number of taps", dict(min=1, words=["length", "filter length", "tap count",
+                "number of coefficients"])),
+            ("fc", "number", "frequency", "cutoff frequency", dict(words=["corner", "corner frequency", "cut-off",
+                "edge", "band edge", "passband edge", "f_c"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
+            ("window", "choice", "number", "window type", dict(choices=["rectangular", "hann", "hamming", "blackman"],
+                words=WINDOW_TYPE_WORDS)),
         ],
         outputs=[
             ("h", "number", "filter taps h[0..N-1]"),
@@ -485,9 +575,12 @@ PROCEDURES = [
         name="FM spectrum: Carson bandwidth and Bessel sideband amplitudes",
         method="Bessel functions of the first kind (30-digit evaluation); Carson's rule",
         inputs=[
-            ("df", "number", "frequency", "peak frequency deviation"),
-            ("fm", "number", "frequency", "modulating (message) frequency"),
-            ("n", "integer", "number", "sideband number (default 1)", dict(optional=True, min=0, max=100)),
+            ("df", "number", "frequency", "peak frequency deviation", dict(words=["deviation", "\u0394f",
+                "frequency swing", "swing", "f_d", "fd", "max deviation"])),
+            ("fm", "number", "frequency", "modulating (message) frequency", dict(words=["modulating tone",
+                "message tone", "audio frequency", "baseband frequency", "modulation frequency", "f_m"])),
+            ("n", "integer", "number", "sideband number (default 1)", dict(optional=True, min=0, max=100, words=[
+                    "sideband order", "Bessel order", "order", "sideband index"])),
         ],
         outputs=[
             ("carson_bandwidth", "frequency", "Carson's rule bandwidth 2(df + fm)"),
@@ -507,9 +600,12 @@ PROCEDURES = [
         name="Harmonic amplitude of a square, triangle or sawtooth wave",
         method="Fourier coefficients: square 4A/(n pi) (odd n), triangle 8A/(pi^2 n^2) (odd n), sawtooth 2A/(n pi)",
         inputs=[
-            ("waveform", "choice", "number", "waveform", dict(choices=["square", "triangle", "sawtooth"])),
-            ("A", "number", "number", "peak amplitude of the wave"),
-            ("n", "integer", "number", "harmonic number (1 = fundamental)", dict(min=1, max=1000)),
+            ("waveform", "choice", "number", "waveform", dict(choices=["square", "triangle", "sawtooth"], words=[
+                    "wave", "wave shape", "shape", "signal type", "wave type"])),
+            ("A", "number", "number", "peak amplitude of the wave", dict(words=["amplitude", "peak", "height",
+                "peak value", "level"])),
+            ("n", "integer", "number", "harmonic number (1 = fundamental)", dict(min=1, max=1000, words=[
+                    "harmonic order", "harmonic index", "order"])),
         ],
         outputs=[
             ("amplitude", "number", "amplitude of the n-th harmonic"),
@@ -526,8 +622,8 @@ PROCEDURES = [
         name="Free-space path loss",
         method="FSPL = (4 pi d / lambda)^2",
         inputs=[
-            ("d", "number", "length", "distance"),
-            ("f", "number", "frequency", "frequency"),
+            ("d", "number", "length", "distance", dict(words=LINK_DISTANCE_WORDS)),
+            ("f", "number", "frequency", "frequency", dict(words=CARRIER_FREQUENCY_WORDS)),
         ],
         outputs=[
             ("loss_db", "number", "free-space path loss in dB"),
@@ -544,7 +640,8 @@ PROCEDURES = [
         name="Frequency and angular frequency from period",
         method="f = 1/T, omega = 2 pi / T",
         inputs=[
-            ("T", "number", "time", "period of the signal"),
+            ("T", "number", "time", "period of the signal", dict(words=["period", "cycle time", "time period",
+                "periodic time"])),
         ],
         outputs=[
             ("f", "frequency", "frequency"),
@@ -560,8 +657,8 @@ PROCEDURES = [
         name="Frequency resolution of an N-point DFT",
         method="delta f = fs / N",
         inputs=[
-            ("fs", "number", "frequency", "sampling rate"),
-            ("N", "integer", "number", "number of DFT points", dict(min=2)),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
+            ("N", "integer", "number", "number of DFT points", dict(min=2, words=[*DFT_SIZE_WORDS, "samples"])),
         ],
         outputs=[
             ("df", "frequency", "frequency resolution (bin spacing)"),
@@ -576,12 +673,7 @@ PROCEDURES = [
         topic="digital filters",
         name="Frequency response of a digital filter at one frequency",
         method="evaluation of the numerator and denominator polynomials in z^-1 on the unit circle",
-        inputs=[
-            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=10000)),
-            ("f", "number", "frequency", "frequency"),
-            ("fs", "number", "frequency", "sampling rate"),
-            ("a", "vector", "number", "denominator coefficients a (1 if not given)", dict(optional=True, min_length=1, max_length=10000)),
-        ],
+        inputs=FILTER_AT_FREQUENCY_INPUTS,
         outputs=[
             ("magnitude", "number", "|H|"),
             ("magnitude_db", "number", "20 log10 |H| in dB"),
@@ -597,11 +689,14 @@ PROCEDURES = [
         name="Received power of a radio link (Friis transmission equation)",
         method="link budget in dB: Pt + Gt + Gr - FSPL",
         inputs=[
-            ("Pt", "number", "power", "transmit power"),
-            ("Gt_db", "number", "number", "transmit antenna gain in dBi"),
-            ("Gr_db", "number", "number", "receive antenna gain in dBi"),
-            ("f", "number", "frequency", "frequency"),
-            ("d", "number", "length", "distance"),
+            ("Pt", "number", "power", "transmit power", dict(words=["Tx power", "transmitter power",
+                "transmitted power", "P_t"])),
+            ("Gt_db", "number", "number", "transmit antenna gain in dBi", dict(words=["Tx gain", "Tx antenna gain",
+                "transmitter gain", "transmit gain", "G_t"])),
+            ("Gr_db", "number", "number", "receive antenna gain in dBi", dict(words=["Rx gain", "Rx antenna gain",
+                "receiver gain", "receive gain", "G_r"])),
+            ("f", "number", "frequency", "frequency", dict(words=CARRIER_FREQUENCY_WORDS)),
+            ("d", "number", "length", "distance", dict(words=LINK_DISTANCE_WORDS)),
         ],
         outputs=[
             ("Pr_dbm", "number", "received power in dBm"),
@@ -616,12 +711,7 @@ PROCEDURES = [
         topic="digital filters",
         name="Group delay of a digital filter",
         method="tau = Re[sum k b_k z^-k / sum b_k z^-k] - Re[the same for a] on the unit circle",
-        inputs=[
-            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=10000)),
-            ("f", "number", "frequency", "frequency"),
-            ("fs", "number", "frequency", "sampling rate"),
-            ("a", "vector", "number", "denominator coefficients a (1 if not given)", dict(optional=True, min_length=1, max_length=10000)),
-        ],
+        inputs=FILTER_AT_FREQUENCY_INPUTS,
         outputs=[
             ("samples", "number", "group delay in samples"),
             ("seconds", "time", "group delay in seconds"),
@@ -636,8 +726,10 @@ PROCEDURES = [
         name="Haar discrete wavelet transform",
         method="repeated pairwise (a + b)/sqrt 2 and (a - b)/sqrt 2",
         inputs=[
-            ("x", "vector", "number", "samples (length a power of two)", dict(min_length=2, max_length=65536)),
-            ("levels", "integer", "number", "number of levels (default 1)", dict(optional=True, min=1)),
+            ("x", "vector", "number", "samples (length a power of two)", dict(min_length=2, max_length=65536,
+                words=SEQUENCE_WORDS)),
+            ("levels", "integer", "number", "number of levels (default 1)", dict(optional=True, min=1, words=["level",
+                "depth", "decomposition levels", "scales", "stages"])),
         ],
         outputs=[
             ("approximation", "number", "approximation coefficients after the last level"),
@@ -653,8 +745,11 @@ PROCEDURES = [
         name="Inverse Haar wavelet transform (one level)",
         method="x[2k] = (a + d)/sqrt 2, x[2k+1] = (a - d)/sqrt 2",
         inputs=[
-            ("cA", "vector", "number", "approximation coefficients", dict(min_length=1, max_length=32768)),
-            ("cD", "vector", "number", "detail coefficients", dict(min_length=1, max_length=32768)),
+            ("cA", "vector", "number", "approximation coefficients", dict(min_length=1, max_length=32768, words=[
+                    "approximation", "averages", "lowpass", "low-pass", "lowpass coefficients",
+                    "scaling coefficients", "smooth coefficients", "trend"])),
+            ("cD", "vector", "number", "detail coefficients", dict(min_length=1, max_length=32768, words=["details",
+                "differences", "highpass", "high-pass", "highpass coefficients", "wavelet coefficients"])),
         ],
         outputs=[
             ("x", "number", "reconstructed samples"),
@@ -669,9 +764,13 @@ PROCEDURES = [
         name="IIR filter output (difference equation)",
         method="direct-form I difference equation",
         inputs=[
-            ("b", "vector", "number", "feed-forward coefficients b", dict(min_length=1, max_length=1000)),
-            ("a", "vector", "number", "feedback coefficients a (a[0] != 0)", dict(min_length=1, max_length=1000)),
-            ("x", "vector", "number", "input samples", dict(min_length=1, max_length=100000)),
+            ("b", "vector", "number", "feed-forward coefficients b", dict(min_length=1, max_length=1000, words=[
+                    "numerator", *NUMERATOR_WORDS])),
+            ("a", "vector", "number", "feedback coefficients a (a[0] != 0)", dict(min_length=1, max_length=1000,
+                words=[
+                    "denominator", *DENOMINATOR_WORDS])),
+            ("x", "vector", "number", "input samples", dict(min_length=1, max_length=100000, words=["input",
+                "signal", "input signal", "x[n]", "excitation"])),
         ],
         outputs=[
             ("y", "number", "output samples"),
@@ -686,9 +785,11 @@ PROCEDURES = [
         name="Impulse response of a digital filter",
         method="the difference equation driven by a unit impulse",
         inputs=[
-            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=1000)),
-            ("a", "vector", "number", "denominator coefficients a (a[0] != 0)", dict(min_length=1, max_length=1000)),
-            ("n", "integer", "number", "number of samples", dict(min=1)),
+            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=1000,
+                words=NUMERATOR_WORDS)),
+            ("a", "vector", "number", "denominator coefficients a (a[0] != 0)", dict(min_length=1, max_length=1000,
+                words=DENOMINATOR_WORDS)),
+            ("n", "integer", "number", "number of samples", dict(min=1, words=OUTPUT_COUNT_WORDS)),
         ],
         outputs=[
             ("h", "number", "impulse response h[0..n-1]"),
@@ -703,10 +804,11 @@ PROCEDURES = [
         name="Input impedance of a terminated lossless line",
         method="Gamma moved along the line: Gamma_in = Gamma_L e^{-j 4 pi l / lambda}, Zin = Z0 (1 + Gamma_in)/(1 - Gamma_in)",
         inputs=[
-            ("RL", "number", "impedance", "load resistance"),
-            ("Z0", "number", "impedance", "characteristic impedance"),
-            ("length", "number", "number", "line length in wavelengths"),
-            ("XL", "number", "impedance", "load reactance (0 if not given)", dict(optional=True)),
+            ("RL", "number", "impedance", "load resistance", dict(words=LOAD_WORDS)),
+            ("Z0", "number", "impedance", "characteristic impedance", dict(words=["Zo", "Z_0", "cable impedance"])),
+            ("length", "number", "number", "line length in wavelengths", dict(words=["electrical length"])),
+            ("XL", "number", "impedance", "load reactance (0 if not given)", dict(optional=True,
+                words=LOAD_REACTANCE_WORDS)),
         ],
         outputs=[
             ("Rin", "impedance", "input resistance"),
@@ -723,8 +825,11 @@ PROCEDURES = [
         name="Inverse discrete Fourier transform",
         method="inverse FFT (conjugate twiddles) divided by N",
         inputs=[
-            ("re_", "vector", "number", "real parts of X[0..N-1]", dict(min_length=1, max_length=65536)),
-            ("im", "vector", "number", "imaginary parts of X[0..N-1] (zeros if not given)", dict(optional=True, min_length=1, max_length=65536)),
+            ("re_", "vector", "number", "real parts of X[0..N-1]", dict(min_length=1, max_length=65536, words=["real",
+                "real part", "Re{X}", "spectrum", "Re"])),
+            ("im", "vector", "number", "imaginary parts of X[0..N-1] (zeros if not given)", dict(optional=True, min_length=1, max_length=65536,
+                words=[
+                    "imaginary", "imag", "imaginary part", "Im{X}", "Im"])),
         ],
         outputs=[
             ("real", "number", "real parts of x[n]"),
@@ -740,8 +845,10 @@ PROCEDURES = [
         name="Linear convolution of two sequences",
         method="direct convolution sum (compensated)",
         inputs=[
-            ("x", "vector", "number", "first sequence x[n]", dict(min_length=1, max_length=20000)),
-            ("h", "vector", "number", "second sequence h[n]", dict(min_length=1, max_length=20000)),
+            ("x", "vector", "number", "first sequence x[n]", dict(min_length=1, max_length=20000,
+                words=CONVOLVED_SIGNAL_WORDS)),
+            ("h", "vector", "number", "second sequence h[n]", dict(min_length=1, max_length=20000,
+                words=KERNEL_WORDS)),
         ],
         outputs=[
             ("y", "number", "convolution y[n], n = 0 .. Nx+Nh-2"),
@@ -757,8 +864,10 @@ PROCEDURES = [
         name="Moving-average filter output",
         method="direct sum of the last M samples divided by M",
         inputs=[
-            ("x", "vector", "number", "input samples", dict(min_length=1, max_length=100000)),
-            ("M", "integer", "number", "window length (points averaged)", dict(min=1)),
+            ("x", "vector", "number", "input samples", dict(min_length=1, max_length=100000, words=["input",
+                "signal", "data", "x[n]", "sequence", "series"])),
+            ("M", "integer", "number", "window length (points averaged)", dict(min=1, words=["window size", "span",
+                "taps", "averaging length", "filter length", "size"])),
         ],
         outputs=[
             ("y", "number", "output samples (same length as x)"),
@@ -773,8 +882,10 @@ PROCEDURES = [
         name="Symbol error rate of M-PSK in AWGN",
         method="Craig's integral evaluated to 30 digits",
         inputs=[
-            ("M", "choice", "number", "number of phases", dict(choices=["2", "4", "8", "16", "32", "64"])),
-            ("ebn0_db", "number", "number", "Eb/N0 in dB"),
+            ("M", "choice", "number", "number of phases", dict(choices=["2", "4", "8", "16", "32", "64"], words=[
+                    "order", "modulation order", "constellation size", "constellation points", "alphabet size",
+                    "M-ary"])),
+            ("ebn0_db", "number", "number", "Eb/N0 in dB", dict(words=EBN0_WORDS)),
         ],
         outputs=[
             ("ser", "number", "symbol error rate"),
@@ -790,8 +901,9 @@ PROCEDURES = [
         name="Symbol error rate of square M-QAM in AWGN",
         method="P_s = 1 - (1 - P_L)^2 with P_L = 2(1 - 1/sqrt(M)) Q(sqrt(3 Es / ((M-1) N0)))",
         inputs=[
-            ("M", "choice", "number", "constellation size", dict(choices=["4", "16", "64", "256", "1024"])),
-            ("ebn0_db", "number", "number", "Eb/N0 in dB"),
+            ("M", "choice", "number", "constellation size", dict(choices=["4", "16", "64", "256", "1024"], words=[
+                    "order", "modulation order", "constellation points", "alphabet size", "M-ary", "points"])),
+            ("ebn0_db", "number", "number", "Eb/N0 in dB", dict(words=EBN0_WORDS)),
         ],
         outputs=[
             ("ser", "number", "symbol error rate"),
@@ -807,8 +919,12 @@ PROCEDURES = [
         name="Noise figure of cascaded stages (Friis formula)",
         method="Friis: F = F1 + (F2 - 1)/G1 + (F3 - 1)/(G1 G2) + ...",
         inputs=[
-            ("nf_db", "vector", "number", "noise figure of each stage in dB, input first", dict(min_length=1, max_length=100)),
-            ("gain_db", "vector", "number", "available gain of each stage in dB", dict(min_length=1, max_length=100)),
+            ("nf_db", "vector", "number", "noise figure of each stage in dB, input first", dict(min_length=1, max_length=100,
+                words=[
+                    "NF", "NFs", "noise figures", "F", "stage noise figures"])),
+            ("gain_db", "vector", "number", "available gain of each stage in dB", dict(min_length=1, max_length=100,
+                words=[
+                    "gains", "G", "Gs", "stage gains", "gains per stage"])),
         ],
         outputs=[
             ("nf_db", "number", "overall noise figure in dB"),
@@ -826,7 +942,7 @@ PROCEDURES = [
         name="Bit error rates of DPSK and noncoherent BFSK",
         method="closed forms of noncoherent detection",
         inputs=[
-            ("ebn0_db", "number", "number", "Eb/N0 in dB"),
+            ("ebn0_db", "number", "number", "Eb/N0 in dB", dict(words=EBN0_WORDS)),
         ],
         outputs=[
             ("ber_dpsk", "number", "DPSK bit error rate"),
@@ -842,9 +958,12 @@ PROCEDURES = [
         name="Second-order IIR notch filter design",
         method="zeros on the unit circle at f0; poles at the same angle, radius set by tan(w0 / 2Q)",
         inputs=[
-            ("f0", "number", "frequency", "frequency to remove"),
-            ("Q", "number", "number", "quality factor f0 / bandwidth"),
-            ("fs", "number", "frequency", "sampling rate"),
+            ("f0", "number", "frequency", "frequency to remove", dict(words=["notch frequency", "notch",
+                "center frequency", "centre frequency", "null frequency", "hum", "mains frequency",
+                "interference frequency", "f_0", "fo"])),
+            ("Q", "number", "number", "quality factor f0 / bandwidth", dict(words=["sharpness", "selectivity",
+                "Q factor", "quality"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
         ],
         outputs=[
             ("b", "number", "numerator coefficients b0, b1, b2"),
@@ -860,7 +979,9 @@ PROCEDURES = [
         name="Nyquist rate",
         method="sampling theorem: fs >= 2 fmax",
         inputs=[
-            ("fmax", "number", "frequency", "highest frequency in the signal"),
+            ("fmax", "number", "frequency", "highest frequency in the signal", dict(words=["maximum frequency",
+                "max frequency", "bandwidth", "signal bandwidth", "message bandwidth", "highest component",
+                "top frequency", "band limit", "upper frequency", "f_max"])),
         ],
         outputs=[
             ("fs_min", "frequency", "Nyquist rate (minimum sampling rate)"),
@@ -876,7 +997,8 @@ PROCEDURES = [
         name="Period and angular frequency from frequency",
         method="T = 1/f, omega = 2 pi f",
         inputs=[
-            ("f", "number", "frequency", "frequency of the signal"),
+            ("f", "number", "frequency", "frequency of the signal", dict(words=["tone", "signal frequency", "clock",
+                "clock frequency", "repetition rate"])),
         ],
         outputs=[
             ("T", "time", "period"),
@@ -892,8 +1014,9 @@ PROCEDURES = [
         name="Periodogram (power spectral density estimate)",
         method="FFT of the mean-removed samples; |X[k]|^2 / (fs N), doubled except at DC and Nyquist",
         inputs=[
-            ("x", "vector", "number", "samples", dict(min_length=2, max_length=65536)),
-            ("fs", "number", "frequency", "sampling rate"),
+            ("x", "vector", "number", "samples", dict(min_length=2, max_length=65536, words=["signal", "sequence",
+                "data", "x[n]"])),
+            ("fs", "number", "frequency", "sampling rate", dict(words=SAMPLING_RATE_WORDS)),
         ],
         outputs=[
             ("peak_frequency", "frequency", "frequency of the largest PSD value"),
@@ -910,8 +1033,10 @@ PROCEDURES = [
         name="Poles, zeros and stability of a digital filter",
         method="polynomial roots (closed form up to degree 2; Durand-Kerner iteration with Newton polishing above)",
         inputs=[
-            ("b", "vector", "number", "numerator coefficients b (up to 5)", dict(min_length=1, max_length=5)),
-            ("a", "vector", "number", "denominator coefficients a (up to 5, a[0] != 0)", dict(min_length=1, max_length=5)),
+            ("b", "vector", "number", "numerator coefficients b (up to 5)", dict(min_length=1, max_length=5,
+                words=NUMERATOR_WORDS)),
+            ("a", "vector", "number", "denominator coefficients a (up to 5, a[0] != 0)", dict(min_length=1, max_length=5,
+                words=DENOMINATOR_WORDS)),
         ],
         outputs=[
             ("max_pole_radius", "number", "largest pole radius"),
@@ -929,7 +1054,8 @@ PROCEDURES = [
         name="Power ratio to decibels",
         method="10 log10(ratio)",
         inputs=[
-            ("ratio", "number", "number", "power ratio P2/P1 (a positive number)"),
+            ("ratio", "number", "number", "power ratio P2/P1 (a positive number)", dict(words=["power gain", "gain",
+                "Pout/Pin", "linear ratio"])),
         ],
         outputs=[
             ("dB", "number", "level in decibels (dB)"),
@@ -944,7 +1070,7 @@ PROCEDURES = [
         name="Bit and symbol error rates of QPSK in AWGN",
         method="independent BPSK on I and Q: P_s = 1 - (1 - Q)^2",
         inputs=[
-            ("ebn0_db", "number", "number", "Eb/N0 in dB"),
+            ("ebn0_db", "number", "number", "Eb/N0 in dB", dict(words=EBN0_WORDS)),
         ],
         outputs=[
             ("ber", "number", "bit error rate (Gray coding)"),
@@ -960,7 +1086,8 @@ PROCEDURES = [
         name="Signal-to-quantization-noise ratio of an ideal ADC",
         method="ratio of the sine's power A^2/2 to the quantization noise power Delta^2/12 with Delta = 2A/2^N",
         inputs=[
-            ("bits", "integer", "number", "resolution in bits", dict(min=1, max=64)),
+            ("bits", "integer", "number", "resolution in bits", dict(min=1, max=64, words=["bit depth",
+                "word length", "number of bits", "ADC bits", "wordlength"])),
         ],
         outputs=[
             ("sqnr_db", "number", "signal-to-quantization-noise ratio in dB"),
@@ -976,10 +1103,14 @@ PROCEDURES = [
         name="Quarter-wave impedance transformer",
         method="Zin of a quarter-wave line is Zt^2 / RL; set it equal to Z0",
         inputs=[
-            ("RL", "number", "impedance", "load resistance"),
-            ("Z0", "number", "impedance", "impedance to match to"),
-            ("f", "number", "frequency", "design frequency", dict(optional=True)),
-            ("vf", "number", "number", "velocity factor of the section (default 1)", dict(optional=True)),
+            ("RL", "number", "impedance", "load resistance", dict(words=["load", "load impedance", "antenna",
+                "termination", "Z_L", "R_L"])),
+            ("Z0", "number", "impedance", "impedance to match to", dict(words=["line impedance", "source impedance",
+                "feedline", "feed line", "line", "system impedance", "Z_0", "Zo"])),
+            ("f", "number", "frequency", "design frequency", dict(optional=True, words=["operating frequency",
+                "center frequency", "centre frequency"])),
+            ("vf", "number", "number", "velocity factor of the section (default 1)", dict(optional=True, words=["VF",
+                "velocity of propagation"])),
         ],
         outputs=[
             ("Zt", "impedance", "characteristic impedance of the transformer"),
@@ -995,8 +1126,10 @@ PROCEDURES = [
         name="Doppler shift of a radar echo",
         method="two-way Doppler of a reflector: f_r = f (c + v)/(c - v)",
         inputs=[
-            ("v", "number", "speed", "radial velocity, positive when approaching"),
-            ("f", "number", "frequency", "transmitted frequency"),
+            ("v", "number", "speed", "radial velocity, positive when approaching", dict(words=["speed", "velocity",
+                "target speed", "closing speed", "radial speed", "target velocity"])),
+            ("f", "number", "frequency", "transmitted frequency", dict(words=["carrier", "carrier frequency",
+                "radar frequency", "transmit frequency", "operating frequency"])),
         ],
         outputs=[
             ("fd", "frequency", "Doppler shift of the echo"),
@@ -1012,11 +1145,12 @@ PROCEDURES = [
         name="Maximum detection range of a radar",
         method="radar range equation solved for R",
         inputs=[
-            ("Pt", "number", "power", "peak transmit power"),
-            ("G_db", "number", "number", "antenna gain in dBi"),
-            ("f", "number", "frequency", "frequency"),
-            ("sigma", "number", "area", "radar cross-section"),
-            ("Pmin", "number", "power", "minimum detectable signal power"),
+            ("Pt", "number", "power", "peak transmit power", dict(words=RADAR_POWER_WORDS)),
+            ("G_db", "number", "number", "antenna gain in dBi", dict(words=["gain", "G"])),
+            ("f", "number", "frequency", "frequency", dict(words=RADAR_FREQUENCY_WORDS)),
+            ("sigma", "number", "area", "radar cross-section", dict(words=RCS_WORDS)),
+            ("Pmin", "number", "power", "minimum detectable signal power", dict(words=["Smin", "S_min", "MDS",
+                "sensitivity", "receiver sensitivity", "detection threshold", "minimum received power", "P_min"])),
         ],
         outputs=[
             ("Rmax", "length", "maximum detection range"),
@@ -1031,11 +1165,12 @@ PROCEDURES = [
         name="Received echo power (radar range equation)",
         method="radar range equation",
         inputs=[
-            ("Pt", "number", "power", "peak transmit power"),
-            ("G_db", "number", "number", "antenna gain in dBi (transmit and receive)"),
-            ("f", "number", "frequency", "frequency"),
-            ("sigma", "number", "area", "radar cross-section"),
-            ("R", "number", "length", "range to the target"),
+            ("Pt", "number", "power", "peak transmit power", dict(words=RADAR_POWER_WORDS)),
+            ("G_db", "number", "number", "antenna gain in dBi (transmit and receive)", dict(words=["gain", "G"])),
+            ("f", "number", "frequency", "frequency", dict(words=RADAR_FREQUENCY_WORDS)),
+            ("sigma", "number", "area", "radar cross-section", dict(words=RCS_WORDS)),
+            ("R", "number", "length", "range to the target", dict(words=["distance", "target range",
+                "target distance", "slant range"])),
         ],
         outputs=[
             ("Pr", "power", "received echo power"),
@@ -1051,9 +1186,11 @@ PROCEDURES = [
         name="Fourier transform of a rectangular pulse",
         method="X(f) = A tau sin(pi f tau)/(pi f tau)",
         inputs=[
-            ("A", "number", "number", "pulse amplitude"),
-            ("tau", "number", "time", "pulse width"),
-            ("f", "number", "frequency", "frequency"),
+            ("A", "number", "number", "pulse amplitude", dict(words=["amplitude", "height", "pulse height", "level",
+                "peak"])),
+            ("tau", "number", "time", "pulse width", dict(words=["width", "duration", "pulse duration",
+                "pulse length", "T", "\u03c4"])),
+            ("f", "number", "frequency", "frequency", dict(words=["evaluation frequency", "analysis frequency"])),
         ],
         outputs=[
             ("X", "number", "X(f) (real, in amplitude-seconds)"),
@@ -1070,9 +1207,11 @@ PROCEDURES = [
         name="Reflection coefficient, VSWR and return loss of a load",
         method="Gamma = (ZL - Z0)/(ZL + Z0); VSWR = (1 + |Gamma|)/(1 - |Gamma|)",
         inputs=[
-            ("RL", "number", "impedance", "load resistance"),
-            ("Z0", "number", "impedance", "characteristic impedance of the line"),
-            ("XL", "number", "impedance", "load reactance (0 if not given)", dict(optional=True)),
+            ("RL", "number", "impedance", "load resistance", dict(words=LOAD_WORDS)),
+            ("Z0", "number", "impedance", "characteristic impedance of the line", dict(words=["line impedance", "Zo",
+                "Z_0", "cable impedance", "system impedance", "reference impedance"])),
+            ("XL", "number", "impedance", "load reactance (0 if not given)", dict(optional=True,
+                words=LOAD_REACTANCE_WORDS)),
         ],
         outputs=[
             ("gamma_mag", "number", "|Gamma|"),
@@ -1093,7 +1232,8 @@ PROCEDURES = [
         name="Reflection coefficient and return loss from the VSWR",
         method="|Gamma| = (VSWR - 1)/(VSWR + 1)",
         inputs=[
-            ("vswr", "number", "number", "voltage standing wave ratio (>= 1)"),
+            ("vswr", "number", "number", "voltage standing wave ratio (>= 1)", dict(words=["SWR",
+                "standing wave ratio"])),
         ],
         outputs=[
             ("gamma", "number", "|Gamma|"),
@@ -1110,8 +1250,8 @@ PROCEDURES = [
         name="Poles and stability of a second-order all-pole system",
         method="roots of z^2 + a1 z + a2 by the numerically stable quadratic formula",
         inputs=[
-            ("a1", "number", "number", "coefficient of z^-1 in the denominator"),
-            ("a2", "number", "number", "coefficient of z^-2 in the denominator"),
+            ("a1", "number", "number", "coefficient of z^-1 in the denominator", dict(words=["a_1"])),
+            ("a2", "number", "number", "coefficient of z^-2 in the denominator", dict(words=["a_2"])),
         ],
         outputs=[
             ("radius", "number", "largest pole radius |p|"),
@@ -1129,8 +1269,9 @@ PROCEDURES = [
         name="Shannon capacity of an AWGN channel",
         method="Shannon-Hartley theorem",
         inputs=[
-            ("B", "number", "frequency", "bandwidth"),
-            ("snr_db", "number", "number", "signal-to-noise ratio in dB"),
+            ("B", "number", "frequency", "bandwidth", dict(words=BANDWIDTH_WORDS)),
+            ("snr_db", "number", "number", "signal-to-noise ratio in dB", dict(words=["SNR", "signal-to-noise ratio",
+                "signal to noise", "CNR", "carrier-to-noise ratio"])),
         ],
         outputs=[
             ("C", "number", "capacity in bit/s"),
@@ -1146,8 +1287,9 @@ PROCEDURES = [
         name="Minimum SNR for a data rate (Shannon limit)",
         method="invert C = B log2(1 + SNR)",
         inputs=[
-            ("C", "number", "number", "data rate in bit/s"),
-            ("B", "number", "frequency", "bandwidth"),
+            ("C", "number", "number", "data rate in bit/s", dict(words=["bit rate", "throughput", "capacity", "rate",
+                "R_b"])),
+            ("B", "number", "frequency", "bandwidth", dict(words=BANDWIDTH_WORDS)),
         ],
         outputs=[
             ("snr_db", "number", "minimum SNR in dB"),
@@ -1164,7 +1306,8 @@ PROCEDURES = [
         name="Mean, RMS, energy and average power of a sampled signal",
         method="direct sums (compensated)",
         inputs=[
-            ("x", "vector", "number", "samples of the signal", dict(min_length=1, max_length=100000)),
+            ("x", "vector", "number", "samples of the signal", dict(min_length=1, max_length=100000, words=["signal",
+                "sequence", "data", "x[n]", "measurements"])),
         ],
         outputs=[
             ("rms", "number", "root-mean-square value"),
@@ -1183,7 +1326,8 @@ PROCEDURES = [
         name="RMS, peak-to-peak and rectified average of a sine wave",
         method="V_rms = V_p / sqrt(2)",
         inputs=[
-            ("Vp", "number", "voltage", "peak amplitude of the sinusoid"),
+            ("Vp", "number", "voltage", "peak amplitude of the sinusoid", dict(words=["peak", "amplitude",
+                "peak voltage", "Vpeak", "V_p", "Vm", "V_m"])),
         ],
         outputs=[
             ("Vrms", "voltage", "RMS value"),
@@ -1200,8 +1344,8 @@ PROCEDURES = [
         name="Signal-to-noise ratio from signal and noise powers",
         method="SNR = Ps/Pn; 10 log10(SNR)",
         inputs=[
-            ("Ps", "number", "power", "signal power"),
-            ("Pn", "number", "power", "noise power"),
+            ("Ps", "number", "power", "signal power", dict(words=["signal", "P_s", "S", "carrier power"])),
+            ("Pn", "number", "power", "noise power", dict(words=["noise", "P_n", "N", "noise floor"])),
         ],
         outputs=[
             ("snr_db", "number", "signal-to-noise ratio in dB"),
@@ -1217,9 +1361,11 @@ PROCEDURES = [
         name="Step response of a digital filter",
         method="the difference equation driven by a unit step",
         inputs=[
-            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=1000)),
-            ("a", "vector", "number", "denominator coefficients a (a[0] != 0)", dict(min_length=1, max_length=1000)),
-            ("n", "integer", "number", "number of samples", dict(min=1)),
+            ("b", "vector", "number", "numerator coefficients b", dict(min_length=1, max_length=1000,
+                words=NUMERATOR_WORDS)),
+            ("a", "vector", "number", "denominator coefficients a (a[0] != 0)", dict(min_length=1, max_length=1000,
+                words=DENOMINATOR_WORDS)),
+            ("n", "integer", "number", "number of samples", dict(min=1, words=OUTPUT_COUNT_WORDS)),
         ],
         outputs=[
             ("s", "number", "step response s[0..n-1]"),
@@ -1234,7 +1380,9 @@ PROCEDURES = [
         name="Total harmonic distortion",
         method="root-sum-square of the harmonics over the fundamental",
         inputs=[
-            ("V", "vector", "number", "amplitudes [V1, V2, V3, ...] of the fundamental and harmonics", dict(min_length=2, max_length=10000)),
+            ("V", "vector", "number", "amplitudes [V1, V2, V3, ...] of the fundamental and harmonics", dict(min_length=2, max_length=10000,
+                words=[
+                    "harmonics", "harmonic amplitudes", "amplitudes", "harmonic levels", "voltages"])),
         ],
         outputs=[
             ("thd", "number", "THD as a ratio"),
@@ -1251,7 +1399,8 @@ PROCEDURES = [
         name="VSWR and return loss from the reflection coefficient",
         method="VSWR = (1 + |Gamma|)/(1 - |Gamma|)",
         inputs=[
-            ("gamma", "number", "number", "magnitude of the reflection coefficient (0 <= |Gamma| < 1)"),
+            ("gamma", "number", "number", "magnitude of the reflection coefficient (0 <= |Gamma| < 1)", dict(words=[
+                    "reflection coefficient", "\u0393", "rho", "\u03c1", "reflection"])),
         ],
         outputs=[
             ("vswr", "number", "voltage standing wave ratio"),
@@ -1268,7 +1417,7 @@ PROCEDURES = [
         name="Power in watts to dBm and dBW",
         method="10 log10(P / 1 mW)",
         inputs=[
-            ("P", "number", "power", "power"),
+            ("P", "number", "power", "power", dict(words=["watts", "power level"])),
         ],
         outputs=[
             ("dBm", "number", "power level in dBm"),
@@ -1284,9 +1433,12 @@ PROCEDURES = [
         name="Coefficients of a window function",
         method="generalized cosine sums: w[n] = sum_k (-1)^k a_k cos(2 pi k n / M), M = N-1 (symmetric) or N (periodic)",
         inputs=[
-            ("window", "choice", "number", "window type", dict(choices=["rectangular", "hann", "hamming", "blackman"])),
-            ("N", "integer", "number", "window length", dict(min=2)),
-            ("form", "choice", "number", "symmetric (default) or periodic", dict(optional=True, choices=["symmetric", "periodic"])),
+            ("window", "choice", "number", "window type", dict(choices=["rectangular", "hann", "hamming", "blackman"],
+                words=WINDOW_TYPE_WORDS)),
+            ("N", "integer", "number", "window length", dict(min=2, words=[*WINDOW_LENGTH_WORDS, "samples"])),
+            ("form", "choice", "number", "symmetric (default) or periodic", dict(optional=True, choices=["symmetric", "periodic"],
+                words=[
+                    "symmetry", "variant"])),
         ],
         outputs=[
             ("w", "number", "window samples w[0..N-1]"),
@@ -1302,9 +1454,11 @@ PROCEDURES = [
         name="Main-lobe width of a spectral window",
         method="tabulated widths 2, 4, 4, 6 bins (the first zero of each window's transform), times fs/N",
         inputs=[
-            ("window", "choice", "number", "window type", dict(choices=["rectangular", "hann", "hamming", "blackman"])),
-            ("N", "integer", "number", "window length", dict(min=8)),
-            ("fs", "number", "frequency", "sampling rate (for the width in Hz)", dict(optional=True)),
+            ("window", "choice", "number", "window type", dict(choices=["rectangular", "hann", "hamming", "blackman"],
+                words=WINDOW_TYPE_WORDS)),
+            ("N", "integer", "number", "window length", dict(min=8, words=WINDOW_LENGTH_WORDS)),
+            ("fs", "number", "frequency", "sampling rate (for the width in Hz)", dict(optional=True,
+                words=SAMPLING_RATE_WORDS)),
         ],
         outputs=[
             ("width_bins", "number", "null-to-null main-lobe width in DFT bins"),

@@ -138,7 +138,9 @@ def check(key, i):
     if key == "notch_filter_design":
         if not (0 < g["f0"] < g["fs"] / 2 and g["Q"] > 0):
             return "f0 not below fs/2"
-        return None if 2 * Fraction(g["f0"]) < Fraction(g["Q"]) * Fraction(g["fs"]) else "f0/Q not below fs/2"
+        # On the values as written: each double's repr read exactly.
+        f0, q, fs = (Fraction(repr(float(g[k]))) for k in ("f0", "Q", "fs"))
+        return None if 2 * f0 < q * fs else "f0/Q not below fs/2"
     if key == "nyquist_rate":
         return pos(g["fmax"])
     if key == "periodogram":

@@ -2,7 +2,8 @@
 // NUL keeps what follows it (and the program's own copy pastes back at
 // once), a question too long to read says why, and a long question is
 // quoted by its beginning, so that the page under the card stays in view.
-// Run-on values are read the same with their names before or after them.
+// Run-on values are read the same with their names before or after them,
+// and values go only where their own names put them.
 // Real X input (xdotool) pastes and presses Enter, the clipboard is filled
 // with xclip (every byte, a NUL too), what is on screen is read back from
 // the frame's glyphs, and screenshots go into the build tree
@@ -182,6 +183,66 @@ TEST_F(TypedText, RunOnValuesAreReadWhereverTheirNamesStand) {
     screenshot(look.name("run_on_either"));
     ASSERT_TRUE(noted) << screen().text().substr(0, 800);
     EXPECT_FALSE(screen().shows("Read from the question:"));
+    TearDown();
+  }
+}
+
+// Values go where their own names put them: names from the model's words
+// for each input, typed key by key; a run of twenty values named after
+// them pasted over three lines, whose four the capability takes are placed
+// and the sixteen others are not; and two lists named by words the reader
+// does not know, which order places nowhere, the card saying why.
+TEST_F(TypedText, ValuesGoWhereTheirOwnNamesPutThem) {
+  if (!with_a_display()) return;
+  const std::string named = "bilinear RC lowpass: corner 1 kHz, sample frequency 8 kHz";
+  std::string run = "butterworth order 1 kHz passband 2 kHz stopband\n3 dB ripple 40 dB attenuation\n";
+  for (int i = 1; i <= 16; ++i) run += std::to_string(i) + " kHz zorp" + std::to_string(i % 3) + (i < 16 ? " " : "");
+  std::string run_joined = run;
+  for (char& c : run_joined)
+    if (c == '\n') c = ' ';
+  const std::string unknown = "total noise figure zudirum [20, 10] dB vorduk [1, 8] dB";
+  for (const Look& look : {kLooks[0], kLooks[1]}) {
+    SCOPED_TRACE(look.name("own_names"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    const auto mark = screen().bounds_of("ZENTHO");  // the ask box follows the wordmark
+    ASSERT_TRUE(mark.has_value());
+    click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+    xdo("type --delay 4 '" + named + "'");
+    ASSERT_TRUE(frames_until([&] { return app_->question_text == named; })) << app_->question_text;
+    submit_with_enter();
+    ASSERT_TRUE(app_->reading.has_value()) << "the question was read";
+    EXPECT_EQ(input("fc").value_text + " " + input("fc").unit_text, "1 kHz");
+    EXPECT_EQ(input("fs").value_text + " " + input("fs").unit_text, "8 kHz");
+    screenshot(look.name("own_names_words"));
+
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box(run, run_joined)) << app_->question_text;
+    xdo("key Return");
+    ASSERT_TRUE(frames_until([&] { return app_->reading.has_value() && app_->reading->question == run_joined; }));
+    EXPECT_EQ(input("fp").value_text + " " + input("fp").unit_text, "1 kHz");
+    EXPECT_EQ(input("fstop").value_text + " " + input("fstop").unit_text, "2 kHz");
+    EXPECT_EQ(input("Rp").value_text, "3.0");
+    EXPECT_EQ(input("As").value_text, "40.0");
+    app_->scroll_to_top = true;
+    const bool counted = frames_until([&] { return screen().shows("16 stated value(s) could not be placed"); }, 200);
+    screenshot(look.name("own_names_twenty"));
+    EXPECT_TRUE(counted) << screen().text().substr(0, 800);
+
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box(unknown, unknown)) << app_->question_text;
+    xdo("key Return");
+    ASSERT_TRUE(frames_until([&] { return app_->reading.has_value() && app_->reading->question == unknown; }));
+    EXPECT_TRUE(app_->reading->inputs.empty());
+    EXPECT_EQ(input("nf_db").value_text, "");
+    EXPECT_EQ(input("gain_db").value_text, "");
+    app_->scroll_to_top = true;
+    const bool noted =
+        frames_until([&] { return screen().shows("this reader does not know the word 'zudirum'"); }, 200);
+    screenshot(look.name("own_names_unknown"));
+    EXPECT_TRUE(noted) << screen().text().substr(0, 800);
     TearDown();
   }
 }

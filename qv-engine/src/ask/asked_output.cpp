@@ -8,6 +8,29 @@
 
 namespace qv::ask {
 
+NameSides name_sides(std::string_view name) {
+  NameSides out;
+  const std::vector<QuestionToken> t = tokenize_question(lower_text(name));
+  size_t at = t.size();
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i].kind == TokenKind::Word && (t[i].lower == "to" || t[i].lower == "from")) {
+      at = i;
+      break;
+    }
+  if (at == t.size()) return out;
+  out.found = true;
+  WordSet before;
+  WordSet after;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i == at || t[i].kind != TokenKind::Word) continue;
+    for (std::string& w : content_words(t[i].text)) (i < at ? before : after).insert(std::move(w));
+  }
+  const bool to = t[at].lower == "to";
+  out.given = to ? std::move(before) : std::move(after);
+  out.asked = to ? std::move(after) : std::move(before);
+  return out;
+}
+
 namespace {
 
 std::optional<std::string> word_path(const AskedOutputWords& words, const Procedure& procedure,
@@ -92,8 +115,10 @@ QuestionAsked procedure_asked_phrase(const AskedOutputWords& words, Tokens token
   for (const std::string& w : q.phrase.head) insert_distinctive_word(s, w);
   size_t input_share = 0;
   size_t output_share = 0;
-  for (const WordSet& in : words.inputs) input_share = std::max(input_share, count_shared_words(s, in));
-  for (const WordSet& o : words.outputs) output_share = std::max(output_share, count_shared_words(s, o));
+  if (!s.empty()) {
+    for (const WordSet& in : words.inputs) input_share = std::max(input_share, count_shared_words(s, in));
+    for (const WordSet& o : words.outputs) output_share = std::max(output_share, count_shared_words(s, o));
+  }
   if (input_share > output_share) {
     AskedPhrase trailing = trailing_phrase(tokens);
     if (!trailing.head.empty()) {

@@ -90,7 +90,7 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const AskedW
     // A unit in capitals ("7 KHZ", "100 MBPS") is no acronym of a capability.
     if (unit[i] || is_ordinal_suffix(tokens, i) || !is_acronym(t, letter) || !letter) continue;
     const std::string w = normalize_word(t.lower);
-    if (index.word_weights.count(w) > 0 && !capability.contains(w)) {
+    if (index.word_weights.count(w) > 0 && !capability.contains(w) && !words.names.contains(w)) {
       r.doubt.push_back(mention_note(w));
       return;
     }
@@ -98,12 +98,16 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const AskedW
   const WordSet& forms = words.forms;
   const WordSet& stems = words.stems;
   const VerbSpan span = last_question_verb(tokens);
+  std::vector<char> formula;  // looked for at the first mark
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
     const QuestionToken& t = tokens[i];
     // "/" and "second" of "20 Mbit/s" or "bits per second", and the "nd" of
     // "2nd", ask nothing.
     if (unit[i] || is_ordinal_suffix(tokens, i)) continue;
     if (t.kind == TokenKind::Mark) {
+      // Nor do the marks of a formula ("1/(1 + a1 z^-1)").
+      if (formula.empty()) formula = name_digits(tokens).formula;
+      if (formula[i]) continue;
       if (t.text == "/" && writes_term(words, tokens, i)) continue;
       if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
         r.doubt.push_back(mention_note(t.text));
@@ -184,6 +188,124 @@ std::optional<std::string> output_of_asked_unit(const Model& model, const Proced
   return std::nullopt;
 }
 
+// The words that name the number at p from right before it, nearest
+// first: across "=", "of" or "is" ("a VSWR of 2", "VSWR = 2", "the VSWR is
+// 2", "VSWR 2"), up to three words that are no stop words. None where they
+// follow another value, whose unit or words they may be ("10 dB SNR
+// 20 MHz"), or stand before ":", which may end a heading ("reflection
+// coefficient and VSWR: 300 ohm termination").
+std::vector<std::string> name_right_before(Tokens t, size_t p) {
+  size_t k = p;
+  if (k > 0 && t[k - 1].kind == TokenKind::Mark && t[k - 1].text == "=") --k;
+  else if (k > 0 && t[k - 1].kind == TokenKind::Word && (t[k - 1].lower == "of" || t[k - 1].lower == "is")) --k;
+  std::vector<std::string> out;
+  while (k > 0 && out.size() < 3 && t[k - 1].kind == TokenKind::Word) {
+    std::string w = normalize_word(remove_apostrophes(t[k - 1].lower));
+    if (is_stop_word(w)) break;
+    out.push_back(std::move(w));
+    --k;
+  }
+  if (k > 0 && (t[k - 1].kind == TokenKind::Number || t[k - 1].kind == TokenKind::Group)) out.clear();
+  return out;
+}
+
+// The words right after the number at p and its unit, nearest first: up to
+// two words that are no stop words ("bit converter" of "8 bit converter").
+std::vector<std::string> name_right_after(Tokens t, size_t p) {
+  size_t k = p + 1;
+  if (const std::optional<UnitAfter> u = read_unit_after(t, p)) k += u->token_count;
+  std::vector<std::string> out;
+  for (; k < t.size() && out.size() < 2 && t[k].kind == TokenKind::Word; ++k) {
+    std::string w = normalize_word(remove_apostrophes(t[k].lower));
+    if (is_stop_word(w)) break;
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+// Does the set hold the word, or one of its hyphenated pieces?
+bool holds_word(const WordSet& set, const std::string& w) {
+  if (set.contains(w)) return true;
+  if (!has_dash(w)) return false;
+  for (const std::string& piece : split_text(w, '-'))
+    if (!piece.empty() && !is_stop_word(piece) && set.contains(normalize_word(piece))) return true;
+  return false;
+}
+
+// The placed value read from the number at p: a number equal to it, or a
+// text that writes it with its unit ("2 kHz").
+const GivenInput* value_of_number(const Reading& r, const QuestionToken& number) {
+  for (const GivenInput& g : r.values) {
+    const InputValue& v = g.value;
+    if ((v.is_number() && v.as_number() == number.number) ||
+        (v.is_integer() && static_cast<double>(v.as_integer()) == number.number) ||
+        (v.is_text() && v.as_text().starts_with(number.text + " ")))
+      return &g;
+  }
+  return nullptr;
+}
+
+// Check 7: a stated value named as one of the capability's results and as
+// none of its inputs ("return loss for VSWR 2" read against the VSWR from
+// the reflection coefficient, whose VSWR is a result; "return loss for a
+// reflection coefficient of 0.2" read against the reflection coefficient
+// from the VSWR). Placed on an input, the reading would take what the
+// capability computes for what it is given: the value is left for the form
+// with the note that says so, and the reading is not complete. A name that
+// is the asked quantity is none ("the alias of 7 kHz").
+void unplace_results_given(Reading& r, const AskedWords& words, const Procedure& procedure, Tokens tokens,
+                           const AskedPhrase& asked) {
+  // The placed values written with words right before them; most readings
+  // have none to look at further.
+  struct Named {
+    size_t position;
+    std::vector<std::string> name;
+  };
+  std::vector<Named> named;
+  for (size_t p = 0; p < tokens.size() && !r.values.empty(); ++p) {
+    if (tokens[p].kind != TokenKind::Number || value_of_number(r, tokens[p]) == nullptr) continue;
+    std::vector<std::string> name = name_right_before(tokens, p);
+    if (name.empty()) continue;
+    // The number must say which value it is: no other number is written so.
+    const bool alone = std::none_of(tokens.begin(), tokens.end(), [&](const QuestionToken& o) {
+      return &o != &tokens[p] && o.kind == TokenKind::Number && o.number == tokens[p].number;
+    });
+    if (alone) named.push_back({p, std::move(name)});
+  }
+  if (named.empty()) return;
+  // Every word of the name is a result's and none is asked.
+  const WordSet& results = words.value_results;
+  WordSet asked_words;
+  for (const std::string& w : asked_word_forms(asked.head)) asked_words.insert(w);
+  std::erase_if(named, [&](const Named& v) {
+    return !std::all_of(v.name.begin(), v.name.end(), [&](const std::string& w) { return holds_word(results, w); }) ||
+           std::any_of(v.name.begin(), v.name.end(), [&](const std::string& w) { return asked_words.contains(w); });
+  });
+  if (named.empty()) return;
+  // No word of the name, and none right after the value, names an input
+  // ("an ideal 8 bit converter": "ideal" qualifies the result, "bit" names
+  // the value).
+  const WordSet& inputs = words.value_inputs;
+  auto names_input = [&](const std::vector<std::string>& name) {
+    return std::any_of(name.begin(), name.end(), [&](const std::string& w) { return holds_word(inputs, w); });
+  };
+  for (const Named& v : named) {
+    if (names_input(v.name) || names_input(name_right_after(tokens, v.position))) continue;
+    const GivenInput* placed = value_of_number(r, tokens[v.position]);
+    if (placed == nullptr) continue;
+    const std::string symbol = placed->name;
+    r.doubt.push_back("the words before " + tokens[v.position].text + " describe a result, not " + symbol);
+    r.unread += 1;
+    std::erase_if(r.values, [&](const GivenInput& g) { return g.name == symbol; });
+    // The needs stay in declared order.
+    std::vector<std::string> needs;
+    for (const InputSpec& in : procedure.inputs)
+      if (in.required && (in.symbol == symbol || std::find(r.needs.begin(), r.needs.end(), in.symbol) != r.needs.end()))
+        needs.push_back(in.symbol);
+    r.needs = std::move(needs);
+  }
+}
+
 }  // namespace
 
 void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& model, const Procedure& procedure,
@@ -239,6 +361,7 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
 
   // 5. The asked words.
   const AskedPhrase& phrase = asked.phrase;
+  unplace_results_given(r, words, procedure, tokens, phrase);
   const std::vector<std::string>& a = phrase.head;
   const std::vector<std::string>& o = phrase.qualifier;
   if (a.empty()) r.doubt.push_back("the question does not say which quantity it asks for");
@@ -258,7 +381,7 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       return head && s.contains(*head);
     };
     for (size_t q = 0; q < procedure.inputs.size(); ++q)
-      if (count_shared_words(s, words.choice.inputs[q]) > c && names_input(q)) {
+      if (names_input(q) && count_shared_words(s, words.choice.inputs[q]) > c) {
         r.doubt.push_back("the asked quantity is the input " + procedure.inputs[q].symbol);
         break;
       }

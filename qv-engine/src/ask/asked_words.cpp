@@ -29,9 +29,9 @@ WordSet content_word_set(std::string_view text) {
 
 // The words a capability writes in other forms: the symbols of its inputs
 // and outputs ("fs"), the initials of its name and of its results'
-// meanings ("snr").
-WordSet written_forms(const Procedure& procedure) {
-  WordSet out;
+// meanings ("snr"), besides the other names of its inputs (names).
+WordSet written_forms(const Procedure& procedure, WordSet names) {
+  WordSet out = std::move(names);
   for (const InputSpec& in : procedure.inputs) out.insert(normalize_word(lower_text(in.symbol)));
   for (const OutputSpec& o : procedure.outputs) {
     out.insert(normalize_word(lower_text(o.symbol)));
@@ -106,29 +106,6 @@ bool WrittenWords::writes(std::string_view word) const {
   return joined.contains(word);
 }
 
-NameSides name_sides(std::string_view name) {
-  NameSides out;
-  const std::vector<QuestionToken> t = tokenize_question(lower_text(name));
-  size_t at = t.size();
-  for (size_t i = 0; i < t.size(); ++i)
-    if (t[i].kind == TokenKind::Word && (t[i].lower == "to" || t[i].lower == "from")) {
-      at = i;
-      break;
-    }
-  if (at == t.size()) return out;
-  out.found = true;
-  WordSet before;
-  WordSet after;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (i == at || t[i].kind != TokenKind::Word) continue;
-    for (std::string& w : content_words(t[i].text)) (i < at ? before : after).insert(std::move(w));
-  }
-  const bool to = t[at].lower == "to";
-  out.given = to ? std::move(before) : std::move(after);
-  out.asked = to ? std::move(after) : std::move(before);
-  return out;
-}
-
 std::optional<std::string> head_of(std::string_view text) {
   const std::vector<QuestionToken> t = tokenize_question(text);
   const AskedPhrase phrase = read_asked_phrase(t, 0, t.size());
@@ -185,9 +162,16 @@ AskedWords build_asked_words(const Procedure& procedure, const QuestionIndex& in
         out.capability.insert(w);
         out.stems.insert(word_stem(w));
       }
-  out.forms = written_forms(procedure);
+  for (const InputSpec& in : procedure.inputs) {
+    const WordSet names = input_name_words(in);
+    out.names.insert(names.begin(), names.end());
+  }
+  out.forms = written_forms(procedure, out.names);
   out.lowered_texts.push_back(lower_text(procedure.name));
-  for (const InputSpec& in : procedure.inputs) out.lowered_texts.push_back(lower_text(in.meaning));
+  for (const InputSpec& in : procedure.inputs) {
+    out.lowered_texts.push_back(lower_text(in.meaning));
+    for (const std::string& phrase : in.words) out.lowered_texts.push_back(lower_text(phrase));
+  }
   for (const OutputSpec& o : procedure.outputs) out.lowered_texts.push_back(lower_text(o.meaning));
   out.siblings = sibling_words(procedure, index, model);
 
@@ -204,8 +188,28 @@ AskedWords build_asked_words(const Procedure& procedure, const QuestionIndex& in
     out.named.add_content_words(o.meaning);
     out.named.insert(normalize_word(lower_text(o.symbol)));
   }
-  for (const InputSpec& in : procedure.inputs) out.named.add_content_words(in.meaning);
+  for (const InputSpec& in : procedure.inputs) {
+    out.named.add_content_words(in.meaning);
+    for (const std::string& w : input_name_words(in)) out.named.insert(w);
+  }
   for (const std::string& k : procedure.keywords) out.named.add_content_words(k);
+
+  for (size_t i = 0; i < procedure.outputs.size(); ++i) {
+    const OutputSpec& o = procedure.outputs[i];
+    out.value_results.insert(out.choice.outputs[i].begin(), out.choice.outputs[i].end());
+    if (std::optional<std::string> initials = initials_of(o.meaning)) out.value_results.insert(std::move(*initials));
+  }
+  // What a conversion's name converts to: "reflection coefficient" of the
+  // "Reflection coefficient and return loss from the VSWR".
+  if (out.choice.sides.found)
+    for (const std::string& x : out.choice.sides.asked)
+      if (!out.choice.sides.given.contains(x)) out.value_results.insert(x);
+  for (size_t q = 0; q < procedure.inputs.size(); ++q) {
+    const InputSpec& in = procedure.inputs[q];
+    out.value_inputs.insert(out.choice.inputs[q].begin(), out.choice.inputs[q].end());
+    out.value_inputs.insert(normalize_word(lower_text(in.symbol)));
+    if (std::optional<std::string> initials = initials_of(in.meaning)) out.value_inputs.insert(std::move(*initials));
+  }
 
   const size_t n = procedure.outputs.size();
   for (size_t i = 0; i < n; ++i) {

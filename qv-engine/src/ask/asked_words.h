@@ -38,16 +38,6 @@ struct WrittenWords {
   bool writes(std::string_view word) const;
 };
 
-// The two sides of a name that converts: "Power level in dBm to watts"
-// converts from dBm to watts, "Reflection coefficient and return loss from
-// the VSWR" from the VSWR. Content words in normal form.
-struct NameSides {
-  WordSet given;
-  WordSet asked;
-  bool found = false;
-};
-NameSides name_sides(std::string_view name);
-
 // The normal form of the last asked word of a text ("order" of "minimum
 // filter order"), if any.
 std::optional<std::string> head_of(std::string_view text);
@@ -98,14 +88,17 @@ struct AskedWords {
   AskedOutputWords choice;
   // The capability's position in the index, or the capability count.
   size_t own = 0;
-  // All the words of the capability's word groups, the words it writes in
-  // other forms (the symbols of its inputs and outputs, the initials of its
-  // name and of its results' meanings) and the stems of its words.
+  // All the words of the capability's word groups, the words of the other
+  // names it gives its inputs ("corner", "tone", "nfs"), the words it
+  // writes in other forms (those names, the symbols of its inputs and
+  // outputs, the initials of its name and of its results' meanings) and
+  // the stems of its words.
   WrittenWords capability;
+  WordSet names;
   WordSet forms;
   WordSet stems;
-  // The lowercased name and meanings of inputs and outputs: a question's
-  // "Eb/N0" is a term they write.
+  // The lowercased name, meanings of inputs and outputs and other names of
+  // inputs: a question's "Eb/N0" is a term they write.
   std::vector<std::string> lowered_texts;
   std::vector<SiblingWords> siblings;
   // The content words of the name.
@@ -113,8 +106,14 @@ struct AskedWords {
   // The words of the name, topic and keywords and the initials of its terms.
   WrittenWords worded;
   // The words that may stand in the "of" phrase of the asked words: of the
-  // name, the results, the inputs and the keywords.
+  // name, the results, the inputs (their other names too) and the keywords.
   WrittenWords named;
+  // The words that name the capability's results (its outputs' words,
+  // symbols and initials, and the side its name converts to) and those that
+  // name its inputs (their words, symbols and initials), as the name of a
+  // stated value.
+  WordSet value_results;
+  WordSet value_inputs;
   std::vector<AskedTargetWords> targets;      // parallel to the outputs
   std::vector<std::optional<std::string>> input_heads;  // parallel to the inputs
   std::vector<std::string> input_symbols;     // normal forms of the lowercased symbols

@@ -225,6 +225,16 @@ std::optional<std::vector<GivenInput>> match_documented_question(const Documente
         } else {
           std::string_view s = trim_white_space(q.text);
           std::string inner = s.size() >= 2 ? std::string(s.substr(1, s.size() - 2)) : std::string();
+          // Items parted by white space alone ("[0.5 -0.5]") are written as
+          // the form writes a list, parted by a comma and a space.
+          if (inner.find(',') == std::string::npos && inner.find('[') == std::string::npos) {
+            std::vector<std::string> items;
+            for (char& ch : inner)
+              if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+            for (const std::string& piece : split_text(inner, ' '))
+              if (!trim_white_space(piece).empty()) items.emplace_back(trim_white_space(piece));
+            inner = join_texts(items, ", ");
+          }
           value = InputValue::text(r.bracketed ? "[" + inner + "]" : inner);
         }
         break;

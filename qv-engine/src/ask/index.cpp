@@ -168,6 +168,11 @@ QuestionIndex build_question_index(const Model& model) {
     full.emplace_back("*", "all");
     index.signatures[full].push_back(p.key);
   }
+  index.known_words.insert(index.vocabulary.begin(), index.vocabulary.end());
+  index.known_words.insert(index.input_symbols.begin(), index.input_symbols.end());
+  for (const Procedure& p : model.procedures)
+    for (const InputSpec& in : p.inputs)
+      for (const std::string& w : input_words(in)) index.known_words.insert(w);
   index.procedure_words.reserve(model.procedures.size());
   for (const Procedure& p : model.procedures)
     index.procedure_words.push_back(std::make_shared<const ProcedureWords>(build_procedure_words(p, index)));

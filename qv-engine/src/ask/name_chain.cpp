@@ -40,7 +40,7 @@ constexpr float kUnknownNameCost = 0.25f;
 constexpr float kStretchMargin = 1.5f;
 
 // The stop words and marks that join a name to the value right after it.
-bool stretch_joiner(const QuestionToken& w) {
+bool name_joiner(const QuestionToken& w) {
   return w.text == "=" || w.text == ":" || w.lower == "of" || w.lower == "at" || w.lower == "is" ||
          w.lower == "are" || w.lower == "was" || w.lower == "were";
 }
@@ -85,10 +85,10 @@ std::optional<ChainGap> run_on_gap(Tokens t, const ValueWords& a, const ValueWor
   // A value named by an action read across another value ("Sampling a
   // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is
   // glued to it ("the 20th bin", "256-point", "order-2") has its own: the
-  // stretch ends there.
+  // run on ends there.
   if (b.lead_action || a.trail_glued || b.lead_glued) return std::nullopt;
   size_t q = b.position;
-  while (q > a_end + 1 && stretch_joiner(t[q - 1])) --q;
+  while (q > a_end + 1 && name_joiner(t[q - 1])) --q;
   ChainGap gap;
   gap.joined_after_value = q < b.position && t[b.position - 1].text != "=" && t[b.position - 1].text != ":";
   for (size_t p = a_end + 1; p < q; ++p) {
@@ -214,19 +214,6 @@ struct ChainReader {
     return s == Says::One ? name_reading(context.scores(v, all_pieces(words))) : -1;
   }
 
-  // Two words of gap g, the first as the value before it reads it and the
-  // second as the value after it does, name an input alike.
-  bool shares_input(size_t g, const NameWord& a, const NameWord& b) const {
-    // (A generic head noun is shared by many names: "modulating frequency |
-    // deviation" cuts between two names.)
-    if (context.generic(a) || context.generic(b)) return false;
-    const std::vector<float> ra = context.scores(g, a.pieces);
-    const std::vector<float> rb = context.scores(g + 1, b.pieces);
-    for (size_t j = 0; j < ra.size() && j < rb.size(); ++j)
-      if (ra[j] > 0.0f && rb[j] > 0.0f) return true;
-    return false;
-  }
-
   // What words cost when no value takes them.
   static float unread_cost(Says s) {
     if (s == Says::One) return kEndUnreadCost;
@@ -278,7 +265,6 @@ struct ChainReader {
     };
     std::optional<GapParts> best;
     size_t best_taken = 0;
-    bool best_between = false;
     for (size_t c = 0; c <= m; ++c) {
       // A name tied to the value after it by "=" or ":" is that value's
       // whole ("line: 75 ohm load impedance: 200 ohm").
@@ -318,16 +304,15 @@ struct ChainReader {
         if (a != Says::One && b != Says::One) continue;  // words that name nothing are not cut in two
         if (a == Says::One && b == Says::One && reading_of(g, lp) == reading_of(g + 1, rp)) continue;
       }
-      // Where both take words, a cut between two words that name one input
-      // alike cuts a name ("sampling | rate cutoff", "load | impedance"): it
-      // is no reading of the words, unless a mark cuts them so.
-      const bool between_names = !(left && right) || !shares_input(g, *gap.as_trail[c - 1], *gap.as_lead[c]);
-      if (!between_names && !written_cut) continue;
+      // Where both take words, a cut between two words that stand side by
+      // side in a name of an input cuts that name ("sampling | rate cutoff",
+      // "load | impedance", "passband | ripple"): it is no reading of the
+      // words, unless a mark cuts them so.
+      if (left && right && !written_cut && context.one_name(*gap.as_trail[c - 1], *gap.as_lead[c])) continue;
       const size_t taken = (left ? c : 0) + (right ? m - c : 0);
-      if (!best || (between_names && !best_between) || (between_names == best_between && taken > best_taken)) {
+      if (!best || taken > best_taken) {
         best.emplace(std::move(lp), std::move(rp));
         best_taken = taken;
-        best_between = between_names;
       }
     }
     // A verb read as the action of the value after it ("sampled at 20 kHz")

@@ -75,6 +75,9 @@ struct ChainContext {
   // after another name, it is that name's last word ("sampling frequency"),
   // not a name of its own.
   std::function<bool(const NameWord& word)> generic;
+  // Two words, the first right before the second, stand side by side in a
+  // name of an input: a name is not cut between them.
+  std::function<bool(const NameWord& first, const NameWord& second)> one_name;
   std::vector<std::string> symbols;  // the inputs' symbols, as scores index them
   // A value as the question writes it ("3 kHz").
   std::function<std::string(size_t value)> stated;

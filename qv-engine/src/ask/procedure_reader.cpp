@@ -38,16 +38,26 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
                                 Tokens written) {
   // Numbers written with thousands commas are read as one token each; the
   // ones that could be read two ways are left unread, with a note.
-  const bool lists_read =
-      std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [](const InputSpec& in) { return is_list_type(in.type); });
-  const JoinedNumbers joined = join_grouped_numbers(written, lists_read);
-  const Tokens tokens = joined.tokens.empty() ? written : Tokens(joined.tokens);
+  const JoinedNumbers joined = join_grouped_numbers(written, procedure);
+  // Symbols written with "_" or subscript digits read as the procedure
+  // writes them ("a_2" as a2); positions do not move.
+  const std::vector<QuestionToken> respelled =
+      respell_symbols(joined.tokens.empty() ? written : Tokens(joined.tokens), procedure);
+  const Tokens tokens = !respelled.empty()       ? Tokens(respelled)
+                        : joined.tokens.empty() ? written
+                                                : Tokens(joined.tokens);
   ProcedureWords scratch;
   ReaderState st{index, model, procedure, procedure_words(index, model, procedure, scratch), tokens,
                  std::vector<char>(tokens.size(), 0)};
   st.reading.key = procedure.key;
   for (const UnreadNumber& u : joined.unread)
     for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
+  // Digits of a name or a formula ("-3 dB point", "1/(1 + a1 z^-1)",
+  // "n = 0..4") are no values: marked as used, no step reads them. A
+  // formula that states values is noted with the unread numbers below.
+  const NameDigits in_names = name_digits(tokens);
+  for (size_t q = 0; q < tokens.size(); ++q)
+    if (in_names.flags[q]) st.used[q] = 1;
   read_assignments(st);
   read_name_numbers(st);
   read_indexes(st);
@@ -59,6 +69,8 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   place_values(st);
   for (const UnreadNumber& u : joined.unread) st.reading.doubt.push_back(u.note);
   st.reading.unread += joined.unread.size();
+  for (const UnreadNumber& u : in_names.unread) st.reading.doubt.push_back(u.note);
+  st.reading.unread += in_names.unread.size();
   read_choices(st);
 
   WordSet question_set;

@@ -67,6 +67,24 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
       else if (!other) family[q].insert(w);
     }
   }
+  // A word that is a whole name of one input names no other required input
+  // whose meaning alone has it: "inner" names the inner conductor's diameter, not
+  // the "inner diameter of the outer conductor".
+  for (size_t q = 0; q < n; ++q)
+    for (const std::string& name : p.inputs[q].words) {
+      const std::vector<std::string> words = content_words(name);
+      if (words.size() != 1) continue;
+      for (size_t r = 0; r < n; ++r) {
+        // (An optional input keeps the words it shares with a required one:
+        // they make it that input's companion, "load" of the load
+        // reactance.)
+        if (r == q || !p.inputs[r].required || !out.inputs[r].contains(words[0])) continue;
+        bool named = false;
+        for (const std::string& other : p.inputs[r].words)
+          for (const std::string& w : content_words(other)) named = named || w == words[0];
+        if (!named) out.inputs[r].erase(words[0]);
+      }
+    }
   for (size_t q = 0; q < n; ++q) {
     const InputSpec& in = p.inputs[q];
     out.inputs[q].insert(family[q].begin(), family[q].end());
@@ -86,6 +104,20 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
     out.companion.push_back(w.size() < all ? 1 : 0);
     out.own.push_back(std::move(w));
     out.lowered_symbols.push_back(lower_text(in.symbol));
+    std::vector<std::string> phrases = in.words;
+    phrases.push_back(in.meaning);
+    for (const std::string& phrase : phrases) {
+      const std::vector<QuestionToken> pt = tokenize_question(phrase);
+      for (size_t k = 0; k + 1 < pt.size(); ++k) {
+        if (pt[k].kind != TokenKind::Word || pt[k + 1].kind != TokenKind::Word) continue;
+        const std::string a = normalize_word(remove_apostrophes(pt[k].lower));
+        const std::string b = normalize_word(remove_apostrophes(pt[k + 1].lower));
+        if (!is_stop_word(a) && !is_stop_word(b)) out.input_pairs.emplace(a, b);
+      }
+    }
+    const std::vector<QuestionToken> mt = tokenize_question(in.meaning);
+    const std::vector<std::string> head = read_asked_phrase(mt, 0, mt.size()).head;
+    out.input_heads.push_back(head.empty() ? std::string() : normalize_word(head.back()));
   }
 
   for (const OutputSpec& o : p.outputs) {

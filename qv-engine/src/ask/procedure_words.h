@@ -40,6 +40,14 @@ struct ProcedureWords {
   std::vector<char> companion;
   // All the inputs' words together.
   WordSet input_vocabulary;
+  // Pairs of words that stand side by side in an input's meaning or in one
+  // of its other names ("passband ripple", "load impedance", "frequency
+  // deviation"), in normal form: a name is not cut between them.
+  std::set<std::pair<std::string, std::string>> input_pairs;
+  // The head noun of each input's meaning, in normal form ("amplitude" of
+  // "peak amplitude of the wave", "order" of "filter order"); empty where
+  // the meaning has none.
+  std::vector<std::string> input_heads;
 
   // Each result's words (its meaning's and its symbol's pieces), and the
   // meaning's and the symbol's apart.

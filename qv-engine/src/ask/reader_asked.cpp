@@ -167,6 +167,28 @@ std::vector<char> asked_positions(const ReaderState& st) {
       break;
     }
   }
+  // The last word of a head that runs into a number is that number's name
+  // where it names one input alone, of a kind the number is ("sawtooth
+  // harmonic 2 amplitude 3 V": the harmonic is 2).
+  if (end == head.size() && end >= 2 && head.back() + 1 < t.size() && t[head.back() + 1].kind == TokenKind::Number &&
+      !is_ordinal_suffix(t, head.back() + 2)) {
+    const QuestionToken& number = t[head.back() + 1];
+    const std::optional<UnitAfter> unit = read_unit_after(t, head.back() + 1);
+    const std::vector<WeightedWord> last = naming_pieces(t[head.back()]);
+    std::vector<float> row(st.procedure.inputs.size(), 0.0f);
+    for (size_t q = 0; q < row.size(); ++q) {
+      const InputSpec& in = st.procedure.inputs[q];
+      if (!is_number_type(in.type) || !input_open(st, in)) continue;
+      row[q] = word_match_score(last, st.words.own[q], st.index.word_weights);
+    }
+    if (one_stands_out(row, 1.5f)) {
+      const InputSpec& in = st.procedure.inputs[static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin())];
+      const Dim* dim = input_dim(st.model, in);
+      bool fits = dim != nullptr ? (unit && unit->scale.dim == *dim) : (!unit || unit->scale.dim.dimensionless());
+      if (fits && in.type == "integer") fits = is_whole_number(number.number);
+      if (fits && leaning(end - 1, end) >= 0) --end;
+    }
+  }
   for (size_t q = 0; q < end; ++q) out[head[q]] = 1;
   return out;
 }

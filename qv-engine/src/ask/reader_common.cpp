@@ -25,11 +25,13 @@ std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& nam
   for (const WeightedWord& w : name)
     if (!generic_word(w.word)) rest.push_back(w);
   bool rest_names = false;
-  const bool qualified = rest.size() < name.size() && !rest.empty();
+  // (A generic head noun is the name's last word: "sample frequency"; in
+  // "signal sampled" the noun comes first and is named by the words after.)
+  const bool qualified = rest.size() < name.size() && !rest.empty() && generic_word(name.back().word);
   for (size_t q = 0; q < fit.size(); ++q) {
     if (!fit[q]) continue;
     row[q] = name_score(name, q);
-    if (qualified) specific[q] = name_score(rest, q);
+    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(rest, q);
     rest_names = rest_names || specific[q] > 0.0f;
   }
   // A generic head noun with words before it that name nothing here names
@@ -39,14 +41,13 @@ std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& nam
   return rest_names ? specific : row;
 }
 
-bool names_result(const ReaderState& st, const std::vector<char>& fit, const std::vector<WeightedWord>& given) {
+bool names_result(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
+                  const std::vector<WeightedWord>& given) {
+  if (names_output(st, v, fit, given)) return true;
   const std::vector<WeightedWord> words = with_stems(given);
-  float best = 0.0f;
   for (size_t q = 0; q < fit.size() && q < st.words.inputs.size(); ++q)
-    if (fit[q]) best = std::max(best, word_match_score(words, st.words.inputs[q], st.index.word_weights));
-  for (const WordSet& ow : st.words.outputs)
-    if (word_match_score(words, ow, st.index.word_weights) > best) return true;
-  return !(best > 0.0f) && word_match_score(words, st.words.capability, st.index.word_weights) > 0.0f;
+    if (fit[q] && word_match_score(words, st.words.inputs[q], st.index.word_weights) > 0.0f) return false;
+  return word_match_score(words, st.words.capability, st.index.word_weights) > 0.0f;
 }
 
 bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
@@ -75,6 +76,15 @@ bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<ch
     if (word_match_score(words, st.words.outputs[o], st.index.word_weights) > best) return true;
   }
   return false;
+}
+
+bool name_word_known(const ReaderState& st, const NameWord& w) {
+  if (st.index.known_words.empty()) return true;
+  const QuestionToken& tok = st.tokens[w.position];
+  if (st.index.known_words.contains(tok.lower)) return true;
+  for (const WeightedWord& piece : w.pieces)
+    if (!st.index.known_words.contains(piece.word)) return false;
+  return true;
 }
 
 bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }

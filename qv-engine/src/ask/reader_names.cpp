@@ -54,7 +54,8 @@ void read_value_names(ReaderState& st) {
     }
     // So is the word hyphenated onto the value after it ("1 kHz cutoff
     // order-2"): the value before it ends its trail there.
-    if (b.lead_glued) {
+    // (Its lead may have been taken whole by the value before: "3-dB-3".)
+    if (b.lead_glued && !b.lead_words.empty()) {
       const size_t glued = b.lead_words.front().position;
       ValueWords& before = words_at(refs[v - 1]);
       std::erase_if(before.trail_words, [&](const NameWord& w) { return w.position >= glued; });
@@ -83,9 +84,9 @@ void read_value_names(ReaderState& st) {
   std::vector<std::vector<char>> fit(refs.size(), std::vector<char>(p.inputs.size(), 0));
   for (size_t v = 0; v < refs.size(); ++v)
     for (size_t q = 0; q < p.inputs.size(); ++q) fit[v][q] = open_input[q] && fits(refs[v], p.inputs[q]) ? 1 : 0;
-  // What words say of a value depends only on the words and on the inputs
-  // the value fits: values that fit the same inputs share it, worked out
-  // once.
+  // How words score for each input depends only on the words and on the
+  // inputs the value fits: values that fit the same inputs share the
+  // scores, worked out once.
   std::vector<size_t> fit_class(refs.size(), 0);
   {
     std::map<std::vector<char>, size_t> classes;
@@ -103,9 +104,13 @@ void read_value_names(ReaderState& st) {
     return key;
   };
   std::unordered_map<std::string, std::vector<float>> scores_said;
-  std::unordered_map<std::string, bool> result_said;
   ChainContext context;
+  // (A name that holds a word the reader does not know names nothing it
+  // knows: "noise figure zudirum".)
   context.scores = [&](size_t v, const std::vector<WeightedWord>& words) {
+    for (const WeightedWord& w : words)
+      if (!st.index.known_words.empty() && !st.index.known_words.contains(w.word))
+        return std::vector<float>(p.inputs.size(), 0.0f);
     std::string key = said_key(v, words);
     if (const auto it = scores_said.find(key); it != scores_said.end()) return it->second;
     return scores_said.emplace(std::move(key), st.name_scores(words, fit[v])).first->second;
@@ -132,9 +137,7 @@ void read_value_names(ReaderState& st) {
     return false;
   };
   context.result = [&](size_t v, const std::vector<WeightedWord>& given) {
-    std::string key = said_key(v, given);
-    if (const auto it = result_said.find(key); it != result_said.end()) return it->second;
-    return result_said.emplace(std::move(key), names_result(st, fit[v], given)).first->second;
+    return names_result(st, refs[v], fit[v], given);
   };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
@@ -147,6 +150,8 @@ void read_value_names(ReaderState& st) {
     // ratio noise power 10 uW"), unless the whole lead is a result's name
     // ("alias frequency: 1 MHz"); nor are those that name only inputs the
     // value cannot be ("rectangular pulse spectrum frequency = 250 Hz").
+    // (Nor those that name only results the value cannot be: "quarter-wave
+    // matching section frequency 1 GHz", where the section has a length.)
     auto names_other_only = [&](const std::vector<WeightedWord>& words) {
       bool other = false;
       for (size_t q = 0; q < p.inputs.size(); ++q) {
@@ -154,10 +159,11 @@ void read_value_names(ReaderState& st) {
         if (fits(refs[v], p.inputs[q])) return false;
         other = true;
       }
-      return other;
+      for (const WordSet& o : st.words.outputs) other = other || word_match_score(words, o, st.index.word_weights) > 0.0f;
+      return other && !names_output(st, refs[v], fit[v], words);
     };
     // (Between two values the words may be the other value's: they stay
-    // for the stretch reading to share out.)
+    // for the reading of names to share out.)
     const bool after_a_value = lead_start > 0 && (t[lead_start - 1].kind == TokenKind::Number ||
                                                   t[lead_start - 1].kind == TokenKind::Group ||
                                                   st.unit_marks[lead_start - 1]);
@@ -167,29 +173,53 @@ void read_value_names(ReaderState& st) {
     // "cascaded noise figure gains = [15, 20] dB": the sequence and the
     // noise figure are the question's, the coefficients and the gains the
     // value's).
-    auto names_another = [&]() {
+    // (k: how many of the lead's nearest words say the one input; the words
+    // beyond them say another.)
+    auto names_another = [&](size_t k) {
       const size_t far = w.lead_words.back().position;
+      // (A heading runs into the name with no break: after an article or
+      // another of its words, not after "for" or "with".)
       if (v != 0 || far == 0 || t[far - 1].kind != TokenKind::Word) return false;
-      // (Generic head nouns name nothing apart: "sampling frequency" is one
-      // name.)
-      std::vector<WeightedWord> near;
-      for (auto it = w.lead_words.begin(); it + 1 != w.lead_words.end(); ++it)
-        for (const WeightedWord& piece : it->pieces)
-          if (!st.generic_word(piece.word)) near.push_back(piece);
-      if (near.empty()) return false;
+      if (!is_article(t[far - 1]) && !is_content_word(t, st.unit_marks, far - 1)) return false;
+      std::vector<WeightedWord> near, beyond;
+      for (size_t q = 0; q < w.lead_words.size(); ++q)
+        for (const WeightedWord& piece : w.lead_words[q].pieces) (q < k ? near : beyond).push_back(piece);
+      if (near.empty() || beyond.empty()) return false;
       const std::vector<float> near_row = st.name_scores(near, fit[v]);
-      const std::vector<float> far_row = st.name_scores(w.lead_words.back().pieces, fit[v]);
+      const std::vector<float> far_row = st.name_scores(beyond, fit[v]);
       if (!one_stands_out(near_row, kMargin) || !one_stands_out(far_row, kMargin)) return false;
       const size_t near_input = static_cast<size_t>(std::max_element(near_row.begin(), near_row.end()) - near_row.begin());
       const size_t far_input = static_cast<size_t>(std::max_element(far_row.begin(), far_row.end()) - far_row.begin());
-      // (Words the far word's input has as well name it whole: "imaginary
-      // part" is one name, "part" a word of both parts.)
+      // (Words the far words' input has as well name it whole: "imaginary
+      // part" is one name, "part" a word of both parts; "sampling frequency"
+      // is one, "frequency" a word of the sampling rate's names.)
       return near_input != far_input && !(word_match_score(near, st.words.inputs[far_input], st.index.word_weights) > 0.0f);
+    };
+    for (size_t k = 1; k < w.lead_words.size(); ++k)
+      if (names_another(k)) {
+        w.lead_words.resize(k);
+        break;
+      }
+    // (A far word that heads an "of" phrase is the name's head noun: "the
+    // edge of the passband is 200".)
+    auto heads_of = [&](const NameWord& word) {
+      return word.position + 1 < t.size() && t[word.position + 1].lower == "of";
     };
     while (w.lead_words.size() > 1 &&
            ((context.result(v, w.lead_words.back().pieces) && !context.one_result(all_pieces(w.lead_words))) ||
-            (!after_a_value && names_other_only(w.lead_words.back().pieces)) || names_another()))
+            (!after_a_value && !heads_of(w.lead_words.back()) && names_other_only(w.lead_words.back().pieces))))
       w.lead_words.pop_back();
+    // (A far word that names nothing goes with the words beyond it that do
+    // not name the value: "matching" of "matching section frequency".)
+    if (!after_a_value)
+      for (size_t k = w.lead_words.size(); k-- > 1;) {
+        if (heads_of(w.lead_words[k]) || !names_other_only(w.lead_words[k].pieces)) continue;
+        bool nothing_beyond = true;
+        for (size_t far = k + 1; far < w.lead_words.size() && nothing_beyond; ++far)
+          nothing_beyond = !(word_match_score(w.lead_words[far].pieces, st.words.input_vocabulary, st.index.word_weights) > 0.0f);
+        if (nothing_beyond) w.lead_words.resize(k);
+        break;
+      }
     // Words that open the question before its first value and name no input
     // here are the question's heading, not the value's name ("convolve
     // [1, 2, 3]", "round 3.7").
@@ -312,7 +342,7 @@ void read_value_names(ReaderState& st) {
                   ((best > 0.0f && (equals || one_stands_out(row, kMargin))) || (after_value && !names_other));
       sv.symbol = symbol;
       sv.bound = symbol || sv.marked || (lead_names && w.lead_verb);
-      // A name before "=" or ":" is part of a stretch only where it names
+      // A name before "=" or ":" is read as the value's only where it names
       // an input ("line impedance: 75 ohm"); other words before the mark
       // are the question's own ("AM modulation index: 1.5 V maximum").
       sv.lead_adjacent = w.lead_mark ? sv.marked : (!w.lead_gap || w.lead_joined || w.lead_verb);
@@ -330,6 +360,10 @@ void read_value_names(ReaderState& st) {
       if (it == st.index.input_word_families.end() || it->second < 4) return false;
     }
     return !w.pieces.empty();
+  };
+  context.one_name = [&](const NameWord& a, const NameWord& b) {
+    return !a.pieces.empty() && !b.pieces.empty() &&
+           st.words.input_pairs.contains({a.pieces.back().word, b.pieces.front().word});
   };
   context.symbols = std::move(symbols);
   NameReading reading = read_names(t, values, context);

@@ -71,14 +71,38 @@ void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std:
 
 // The word of a name that the model knows nowhere, or nothing.
 std::optional<std::string> unknown_word(const ReaderState& st, const std::vector<NameWord>& name) {
-  const std::vector<std::string>& vocabulary = st.index.vocabulary;
-  for (const NameWord& w : name) {
-    const QuestionToken& tok = st.tokens[w.position];
-    if (st.index.input_symbols.contains(tok.lower)) continue;
-    for (const WeightedWord& piece : w.pieces)
-      if (!std::binary_search(vocabulary.begin(), vocabulary.end(), piece.word)) return tok.text;
-  }
+  for (const NameWord& w : name)
+    if (!name_word_known(st, w)) return st.tokens[w.position].text;
   return std::nullopt;
+}
+
+// The asked words that a value is said to be: "a" or "an", the asked
+// words, "of" and the value ("a voltage ratio of 0.05"); none otherwise.
+std::vector<NameWord> asked_name_of(const ReaderState& st, size_t position) {
+  Tokens t = st.tokens;
+  if (position < 3 || t[position - 1].lower != "of") return {};
+  size_t q = position - 1;
+  std::vector<NameWord> words;
+  while (q > 0 && st.asked[q - 1] && t[q - 1].kind == TokenKind::Word) {
+    --q;
+    std::vector<WeightedWord> pieces = naming_pieces(t[q]);
+    if (!pieces.empty()) words.insert(words.begin(), NameWord{q, std::move(pieces)});
+  }
+  if (words.empty() || q == 0 || (t[q - 1].lower != "a" && t[q - 1].lower != "an")) return {};
+  return words;
+}
+
+// Whether the thing an ordinal counts ("bin" of "the 20th bin") names a
+// count of the model, an integer input of any capability.
+bool counts_a_count(const ReaderState& st, const FreeNumber& f) {
+  if (f.trail_words.empty()) return true;
+  for (const auto& [key, words] : st.index.input_family_words) {
+    if (!key.ends_with("\ninteger")) continue;
+    for (const NameWord& w : f.trail_words)
+      for (const WeightedWord& piece : w.pieces)
+        if (words.contains(piece.word)) return true;
+  }
+  return false;
 }
 
 // The side of a value its name stands on, for notes.
@@ -148,6 +172,11 @@ void FamilyPlacement::run() {
     std::vector<NameWord> lead = close_lead && !w.lead_verb && !w.lead_action ? free_words(w.lead_words) : std::vector<NameWord>{};
     std::reverse(lead.begin(), lead.end());
     if (after_at && !lead.empty() && names_output(st, ref(r), fit_all[r], all_pieces(lead))) lead.clear();
+    // The asked words before "of" and the value, after "a" or "an", say
+    // what the value is ("What is a voltage ratio of 0.05?": the ratio is
+    // 0.05), where "the" makes the value what they are taken of ("the alias
+    // of 7 kHz").
+    if (lead.empty() && !lists) lead = asked_name_of(st, ref(r).position);
     if (!lead.empty()) {
       name_words[r] = std::move(lead);
       side[r] = NameSide::Lead;
@@ -196,8 +225,11 @@ void FamilyPlacement::run() {
     std::vector<float> row_all = st.name_scores(names[r], fit_all[r]);
     // (Where the words it shares with a rival were all that named anything,
     // they name it still, as they name the rival: neither is told apart.)
-    if (std::none_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; }))
-      row_all = st.name_scores(all_pieces(name_words[r]), fit_all[r]);
+    if (std::none_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; })) {
+      const std::vector<WeightedWord> whole = all_pieces(name_words[r]);
+      row_all = st.name_scores(whole, fit_all[r]);
+      if (std::any_of(row_all.begin(), row_all.end(), [](float x) { return x > 0.0f; })) names[r] = whole;
+    }
     for (size_t c = 0; c < C; ++c) scores[r][c] = row_all[inputs[c]];
     if (symbol_of[r] < C) {
       naming[r] = Naming::Symbol;
@@ -211,13 +243,37 @@ void FamilyPlacement::run() {
     // is 200"), or with one a pure number does not take ("amplitude 3 V" of
     // a waveform whose amplitude is a number).
     if (!lists && std::none_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
-      const std::vector<float> wide = st.name_scores(names[r], any_input);
+      const std::vector<WeightedWord>& naming_words = names[r];
+      const std::vector<float> wide = st.name_scores(naming_words, any_input);
       if (one_stands_out(wide, margin)) {
         const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
         const FreeNumber& f = st.nums[ref(r).index];
         const bool dimensioned_value = f.unit && !f.unit->scale.dim.dimensionless();
         const bool dimensioned_input = input_dim(st.model, p.inputs[q]) != nullptr;
-        if (!fit_all[r][q] && (dimensioned_input || dimensioned_value) && !f.ordinal) {
+        // (A word of the other input's meaning that is not its head noun
+        // may be said of anything: "a 5 m^2 target", "a filter at 2 kHz", "a
+        // 9.4 GHz radar".)
+        const bool head = std::any_of(naming_words.begin(), naming_words.end(),
+                                      [&](const WeightedWord& word) { return word.word == st.words.input_heads[q]; });
+        if (!fit_all[r][q] && dimensioned_input != dimensioned_value && head && !f.ordinal) {
+          naming[r] = Naming::Mismatch;
+          mismatched[r] = q;
+          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+          continue;
+        }
+      }
+    }
+    // A number written with no unit whose name names an input that takes
+    // one more than any input it fits is that input's, its unit left out
+    // ("the edge of the passband is 200", "the start of the stopband of
+    // 15000").
+    if (!lists && naming[r] != Naming::Mismatch) {
+      const FreeNumber& f = st.nums[ref(r).index];
+      if (!f.unit && !f.rate && !f.unknown && !f.percent && !f.ordinal && f.decibel.empty() && C > 0) {
+        const std::vector<float> wide = st.name_scores(names[r], any_input);
+        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
+        const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
+        if (wide[q] > fitting && input_dim(st.model, p.inputs[q]) != nullptr) {
           naming[r] = Naming::Mismatch;
           mismatched[r] = q;
           std::fill(scores[r].begin(), scores[r].end(), 0.0f);
@@ -233,16 +289,17 @@ void FamilyPlacement::run() {
       std::fill(scores[r].begin(), scores[r].end(), 0.0f);
       continue;
     }
-    if (std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
-      naming[r] = Naming::Named;
-      continue;
-    }
+    // A name that holds a word the reader does not know names nothing it
+    // knows, whatever its other words ("noise figure zudirum"): the word
+    // may be what tells which one.
     if (std::optional<std::string> word = unknown_word(st, name_words[r])) {
       naming[r] = Naming::Unknown;
       unknown[r] = std::move(*word);
-    } else {
-      naming[r] = Naming::Unheard;
+      std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+      continue;
     }
+    naming[r] = std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; }) ? Naming::Named
+                                                                                                   : Naming::Unheard;
   }
 
   // An input written as its symbol before a value is that value's alone
@@ -277,6 +334,34 @@ void FamilyPlacement::run() {
     placed[r] = 1;
     taken[c] = 1;
   }
+  // The known words of a name that holds a word the reader does not know
+  // place nothing, but they may name the input another value took: the two
+  // could be it alike ("a sampled tone of 2.4 GHz and a sampled sinusoid of
+  // 5 GHz", "tone" unknown), and neither is placed.
+  std::vector<std::vector<float>> known_scores(R);
+  for (size_t r = 0; r < R; ++r) {
+    if (naming[r] != Naming::Unknown) continue;
+    std::vector<WeightedWord> known;
+    for (const NameWord& w : name_words[r])
+      if (name_word_known(st, w)) known.insert(known.end(), w.pieces.begin(), w.pieces.end());
+    const std::vector<float> row = st.name_scores(known, fit_all[r]);
+    known_scores[r].assign(C, 0.0f);
+    for (size_t c = 0; c < C; ++c) known_scores[r][c] = row[inputs[c]];
+  }
+  std::vector<size_t> contested;
+  std::erase_if(pairs, [&](const std::pair<size_t, size_t>& pr) {
+    for (size_t r = 0; r < R; ++r)
+      if (!known_scores[r].empty() && known_scores[r][pr.second] > 0.0f) {
+        placed[pr.first] = 0;
+        taken[pr.second] = 0;
+        contested.push_back(pr.second);
+        return true;
+      }
+    return false;
+  });
+  for (size_t r = 0; r < R; ++r)
+    if (!known_scores[r].empty())
+      for (size_t c : contested) scores[r][c] = std::max(scores[r][c], known_scores[r][c]);
 
   // Values named only as a result are stated results: noted, not placed.
   for (size_t r = 0; r < R; ++r) {
@@ -336,6 +421,18 @@ void FamilyPlacement::run() {
       const std::vector<size_t> takers = takers_of(r);
       if (takers.size() != 1) continue;
       const size_t c = takers[0];
+      // A name with a word the reader does not know goes by what is left only
+      // where its known words name no other input ("a sampled tone" is no
+      // sampling rate, whatever "tone" is).
+      if (naming[r] == Naming::Unknown) {
+        std::vector<WeightedWord> known;
+        for (const NameWord& w : name_words[r])
+          if (name_word_known(st, w)) known.insert(known.end(), w.pieces.begin(), w.pieces.end());
+        const std::vector<float> row = st.name_scores(known, fit_all[r]);
+        bool other = false;
+        for (size_t q = 0; q < row.size(); ++q) other = other || (q != inputs[c] && row[q] > 0.0f);
+        if (other) continue;
+      }
       size_t rivals = 0;
       for (size_t o = 0; o < R; ++o)
         if (o != r && !placed[o] && naming[o] != Naming::Open && fit[o][c]) ++rivals;
@@ -437,13 +534,27 @@ void FamilyPlacement::run() {
       else if (f.rate) st.reading.doubt.push_back(stated + ": no input here takes a rate in bits per second");
     }
   }
-  // A value named by a word the reader does not know, that its unit did not
-  // place either.
-  for (size_t r = 0; r < R; ++r)
-    if (!placed[r] && naming[r] == Naming::Unknown &&
-        (lists || (!st.nums[ref(r).index].unknown && !st.nums[ref(r).index].rate)))
-      st.reading.doubt.push_back(stated_value_text(st, ref(r)) + ": this reader does not know the word '" +
-                                 unknown[r] + "'");
+  // The values named by a word the reader does not know, that their unit
+  // did not place either: one note a word, naming its values in order.
+  std::vector<std::string> words_noted;
+  for (size_t r = 0; r < R; ++r) {
+    if (placed[r] || naming[r] != Naming::Unknown ||
+        (!lists && (st.nums[ref(r).index].unknown || st.nums[ref(r).index].rate)))
+      continue;
+    if (std::find(words_noted.begin(), words_noted.end(), unknown[r]) != words_noted.end()) continue;
+    words_noted.push_back(unknown[r]);
+    std::vector<std::string> stated;
+    for (size_t o = r; o < R; ++o)
+      if (!placed[o] && naming[o] == Naming::Unknown && unknown[o] == unknown[r] &&
+          (lists || (!st.nums[ref(o).index].unknown && !st.nums[ref(o).index].rate)))
+        stated.push_back(stated_value_text(st, ref(o)));
+    std::string values = stated.back();
+    if (stated.size() > 1) {
+      stated.pop_back();
+      values = join_texts(stated, ", ") + " and " + values;
+    }
+    st.reading.doubt.push_back(values + ": this reader does not know the word '" + unknown[r] + "'");
+  }
   for (size_t r = 0; r < R; ++r)
     if (!placed[r] && naming[r] == Naming::Mismatch)
       st.reading.doubt.push_back(input_dim(st.model, p.inputs[mismatched[r]]) != nullptr
@@ -451,9 +562,11 @@ void FamilyPlacement::run() {
                                      : p.inputs[mismatched[r]].symbol + " is a pure number, but a unit is written after it");
   for (size_t r = 0; r < R; ++r) {
     if (placed[r]) continue;
-    // An ordinal that no input could take counts nothing: it is a word of
-    // the question ("the 1st tone").
-    if (!lists && st.nums[ref(r).index].ordinal && std::none_of(fit[r].begin(), fit[r].end(), [](char x) { return x; }))
+    // An ordinal that no input here could take, of a thing no count of the
+    // model names, counts nothing: it is a word of the question ("the 1st
+    // tone"; but "the 20th bin" is a bin index another capability reads).
+    if (!lists && st.nums[ref(r).index].ordinal && std::none_of(fit[r].begin(), fit[r].end(), [](char x) { return x; }) &&
+        !counts_a_count(st, st.nums[ref(r).index]))
       continue;
     st.reading.unread += 1;
   }

@@ -93,15 +93,21 @@ struct ReaderState {
 };
 
 // The words speak for the capability itself rather than for an input the
-// value fits (fit: by input): for one of its results more than for any such
-// input, or, naming no such input, for its name or a choice of its inputs.
+// value fits (fit: by input): for one of its results that the value could
+// be more than for any such input, or, naming no such input, for its name
+// or a choice of its inputs.
 // An optional input's shared words count here ("imaginary parts" speaks
 // for the imaginary parts as for the result's).
-bool names_result(const ReaderState& st, const std::vector<char>& fit, const std::vector<WeightedWord>& words);
+bool names_result(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
+                  const std::vector<WeightedWord>& words);
 // The words speak for one of the capability's results that the value could
 // be, by its unit, more than for any input the value fits.
 bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
                   const std::vector<WeightedWord>& words);
+
+// The model knows the word as a name: the word as written, or every piece
+// of it ("zudirum" it does not).
+bool name_word_known(const ReaderState& st, const NameWord& w);
 
 // ---- Inputs ----
 bool is_number_type(std::string_view t);

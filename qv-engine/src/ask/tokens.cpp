@@ -138,7 +138,9 @@ bool read_number_tuple(const std::u32string& c, size_t i, QuestionToken& tok, si
 }
 
 // The end of a number that starts at i (after any sign at i is taken by the
-// caller as part of the text).
+// caller as part of the text). The number is read whole before any word:
+// an exponent is the number's even where a unit is glued to it ("1e-3W",
+// "2.5e3Hz" are 1e-3 W and 2.5e3 Hz).
 size_t scan_number(const std::u32string& c, size_t i) {
   size_t n = c.size();
   while (i < n && is_word_digit(c[i])) ++i;
@@ -151,7 +153,7 @@ size_t scan_number(const std::u32string& c, size_t i) {
     if (j < n && (c[j] == U'+' || c[j] == U'-')) ++j;
     if (j < n && is_word_digit(c[j])) {
       while (j < n && is_word_digit(c[j])) ++j;
-      if (j >= n || !is_word_letter(c[j])) i = j;
+      i = j;
     }
   }
   return i;
@@ -240,13 +242,30 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
         continue;
       }
     }
+    // Two or three points between digits mark a range ("0..4"): one mark,
+    // which ends no sentence.
+    if (ch == U'.' && i > 0 && is_word_digit(c[i - 1])) {
+      size_t k = i;
+      while (k < n && k - i < 4 && c[k] == U'.') ++k;
+      if ((k - i == 2 || k - i == 3) && k < n && is_word_digit(c[k])) {
+        tok.kind = TokenKind::Mark;
+        tok.text = encode(std::u32string_view(c).substr(i, k - i));
+        tok.lower = tok.text;
+        tokens.push_back(std::move(tok));
+        i = k;
+        continue;
+      }
+    }
     bool number_start = false;
     size_t digits_from = i;
     if ((ch == U'+' || ch == U'-') && i + 1 < n &&
         (is_word_digit(c[i + 1]) || (c[i + 1] == U'.' && i + 2 < n && is_word_digit(c[i + 2]))) && sign_context(c, i)) {
       number_start = true;
       digits_from = i + 1;
-    } else if (is_word_digit(ch) || (ch == U'.' && i + 1 < n && is_word_digit(c[i + 1]))) {
+    } else if (is_word_digit(ch) ||
+               (ch == U'.' && i + 1 < n && is_word_digit(c[i + 1]) && (i == 0 || c[i - 1] != U'.'))) {
+      // (A point after a point is no decimal point: "0..4" is a range of
+      // whole numbers, not 0 and .4.)
       number_start = true;
     }
     if (number_start) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <optional>
 
 namespace qv::ask {
 
@@ -91,13 +92,31 @@ bool joins_name_to_value(const QuestionToken& w) {
          w.lower == "were";
 }
 
+// The symbol written with its argument ("B(z)", "Im{X}", "x[n]") whose
+// closing bracket is the token right before end: its first token.
+std::optional<size_t> written_symbol_before(Tokens t, size_t end) {
+  constexpr size_t kSymbolTokens = 9;
+  if (end == 0) return std::nullopt;
+  const QuestionToken& last = t[end - 1];
+  const bool closes = (last.kind == TokenKind::Mark && (last.text == ")" || last.text == "}")) ||
+                      (last.kind == TokenKind::Group && !last.text.empty() && last.text.front() == '[');
+  if (!closes) return std::nullopt;
+  for (size_t q = end - 1; q > 0 && end - q <= kSymbolTokens; --q) {
+    const std::optional<WrittenSymbol> symbol = written_symbol(t, q - 1);
+    if (symbol && symbol->end == end) return q - 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   std::vector<WeightedWord> pieces;
   for (const std::string& piece : split_text(w.lower, '-')) {
-    std::string word = normalize_word(remove_apostrophes(piece));
-    if (word.empty() || is_stop_word(word)) continue;
+    const std::string written = remove_apostrophes(piece);
+    std::string word = normalize_word(written);
+    // ("does" is a stop word as written; its normal form "doe" is not.)
+    if (word.empty() || is_stop_word(word) || is_stop_word(written)) continue;
     // "one" stands for a noun named before ("a 15 kHz modulating one"): it
     // names nothing itself.
     if (word == "one") continue;
@@ -208,15 +227,29 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
       return;
     }
   }
+  // Read across "is" or "of" ("the edge of the passband is 200", "the
+  // start of the stopband of 15000").
+  const bool copula = gap >= 1 && !v.lead_mark &&
+                      (t[v.position - 1].lower == "is" || t[v.position - 1].lower == "are" ||
+                       t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were" ||
+                       t[v.position - 1].lower == "of");
   for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
+    // A symbol written with its argument is one name ("B(z) of [1, 1]").
+    if (const std::optional<size_t> first = written_symbol_before(t, p)) {
+      const std::optional<WrittenSymbol> symbol = written_symbol(t, *first);
+      if (taken == 0) v.lead_symbol = t[*first].text;
+      v.lead_words.push_back({*first, {{symbol->text, 1.0f}}});
+      p = *first + 1;
+      continue;
+    }
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
     const bool verb = taken == 0 && verb_at;
     std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
-    // A name written as a noun of another ("the edge of the passband is
-    // 200", "the sampling rate of the converter is 8 kHz") goes on across
-    // "of" to the noun it heads.
-    if (pieces.empty() && taken > 0 && !verb_at) {
+    // A name said to be the value, written as a noun of another ("the edge
+    // of the passband is 200", "the sampling rate of the converter is
+    // 8 kHz"), goes on across "of" to the noun it heads.
+    if (pieces.empty() && taken > 0 && !verb_at && copula) {
       size_t q = p;
       if (is_article(t[q - 1]) && q >= 2) --q;
       if (q >= 2 && t[q - 1].lower == "of" && is_content_word(t, unit, q - 2)) {
@@ -257,6 +290,21 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
     return;
   }
   size_t p = v.position + v.skip + 1;
+  // Words in brackets right after a value are its name ("2 kW (unmodulated
+  // carrier)", "3 kHz (message bandwidth)").
+  if (p < t.size() && t[p].kind == TokenKind::Mark && t[p].text == "(") {
+    std::vector<NameWord> inside;
+    size_t q = p + 1;
+    for (; q < t.size() && inside.size() < kNameWords && t[q].kind == TokenKind::Word && !unit[q]; ++q) {
+      std::vector<WeightedWord> pieces = naming_pieces(t[q]);
+      if (!pieces.empty()) inside.push_back({q, std::move(pieces)});
+    }
+    if (!inside.empty() && q < t.size() && t[q].kind == TokenKind::Mark && t[q].text == ")") {
+      v.trail_words = std::move(inside);
+      v.trail_glued = true;
+      return;
+    }
+  }
   if (p + 1 < t.size() && t[p].text == "-" && !t[p].spaced && t[p + 1].kind == TokenKind::Word &&
       !t[p + 1].spaced && !unit[p + 1]) {
     std::vector<WeightedWord> pieces = naming_pieces(t[p + 1]);

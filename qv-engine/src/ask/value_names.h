@@ -1,9 +1,8 @@
 #pragma once
 // The words that name a stated value (a number with its unit, or a list):
 // the words right before it (its lead) and right after it (its trail), read
-// the same way for numbers and lists. Which of them name which value, where
-// several values and names run on without a break, is the stretch reading's
-// (stretch.h).
+// the same way for numbers and lists. Which of them name which value is the
+// reading of names' (name_chain.h).
 #include <cstddef>
 #include <optional>
 #include <string>

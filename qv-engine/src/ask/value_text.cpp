@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "qv_engine/ask/words.h"
 #include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/engine/solve/given.h"
 #include "qv_engine/engine/units/units.h"
@@ -102,9 +103,87 @@ const std::optional<UnitScale>& unit_scale(const std::string& text) {
   return memo.emplace(text, std::move(scale)).first->second;
 }
 
+// A rate of samples written after a number: "16 kS/s", "48 kSa/s", "1 MS/s",
+// "2 Msps", "500 sps", "16 ksamples/s", "8000 samples per second". Samples
+// per second are hertz. The unit reader's "S" is the siemens, so "S/s"
+// would read there as siemens per second: the rate is read here and handed
+// on as hertz in the unit reader's spelling ("16 kS/s" as 16 kHz).
+struct SamplePrefix {
+  std::string_view text;
+  std::string_view hertz;  // the prefix of "Hz"
+};
+// Glued to "S" or "Sa" before "/s", in the unit reader's case; K is kilo
+// here as in "KHz".
+constexpr SamplePrefix kSampleSymbolPrefixes[] = {{"", ""}, {"k", "k"}, {"K", "k"}, {"M", "M"}, {"G", "G"}};
+// Glued to "sps" in any case ("ksps", "MSPS", "msps"): no rate of samples is
+// written in millisamples, so m is mega here, as in a rate of bits.
+constexpr SamplePrefix kSpsPrefixes[] = {{"", ""}, {"k", "k"}, {"m", "M"}, {"g", "G"}};
+// Glued to "samples" ("ksamples/s", "Msamples per second", "kilosamples").
+constexpr SamplePrefix kSamplesPrefixes[] = {{"", ""},        {"k", "k"},        {"K", "k"},
+                                             {"M", "M"},      {"G", "G"},        {"kilo", "k"},
+                                             {"mega", "M"},   {"giga", "G"},     {"Kilo", "k"},
+                                             {"Mega", "M"},   {"Giga", "G"}};
+
+bool is_word_token(Tokens t, size_t i, bool spaced) {
+  return i < t.size() && t[i].kind == TokenKind::Word && t[i].spaced == spaced;
+}
+
+// The prefix whose text the word is, followed by one of the stems ("k" of
+// "kbps" with the stem "bps"), or nothing.
+template <class Prefix, size_t N>
+const Prefix* prefix_before_stem(std::string_view word, const Prefix (&prefixes)[N],
+                                 std::span<const std::string_view> stems) {
+  for (const Prefix& pre : prefixes) {
+    if (!word.starts_with(pre.text)) continue;
+    if (std::find(stems.begin(), stems.end(), word.substr(pre.text.size())) != stems.end()) return &pre;
+  }
+  return nullptr;
+}
+
+constexpr std::string_view kSpsStems[] = {"sps"};
+constexpr std::string_view kSampleSymbolStems[] = {"S", "Sa"};
+constexpr std::string_view kSamplesStems[] = {"samples", "Samples", "SAMPLES"};
+
+// The prefix of "Hz" of a rate of samples written so.
+template <size_t N>
+std::optional<std::string_view> sample_prefix(std::string_view word, const SamplePrefix (&prefixes)[N],
+                                              std::span<const std::string_view> stems) {
+  if (const SamplePrefix* pre = prefix_before_stem(word, prefixes, stems)) return pre->hertz;
+  return std::nullopt;
+}
+
+std::optional<UnitAfter> read_sample_rate_after(Tokens t, size_t p) {
+  if (p + 1 >= t.size() || t[p + 1].kind != TokenKind::Word) return std::nullopt;
+  const QuestionToken& u = t[p + 1];
+  // Every spelling has an "s" (most words after a number have none).
+  if (u.lower.find('s') == std::string::npos) return std::nullopt;
+  std::optional<std::string_view> hertz;
+  size_t count = 0;
+  if ((hertz = sample_prefix(u.lower, kSpsPrefixes, kSpsStems))) {
+    count = 1;
+  } else if (p + 3 < t.size() && t[p + 2].kind == TokenKind::Mark && t[p + 2].text == "/" && !t[p + 2].spaced &&
+             is_word_token(t, p + 3, false) &&
+             (t[p + 3].lower == "s" || t[p + 3].lower == "sec" || t[p + 3].lower == "second")) {
+    hertz = sample_prefix(u.text, kSampleSymbolPrefixes, kSampleSymbolStems);
+    if (!hertz) hertz = sample_prefix(u.text, kSamplesPrefixes, kSamplesStems);
+    count = 3;
+  } else if (is_word_token(t, p + 2, true) && t[p + 2].lower == "per" && is_word_token(t, p + 3, true) &&
+             t[p + 3].lower == "second") {
+    hertz = sample_prefix(u.text, kSamplesPrefixes, kSamplesStems);
+    count = 3;
+  }
+  if (!hertz) return std::nullopt;
+  std::string text = std::string(*hertz) + "Hz";
+  UnitReading r = read_unit(text);
+  if (!r.ok()) return std::nullopt;
+  return UnitAfter{std::move(text), count, r.value()};
+}
+
 }  // namespace
 
 std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p) {
+  // A rate of samples is hertz, whatever its "S" is to the unit reader.
+  if (std::optional<UnitAfter> rate = read_sample_rate_after(tokens, p)) return rate;
   std::optional<UnitAfter> best;
   std::string text;
   for (size_t i = 1; i <= kUnitMaxTokens; ++i) {
@@ -177,6 +256,72 @@ std::optional<std::string_view> ohm_prefix(std::string_view pre) {
   return std::nullopt;
 }
 
+// The prefixes the unit reader takes, spelled out.
+struct SpelledPrefix {
+  std::string_view word;
+  std::string_view symbol;
+};
+constexpr SpelledPrefix kSpelledPrefixes[] = {{"giga", "G"},  {"mega", "M"},  {"kilo", "k"},
+                                              {"centi", "c"}, {"milli", "m"}, {"micro", "u"},
+                                              {"nano", "n"},  {"pico", "p"},  {"femto", "f"}};
+
+// Units of the unit reader's table by their names, singular and plural,
+// sorted by name. "second" alone is left out: "2 second order sections"
+// counts sections.
+struct SpelledUnit {
+  std::string_view word;
+  std::string_view symbol;
+  bool alone;  // read without a prefix too
+};
+constexpr SpelledUnit kSpelledUnits[] = {
+    {"ampere", "A", true},        {"amperes", "A", true},       {"coulomb", "C", true},
+    {"coulombs", "C", true},      {"day", "day", true},         {"days", "day", true},
+    {"electronvolt", "eV", true}, {"electronvolts", "eV", true}, {"farad", "F", true},
+    {"farads", "F", true},        {"feet", "ft", true},         {"foot", "ft", true},
+    {"gram", "g", true},          {"grams", "g", true},         {"henries", "H", true},
+    {"henry", "H", true},         {"henrys", "H", true},        {"hertz", "Hz", true},
+    {"hour", "h", true},          {"hours", "h", true},         {"joule", "J", true},
+    {"joules", "J", true},        {"kelvin", "K", true},        {"kelvins", "K", true},
+    {"liter", "L", true},         {"liters", "L", true},        {"litre", "L", true},
+    {"litres", "L", true},        {"meter", "m", true},         {"meters", "m", true},
+    {"metre", "m", true},         {"metres", "m", true},        {"mile", "mi", true},
+    {"miles", "mi", true},        {"minute", "min", true},      {"minutes", "min", true},
+    {"mole", "mol", true},        {"moles", "mol", true},       {"newton", "N", true},
+    {"newtons", "N", true},       {"pascal", "Pa", true},       {"pascals", "Pa", true},
+    {"radian", "rad", true},      {"radians", "rad", true},     {"second", "s", false},
+    {"seconds", "s", true},       {"siemens", "S", true},       {"tesla", "T", true},
+    {"teslas", "T", true},        {"volt", "V", true},          {"volts", "V", true},
+    {"watt", "W", true},          {"watts", "W", true},         {"weber", "Wb", true},
+    {"webers", "Wb", true},       {"yard", "yd", true},         {"yards", "yd", true},
+    {"year", "yr", true},         {"years", "yr", true},
+};
+static_assert(std::is_sorted(std::begin(kSpelledUnits), std::end(kSpelledUnits),
+                             [](const SpelledUnit& a, const SpelledUnit& b) { return a.word < b.word; }));
+
+const SpelledUnit* spelled_unit_named(std::string_view word) {
+  const auto* it = std::lower_bound(std::begin(kSpelledUnits), std::end(kSpelledUnits), word,
+                                    [](const SpelledUnit& u, std::string_view w) { return u.word < w; });
+  return it != std::end(kSpelledUnits) && it->word == word ? it : nullptr;
+}
+
+// A unit named in words, in any case ("millihertz", "Kilowatts",
+// "nanoseconds"), as the unit reader writes it ("mHz", "kW", "ns").
+std::optional<std::string> spelled_unit(std::string_view lower) {
+  if (const SpelledUnit* u = spelled_unit_named(lower)) {
+    if (u->alone) return std::string(u->symbol);
+    return std::nullopt;
+  }
+  for (const SpelledPrefix& sp : kSpelledPrefixes) {
+    if (!lower.starts_with(sp.word)) continue;
+    const SpelledUnit* u = spelled_unit_named(lower.substr(sp.word.size()));
+    if (u == nullptr) return std::nullopt;
+    const std::optional<UnitRow> row = unit_table(u->symbol);
+    if (!row || !row->prefix) return std::nullopt;
+    return std::string(sp.symbol) + std::string(u->symbol);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> unit_word_spelling(std::string_view word) {
@@ -184,6 +329,7 @@ std::optional<std::string> unit_word_spelling(std::string_view word) {
   if (ends_with(word, omega) && word.substr(0, word.size() - omega.size()) == "K") return "k" + std::string(omega);
   if (word.empty() || !std::all_of(word.begin(), word.end(), is_ascii_letter)) return std::nullopt;
   const std::string lower = lower_text(word);
+  if (std::optional<std::string> spelled = spelled_unit(lower)) return spelled;
   for (std::string_view stem : {"hz", "hertz"}) {
     if (!ends_with(lower, stem)) continue;
     if (std::optional<std::string_view> pre = hertz_prefix(word.substr(0, word.size() - stem.size())))
@@ -214,15 +360,10 @@ constexpr RatePrefix kRateWordPrefixes[] = {{"", 1.0}, {"kilo", 1e3}, {"mega", 1
 
 // The factor of the prefix when the word (lower case) is one of the
 // prefixes followed by one of the stems.
-template <size_t N, size_t M>
+template <size_t N>
 std::optional<double> rate_prefix(std::string_view word, const RatePrefix (&prefixes)[N],
-                                  const std::string_view (&stems)[M]) {
-  for (const RatePrefix& pre : prefixes) {
-    if (word.substr(0, pre.text.size()) != pre.text) continue;
-    const std::string_view rest = word.substr(pre.text.size());
-    for (std::string_view stem : stems)
-      if (rest == stem) return pre.factor;
-  }
+                                  std::span<const std::string_view> stems) {
+  if (const RatePrefix* pre = prefix_before_stem(word, prefixes, stems)) return pre->factor;
   return std::nullopt;
 }
 
@@ -263,6 +404,7 @@ std::optional<Json> parse_number_list(std::u32string_view c, size_t& cursor, siz
   if (depth > 3 || cursor >= c.size() || c[cursor] != U'[') return std::nullopt;
   ++cursor;
   std::vector<Json> items;
+  char32_t separator = 0;  // what parts the items: ',' or ' ', once seen
   for (;;) {
     skip_space(c, cursor);
     if (cursor >= c.size()) return std::nullopt;
@@ -289,15 +431,24 @@ std::optional<Json> parse_number_list(std::u32string_view c, size_t& cursor, siz
       items.push_back(json_float(*x));
     }
     if (items.size() > kListMaxItems) return std::nullopt;
+    const size_t before_space = cursor;
     skip_space(c, cursor);
     if (cursor >= c.size()) return std::nullopt;
-    if (c[cursor] == U',') {
+    if (c[cursor] == U',' && separator != U' ') {
+      separator = U',';
       ++cursor;
       continue;
     }
     if (c[cursor] == U']') {
       ++cursor;
       return Json::array(std::move(items));
+    }
+    // Items parted by white space alone, as a matrix row is written ("[1 1]",
+    // "[1 -0.9]"), where no comma parts them.
+    if (cursor > before_space && separator != U',' &&
+        (c[cursor] == U'[' || is_number_char(c[cursor]))) {
+      separator = U' ';
+      continue;
     }
     return std::nullopt;
   }
@@ -555,7 +706,29 @@ std::string decimal_comma_note(std::string_view stated, std::string_view decimal
   return note;
 }
 
-JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
+namespace {
+
+// The chain starting at first is assigned to an input that takes a list
+// ("h = 1,2", "taps: 1,5"): the symbol as written, or in another case.
+bool assigned_to_list(Tokens t, size_t first, std::span<const std::string> list_symbols) {
+  if (first < 2 || t[first - 1].kind != TokenKind::Mark || (t[first - 1].text != "=" && t[first - 1].text != ":"))
+    return false;
+  const QuestionToken& symbol = t[first - 2];
+  if (symbol.kind != TokenKind::Word) return false;
+  return std::any_of(list_symbols.begin(), list_symbols.end(),
+                     [&](const std::string& s) { return s == symbol.text || lower_text(s) == symbol.lower; });
+}
+
+}  // namespace
+
+JoinedNumbers join_grouped_numbers(Tokens t, const Procedure& procedure) {
+  std::vector<std::string> list_symbols;
+  for (const InputSpec& in : procedure.inputs)
+    if (in.type == "vector" || in.type == "matrix" || in.type == "edges") list_symbols.push_back(in.symbol);
+  return join_grouped_numbers(t, !list_symbols.empty(), list_symbols);
+}
+
+JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read, std::span<const std::string> list_symbols) {
   JoinedNumbers out;
   const size_t n = t.size();
   // Most questions have no comma before digits at all.
@@ -615,8 +788,12 @@ JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
       // 2,5"), the comma with no space is a decimal comma.
       const Listed before = listed_before(t, i);
       const Listed after = listed_after(t, last);
-      const bool items = lists_read && !leading_zero_item && (before == Listed::ByAnd || after == Listed::ByAnd) &&
-                         before != Listed::ByComma && after != Listed::ByComma;
+      // After an assignment to an input that takes a list ("h = 1,2") the
+      // comma parts its items.
+      const bool items = lists_read && !leading_zero_item &&
+                         (((before == Listed::ByAnd || after == Listed::ByAnd) && before != Listed::ByComma &&
+                           after != Listed::ByComma) ||
+                          (before == Listed::No && after != Listed::ByComma && assigned_to_list(t, i, list_symbols)));
       if (!items) note = decimal_comma_note(stated, t[i].text + "." + t[last].text);
     } else if (form == ChainForm::DottedDecimal) {
       note = decimal_comma_note(stated, comma_decimal_as_point(written));
@@ -628,6 +805,166 @@ JoinedNumbers join_grouped_numbers(Tokens t, bool lists_read) {
     i = last + 1;
   }
   if (joined) out.tokens = std::move(tokens);
+  return out;
+}
+
+namespace {
+
+bool is_mark(const QuestionToken& t, std::string_view text) { return t.kind == TokenKind::Mark && t.text == text; }
+
+bool is_operator(const QuestionToken& t) {
+  if (t.kind != TokenKind::Mark) return false;
+  return t.text == "+" || t.text == "-" || t.text == "*" || t.text == "/" || t.text == "^";
+}
+
+// An imaginary part written as "j25" or "j" ("(50 + j25) ohm" is a load,
+// not a formula).
+bool is_imaginary_part(const QuestionToken& t) {
+  if (t.kind != TokenKind::Word || t.text.empty() || (t.text[0] != 'j' && t.text[0] != 'i')) return false;
+  return std::all_of(t.text.begin() + 1, t.text.end(), [](char c) { return is_ascii_digit(c) || c == '.'; });
+}
+
+// A word that a formula writes: a symbol or a unit of at most four
+// characters ("a1", "z", "f0", "kHz").
+bool is_formula_word(const QuestionToken& t) {
+  return t.kind == TokenKind::Word && !is_imaginary_part(t) && char_count(t.text) <= 4;
+}
+
+bool is_operand(const QuestionToken& t) { return t.kind == TokenKind::Number || is_formula_word(t); }
+
+// The exponent of a power: after "^" or "**", signed or not.
+bool is_exponent(Tokens t, size_t i) {
+  size_t k = i;
+  if (k >= 2 && (is_mark(t[k - 1], "-") || is_mark(t[k - 1], "+")) && !t[k - 1].spaced) --k;
+  if (k >= 1 && is_mark(t[k - 1], "^")) return true;
+  return k >= 2 && is_mark(t[k - 1], "*") && is_mark(t[k - 2], "*") && !t[k - 1].spaced;
+}
+
+// Names of a point of a response by its level ("-3 dB point", "3 dB
+// bandwidth"). Those that no value of a level is called by stand alone;
+// "bandwidth" and "frequency" only after an article, at the start or with
+// the level's minus sign.
+constexpr std::string_view kLevelPointNames[] = {"point", "points", "cutoff", "cut-off", "corner", "beamwidth"};
+constexpr std::string_view kLevelBandNames[] = {"bandwidth", "frequency", "frequencies"};
+
+bool level_names_point(Tokens t, size_t i) {
+  const QuestionToken& number = t[i];
+  size_t k = i + 1;
+  if (k + 1 < t.size() && is_mark(t[k], "-") && !t[k].spaced && !t[k + 1].spaced) ++k;  // "3-dB"
+  if (k >= t.size() || t[k].kind != TokenKind::Word) return false;
+  std::string_view noun;
+  if (t[k].lower == "db") {
+    if (k + 1 >= t.size() || t[k + 1].kind != TokenKind::Word) return false;
+    noun = t[k + 1].lower;
+  } else if (t[k].lower.starts_with("db-")) {
+    noun = std::string_view(t[k].lower).substr(3);  // "3 dB-point"
+  } else {
+    return false;
+  }
+  const bool negative = !number.text.empty() && number.text[0] == '-';
+  const bool three = std::fabs(number.number) == 3.0;
+  if (!negative && !three) return false;
+  if (std::find(std::begin(kLevelPointNames), std::end(kLevelPointNames), noun) != std::end(kLevelPointNames))
+    return true;
+  if (std::find(std::begin(kLevelBandNames), std::end(kLevelBandNames), noun) == std::end(kLevelBandNames))
+    return false;
+  if (negative || i == 0) return true;
+  const QuestionToken& before = t[i - 1];
+  if (before.kind == TokenKind::Word)
+    return before.lower == "a" || before.lower == "an" || before.lower == "the" || before.lower == "its";
+  return before.kind == TokenKind::Mark && before.text != "=" && before.text != ":";
+}
+
+}  // namespace
+
+NameDigits name_digits(Tokens t) {
+  const size_t n = t.size();
+  NameDigits out;
+  out.flags.assign(n, 0);
+  out.formula.assign(n, 0);
+  std::vector<char>& flags = out.flags;
+  for (size_t i = 0; i < n; ++i) {
+    if (t[i].kind == TokenKind::Number && (is_exponent(t, i) || level_names_point(t, i))) flags[i] = 1;
+    // "0..4": the tokenizer makes the points one mark.
+    if (t[i].kind == TokenKind::Mark && (t[i].text == ".." || t[i].text == "...") && i > 0 && i + 1 < n &&
+        t[i - 1].kind == TokenKind::Number && t[i + 1].kind == TokenKind::Number && !t[i].spaced && !t[i + 1].spaced)
+      flags[i - 1] = flags[i + 1] = 1;
+  }
+  // Formulas in parentheses, each read once with those inside it.
+  for (size_t i = 0; i < n; ++i) {
+    if (!is_mark(t[i], "(")) continue;
+    size_t depth = 0;
+    size_t close = n;
+    bool symbol = false, op = false, apart = false;
+    for (size_t k = i; k < n && close == n; ++k) {
+      if (is_mark(t[k], "(")) {
+        ++depth;
+      } else if (is_mark(t[k], ")")) {
+        if (--depth == 0) close = k;
+      } else if (t[k].kind == TokenKind::Word) {
+        if (is_formula_word(t[k])) symbol = true;
+        else if (!is_imaginary_part(t[k])) apart = true;  // words of a sentence
+      } else if (is_operator(t[k])) {
+        op = true;
+      } else if (t[k].kind == TokenKind::Mark && (t[k].text == "," || is_sentence_end_mark(t[k].text))) {
+        apart = true;
+      }
+    }
+    if (close == n || !symbol || !op || apart) continue;
+    // The terms joined to it by operators: "1/(...)", "(...)^2".
+    size_t first = i;
+    while (first >= 2 && is_operator(t[first - 1]) && is_operand(t[first - 2])) first -= 2;
+    size_t last = close;
+    while (last + 2 < n && is_operator(t[last + 1]) && is_operand(t[last + 2])) last += 2;
+    // Its numbers are no values of their own. Those other than exponents
+    // and a bare 1 (the leading term or numerator "1/(1 + a1 z^-1)") are
+    // values the formula states ("1/(1 - 1.3z^-1)"), which are not read.
+    bool values = false;
+    for (size_t k = first; k <= last; ++k) {
+      out.formula[k] = 1;
+      if (t[k].kind != TokenKind::Number) continue;
+      flags[k] = 1;
+      const bool unit = k + 1 <= last && t[k + 1].kind == TokenKind::Word && read_unit_after(t, k).has_value();
+      if (!is_exponent(t, k) && (t[k].text != "1" || unit)) values = true;
+    }
+    if (values) {
+      std::string written;
+      for (size_t k = first; k <= last; ++k) written += (k > first && t[k].spaced ? " " : "") + t[k].text;
+      out.unread.push_back(
+          UnreadNumber{first, last + 1 - first, written + ": this reader does not read values written in a formula"});
+    }
+    i = last;
+  }
+  return out;
+}
+
+std::vector<QuestionToken> respell_symbols(Tokens t, const Procedure& procedure) {
+  std::vector<QuestionToken> out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != TokenKind::Word) continue;
+    const std::string& written = t[i].text;
+    // Most words have neither.
+    if (written.find('_') == std::string::npos && written.find("\xE2\x82") == std::string::npos) continue;
+    std::string plain;
+    for (size_t k = 0; k < written.size();) {
+      UChar32 cp = 0;
+      const size_t len = utf8::next(written, k, cp);
+      if (cp >= 0x2080 && cp <= 0x2089) plain.push_back(static_cast<char>('0' + (cp - 0x2080)));
+      else if (cp != '_') plain.append(written, k, len);
+      k += len;
+    }
+    if (plain.empty() || plain == written) continue;
+    const std::string lower = lower_text(plain);
+    bool as_written = false, spelled = false;
+    for (const InputSpec& in : procedure.inputs) {
+      as_written = as_written || in.symbol == written;
+      spelled = spelled || in.symbol == plain || lower_text(in.symbol) == lower;
+    }
+    if (as_written || !spelled) continue;
+    if (out.empty()) out.assign(t.begin(), t.end());
+    out[i].text = plain;
+    out[i].lower = lower;
+  }
   return out;
 }
 
@@ -696,7 +1033,11 @@ std::optional<std::string> decimal_comma_in_list(std::string_view s) {
       if (s[k] == ',' && (s[k + 1] == ' ' || s[k + 1] == '\t' || s[k + 1] == '\n')) spaced = true;
     if (!spaced) std::fill(in_tuple.begin() + static_cast<std::ptrdiff_t>(open), in_tuple.begin() + static_cast<std::ptrdiff_t>(close), 1);
   }
+  // The first number whose comma stands before no group of three digits
+  // ("2,5" of "[1,000, 2,5]": its "1,000" may be a thousand as well), else
+  // the first with a comma.
   std::optional<std::string> first;
+  std::optional<std::string> first_decimal;
   for (std::string_view item : items) {
     const size_t offset = static_cast<size_t>(item.data() - s.data());
     for (size_t k = 0; k < item.size(); ++k) {
@@ -707,15 +1048,17 @@ std::optional<std::string> decimal_comma_in_list(std::string_view s) {
       if (item[k] == '.' && k > 0 && k + 1 < item.size() && is_ascii_digit(item[k - 1]) &&
           is_ascii_digit(item[k + 1]) && item.find(',') == std::string_view::npos)
         return std::nullopt;
-      if (!digit_comma || first) continue;
+      if (!digit_comma || first_decimal) continue;
       size_t a = k;
       while (a > 0 && (is_ascii_digit(item[a - 1]) || item[a - 1] == '.')) --a;
       size_t b = k + 1;
       while (b < item.size() && is_ascii_digit(item[b])) ++b;
-      first = std::string(item.substr(a, b - a));
+      std::string number(item.substr(a, b - a));
+      if (b - (k + 1) != 3) first_decimal = number;
+      if (!first) first = std::move(number);
     }
   }
-  return first;
+  return first_decimal ? first_decimal : first;
 }
 
 std::optional<Json> parse_value_list(std::string_view written) {

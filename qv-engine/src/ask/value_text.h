@@ -4,11 +4,13 @@
 // question reader uses them, so a unit or a list means the same to all.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qv_engine/ask/tokens.h"
+#include "qv_engine/engine/model/model.h"
 #include "qv_engine/engine/units/units.h"
 #include "qv_engine/json/json.h"
 
@@ -87,7 +89,36 @@ struct JoinedNumbers {
   std::vector<QuestionToken> tokens;
   std::vector<UnreadNumber> unread;
 };
-JoinedNumbers join_grouped_numbers(Tokens tokens, bool lists_read);
+// After an assignment to one of list_symbols ("h = 1,2", where h takes a
+// list) two numbers joined by a comma are two items.
+JoinedNumbers join_grouped_numbers(Tokens tokens, bool lists_read, std::span<const std::string> list_symbols = {});
+// As read for a procedure: lists are read where it has a list input, and
+// its list inputs' symbols are those an assignment makes items for.
+JoinedNumbers join_grouped_numbers(Tokens tokens, const Procedure& procedure);
+
+// Numbers that are digits of a name or a formula, not stated values, one
+// flag per token: the exponent of a power ("z^-2", "2^10", "10**3"), the
+// ends of a range ("n = 0..4"), every number of a formula in parentheses
+// that holds a symbol and an operator and of the terms joined to it by
+// operators ("1/(1 + a1 z^-1)"; not "(5 samples)", "(3, 10)" or a load
+// "(50 + j25)"), and the level of a point named by it ("-3 dB point", "the
+// 3 dB bandwidth", "3-dB cutoff", but not "ripple 3 dB frequency 2 kHz",
+// where 3 dB is the ripple). A formula that states values besides its
+// exponents and a bare 1 ("1/(1 - 1.3z^-1 + 0.5z^-2)") is one value left
+// unread, with its note. Its marks ask nothing ("/" of "1/(1 + a1 z^-1)").
+struct NameDigits {
+  std::vector<char> flags;
+  std::vector<char> formula;         // the tokens of each formula
+  std::vector<UnreadNumber> unread;  // positions and spans of the formulas
+};
+NameDigits name_digits(Tokens tokens);
+
+// The tokens with every word that writes a symbol of the procedure with
+// "_" or subscript digits written as the procedure does ("a_2" as "a2",
+// "f_m" as "fm", "f₀" as "f0"; "F_S" as "FS", whose case the readers
+// judge as before); empty when no word is written so. The tokens keep
+// their count and positions.
+std::vector<QuestionToken> respell_symbols(Tokens tokens, const Procedure& procedure);
 
 // The note on a number written with a decimal comma: the stated text and,
 // where given, the decimal as it is written ("2,5 kHz: a comma is read in a

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qv::ask {
@@ -551,13 +552,96 @@ std::optional<std::string> next_unstated_word(const std::vector<std::string>& wo
   return std::move(pieces.front());
 }
 
-WordSet input_words(const InputSpec& input) {
-  WordSet out;
-  for (std::string& w : content_words(input.meaning)) out.insert(std::move(w));
-  for (const std::string& piece : split_text(lower_text(input.symbol), '_'))
-    if (!piece.empty()) out.insert(normalize_word(piece));
-  return out;
+std::optional<WrittenSymbol> written_symbol(Tokens tokens, size_t p) {
+  constexpr size_t kArgumentTokens = 6;
+  if (p + 1 >= tokens.size() || !is_word(tokens[p])) return std::nullopt;
+  const QuestionToken& open = tokens[p + 1];
+  if (open.spaced) return std::nullopt;
+  if (open.kind == TokenKind::Group) {
+    if (open.text.empty() || open.text.front() != '[') return std::nullopt;
+    return WrittenSymbol{tokens[p].lower + open.lower, p + 2};
+  }
+  if (open.kind != TokenKind::Mark || (open.text != "(" && open.text != "{")) return std::nullopt;
+  const std::string_view close = open.text == "(" ? ")" : "}";
+  std::string text = tokens[p].lower + open.lower;
+  for (size_t q = p + 2; q < tokens.size() && q <= p + 2 + kArgumentTokens; ++q) {
+    const QuestionToken& t = tokens[q];
+    if (t.kind == TokenKind::Mark && t.text == close) {
+      if (q == p + 2) return std::nullopt;  // "f()" has no argument
+      return WrittenSymbol{text + t.lower, q + 1};
+    }
+    // Another bracket inside, or a sentence's end, is no argument of one
+    // symbol.
+    if (t.kind == TokenKind::Mark && (t.text == "(" || t.text == "{" || t.text == ")" || t.text == "}" ||
+                                      is_sentence_end_mark(t.text) || t.text == ","))
+      return std::nullopt;
+    if (t.spaced && q > p + 2) text += ' ';
+    text += t.lower;
+  }
+  return std::nullopt;
 }
+
+void add_name_words(WordSet& set, std::string_view phrase) {
+  // Only a bracket can write a symbol with its argument: other names are
+  // their content words.
+  if (phrase.find_first_of("([{") == std::string_view::npos) {
+    for (std::string& w : content_words(phrase)) set.insert(std::move(w));
+    return;
+  }
+  const std::vector<QuestionToken> tokens = tokenize_question(phrase);
+  // The words outside the written symbols, each spaced from the next so
+  // that they read as the same tokens again.
+  std::string rest;
+  for (size_t p = 0; p < tokens.size(); ++p) {
+    if (std::optional<WrittenSymbol> s = written_symbol(tokens, p)) {
+      set.insert(std::move(s->text));
+      p = s->end - 1;
+    } else if (is_word(tokens[p])) {
+      rest += tokens[p].text;
+      rest += ' ';
+    }
+  }
+  for (std::string& w : content_words(rest)) set.insert(std::move(w));
+}
+
+namespace {
+
+// An input's words with the texts they were built from.
+struct BuiltInputWords {
+  std::string symbol;
+  std::string meaning;
+  std::vector<std::string> words;
+  WordSet names;  // the words of its other names alone
+  WordSet all;    // input_words
+};
+
+// The most inputs whose words one thread keeps.
+constexpr size_t kKeptInputWords = 4096;
+
+// Every reading of a question asks for the words of the same inputs of the
+// same model again: each thread builds them once and keeps them by the
+// input's address, built again where the texts there have changed.
+const BuiltInputWords& built_input_words(const InputSpec& input) {
+  thread_local std::unordered_map<const InputSpec*, BuiltInputWords> kept;
+  auto it = kept.find(&input);
+  if (it != kept.end() && it->second.symbol == input.symbol && it->second.meaning == input.meaning &&
+      it->second.words == input.words)
+    return it->second;
+  if (it == kept.end() && kept.size() >= kKeptInputWords) kept.clear();
+  BuiltInputWords b{input.symbol, input.meaning, input.words, {}, {}};
+  for (const std::string& phrase : input.words) add_name_words(b.names, phrase);
+  for (std::string& w : content_words(input.meaning)) b.all.insert(std::move(w));
+  for (const std::string& piece : split_text(lower_text(input.symbol), '_'))
+    if (!piece.empty()) b.all.insert(normalize_word(piece));
+  b.all.insert(b.names.begin(), b.names.end());
+  return kept.insert_or_assign(&input, std::move(b)).first->second;
+}
+
+}  // namespace
+
+WordSet input_words(const InputSpec& input) { return built_input_words(input).all; }
+
+WordSet input_name_words(const InputSpec& input) { return built_input_words(input).names; }
 
 void add_symbol_pieces(WordSet& set, std::string_view text, char sep) {
   for (const std::string& piece : split_text(text, sep)) set.insert(normalize_word(piece));

@@ -43,7 +43,7 @@ TEST(AskTokens, CutsTextIntoTokens) {
       {"a=-5", "W_a M:= N:-5"},
       {"(-2, 3)", "G_(-2, 3)"},
       {"1e3", "N_1e3"},
-      {"3e5Hz", "N_3 W:e5Hz"},
+      {"3e5Hz", "N_3e5 W:Hz"},
       {"2e-3 s", "N_2e-3 W_s"},
       {"10e", "N_10 W:e"},
       {".5 +.5", "N_.5 N_+.5"},
@@ -72,6 +72,47 @@ TEST(AskTokens, CutsTextIntoTokens) {
       {"25 \u00B0C", "N_25 M_\u00B0 W:C"},
   };
   for (const TokenCase& c : cases) EXPECT_EQ(describe(qv::ask::tokenize_question(c.text)), c.tokens) << c.text;
+}
+
+// A number is read whole before any word: its exponent is its own with a
+// unit glued after it or apart, and a range of whole numbers is two numbers
+// with one mark between them, not a number and a decimal.
+TEST(AskTokens, NumbersAreReadWholeBeforeWords) {
+  const struct {
+    const char* text;
+    const char* tokens;
+    double number;  // of the first token
+  } cases[] = {
+      {"1e-3W", "N_1e-3 W:W", 1e-3},
+      {"1e-3 W", "N_1e-3 W_W", 1e-3},
+      {"2.5e3Hz", "N_2.5e3 W:Hz", 2500.0},
+      {"2.5e3 Hz", "N_2.5e3 W_Hz", 2500.0},
+      {"1E-12W", "N_1E-12 W:W", 1e-12},
+      {"1e+6Hz", "N_1e+6 W:Hz", 1e6},
+      {"-4e2kHz", "N_-4e2 W:kHz", -400.0},
+      {"5.6GHz", "N_5.6 W:GHz", 5.6},
+      {"5.6 GHz", "N_5.6 W_GHz", 5.6},
+      {"10e", "N_10 W:e", 10.0},
+      {"10eV", "N_10 W:eV", 10.0},
+      {"2e-x", "N_2 W:e-x", 2.0},
+      {"0..4", "N_0 M:.. N:4", 0.0},
+      {"1...8 samples", "N_1 M:... N:8 W_samples", 1.0},
+      {"-2..2", "N_-2 M:.. N:2", -2.0},
+      {"1.. 2", "N_1 M:. M:. N_2", 1.0},
+      {"1....4", "N_1 M:. M:. M:. M:. N:4", 1.0},
+      {"x..5", "W_x M:. M:. N:5", std::nan("")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<QuestionToken> t = qv::ask::tokenize_question(c.text);
+    EXPECT_EQ(describe(t), c.tokens);
+    ASSERT_FALSE(t.empty());
+    if (std::isnan(c.number)) {
+      EXPECT_TRUE(std::isnan(t[0].number));
+    } else {
+      EXPECT_EQ(t[0].number, c.number);
+    }
+  }
 }
 
 TEST(AskTokens, NumbersAndLowerForms) {

@@ -112,6 +112,17 @@ TEST(AskValueText, RateOfBitsAfterNumber) {
 
 // Text that is plainly a unit but that no reading understands: words joined
 // by "/", or a known unit under a prefix the unit reader lacks.
+// The tokens of a text that value_unit_tokens flags, each followed by a
+// space.
+std::string unit_tokens_of(const char* text) {
+  const auto t = tokenize_question(text);
+  const std::vector<char> flags = value_unit_tokens(t);
+  std::string flagged;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (flags[i]) flagged += t[i].text + " ";
+  return flagged;
+}
+
 TEST(AskValueText, UnknownUnitAfterNumber) {
   const struct {
     const char* text;
@@ -158,12 +169,8 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
     EXPECT_EQ(u->token_count, c.tokens);
   }
   // The tokens of every unit after a number are flagged.
-  const auto t = tokenize_question("send 20 Mbit/s over 5 MHz and 3 THz, 2 bits per second");
-  const std::vector<char> flags = value_unit_tokens(t);
-  std::string flagged;
-  for (size_t i = 0; i < t.size(); ++i)
-    if (flags[i]) flagged += t[i].text + " ";
-  EXPECT_EQ(flagged, "Mbit / s MHz THz bits per second ");
+  EXPECT_EQ(unit_tokens_of("send 20 Mbit/s over 5 MHz and 3 THz, 2 bits per second"),
+            "Mbit / s MHz THz bits per second ");
 }
 
 TEST(AskValueText, UnitTokensOfTokensAskedInTurn) {
@@ -303,6 +310,11 @@ TEST(AskValueText, NumberAndUnitForms) {
       {"7 kilohertz and 50 hertz", false, "7 kHz | 50 Hz"},
       {"50 ohms, 75 Ohm, 2 kohms, 2 K\u03A9 and 1 megohm", false, "50 ohm | 75 ohm | 2 kohm | 2 k\u03A9 | 1 Mohm"},
       {"5 mohm and 5 mHz", false, "5 mohm | 5 mHz"},
+      {"5 millihertz, 2 Kilowatts and 3 microseconds", false, "5 mHz | 2 kW | 3 us"},
+      // Rates of samples are hertz.
+      {"16kS/s, 16 kS/s, 16 ksps and 48 kSa/s", false, "16 kHz | 16 kHz | 16 kHz | 48 kHz"},
+      // Exponents glued to their units.
+      {"1e-3W, 2.5e3Hz and 1e-12 W", false, "1e-3 W | 2.5e3 Hz | 1e-12 W"},
       // Rates of bits in any case; m is mega here only.
       {"10 mbps, 100 MBPS, 1 gbps and 56 Kbps", false, "10 x1e+06 bit/s | 100 x1e+06 bit/s | 1 x1e+09 bit/s | 56 x1000 bit/s"},
       {"10 MBit/s and 2 tbps", false, "10 x1e+06 bit/s | 2 x1e+12 bit/s"},
@@ -343,6 +355,265 @@ TEST(AskValueText, NumberAndUnitForms) {
   EXPECT_TRUE(join_grouped_numbers(tokenize_question("7 kHz, 10 kHz and 1, 2, 3"), true).tokens.empty());
 }
 
+// The unit read after the number that opens a text: its text, the tokens
+// it spans and its scale to SI ("kHz 3 1000"), or "" for none.
+std::string unit_read(const char* text) {
+  const auto t = tokenize_question(text);
+  const auto u = read_unit_after(t, 0);
+  if (!u) return "";
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "%g", u->scale.scale);
+  return u->text + " " + std::to_string(u->token_count) + " " + scale;
+}
+
+// Samples per second are hertz: the rate is handed on as the unit reader
+// writes hertz ("16 kHz"), whatever "S" is to it (the siemens). "S" alone
+// stays the siemens.
+TEST(AskValueText, RatesOfSamplesAreHertz) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"16kS/s", "kHz 3 1000"},          {"16 kS/s clock", "kHz 3 1000"},     {"16 KS/s", "kHz 3 1000"},
+      {"16 ksps clock", "kHz 1 1000"},   {"16ksps", "kHz 1 1000"},            {"16 kSPS", "kHz 1 1000"},
+      {"48 kSa/s", "kHz 3 1000"},        {"1 MS/s", "MHz 3 1e+06"},           {"1 MSa/s", "MHz 3 1e+06"},
+      {"2 Msps", "MHz 1 1e+06"},         {"2 MSPS", "MHz 1 1e+06"},           {"2 msps", "MHz 1 1e+06"},
+      {"1 GS/s", "GHz 3 1e+09"},         {"1 gsps", "GHz 1 1e+09"},           {"500 sps", "Hz 1 1"},
+      {"500 S/s", "Hz 3 1"},             {"500 S/sec", "Hz 3 1"},             {"16 ksamples/s", "kHz 3 1000"},
+      {"16 Msamples/second", "MHz 3 1e+06"}, {"8000 samples per second", "Hz 3 1"},
+      {"8 kilosamples per second", "kHz 3 1000"},
+      // Not rates of samples: the siemens, a count of samples, a rate
+      // written apart.
+      {"5 S", "S 1 1"},                  {"5 kS", "kS 1 1000"},               {"16 samples", ""},
+      {"16 kS / s", "kS 1 1000"},        {"16 samples per minute", ""},
+  };
+  const UnitReading hertz = read_unit("Hz");
+  ASSERT_TRUE(hertz.ok());
+  for (const auto& [text, unit] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(unit_read(text), unit);
+    // A rate read is hertz, and no unit that no reading knows.
+    const auto t = tokenize_question(text);
+    if (std::string_view(unit).find("Hz ") != std::string_view::npos) {
+      EXPECT_TRUE(read_unit_after(t, 0)->scale.dim == hertz.value().dim);
+    }
+    EXPECT_FALSE(read_unknown_unit_after(t, 0).has_value());
+  }
+  // Its tokens are the value's unit, not words of the question.
+  EXPECT_EQ(unit_tokens_of("fs 16 kS/s and 2 Msps clock"), "kS / s Msps ");
+}
+
+// Units named in words, with or without a prefix, in any case: as the unit
+// reader writes them, where it can write them.
+TEST(AskValueText, UnitsSpelledOut) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"millihertz", "mHz"},    {"kilohertz", "kHz"},     {"megahertz", "MHz"},      {"gigahertz", "GHz"},
+      {"Millihertz", "mHz"},    {"MEGAHERTZ", "MHz"},     {"hertz", "Hz"},           {"milliwatts", "mW"},
+      {"milliwatt", "mW"},      {"kilowatts", "kW"},      {"watts", "W"},            {"microseconds", "us"},
+      {"nanoseconds", "ns"},    {"millisecond", "ms"},    {"seconds", "s"},          {"kilometres", "km"},
+      {"kilometers", "km"},     {"millimetres", "mm"},    {"meters", "m"},           {"centimetre", "cm"},
+      {"microvolts", "uV"},     {"kilovolt", "kV"},       {"picofarads", "pF"},      {"microhenries", "uH"},
+      {"milliamperes", "mA"},   {"kilograms", "kg"},      {"minutes", "min"},        {"hours", "h"},
+      {"miles", "mi"},          {"feet", "ft"},           {"milliohms", "mohm"},     {"kohms", "kohm"},
+      // No unit: a second alone ("2 second order sections"), prefixes the
+      // unit reader lacks, units that take none, words that end in a unit.
+      {"second", ""},           {"terahertz", ""},        {"kilominutes", ""},       {"millimiles", ""},
+      {"diameter", ""},         {"today", ""},            {"program", ""},           {"hertzian", ""},
+  };
+  for (const auto& [word, unit] : cases) {
+    SCOPED_TRACE(word);
+    const std::optional<std::string> spelled = unit_word_spelling(word);
+    EXPECT_EQ(spelled.value_or(""), unit);
+    if (spelled) {
+      EXPECT_TRUE(read_unit(*spelled).ok());
+    }
+  }
+  // After a number: the value's unit, with the scale of its prefix; a
+  // prefix the unit reader lacks is a unit no reading knows.
+  const auto t = tokenize_question("5 millihertz");
+  const auto u = read_unit_after(t, 0);
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->text, "mHz");
+  EXPECT_EQ(u->scale.scale, 1e-3);
+  EXPECT_FALSE(read_unknown_unit_after(t, 0).has_value());
+  const auto tera = tokenize_question("5 terahertz");
+  EXPECT_FALSE(read_unit_after(tera, 0).has_value());
+  ASSERT_TRUE(read_unknown_unit_after(tera, 0).has_value());
+  EXPECT_EQ(read_unknown_unit_after(tera, 0)->text, "terahertz");
+}
+
+// The note on a list written with decimal commas names a number whose
+// comma no group of three digits follows: "1,000" may be a thousand.
+TEST(AskValueText, DecimalCommaNamedInAList) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[1,000, 2,5]", "2,5"},       {"[2,5, 1,000]", "2,5"},   {"[1,5, 2,5]", "1,5"},
+      {"[1,000, 2,000, 3,5]", "3,5"}, {"[1,000, 2,50]", "2,50"}, {"[1.000,5, 2,5]", "1.000,5"},
+      {"[1.5,250, 3]", "1.5,250"},   {"[1, 2, 3]", "none"},
+  };
+  for (const auto& [list, number] : cases) EXPECT_EQ(decimal_comma_in_list(list).value_or("none"), number) << list;
+  EXPECT_EQ(decimal_comma_note("[1,000, 2,5]", comma_decimal_as_point(*decimal_comma_in_list("[1,000, 2,5]"))),
+            "[1,000, 2,5]: a comma is read in a number only before groups of three digits (a decimal is written 2.5)");
+}
+
+// Two numbers joined by a comma after an assignment to an input that takes
+// a list are two items ("h = 1,2"); after any other symbol, or with no list
+// input, a decimal comma.
+TEST(AskValueText, CommaAfterAnAssignedList) {
+  const std::vector<std::string> lists = {"x", "h"};
+  const struct {
+    const char* text;
+    bool items;          // with the list symbols
+    bool items_without;  // with no list symbols
+  } cases[] = {
+      {"linear convolution x = 1,2,3 and h = 1,2", true, false},
+      {"h = 1,2", true, false},
+      {"h: 1,2", true, false},
+      {"H = 1,5", true, false},
+      {"h = 1,2 and 3", true, true},
+      {"fs = 1,5 kHz", false, false},
+      {"taps 1,2", false, false},
+      {"h = 1,2, 3", false, false},
+      {"h = 1,2,3,4", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = tokenize_question(c.text);
+    EXPECT_EQ(join_grouped_numbers(t, true, lists).unread.empty(), c.items);
+    EXPECT_EQ(join_grouped_numbers(t, true).unread.empty(), c.items_without);
+    // Where no list is read, two numbers are a decimal.
+    if (std::string_view(c.text).find("1,2,3") == std::string_view::npos) {
+      EXPECT_FALSE(join_grouped_numbers(t, false, lists).unread.empty());
+    }
+  }
+}
+
+// Numbers that are digits of a name or a formula, by their texts.
+std::string name_digit_texts(const char* text) {
+  const auto t = tokenize_question(text);
+  const std::vector<char> flags = name_digits(t).flags;
+  EXPECT_EQ(flags.size(), t.size());
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (flags[i]) out += (out.empty() ? "" : " ") + t[i].text;
+  return out;
+}
+
+TEST(AskValueText, DigitsOfNamesAndFormulas) {
+  const std::pair<const char*, const char*> cases[] = {
+      // A point of a response named by its level.
+      {"design a lowpass Butterworth -3 dB point 2kHz n 3 sample rate 16kHz", "-3"},
+      {"-3dB point 2 kHz", "-3"},
+      {"the 3-dB cutoff of 2 kHz", "3"},
+      {"3 dB-point at 1 kHz", "3"},
+      {"the 3 dB bandwidth is 10 kHz", "3"},
+      {"a -6 dB bandwidth of 10 kHz", "-6"},
+      {"at the -3 dB frequency", "-3"},
+      {"3 dB corner 1 kHz", "3"},
+      // A level that names a value.
+      {"ripple 3 dB frequency 2 kHz", ""},
+      {"Rp = 3 dB bandwidth 1 kHz", ""},
+      {"3 dB ripple", ""},
+      {"6 dB point", ""},
+      {"-3 dB", ""},
+      {"gain -3 dB at 1 kHz", ""},
+      // Formulas in parentheses, the terms joined to them, and exponents.
+      {"poles of 1/(1 + a1 z^-1 + a2 z^-2): a_2=0.8; a1 -1.6", "1 1 1 2"},
+      {"H(z) = 1/(1 - 0.8 z^-1): b = [1], a = [1, -0.8]", "1 1 0.8 1"},
+      {"(f0 - 1 kHz)^2 at 3 kHz", "1 2"},
+      {"2^10 = 1024 points", "10"},
+      {"10**3 samples", "3"},
+      {"z^+2", "2"},
+      // Ranges.
+      {"h[n] for n = 0..4 (5 samples)", "0 4"},
+      {"n = 1...8", "1 8"},
+      {"1. 2", ""},
+      // Parentheses that hold no formula.
+      {"(5 samples)", ""},
+      {"(NF 1 dB, gain 15 dB)", ""},
+      {"a load (50 + j25) ohm", ""},
+      {"(1 - 2)", ""},
+      {"(-3 dB)", ""},
+      {"(modulation index 0.5 - 0.1)", ""},
+      {"(1 + a1", ""},
+      {"((1 + a) / (2 - b)) 3", "1 2"},
+  };
+  for (const auto& [text, flagged] : cases) EXPECT_EQ(name_digit_texts(text), flagged) << text;
+  EXPECT_TRUE(name_digits({}).flags.empty());
+  // A formula that states values is one value left unread, with its note;
+  // one of symbols, exponents and a bare 1 states none.
+  const struct {
+    const char* text;
+    const char* note;  // "" for none
+    size_t position;
+    size_t tokens;
+  } formulas[] = {
+      {"Find the poles of H(z) = 1/(1 - 1.3z^-1 + 0.5z^-2) and say whether the system is stable.",
+       "1/(1 - 1.3z^-1 + 0.5z^-2): this reader does not read values written in a formula", 9, 17},
+      {"(f0 - 1 kHz)^2", "(f0 - 1 kHz)^2: this reader does not read values written in a formula", 0, 8},
+      {"(2 + a z^-1)", "(2 + a z^-1): this reader does not read values written in a formula", 0, 9},
+      {"poles of 1/(1 + a1 z^-1 + a2 z^-2): a_2=0.8; a1 -1.6", "", 0, 0},
+      {"n = 0..4 and -3 dB point", "", 0, 0},
+  };
+  for (const auto& f : formulas) {
+    SCOPED_TRACE(f.text);
+    const NameDigits d = name_digits(tokenize_question(f.text));
+    if (f.note[0] == '\0') {
+      EXPECT_TRUE(d.unread.empty());
+      continue;
+    }
+    ASSERT_EQ(d.unread.size(), 1u);
+    EXPECT_EQ(d.unread[0].note, f.note);
+    EXPECT_EQ(d.unread[0].position, f.position);
+    EXPECT_EQ(d.unread[0].token_count, f.tokens);
+  }
+}
+
+// A symbol written with "_" or subscript digits where the procedure writes
+// it without: the token is written as the procedure writes it, in its own
+// case; nothing else changes.
+TEST(AskValueText, SymbolsWrittenWithUnderscores) {
+  Procedure p;
+  for (const char* symbol : {"a1", "a2", "fm", "f0", "re_", "Pmin"}) {
+    InputSpec in;
+    in.symbol = symbol;
+    p.inputs.push_back(in);
+  }
+  const struct {
+    const char* text;
+    const char* respelled;  // the words as respelled, or "" for no change
+  } cases[] = {
+      {"a_2=0.8; a1 -1.6", "a2 a1"},
+      {"f_m = 20kHz, fd = 100kHz", "fm kHz fd kHz"},
+      {"A_2 = 0.8", "A2"},
+      {"f\u2080 = 60 Hz", "f0 Hz"},
+      {"a\u2082 0.8", "a2"},
+      {"P_min 1e-12 W", "Pmin W"},
+      {"re_ = [1, 2]", ""},
+      {"x_1 = 2", ""},
+      {"a2 = 0.8", ""},
+      {"_ 5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = tokenize_question(c.text);
+    const std::vector<QuestionToken> r = respell_symbols(t, p);
+    if (c.respelled[0] == '\0') {
+      EXPECT_TRUE(r.empty());
+      continue;
+    }
+    ASSERT_EQ(r.size(), t.size());
+    std::string words;
+    for (size_t i = 0; i < r.size(); ++i) {
+      EXPECT_EQ(r[i].kind, t[i].kind);
+      EXPECT_EQ(r[i].spaced, t[i].spaced);
+      EXPECT_EQ(r[i].lower, lower_text(r[i].text));
+      if (r[i].kind == TokenKind::Word) {
+        words += (words.empty() ? "" : " ") + r[i].text;
+      } else {
+        EXPECT_EQ(r[i].text, t[i].text);
+      }
+    }
+    EXPECT_EQ(words, c.respelled);
+  }
+}
+
 TEST(AskValueText, ParseValueList) {
   const struct {
     const char* text;
@@ -370,6 +641,14 @@ TEST(AskValueText, ParseValueList) {
       {"[1, 2", ""},
       {"[[1, 2], 3,]", "[[1.0,2.0],3.0]"},
       {"[[[[1]]],]", ""},
+      // Items parted by white space alone, as a matrix row is written; not
+      // mixed with commas in one list.
+      {"[1 1]", "[1.0,1.0]"},
+      {"[1 -0.9]", "[1.0,-0.9]"},
+      {"[[1 2] [3 4]]", "[[1.0,2.0],[3.0,4.0]]"},
+      {"[1, 2 3]", ""},
+      {"[1 2, 3]", ""},
+      {"[1 a]", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -257,6 +257,98 @@ TEST(AskWords, WordSets) {
   EXPECT_EQ(qv::ask::words_outside({"how", "gain", "rate"}, {"rate"}), V{"gain"});
 }
 
+// The words an input's other names give it: content words as the meaning's
+// are, a symbol written with its argument whole as the question writes it.
+TEST(AskWords, NameWordsOfAnInput) {
+  const struct {
+    const char* phrase;
+    V words;
+  } cases[] = {
+      {"sample rate", {"rate", "sample"}},
+      {"Sampling clock", {"clock", "sampling"}},
+      {"noise figures", {"figure", "noise"}},
+      {"NFs", {"nfs"}},
+      {"f_m", {"f_m"}},
+      {"feed-forward", {"feed", "feed-forward", "forward"}},
+      {"the edge of the passband", {"edge", "passband"}},
+      {"\u0394f", {"\u03b4f"}},
+      {"\u03c3", {"sigma"}},
+      // The argument of a written symbol is no name of the input.
+      {"B(z)", {"b(z)"}},
+      {"Im{X}", {"im{x}"}},
+      {"x[n]", {"x[n]"}},
+      {"H(e^jw) numerator", {"h(e^jw)", "numerator"}},
+      {"A(z) coefficients", {"a(z)", "coefficient"}},
+      // Spaced or unclosed brackets write no symbol.
+      {"B (z)", {"b", "z"}},
+      {"A(z", {"z"}},
+      {"f()", {"f"}},
+      {"of the", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    qv::ask::WordSet s;
+    qv::ask::add_name_words(s, c.phrase);
+    V want = c.words;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sorted(s), want) << c.phrase;
+  }
+}
+
+// A question writes a symbol with its argument as the names do.
+TEST(AskWords, WrittenSymbols) {
+  const struct {
+    const char* text;
+    size_t at;
+    const char* symbol;  // "" for none
+    size_t end;
+  } cases[] = {
+      {"DC gain of B(z) of [1, 1]", 3, "b(z)", 7},      {"inverse DFT of Im{X} = [0, 1]", 3, "im{x}", 7},
+      {"h[n] = [1, 2]", 0, "h[n]", 2},                   {"B(z)", 0, "b(z)", 4},
+      {"B (z)", 0, "", 0},                               {"B(z", 0, "", 0},
+      {"x[n, k]", 0, "x[n, k]", 2},                      {"f(a, b)", 0, "", 0},
+      {"H(e^jw) of [1]", 0, "h(e^jw)", 6},               {"f(a b c d e f g)", 0, "", 0},
+      {"f(g(x))", 0, "", 0},                             {"[1, 2](z)", 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<qv::ask::QuestionToken> t = tokenize_question(c.text);
+    const std::optional<qv::ask::WrittenSymbol> s = qv::ask::written_symbol(t, c.at);
+    if (*c.symbol == '\0') {
+      EXPECT_FALSE(s) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(s) << c.text;
+    EXPECT_EQ(s->text, c.symbol) << c.text;
+    EXPECT_EQ(s->end, c.end) << c.text;
+  }
+  const std::vector<qv::ask::QuestionToken> t = tokenize_question("B(z)");
+  EXPECT_FALSE(qv::ask::written_symbol(t, 4));
+  EXPECT_FALSE(qv::ask::written_symbol(t, 3));
+}
+
+// An input is named by its meaning, its symbol and its other names; the
+// words follow the input's texts when they change.
+TEST(AskWords, InputWordsTakeTheOtherNames) {
+  qv::InputSpec in;
+  in.symbol = "fs";
+  in.meaning = "sampling rate";
+  in.words = {"sample clock", "f_s", "B(z)"};
+  EXPECT_EQ(sorted(qv::ask::input_words(in)), (V{"b(z)", "clock", "f_s", "fs", "rate", "sample", "sampling"}));
+  EXPECT_EQ(sorted(qv::ask::input_name_words(in)), (V{"b(z)", "clock", "f_s", "sample"}));
+  in.words = {"corner"};
+  EXPECT_EQ(sorted(qv::ask::input_words(in)), (V{"corner", "fs", "rate", "sampling"}));
+  in.meaning = "cutoff";
+  EXPECT_EQ(sorted(qv::ask::input_words(in)), (V{"corner", "cutoff", "fs"}));
+  in.words.clear();
+  EXPECT_EQ(sorted(qv::ask::input_words(in)), (V{"cutoff", "fs"}));
+  EXPECT_TRUE(qv::ask::input_name_words(in).empty());
+  qv::InputSpec other;
+  other.symbol = "fc";
+  other.meaning = "cutoff";
+  other.words = {"edge"};
+  EXPECT_EQ(sorted(qv::ask::input_words(other)), (V{"cutoff", "edge", "fc"}));
+}
+
 qv::Procedure delay_procedure() {
   qv::Procedure p;
   p.key = "fm_bandwidth";

@@ -231,6 +231,36 @@ TEST(LoadModel, Procedures) {
   EXPECT_EQ(m.find_procedure("nope"), nullptr);
 }
 
+// The other names of an input: a text list, as "keywords" and "choices"
+// are, empty when the member is missing or not an array.
+TEST(LoadModel, InputWords) {
+  struct Case {
+    const char* member;  // the input's "words" member as written, or "" for none
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {R"j("words":["sample rate","fs","B(z)","Im{X}"])j", {"sample rate", "fs", "B(z)", "Im{X}"}},
+      {R"("words":["corner",3,null,["x"],"edge"])", {"corner", "edge"}},
+      {R"("words":[])", {}},
+      {"", {}},
+      {R"("words":"sample rate")", {}},
+      {R"("words":{"a":"b"})", {}},
+      {R"("words":null)", {}},
+      {R"("words":7)", {}},
+  };
+  for (const Case& c : cases) {
+    std::string input = R"({"symbol":"fs","meaning":"sampling rate")";
+    if (*c.member != '\0') input += std::string(",") + c.member;
+    input += "}";
+    Model m = load(doc(R"("procedures":[{"key":"p","inputs":[)" + input + "]}]"));
+    ASSERT_EQ(m.procedures.size(), 1u) << c.member;
+    ASSERT_EQ(m.procedures[0].inputs.size(), 1u) << c.member;
+    const InputSpec& in = m.procedures[0].inputs[0];
+    EXPECT_EQ(in.words, c.words) << c.member;
+    EXPECT_EQ(in.meaning, "sampling rate") << c.member;
+  }
+}
+
 TEST(LoadModel, LabelsTermsFormsAndIds) {
   Model m = load(doc(R"("labels":{"sampling rate":["frequency","plain"],"one":["frequency"],
                      "mixed":["kind",3],"three":["a","b","c"],"obj":{}},

@@ -1,11 +1,16 @@
 // Small filter designs: the windowed-sinc FIR low-pass, the second-order
 // notch and the first-order low-pass mapped by the bilinear transform.
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "procedures/filter_private.h"
+#include "qv_engine/modules/fraction/fraction.h"
 #include "qv_engine/modules/math/math.h"
+#include "qv_engine/num/float_text.h"
 #include "qv_engine/runtime/arith.h"
 #include "qv_engine/runtime/bignum.h"
 #include "qv_engine/runtime/builtins.h"
@@ -32,9 +37,84 @@ constexpr const char* kEdgeRounded =
     "the notch frequency must lie further from 0 and from fs/2, since at these values rounding puts a pole "
     "outside the unit circle";
 
-// 2 f0 >= Q fs, on the exact values of the doubles given (finite ones: the
-// inputs are checked before; anything else counts as reaching it).
-bool bandwidth_reaches_half_rate(double f0, double q, double fs) {
+// The factors the unit reader multiplies a number by for the SI prefixes it
+// knows (G, M, k, c, m, u, n, p, f), with the power of ten each stands for.
+struct PrefixScale {
+  double factor;
+  int power;
+};
+constexpr PrefixScale kPrefixScales[] = {{1e9, 9},   {1e6, 6},   {1e3, 3},     {1e-2, -2},   {1e-3, -3},
+                                         {1e-6, -6}, {1e-9, -9}, {1e-12, -12}, {1e-15, -15}};
+
+// The significant digits of a float's repr ("50.0" and "0.2" have one,
+// "3640.8999999999996" seventeen).
+int significant_digits(std::string_view text) {
+  text = text.substr(0, text.find_first_of("eE"));
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  const size_t last = digits.find_last_not_of('0');
+  return static_cast<int>(last - first + 1);
+}
+
+qv::Rational power_of_ten(int power) {
+  qv::BigInt p;
+  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(power < 0 ? -power : power));
+  if (power >= 0) return qv::Rational(p);
+  qv::Rational r(qv::BigInt(1), p);
+  r.canonicalize();
+  return r;
+}
+
+// The value a finite double was written as: the shortest decimal that gives
+// it back (as repr writes it). A value given with an SI prefix reaches the
+// procedure as the product the unit reader formed in doubles, which need not
+// be the double nearest the value meant ("3.6409 kHz" gives
+// 3640.8999999999996 Hz): where `prefixed` is set, a number of fewer digits
+// that gives x back through a prefix's factor is taken instead.
+std::optional<qv::Rational> value_as_written(double x, bool prefixed) {
+  const std::string own = qv::repr_float(x);
+  std::optional<qv::Rational> best = qv::fraction_from_decimal_text(own);
+  if (!best || !prefixed) return best;
+  int fewest = significant_digits(own);
+  for (const PrefixScale& p : kPrefixScales) {
+    // The number read lies within a unit or two in the last place of
+    // x / factor.
+    double number = x / p.factor;
+    for (int i = 0; i < 2; ++i) number = std::nextafter(number, -HUGE_VAL);
+    for (int step = 0; step < 5; ++step, number = std::nextafter(number, HUGE_VAL)) {
+      if (!std::isfinite(number) || number * p.factor != x) continue;
+      const std::string text = qv::repr_float(number);
+      const int digits = significant_digits(text);
+      if (digits >= fewest) continue;
+      const std::optional<qv::Rational> r = qv::fraction_from_decimal_text(text);
+      if (!r) continue;
+      best = *r * power_of_ten(p.power);
+      fewest = digits;
+    }
+  }
+  return best;
+}
+
+// 2 f0 >= Q fs, decided exactly on the values as written, so that a Q of
+// 0.2, stored a little above 1/5, counts as 1/5. The two frequencies may
+// have been given with a prefix; Q, a plain number, has none. Those
+// readings are looked for only within rounding of the edge, where they can
+// decide it. Not finite counts as reaching it (the inputs are checked
+// before).
+bool typed_bandwidth_reaches_half_rate(double f0, double q, double fs) {
+  const bool near_edge = !(std::fabs(2.0 * f0 - q * fs) > 1e-12 * (q * fs));
+  const std::optional<qv::Rational> f = value_as_written(f0, near_edge);
+  const std::optional<qv::Rational> r = value_as_written(q, false);
+  const std::optional<qv::Rational> s = value_as_written(fs, near_edge);
+  if (!f || !r || !s) return true;
+  return 2 * *f >= *r * *s;
+}
+
+// 2 f0 >= Q fs on the exact binary values of the doubles given.
+bool stored_bandwidth_reaches_half_rate(double f0, double q, double fs) {
   if (!std::isfinite(f0) || !std::isfinite(q) || !std::isfinite(fs)) return true;
   return qv::Rational(2) * qv::Rational(f0) >= qv::Rational(q) * qv::Rational(fs);
 }
@@ -123,10 +203,14 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   // tan(w0 / 2Q) is infinite and the denominator tends to z^2 - 1, poles on
   // the unit circle; beyond it the tangent turns negative (a pole outside
   // the circle) or, past pi, starts over (a notch of some other width).
-  // Decided on the exact values given, 2 f0 >= Q fs, so that f0/Q = fs/2
-  // itself is refused.
-  if (bandwidth_reaches_half_rate(f0.as_float(), q.as_float(), fs.as_float()))
+  // Decided on the values as written, so that f0/Q = fs/2 as typed is
+  // refused however its decimals were rounded to doubles.
+  if (typed_bandwidth_reaches_half_rate(f0.as_float(), q.as_float(), fs.as_float()))
     return PyError::value(kTooWide);
+  // Below the edge as written, the doubles the values were rounded to can
+  // still reach it: the poles of that design lie on or past the circle.
+  if (stored_bandwidth_reaches_half_rate(f0.as_float(), q.as_float(), fs.as_float()))
+    return PyError::value(kTooNear);
   QV_TRY(PyValue two_pi, qv::py_mul(I(2), F(transform::kPi)));
   QV_TRY(PyValue angle, qv::py_mul(two_pi, f0));
   QV_TRY(PyValue w0, qv::py_truediv(angle, fs));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qv_engine/ask/ask.h"
+#include "qv_engine/ask/index.h"
 #include "qv_engine/engine/solve/solve.h"
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
@@ -269,8 +270,10 @@ TEST(AskExamples, NumbersAndUnitsAsPeopleWriteThem) {
        R"({"f":"25 kHz","fs":"10 kHz"})", "SOLVED", ""},
       {"When sampling a 9 kHz signal at 8 kHz, what is the apparent frequency?", "alias_frequency",
        R"({"f":"9 kHz","fs":"8 kHz"})", "SOLVED", ""},
-      {"Sampling a 25 kHz tone gives what alias frequency?", "alias_frequency", "{}", "NEEDS_INPUT",
-       "it needs: f, fs; 1 stated value(s) could not be placed"},
+      // The verb's object is named by its own noun: a "tone" is the
+      // sampled frequency.
+      {"Sampling a 25 kHz tone gives what alias frequency?", "alias_frequency", R"({"f":"25 kHz"})", "NEEDS_INPUT",
+       "it needs: fs)"},
       {"Sampling a 5 kHz tone at 8 kHz with a 256-point DFT, what is the frequency resolution?",
        "frequency_resolution", R"({"fs":"8 kHz","N":256})", "NEEDS_INPUT", ""},
       // A verb in its base or third-person form, known by its subject or
@@ -381,6 +384,29 @@ constexpr const char* kNeverNoted[] = {"the question asks about '/'", "'nd'", "'
                                        "the symbol 'dc'", "a decimal is written 1.5.250", "a decimal is written 1.2)",
                                        "the asked 'snr'", "asks about 'sampled'", "asks about 'fs'"};
 
+void check_row(const Row& row) {
+  SCOPED_TRACE(row.question);
+  const Json a = qv::ask::ask_question(sp::registered_model(), row.question);
+  const std::string message = text_of(a, "message");
+  EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
+  EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
+  EXPECT_EQ(text_of(a, "outcome"), row.outcome) << message;
+  if (*row.note != '\0') {
+    EXPECT_NE(message.find(row.note), std::string::npos) << message;
+  } else {
+    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+    EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
+  }
+  for (const char* never : kNeverNoted) EXPECT_EQ(message.find(never), std::string::npos) << message;
+  if (*row.value != '\0') {
+    const Json* answer = a.find("answer");
+    EXPECT_NE(answer, nullptr) << message;
+    if (answer != nullptr) {
+      EXPECT_EQ(text_of(*answer, "value"), row.value);
+    }
+  }
+}
+
 TEST(AskNamingRules, Table) {
   const Row rows[] = {
       // A name written right before its value names that value; the words
@@ -418,8 +444,8 @@ TEST(AskNamingRules, Table) {
       // name; a result named further on is stated, noted and not kept.
       {"the alias of 7 kHz fs 10 kHz", "alias_frequency", R"({"f":"7 kHz","fs":"10 kHz"})", "SOLVED", "", "3000.0"},
       {"the alias of 13 kHz fs 8 kHz", "alias_frequency", R"({"f":"13 kHz","fs":"8 kHz"})", "SOLVED", "", "3000.0"},
-      {"What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", "alias_frequency", "{}",
-       "NEEDS_INPUT", "the words before 3 describe a result, not f", ""},
+      {"What sampling rate gives an apparent frequency of 3 kHz for a 10 kHz tone?", "alias_frequency",
+       R"({"f":"10 kHz"})", "NEEDS_INPUT", "the words before 3 describe a result, not fs", ""},
       // A participle right after a value that qualifies a noun names the
       // action the value is the rate of; "sampled at" as before.
       {"A 10 kHz sampled signal contains a 3 kHz tone. What is the alias frequency?", "alias_frequency",
@@ -648,28 +674,7 @@ TEST(AskNamingRules, Table) {
       {"A 7 KHz tone is sampled at 10 khz. What is the alias frequency?", "alias_frequency",
        R"({"f":"7 kHz","fs":"10 kHz"})", "SOLVED", "", "3000.0"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.question);
-    const Json a = qv::ask::ask_question(sp::registered_model(), row.question);
-    const std::string message = text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
-    EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
-    EXPECT_EQ(text_of(a, "outcome"), row.outcome) << message;
-    if (*row.note != '\0') {
-      EXPECT_NE(message.find(row.note), std::string::npos) << message;
-    } else {
-      EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
-      EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
-    }
-    for (const char* never : kNeverNoted) EXPECT_EQ(message.find(never), std::string::npos) << message;
-    if (*row.value != '\0') {
-      const Json* answer = a.find("answer");
-      EXPECT_NE(answer, nullptr) << message;
-      if (answer != nullptr) {
-        EXPECT_EQ(text_of(*answer, "value"), row.value);
-      }
-    }
-  }
+  for (const Row& row : rows) check_row(row);
 }
 
 // Which output a question asks of each capability of a conversion pair:
@@ -704,6 +709,183 @@ TEST(AskExamples, AskedSideOfAConversion) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(qv::ask::read_asked_output(*p, qv::ask::tokenize_question(c.question)).value_or(""), c.target);
   }
+}
+
+// Numbers are read whole before any name, whatever is glued to them; the
+// digits of a name or a formula are no values; a value named as a result of
+// a capability is never given to it as an input. Each table holds a question
+// as it was typed and its mirrors (a unit glued and spaced, its prefix in
+// other forms), which all read alike.
+// An exponent belongs to its number with a unit glued after it; the value
+// is the one written, in the unit written.
+TEST(AskExamples, ExponentsWithTheirUnits) {
+  const char* radar = R"({"Pt":"500 kW","G_db":35.0,"f":"5.6 GHz","sigma":"3 m²","Pmin":"1e-12 W"})";
+  const Row rows[] = {
+      {"what is 1e-3W in dBm", "watts_to_dbm", R"({"P":"1e-3 W"})", "SOLVED", "", ""},
+      {"what is 1e-3 W in dBm", "watts_to_dbm", R"({"P":"1e-3 W"})", "SOLVED", "", ""},
+      {"what is 1E-3W in dBm", "watts_to_dbm", R"({"P":"1E-3 W"})", "SOLVED", "", ""},
+      {"what is 2.5e3mW in dBm", "watts_to_dbm", R"({"P":"2.5e3 mW"})", "SOLVED", "", ""},
+      {"period of a 2.5e3Hz signal", "period_from_frequency", R"({"f":"2.5e3 Hz"})", "SOLVED", "", ""},
+      {"period of a 2.5e3 Hz signal", "period_from_frequency", R"({"f":"2.5e3 Hz"})", "SOLVED", "", ""},
+      {"maximum range of a radar antenna 35dBi Smin 1e-12W Pt 500kW target RCS 3m² operating at 5.6GHz",
+       "radar_max_range", radar, "NEEDS_INPUT", "which this capability does not mention", ""},
+      {"maximum range of a radar antenna 35dBi Smin 1e-12 W Pt 500kW target RCS 3m² operating at 5.6GHz",
+       "radar_max_range", radar, "NEEDS_INPUT", "which this capability does not mention", ""},
+  };
+  for (const Row& r : rows) check_row(r);
+  // 1 mW is 0 dBm: the whole number reaches the engine.
+  const Json a = ask("what is 1e-3W in dBm");
+  ASSERT_NE(a.find("answer"), nullptr);
+  EXPECT_EQ(text_of(*a.find("answer"), "value"), "0.0");
+}
+
+// Samples per second are hertz, in every usual spelling, glued or apart.
+TEST(AskExamples, RatesOfSamples) {
+  const char* q = "digital butterworth order passband 1 kHz stopband 2 kHz 1 dB ripple 40 dB attenuation ";
+  const struct {
+    const char* rate;
+    const char* fs;
+  } rates[] = {
+      {"16 kHz", "16 kHz"},   {"16kS/s", "16 kHz"},   {"16 kS/s", "16 kHz"},      {"16 ksps", "16 kHz"},
+      {"16ksps", "16 kHz"},   {"16 kSPS", "16 kHz"},  {"16 kSa/s", "16 kHz"},     {"16000 sps", "16000 Hz"},
+      {"16000 S/s", "16000 Hz"}, {"0.016 MS/s", "0.016 MHz"}, {"0.016 Msps", "0.016 MHz"},
+      {"16000 samples per second", "16000 Hz"},
+  };
+  for (const auto& r : rates) {
+    const std::string question = std::string(q) + r.rate + " sampling rate";
+    const std::string inputs =
+        std::string(R"({"fp":"1 kHz","fstop":"2 kHz","fs":")") + r.fs + R"(","Rp":1.0,"As":40.0})";
+    check_row({question.c_str(), "butterworth_order_digital", inputs.c_str(), "NEEDS_INPUT",
+               "the question does not name a result this capability gives", ""});
+  }
+  // The question as typed: the rate is the clock, not the ripple.
+  const qv::Model& m = sp::registered_model();
+  const qv::Procedure* p = m.find_procedure("butterworth_order_digital");
+  ASSERT_NE(p, nullptr);
+  const auto tokens =
+      qv::ask::tokenize_question("butterworth order passband 1 kHz stopband 2 kHz 1 dB ripple 16 ksps clock");
+  const qv::ask::Reading r = qv::ask::read_procedure_question(*qv::ask::question_index(m), m, *p, tokens);
+  std::string values;
+  for (const qv::GivenInput& g : r.values)
+    values += g.name + "=" + qv::json_write(qv::ask::input_to_json(g.value)) + " ";
+  EXPECT_EQ(values, R"(fp="1 kHz" fstop="2 kHz" fs="16 kHz" Rp=1.0 )");
+  EXPECT_EQ(r.unread, 0u);
+}
+
+// Digits of a name ("-3 dB point", "a_2", "z^-2", "n = 0..4") and of a
+// formula are no values; the values named around them are read.
+TEST(AskExamples, DigitsOfNamesAreNoValues) {
+  const char* design = R"({"N":3,"fc":"2 kHz","fs":"16 kHz","btype":"lowpass"})";
+  const char* poles = R"({"a1":-1.6,"a2":0.8})";
+  const Row rows[] = {
+      {"design a lowpass Butterworth -3 dB point 2kHz n 3 sample rate 16kHz", "butterworth_design", design,
+       "NEEDS_INPUT", "the question does not name a result this capability gives", ""},
+      {"design a lowpass Butterworth -3dB point 2kHz n 3 sample rate 16kHz", "butterworth_design", design,
+       "NEEDS_INPUT", "the question does not name a result this capability gives", ""},
+      {"design a lowpass Butterworth with a 3-dB cutoff of 2kHz, n 3, sample rate 16kHz", "butterworth_design",
+       design, "NEEDS_INPUT", "the question does not name a result this capability gives", ""},
+      {"design a lowpass Butterworth cutoff 2kHz n 3 sample rate 16kHz", "butterworth_design", design, "NEEDS_INPUT",
+       "the question does not name a result this capability gives", ""},
+      {"poles of 1/(1 + a1 z^-1 + a2 z^-2): a_2=0.8; a1 -1.6", "second_order_poles", poles, "NEEDS_INPUT",
+       "the question does not name a result this capability gives", ""},
+      {"poles of 1/(1 + a1 z^-1 + a2 z^-2): a2=0.8; a1 -1.6", "second_order_poles", poles, "NEEDS_INPUT",
+       "the question does not name a result this capability gives", ""},
+      {"poles of 1/(1 + a1 z^-1 + a2 z^-2): a\u2082 = 0.8; a\u2081 = -1.6", "second_order_poles", poles,
+       "NEEDS_INPUT", "the question does not name a result this capability gives", ""},
+      {"stability of a second order all-pole system with a_1 = -1.6 and a_2 = 0.8", "second_order_poles", poles,
+       "SOLVED", "", ""},
+      // Values written in a formula are not read, and the note says so.
+      {"Find the poles of H(z) = 1/(1 - 1.3z^-1 + 0.5z^-2) and say whether the system is stable.",
+       "second_order_poles", "{}", "NEEDS_INPUT",
+       "1 stated value(s) could not be placed; 1/(1 - 1.3z^-1 + 0.5z^-2): this reader does not read values written "
+       "in a formula", ""},
+      // A range of indices puts none of its ends anywhere; a count of
+      // samples is read where the capability takes one.
+      {"impulse response h[n] for n = 0..4 (5 samples) of b = [1] and a = [1, -0.5]", "impulse_response",
+       R"({"b":[1],"a":[1,-0.5],"n":5})", "NEEDS_INPUT", "", ""},
+      {"h[n] for n = 0..4 (5 samples)", "frequency_resolution", R"({"N":5})", "NEEDS_INPUT", "it needs: fs", ""},
+  };
+  for (const Row& r : rows) check_row(r);
+}
+
+// Notes say what is true of the text, and a list assigned to an input that
+// takes one is its items; units named in words are read.
+TEST(AskExamples, NotesAndUnitsInWords) {
+  const Row rows[] = {
+      {"mean of [1,000, 2,5]", "signal_statistics", "{}", "NEEDS_INPUT",
+       "[1,000, 2,5]: a comma is read in a number only before groups of three digits (a decimal is written 2.5)", ""},
+      {"mean of [2,5, 1,000]", "signal_statistics", "{}", "NEEDS_INPUT",
+       "[2,5, 1,000]: a comma is read in a number only before groups of three digits (a decimal is written 2.5)", ""},
+      {"linear convolution x = 1,2,3 and h = 1,2", "linear_convolution", R"({"x":[1.0,2.0,3.0],"h":[1.0,2.0]})",
+       "SOLVED", "", ""},
+      {"linear convolution x = 1,2,3 and h = 1, 2", "linear_convolution", R"({"x":[1.0,2.0,3.0],"h":[1.0,2.0]})",
+       "SOLVED", "", ""},
+      {"linear convolution x = [1, 2, 3] and h = [1, 2]", "linear_convolution", R"({"x":[1,2,3],"h":[1,2]})",
+       "SOLVED", "", ""},
+      {"period of a 5 millihertz signal", "period_from_frequency", R"({"f":"5 mHz"})", "SOLVED", "", ""},
+      {"period of a 5 mHz signal", "period_from_frequency", R"({"f":"5 mHz"})", "SOLVED", "", ""},
+      {"period of a 5 kilohertz signal", "period_from_frequency", R"({"f":"5 kHz"})", "SOLVED", "", ""},
+      {"period of a 5 Megahertz signal", "period_from_frequency", R"({"f":"5 MHz"})", "SOLVED", "", ""},
+      {"express 750 milliwatts in dBm", "watts_to_dbm", R"({"P":"750 mW"})", "SOLVED", "", ""},
+      {"What is the free-space loss at 5.8 GHz and 250 metres?", "free_space_path_loss",
+       R"({"d":"250 m","f":"5.8 GHz"})", "SOLVED", "", ""},
+      {"What is the free-space loss at 5.8 GHz and 0.25 kilometers?", "free_space_path_loss",
+       R"({"d":"0.25 km","f":"5.8 GHz"})", "SOLVED", "", ""},
+      // A prefix the engine's units lack: the note names the unit.
+      {"period of a 5 terahertz signal", "period_from_frequency", "{}", "NEEDS_INPUT",
+       "5 terahertz: this reader does not know the unit terahertz", ""},
+  };
+  for (const Row& r : rows) check_row(r);
+}
+
+// A value named as a result of a capability is not given to it as an
+// input: the capability that takes the VSWR answers the return loss for a
+// VSWR, the one that takes the reflection coefficient the return loss for a
+// reflection coefficient, and neither is a rival of the other.
+TEST(AskExamples, ValueNamedAsAResultIsNoInput) {
+  const Row rows[] = {
+      {"return loss for VSWR 2", "reflection_from_vswr", R"({"vswr":2.0})", "SOLVED", "", ""},
+      {"what is the return loss for a VSWR of 2", "reflection_from_vswr", R"({"vswr":2.0})", "SOLVED", "", ""},
+      {"return loss if the VSWR is 2", "reflection_from_vswr", R"({"vswr":2.0})", "SOLVED", "", ""},
+      {"VSWR 2 return loss", "reflection_from_vswr", R"({"vswr":2.0})", "SOLVED", "", ""},
+      {"mismatch loss for a VSWR of 3", "reflection_from_vswr", R"({"vswr":3.0})", "SOLVED", "", ""},
+      {"return loss for a reflection coefficient of 0.2", "vswr_from_reflection", R"({"gamma":0.2})", "SOLVED", "", ""},
+      {"what is the VSWR for a reflection coefficient of 0.2", "vswr_from_reflection", R"({"gamma":0.2})", "SOLVED",
+       "", ""},
+  };
+  for (const Row& r : rows) check_row(r);
+  // The rival's reading: the value stays for the form, with the note.
+  const qv::Model& m = sp::registered_model();
+  const struct {
+    const char* key;
+    const char* question;
+    const char* needs;
+    const char* note;
+  } readings[] = {
+      {"vswr_from_reflection", "return loss for VSWR 2", "gamma", "the words before 2 describe a result, not gamma"},
+      {"vswr_from_reflection", "what is the return loss for a VSWR of 2", "gamma",
+       "the words before 2 describe a result, not gamma"},
+      {"reflection_from_vswr", "return loss for a reflection coefficient of 0.2", "vswr",
+       "the words before 0.2 describe a result, not vswr"},
+  };
+  for (const auto& c : readings) {
+    SCOPED_TRACE(c.question);
+    const qv::Procedure* p = m.find_procedure(c.key);
+    ASSERT_NE(p, nullptr);
+    const qv::ask::Reading r =
+        qv::ask::read_procedure_question(*qv::ask::question_index(m), m, *p, qv::ask::tokenize_question(c.question));
+    EXPECT_TRUE(r.values.empty());
+    ASSERT_EQ(r.needs.size(), 1u);
+    EXPECT_EQ(r.needs[0], c.needs);
+    EXPECT_EQ(r.unread, 1u);
+    EXPECT_NE(std::find(r.doubt.begin(), r.doubt.end(), c.note), r.doubt.end());
+  }
+  // Its own input named, the value stays: "an ideal 8 bit converter" is 8
+  // bits, whatever "ideal" says of the result.
+  const Json a = ask("What's the signal to quantization noise ratio of an ideal 8 bit converter?");
+  EXPECT_EQ(text_of(a, "capability"), "quantization_snr");
+  EXPECT_EQ(text_of(a, "inputs"), R"({"bits":8})");
+  EXPECT_EQ(text_of(a, "outcome"), "SOLVED");
 }
 
 }  // namespace

@@ -30,6 +30,22 @@ struct Row {
   const char* note;
 };
 
+// Checks one row: the capability, the inputs and the note (see Row).
+void check(const Row& row) {
+  SCOPED_TRACE(row.question);
+  const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
+  const std::string message = text_of(a, "message");
+  EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
+  EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
+  if (*row.note != '\0') {
+    EXPECT_NE(message.find(row.note), std::string::npos) << message;
+  } else {
+    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+    EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
+    EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
+  }
+}
+
 TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
   const Row rows[] = {
       // Names written after their values read as the same names written before them.
@@ -156,7 +172,7 @@ TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
        R"({"N":2,"fc":"500 Hz","fs":"8 kHz","btype":"lowpass"})", ""},
       {"butterworth high pass design 8 kHz sampling 1 kHz cutoff 4th order", "butterworth_design",
        R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"highpass"})", ""},
-      // A run longer than is read whole is read value by value: each value by the name right before it.
+      // A run of any length is read whole: each value by its own name, the values no name here names left.
       {"butterworth order passband 1 kHz stopband 2 kHz ripple 3 dB attenuation 40 dB fs 10 kHz x 1 kHz y 2 kHz z "
        "3 kHz w 4 kHz v 5 kHz",
        "butterworth_order_digital", R"({"fp":"1 kHz","fstop":"2 kHz","fs":"10 kHz","Rp":3.0,"As":40.0})",
@@ -167,20 +183,113 @@ TEST(AskStretchReading, EveryShapePlacesTheSameValues) {
       {"input impedance of a terminated line: 0.25 wavelengths 25 ohm load 75 ohm line", "input_impedance",
        R"({"RL":"25 ohm","Z0":"75 ohm","length":0.25})", ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.question);
-    const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
-    const std::string message = text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
-    EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
-    if (*row.note != '\0') {
-      EXPECT_NE(message.find(row.note), std::string::npos) << message;
-    } else {
-      EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
-      EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
-      EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
-    }
-  }
+  for (const Row& row : rows) check(row);
+}
+
+// A value goes only into the input its own words name, or that its unit
+// leaves as the only one once the named values are placed; a name is read
+// whole, numbers are read whole before any name, and what names nothing here
+// never places a value by its order. Each shape beside its mirror.
+TEST(AskStretchReading, OnlyAValuesOwnWordsPlaceIt) {
+  const Row rows[] = {
+      // Numbers read whole, an exponent's unit glued to it.
+      {"what is 1e-3W in dBm", "watts_to_dbm", R"({"P":"1e-3 W"})", ""},
+      {"what is 1e-3 W in dBm", "watts_to_dbm", R"({"P":"1e-3 W"})", ""},
+      // Lists named in the words people use, in either order.
+      {"step response samples with A(z) [1, -0.5], num [0.5], sample count 5", "step_response",
+       R"({"b":[0.5],"a":[1,-0.5],"n":5})", ""},
+      {"step response samples with num [0.5], A(z) [1, -0.5], sample count 5", "step_response",
+       R"({"b":[0.5],"a":[1,-0.5],"n":5})", ""},
+      {"DC response of a digital filter with B(z) of [1 1]; a den of [1, -0.9]", "dc_gain",
+       R"({"b":[1.0,1.0],"a":[1,-0.9]})", "does not name a result"},
+      {"total noise figure G = [20, 10] dB F = [1, 8] dB", "noise_figure_cascade",
+       R"({"nf_db":[1,8],"gain_db":[20,10]})", "does not name a result"},
+      {"total noise figure F = [1, 8] dB G = [20, 10] dB", "noise_figure_cascade",
+       R"({"nf_db":[1,8],"gain_db":[20,10]})", "does not name a result"},
+      {"total noise figure G: [20, 10] dB F: [1, 8] dB", "noise_figure_cascade",
+       R"({"nf_db":[1,8],"gain_db":[20,10]})", "does not name a result"},
+      {"total noise figure G [20, 10] dB F [1, 8] dB", "noise_figure_cascade",
+       R"({"nf_db":[1,8],"gain_db":[20,10]})", "does not name a result"},
+      {"overall NF of a receiver chain, stage NFs (3, 10) dB and Gs [12, 20] dB, what is the total noise figure?",
+       "noise_figure_cascade", R"({"nf_db":[3,10],"gain_db":[12,20]})", "total"},
+      {"inverse FFT with real components [4, 0, 0, 0], a Im{X} of [0, 0, 0, 0]", "inverse_dft",
+       R"({"re_":[4,0,0,0],"im":[0,0,0,0]})", "does not name a result"},
+      // Names the reader learns from the model's names of each input.
+      {"bilinear RC lowpass: corner 1 kHz, sample frequency 8 kHz", "bilinear_rc_lowpass",
+       R"({"fc":"1 kHz","fs":"8 kHz"})", ""},
+      {"bilinear RC lowpass: sample frequency 8 kHz, corner 1 kHz", "bilinear_rc_lowpass",
+       R"({"fc":"1 kHz","fs":"8 kHz"})", ""},
+      {"design a low-pass Butterworth with sample frequency 48 kHz, edge at 6 kHz and filter order of 5",
+       "butterworth_design", R"({"N":5,"fc":"6 kHz","fs":"48 kHz","btype":"lowpass"})", ""},
+      {"IIR notch to remove hum: sharpness 5 60 Hz notch sampling clock 500 Hz", "notch_filter_design",
+       R"({"f0":"60 Hz","Q":5.0,"fs":"500 Hz"})", ""},
+      {"FM occupied bandwidth: f_m = 20kHz, fd = 100kHz", "fm_spectrum", R"({"df":"100 kHz","fm":"20 kHz"})", ""},
+      // Words in brackets after a value are its name.
+      {"AM total power 2kW (unmodulated carrier) modulation index 0.5", "am_power", R"({"Pc":"2 kW","m":0.5})", ""},
+      {"Nyquist rate for 3 kHz (message bandwidth)", "nyquist_rate", R"({"fmax":"3 kHz"})", ""},
+      // The digits of a name are no values.
+      {"design a lowpass Butterworth -3 dB point 2kHz n 3 sample rate 16kHz", "butterworth_design",
+       R"({"N":3,"fc":"2 kHz","fs":"16 kHz","btype":"lowpass"})", ""},
+      {"poles of 1/(1 + a1 z^-1 + a2 z^-2): a_2=0.8; a1 -1.6", "second_order_poles", R"({"a1":-1.6,"a2":0.8})", ""},
+      // A word right after a value binds tighter than one across "at".
+      {"magnitude of a 6th order butterworth with 10 kHz cutoff at 20 kHz", "butterworth_magnitude",
+       R"({"N":6,"fc":"10 kHz","f":"20 kHz"})", ""},
+      {"magnitude of a 6th order butterworth with a 1 kHz cutoff at 3 kHz", "butterworth_magnitude",
+       R"({"N":6,"fc":"1 kHz","f":"3 kHz"})", ""},
+      {"frequency response of b = [1, 1] with 8 kHz sampling at 1 kHz", "frequency_response",
+       R"({"b":[1,1],"f":"1 kHz","fs":"8 kHz"})", ""},
+      {"group delay of b = [1, 2, 1] with 8 kHz sampling at 1 kHz", "group_delay",
+       R"({"b":[1,2,1],"f":"1 kHz","fs":"8 kHz"})", ""},
+      // "match A to B" wherever the capability's name stands.
+      {"match 75 ohm to 50 ohm quarter wave", "quarter_wave_transformer", R"({"RL":"75 ohm","Z0":"50 ohm"})", ""},
+      {"match 12.5 ohm to 50 ohm with a quarter wave section", "quarter_wave_transformer",
+       R"({"RL":"12.5 ohm","Z0":"50 ohm"})", ""},
+      // A value whose name names an input it cannot be is noted, not placed elsewhere.
+      {"analog Butterworth order needed: the edge of the passband is 200", "butterworth_order_analog", R"({})",
+       "fp needs a unit of its kind"},
+      {"analog Butterworth order needed: the passband corner equals 10000 and start of the stopband of 15000 and a "
+       "stopband rejection of 45 dB and a allowed ripple of 0.5 dB",
+       "butterworth_order_analog", R"({"Rp":0.5,"As":45.0})", "fstop needs a unit of its kind"},
+      {"sawtooth harmonic 2 amplitude 3 V", "fourier_series_harmonic", R"({"waveform":"sawtooth","n":2})",
+       "A is a pure number, but a unit is written after it"},
+      // Read two ways: placed in neither, with a true note.
+      {"coax inner 1 mm outer", "coax_impedance", R"({})",
+       "the words before 1 mm name d and the words after it D: it is placed in neither"},
+      {"bilinear RC lowpass 3 kHz sample rate 1 kHz", "bilinear_rc_lowpass", R"({})",
+       "fs is 3 kHz or 1 kHz as the words between them are read"},
+      // A word the reader does not know never places a value by order: the
+      // value goes where its unit or the values placed leave one input, or
+      // stays unplaced and the note names the word.
+      {"bilinear RC lowpass: zudirum 1 kHz, sample frequency 8 kHz", "bilinear_rc_lowpass",
+       R"({"fc":"1 kHz","fs":"8 kHz"})", ""},
+      {"total noise figure zudirum [20, 10] dB vorduk [1, 8] dB", "noise_figure_cascade", R"({})",
+       "[20, 10]: this reader does not know the word 'zudirum'"},
+      // (The known words around the unknown one name the noise figures as
+      // F does: neither list is placed.)
+      {"total noise figure zudirum [20, 10] dB F [1, 8] dB", "noise_figure_cascade", R"({})",
+       "[20, 10]: this reader does not know the word 'zudirum'"},
+      {"noise figure of cascaded stages: zudirum [20, 10] dB F [1, 8] dB", "noise_figure_cascade",
+       R"({"nf_db":[1,8],"gain_db":[20,10]})", "does not name a result"},
+      // Notes that are true of the reading.
+      {"watts to dbm 10 W", "watts_to_dbm", R"({"P":"10 W"})", ""},
+      {"the period of the 1st tone of 5 kHz", "period_from_frequency", R"({"f":"5 kHz"})", ""},
+  };
+  for (const Row& row : rows) check(row);
+}
+
+// Twenty values, each named after it, four of which a capability takes:
+// the run is read whole, however long, and each value goes by its own name
+// whatever stands beside it; a value whose name the reader does not know is
+// placed nowhere by its order.
+TEST(AskStretchReading, TwentyValuesNamedAfterThem) {
+  std::string tail;
+  for (int i = 1; i <= 16; ++i) tail += " " + std::to_string(i) + " kHz zorp" + std::to_string(i % 3);
+  check({("butterworth order 1 kHz passband 2 kHz stopband 3 dB ripple 40 dB attenuation" + tail).c_str(),
+         "butterworth_order_analog", R"({"fp":"1 kHz","fstop":"2 kHz","Rp":3.0,"As":40.0})",
+         "16 stated value(s) could not be placed"});
+  check({("butterworth order passband 1 kHz stopband 2 kHz ripple 3 dB attenuation 40 dB" + tail).c_str(),
+         "butterworth_order_analog", R"({"fp":"1 kHz","fstop":"2 kHz","Rp":3.0,"As":40.0})",
+         "16 stated value(s) could not be placed"});
 }
 
 }  // namespace

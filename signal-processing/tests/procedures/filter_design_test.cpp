@@ -20,6 +20,14 @@ using namespace filter_test;
 const double kInf = std::numeric_limits<double>::infinity();
 std::string V(const std::string& m) { return "Value: " + m; }
 
+// The notch's two bandwidth sentences.
+const char* const kNotchTooWide =
+    "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
+    "the unit circle";
+const char* const kNotchTooNear =
+    "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
+    "outside the unit circle";
+
 struct OrderCase {
   const char* what;
   sp::ProcBody body;
@@ -315,12 +323,8 @@ TEST(FilterFirDesign, TapsBitForBit) {
 
 TEST(FilterSmallDesigns, RefusalsVerbatim) {
   const std::string pos = " must be a positive finite number";
-  const std::string wide =
-      "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
-      "the unit circle";
-  const std::string near =
-      "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
-      "outside the unit circle";
+  const std::string wide = kNotchTooWide;
+  const std::string near = kNotchTooNear;
   const std::vector<Refusal> cases = {
       {"taps 0", sp::proc_fir_window_design, {I(0), F(1000), F(8000), S("hann")},
        V("number of taps must be at least 1")},
@@ -372,6 +376,65 @@ TEST(FilterSmallDesigns, RefusalsVerbatim) {
       {"bilinear fs", sp::proc_bilinear_rc_lowpass, {F(1000), F(kInf)}, V("sampling rate" + pos)},
   };
   for (const Refusal& c : cases) EXPECT_EQ(failure(call(c.body, c.args)), c.failure) << c.what;
+}
+
+// The notch's bandwidth edge, f0/Q = fs/2, is judged on the values as
+// written (the shortest decimal that gives each double back): a notch typed
+// at the edge is refused with the bandwidth sentence whether its decimals
+// were stored above (0.2, 0.4, 0.05, 0.1) or exactly (0.5), and also where
+// the frequencies came through the unit reader's kHz factor, whose products
+// are not the doubles nearest their decimals (3.6409 kHz is
+// 3640.8999999999996 Hz). Designs below the edge as written keep the
+// rounding sentence where rounding puts a pole outside, and are designed
+// otherwise, however near the edge.
+TEST(FilterSmallDesigns, NotchEdgeJudgedOnTheValuesAsWritten) {
+  const std::string wide = kNotchTooWide;
+  const std::string near = kNotchTooNear;
+  const double khz = 1000.0;
+  static_assert(3.6409 * 1000.0 != 3640.9 && 9.3835395 * 1000.0 != 9383.5395);
+  struct Case {
+    const char* what;
+    double f0, q, fs;
+    std::string failure;  // empty: designed
+  };
+  const std::vector<Case> cases = {
+      {"50 Hz, Q 0.2, 500 Hz", 50, 0.2, 500, V(wide)},
+      {"2 kHz, Q 0.4, 10 kHz", 2 * khz, 0.4, 10 * khz, V(wide)},
+      {"4.41 kHz, Q 0.2, 44.1 kHz", 4.41 * khz, 0.2, 44.1 * khz, V(wide)},
+      {"4.8 kHz, Q 0.2, 48 kHz", 4.8 * khz, 0.2, 48 * khz, V(wide)},
+      {"120 Hz, Q 0.2, 1.2 kHz", 120, 0.2, 1.2 * khz, V(wide)},
+      {"2.5 Hz, Q 0.05, 100 Hz", 2.5, 0.05, 100, V(wide)},
+      {"2.4 kHz, Q 0.1, 48 kHz", 2.4 * khz, 0.1, 48 * khz, V(wide)},
+      {"250 Hz, Q 0.5, 1 kHz", 250, 0.5, 1 * khz, V(wide)},
+      {"3.6409 kHz, Q 0.92, 7.915 kHz", 3.6409 * khz, 0.92, 7.915 * khz, V(wide)},
+      {"9.3835395 kHz, Q 0.513, 36.583 kHz", 9.3835395 * khz, 0.513, 36.583 * khz, V(wide)},
+      // Below the edge as written, by a unit of Q's last place: rounding
+      // puts a pole outside.
+      {"2.5 Hz, Q 0.05000000000000001, 100 Hz", 2.5, std::nextafter(0.05, 1.0), 100, V(near)},
+      // Below it by a unit of f0's last typed digit, or of Q's last place
+      // where the poles stay inside: designed.
+      {"49.9999 Hz, Q 0.2, 500 Hz", 49.9999, 0.2, 500, ""},
+      {"2.4999 Hz, Q 0.05, 100 Hz", 2.4999, 0.05, 100, ""},
+      {"3.6408 kHz, Q 0.92, 7.915 kHz", 3.6408 * khz, 0.92, 7.915 * khz, ""},
+      {"50 Hz, Q 0.20000000000000004, 500 Hz", 50, std::nextafter(0.2, 1.0), 500, ""},
+      {"14 kHz, Q 1, 44.1 kHz", 14 * khz, 1, 44.1 * khz, ""},
+      {"240 Hz, Q 0.7, 1 kHz", 240, 0.7, 1 * khz, ""},
+      {"150 Hz, Q 0.707, 500 Hz", 150, 0.707, 500, ""},
+      {"60 Hz, Q 30, 1 kHz", 60, 30, 1 * khz, ""},
+  };
+  for (const Case& c : cases) {
+    PyResult<PyValue> r = call(sp::proc_notch_filter_design, {F(c.f0), F(c.q), F(c.fs)});
+    if (!c.failure.empty()) {
+      EXPECT_EQ(failure(r), c.failure) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.what << ": " << failure(r);
+    const std::vector<double> a = doubles(get(r.value(), "a"));
+    ASSERT_EQ(a.size(), 3u) << c.what;
+    // Both poles inside the unit circle, exactly on the rounded values.
+    EXPECT_LT(std::fabs(a[2]), 1.0) << c.what;
+    EXPECT_LT(std::fabs(a[1]), 1.0 + a[2]) << c.what;
+  }
 }
 
 // What the poles of an accepted notch are, by the sign of a1^2 - 4 a2 on

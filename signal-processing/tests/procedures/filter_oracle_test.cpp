@@ -134,9 +134,9 @@ TEST(FilterOracle, NotchAndBilinearMatchIirnotchAndBilinear) {
 // floats, checked there against iirnotch, mpmath and numpy.roots), with
 // poles of the fixture's kind (a complex pair, real or double, by the sign
 // of a1^2 - 4 a2, as the explanation tells them apart); a bandwidth f0/Q at
-// or past fs/2, decided on the exact values, and one so near it that
-// rounding puts a pole outside the unit circle, are refused with their
-// sentences.
+// or past fs/2, decided on the values as written (notches typed at the edge
+// in hertz and kilohertz among them), and one so near it that rounding puts
+// a pole outside the unit circle, are refused with their sentences.
 TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
   static const std::vector<OracleCase> cases =
       load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/notch_edges/notch_edges.txt");

@@ -12,11 +12,20 @@ denominator is z^2 - 1 (poles at +1 and -1); past it beta is negative (a pole
 outside the circle) or, past w0 / 2Q = pi, positive again (the notch of
 another bandwidth, f0/Q - fs).
 
-So the body refuses f0/Q >= fs/2, decided on the exact values given
-(2 f0 >= Q fs), with the sentence WIDE. Below that edge, within rounding of
-it (and, with f0 near 0 or fs/2, a little further), the rounded coefficients
-can still put a pole just outside the circle; those are refused with NEAR. A
-pole rounded exactly onto the circle falls on a zero of b and is kept.
+So the body refuses f0/Q >= fs/2, decided on the values as written
+(2 f0 >= Q fs on the shortest decimals that give each double back, as repr
+writes them), with the sentence WIDE: the Q of 0.2, stored a little above
+1/5, counts as 1/5, so that a notch typed at the edge is refused however its
+decimals were rounded. A frequency given with an SI prefix reaches the body
+as the product the unit reader formed in doubles (3.6409 kHz gives
+3640.8999999999996 Hz); within rounding of the edge a frequency is read as
+the number of fewer digits that gives it back through a prefix's factor,
+where there is one. Below that edge as written, the doubles themselves can
+reach it (2 f0 >= Q fs on their exact values): NEAR. Below both, within
+rounding of the edge (and, with f0 near 0 or fs/2, a little further), the
+rounded coefficients can still put a pole just outside the circle; those
+are refused with NEAR too. A pole rounded exactly onto the circle falls on
+a zero of b and is kept.
 
 Writes notch_edges.txt: blocks of
     case notch solved <complex|real|double>
@@ -66,11 +75,50 @@ def design(f0, q, fs):
     return beta, b, a
 
 
+# The factors the unit reader multiplies a number by for the SI prefixes it
+# knows (G, M, k, c, m, u, n, p, f), with the power of ten each stands for.
+PREFIXES = ((1e9, 9), (1e6, 6), (1e3, 3), (1e-2, -2), (1e-3, -3), (1e-6, -6), (1e-9, -9),
+            (1e-12, -12), (1e-15, -15))
+
+
+def significant_digits(text):
+    digits = "".join(c for c in text.partition("e")[0] if c.isdigit()).strip("0")
+    return len(digits)
+
+
+def as_written(x, prefixed):
+    """The value x was written as: its repr read exactly, or, where
+    `prefixed`, a number of fewer digits that gives x back through a
+    prefix's factor (the number within two units in the last place of
+    x / factor), times the prefix's power of ten."""
+    best, fewest = Fraction(repr(x)), significant_digits(repr(x))
+    if not prefixed:
+        return best
+    for factor, power in PREFIXES:
+        number = x / factor
+        for _ in range(2):
+            number = math.nextafter(number, -math.inf)
+        for _ in range(5):
+            if math.isfinite(number) and number * factor == x:
+                digits = significant_digits(repr(number))
+                if digits < fewest:
+                    best, fewest = Fraction(repr(number)) * Fraction(10) ** power, digits
+            number = math.nextafter(number, math.inf)
+    return best
+
+
+def typed_reaches_edge(f0, q, fs):
+    near_edge = not (abs(2.0 * f0 - q * fs) > 1e-12 * (q * fs))
+    return 2 * as_written(f0, near_edge) >= as_written(q, False) * as_written(fs, near_edge)
+
+
 def outcome(f0, q, fs):
     """("wide" | "near" | "solved", b, a) as the body decides."""
     assert 0 < f0 < fs / 2 and q > 0
-    if 2 * Fraction(f0) >= Fraction(q) * Fraction(fs):
+    if typed_reaches_edge(f0, q, fs):
         return "wide", None, None
+    if 2 * Fraction(f0) >= Fraction(q) * Fraction(fs):
+        return "near", None, None
     _, b, a = design(f0, q, fs)
     if a is None:
         return "near", None, None
@@ -122,10 +170,20 @@ def check_solved(f0, q, fs, b, a):
 
 
 def check_wide(f0, q, fs):
-    # The true design: a half bandwidth at or past pi/2, where the tangent
-    # is infinite, negative, or (past pi) the notch of another width.
-    x = 2 * mpmath.pi * mpmath.mpf(f0) / mpmath.mpf(fs) / (2 * mpmath.mpf(q))
+    # The design as written: a half bandwidth at or past pi/2, where the
+    # tangent is infinite, negative, or (past pi) the notch of another
+    # width.
+    near_edge = not (abs(2.0 * f0 - q * fs) > 1e-12 * (q * fs))
+    F0, Q, FS = (as_written(f0, near_edge), as_written(q, False), as_written(fs, near_edge))
+    x = 2 * mpmath.pi * mpmath.mpf(F0.numerator) / F0.denominator / (
+        mpmath.mpf(FS.numerator) / FS.denominator) / (2 * mpmath.mpf(Q.numerator) / Q.denominator)
     assert x >= mpmath.pi / 2 - mpmath.mpf(10) ** -50, (f0, q, fs)
+
+
+def check_near(f0, q, fs):
+    # Below the edge as written, and either the stored doubles reach it or
+    # the rounded coefficients put a pole outside.
+    assert not typed_reaches_edge(f0, q, fs), (f0, q, fs)
 
 
 out = []
@@ -143,6 +201,8 @@ def emit(f0, q, fs):
     else:
         if what == "wide":
             check_wide(f0, q, fs)
+        else:
+            check_near(f0, q, fs)
         out.append("case notch %s" % what)
         out.append("f0 %r\nQ %r\nfs %r" % (f0, q, fs))
     out.append("end")
@@ -167,6 +227,31 @@ for f0, q, fs in ((8600.0, 0.7, 22100.0), (2500.0, 0.5, 8000.0), (3000.0, 0.7, 8
                   # Poles rounded onto the circle, onto zeros of b: kept.
                   (60.0, 1e17, 1000.0), (1e-170, 30.0, 1000.0), (5e-324, 30.0, 1000.0)):
     emit(f0, q, fs)
+
+# Notches typed at the edge, f0/Q = fs/2 on the decimals given (in hertz, as
+# the unit reader converts kHz, its factor 1000.0 in doubles), refused
+# whatever the doubles: Q stored above its decimal (0.2, 0.4, 0.05, 0.1),
+# exact in binary (0.5), and frequencies given in kHz whose products are not
+# the doubles nearest their decimals; beside each, the same design with f0
+# one unit of its last typed digit lower, which is designed.
+typed_edges = (("50", 0, "0.2", "500", 0), ("2", 3, "0.4", "10", 3), ("4.41", 3, "0.2", "44.1", 3),
+               ("4.8", 3, "0.2", "48", 3), ("120", 0, "0.2", "1.2", 3), ("2.5", 0, "0.05", "100", 0),
+               ("2.4", 3, "0.1", "48", 3), ("250", 0, "0.5", "1", 3), ("3.6409", 3, "0.92", "7.915", 3),
+               ("9.3835395", 3, "0.513", "36.583", 3), ("23.832879", 3, "0.903", "52.786", 3),
+               ("99.77751", 3, "0.763", "261.54", 3))
+for f0_text, f0_power, q_text, fs_text, fs_power in typed_edges:
+    f0 = float(f0_text) * 10.0 ** f0_power
+    q = float(q_text)
+    fs = float(fs_text) * 10.0 ** fs_power
+    assert 2 * Fraction(f0_text) * 10 ** f0_power == Fraction(q_text) * Fraction(fs_text) * 10 ** fs_power
+    assert outcome(f0, q, fs)[0] == "wide", (f0_text, q_text, fs_text)
+    emit(f0, q, fs)
+    digits = len(f0_text.partition(".")[2])
+    lower = Fraction(f0_text) - Fraction(1, 10 ** digits)
+    lower_text = ("%.*f" % (digits, lower)) if digits else str(int(lower))
+    below = float(lower_text) * 10.0 ** f0_power
+    assert outcome(below, q, fs)[0] == "solved", (lower_text, q_text, fs_text)
+    emit(below, q, fs)
 
 # Ordinary designs: complex pairs, and the real poles of a notch near fs/2.
 for f0 in (50.0, 60.0, 440.0, 1000.0, 3000.0, 3999.0):

@@ -73,6 +73,10 @@ struct QuestionIndex {
   // The reader's words of each procedure, parallel to the model's
   // procedures: they do not depend on the question.
   std::vector<std::shared_ptr<const ProcedureWords>> procedure_words;
+  // Every word the model knows a name by: the vocabulary, every input's
+  // words (its other names among them) and every input's symbol. A word of
+  // a question outside it is one the reader does not know.
+  WordSet known_words;
   // The words of each procedure that its asked quantity is read with,
   // parallel to the model's procedures.
   std::vector<std::shared_ptr<const AskedWords>> asked_words;

@@ -34,7 +34,10 @@ inline constexpr size_t kQuestionMaxChars = 2000;
 inline constexpr size_t kQuestionMaxTokens = 400;
 
 // Words, numbers, bracketed groups and number tuples, and single marks.
-// Never fails; an empty or all-space text gives no tokens.
+// A number is read whole before any word: its exponent is its own with a
+// unit glued after it ("1e-3W" is 1e-3 and W). Two or three points between
+// digits are one mark, a range ("0..4"). Never fails; an empty or all-space
+// text gives no tokens.
 std::vector<QuestionToken> tokenize_question(std::string_view text);
 
 // The normal form of one word: a Greek letter spelled out, a plural made

@@ -132,9 +132,30 @@ void insert_distinctive_word(WordSet& set, std::string_view word);
 std::vector<std::string> unstated_pieces(const std::vector<std::string>& words, const WordSet& set);
 // The first of unstated_pieces, if any.
 std::optional<std::string> next_unstated_word(const std::vector<std::string>& words, const WordSet& set);
-// Content words of the input's meaning plus the normal forms of the '_'
-// pieces of its lowercased symbol.
+// A symbol written with its argument right after it, with no space between:
+// "B(z)", "Im{X}", "x[n]", "H(e^jw)". `text` is the whole as one word (the
+// tokens' lower-case texts, a space where one was written), "b(z)"; `end` is
+// the position after its closing bracket.
+struct WrittenSymbol {
+  std::string text;
+  size_t end = 0;
+};
+// The symbol with its argument that starts at token p, if one does: a word,
+// then either a "[...]" group or a "(" or "{" mark, at most 6 tokens, and
+// the mark that closes it, nothing spaced before the bracket.
+std::optional<WrittenSymbol> written_symbol(Tokens tokens, size_t p);
+// Adds the words by which a name of an input ("sample rate", "f_m",
+// "B(z)") names it: the content words of the phrase as content_words gives
+// them, except that a symbol written with its argument names it whole, as
+// written_symbol reads it ("b(z)"), never by its argument ("z" is no name of
+// the numerator).
+void add_name_words(WordSet& set, std::string_view phrase);
+// Content words of the input's meaning, the normal forms of the '_' pieces
+// of its lowercased symbol, and the words of each of its other names
+// (add_name_words). Each thread builds an input's words once and keeps them.
 WordSet input_words(const InputSpec& input);
+// The words of the input's other names alone.
+WordSet input_name_words(const InputSpec& input);
 // Adds the normal form of every piece of text split at sep (empty pieces
 // included; not lowercased).
 void add_symbol_pieces(WordSet& set, std::string_view text, char sep);
@@ -142,6 +163,16 @@ void add_symbol_pieces(WordSet& set, std::string_view text, char sep);
 std::vector<std::string> words_outside(const WordSet& a, const WordSet& b);
 
 // ---- Outputs named by a word ----
+// The two sides of a capability name that converts: "Power level in dBm to
+// watts" converts from dBm to watts, "Reflection coefficient and return loss
+// from the VSWR" from the VSWR. Content words in normal form; found is
+// false for a name with no "to" or "from".
+struct NameSides {
+  WordSet given;
+  WordSet asked;
+  bool found = false;
+};
+NameSides name_sides(std::string_view name);
 // Positions of the outputs whose meaning's last asked word, in normal form,
 // or one of whose lowercased '_' symbol pieces, in normal form, is the word.
 std::vector<size_t> outputs_naming_word(const Procedure& procedure, std::string_view word);

@@ -207,6 +207,7 @@ InputSpec read_input(const Json& obj) {
   s.required = boolean_or(obj, "required", true);
   s.type = text_or_empty(obj, "type");
   s.choices = text_list(obj, "choices");
+  s.words = text_list(obj, "words");
   s.min = read_bound(member(obj, "min"));
   s.max = read_bound(member(obj, "max"));
   s.min_length = read_count(member(obj, "min_length"));

@@ -34,6 +34,9 @@ struct InputSpec {
   std::string meaning;
   std::string type;
   std::vector<std::string> choices;
+  // Other names people give the input ("sample rate", "corner frequency",
+  // "B(z)"), read by question reading beside the meaning.
+  std::vector<std::string> words;
   std::optional<InputBound> min;
   std::optional<InputBound> max;
   bool required = true;
