@@ -1,6 +1,7 @@
 // Question reading and figures on the embedded model, as the desktop calls
 // them. ask_question on every documented question, once the question index
-// is built; figures_for_answer on every procedure's worked example with the
+// is built, and on the longest questions a paste can give;
+// figures_for_answer on every procedure's worked example with the
 // answer and its cost handed over as the compute worker's memo does (no
 // budget, no time figure: the builder's defaults). The counters give the
 // median and the slowest in wall-clock milliseconds, the label the slowest
@@ -65,6 +66,10 @@ void report(benchmark::State& state, const std::vector<std::string>& names, std:
   state.SetLabel(slowest);
 }
 
+// Asks every question once per iteration, once the question index is
+// built, and reports the median and the slowest.
+void time_questions(benchmark::State& state, const qv::Model& model, const std::vector<std::string>& questions);
+
 void BM_AskDocumentedQuestions(benchmark::State& state) {
   const qv::Model& model = sp::registered_model();
   std::vector<std::string> questions;
@@ -75,6 +80,11 @@ void BM_AskDocumentedQuestions(benchmark::State& state) {
     state.SkipWithError("no documented questions");
     return;
   }
+  time_questions(state, model, questions);
+}
+BENCHMARK(BM_AskDocumentedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void time_questions(benchmark::State& state, const qv::Model& model, const std::vector<std::string>& questions) {
   benchmark::DoNotOptimize(qv::ask::ask_question(model, questions[0]));  // builds the question index
   std::vector<std::vector<double>> ms(questions.size());
   for (auto _ : state) {
@@ -87,7 +97,6 @@ void BM_AskDocumentedQuestions(benchmark::State& state) {
   }
   report(state, questions, std::move(ms));
 }
-BENCHMARK(BM_AskDocumentedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Run-on values with a name beside each, no comma or "and" between the
 // pairs: every way of naming them is weighed. Nine values (the most read
@@ -108,6 +117,44 @@ void BM_AskRunOnValues(benchmark::State& state) {
   state.counters["chars"] = static_cast<double>(question.size());
 }
 BENCHMARK(BM_AskRunOnValues)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The longest questions read: pasted run-on text of values and names, each
+// piece repeated (its number counting 1 to 9) for as long as the question
+// stays within the token limit and the character limit. The slowest of
+// them is the longest a question can take to read.
+void BM_AskLongestQuestions(benchmark::State& state) {
+  const qv::Model& model = sp::registered_model();
+  const std::vector<std::pair<std::string, std::string>> shapes = {
+      {"digital ratio ", "load resistance # x "},
+      {"digital ratio ", "load # x "},
+      {"", "voltage ratio # power ratio # "},
+      {"", "power ratio # "},
+      {"", "frequency # "},
+      {"", "cutoff # kHz sampling # kHz "},
+      {"", "# kHz cutoff frequency sampling rate # kHz "},
+      {"", "signal power # W noise power # mW "},
+      {"", "b [1, #] a [1, -0.#] "},
+      {"", "A digital Butterworth lowpass filter has a passband edge of # kHz and a stopband edge of # kHz, a "
+           "passband ripple of # dB and a stopband attenuation of # dB, sampled at # kHz; "},
+  };
+  std::vector<std::string> questions;
+  for (const auto& [opening, piece] : shapes) {
+    std::string question = opening;
+    for (int i = 0;; ++i) {
+      std::string next = piece;
+      for (size_t at = next.find('#'); at != std::string::npos; at = next.find('#'))
+        next.replace(at, 1, std::to_string(i % 9 + 1));
+      const std::string longer = question + next;
+      if (longer.size() > qv::ask::kAskMaxChars ||
+          qv::ask::tokenize_question(longer).size() >= qv::ask::kQuestionMaxTokens)
+        break;
+      question = longer;
+    }
+    questions.push_back(std::move(question));
+  }
+  time_questions(state, model, questions);
+}
+BENCHMARK(BM_AskLongestQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A worked example solved as the compute worker solves it, with its cost.
 struct Solved {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ask/asked_words.h"
 #include "ask/value_text.h"
 #include "qv_engine/ask/documented.h"
 #include "qv_engine/ask/words.h"
@@ -49,13 +50,17 @@ bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
 
 // Solves the capability of a documented question with the values read for
 // it; a procedure's target is the output the question asks for.
-Json solve_documented(const Model& model, const DocumentedMatch& match, Tokens tokens) {
+Json solve_documented(const Model& model, const QuestionIndex& index, const DocumentedMatch& match, Tokens tokens) {
   const DocumentedQuestion& d = *match.documented;
   Reading r;
   r.key = d.key;
   r.values = clone_given_inputs(match.values);
   r.target = d.target;
-  if (const Procedure* p = find_capability(model.procedures, d.key)) r.target = read_asked_output(*p, tokens);
+  if (const Procedure* p = find_capability(model.procedures, d.key)) {
+    AskedWords scratch;
+    const AskedOutputWords& words = asked_words(index, model, *p, scratch).choice;
+    r.target = read_asked_output(words, *p, procedure_asked_phrase(words, tokens), tokens);
+  }
   return solve_reading(model, r, "form", {});
 }
 
@@ -325,7 +330,7 @@ Json ask_question(const Model& model, std::string_view question) {
     if (answered_agree && groups.size() == 2) {
       const std::string_view documented =
           outcome_text(unanswered[0].documented->outcome.value_or(Outcome::UnrecognizedFormat));
-      Json solved = solve_documented(model, answered[0], tokens);
+      Json solved = solve_documented(model, index, answered[0], tokens);
       const Json* outcome = solved.find("outcome");
       if (outcome != nullptr && outcome->is_string() && outcome->as_string() == documented) return solved;
     }
@@ -353,7 +358,7 @@ Json ask_question(const Model& model, std::string_view question) {
     o.set("reading", Json::string("form"));
     return o;
   }
-  return solve_documented(model, matches[0], tokens);
+  return solve_documented(model, index, matches[0], tokens);
 }
 
 }  // namespace qv::ask

@@ -2,22 +2,11 @@
 // the asked quantity or, failing them, from the whole asked sentence.
 #include <algorithm>
 
+#include "ask/asked_words.h"
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/words.h"
 
 namespace qv::ask {
-
-namespace {
-
-// The normal form of the last asked word of a phrase text, if any.
-std::optional<std::string> head_word(std::string_view text) {
-  const std::vector<QuestionToken> t = tokenize_question(text);
-  AskedPhrase phrase = read_asked_phrase(t, 0, t.size());
-  if (phrase.head.empty()) return std::nullopt;
-  return normalize_word(phrase.head.back());
-}
-
-}  // namespace
 
 NameSides name_sides(std::string_view name) {
   NameSides out;
@@ -44,7 +33,8 @@ NameSides name_sides(std::string_view name) {
 
 namespace {
 
-std::optional<std::string> word_path(const Procedure& procedure, const std::vector<std::string>& a) {
+std::optional<std::string> word_path(const AskedOutputWords& words, const Procedure& procedure,
+                                     const std::vector<std::string>& a) {
   std::string last;
   if (a.size() == 1) {
     last = a[0];
@@ -52,17 +42,10 @@ std::optional<std::string> word_path(const Procedure& procedure, const std::vect
     for (const std::string& w : a)
       if (char_count(w) > 1) last = w;
   }
-  std::vector<WordSet> sets;
-  std::vector<std::string> symbols;
-  sets.reserve(procedure.outputs.size());
-  for (const OutputSpec& o : procedure.outputs) {
-    sets.push_back(output_words(o, true));
-    symbols.push_back(o.symbol);
-  }
-  std::vector<size_t> candidates = outputs_naming_word(procedure, last);
+  std::vector<size_t> candidates = outputs_naming_word(words, last);
   if (candidates.empty())
     for (size_t i = 0; i < procedure.outputs.size(); ++i) candidates.push_back(i);
-  const auto overlaps = output_overlaps(candidates, sets, symbols, last, a);
+  const auto overlaps = output_overlaps(candidates, words.outputs, words.output_symbols, last, a);
   if (!overlaps.empty()) {
     size_t best = 0;
     for (const auto& o : overlaps) best = std::max(best, o.first);
@@ -79,12 +62,11 @@ std::optional<std::string> word_path(const Procedure& procedure, const std::vect
   // of a conversion says which side is asked: the words after its "to", or
   // before its "from".
   if (procedure.outputs.empty()) return std::nullopt;
-  const NameSides sides = name_sides(procedure.name);
+  const NameSides& sides = words.sides;
   if (sides.found) {
     if (!sides.asked.contains(last) || sides.given.contains(last)) return std::nullopt;
   } else {
-    const std::optional<std::string> name_head = head_word(procedure.name);
-    if (!name_head || *name_head != last) return std::nullopt;
+    if (!words.name_head || *words.name_head != last) return std::nullopt;
   }
   for (const OutputSpec& o : procedure.outputs)
     if (o.symbol == procedure.primary) return o.symbol;
@@ -92,7 +74,7 @@ std::optional<std::string> word_path(const Procedure& procedure, const std::vect
   return std::nullopt;
 }
 
-std::optional<std::string> sentence_path(const Procedure& procedure, Tokens tokens) {
+std::optional<std::string> sentence_path(const AskedOutputWords& words, const Procedure& procedure, Tokens tokens) {
   const VerbSpan span = last_question_verb(tokens);
   WordSet q;
   for (size_t i = span.start; i < span.end && i < tokens.size(); ++i) {
@@ -104,7 +86,7 @@ std::optional<std::string> sentence_path(const Procedure& procedure, Tokens toke
   const auto& outs = procedure.outputs;
   if (outs.empty()) return std::nullopt;
   std::vector<std::pair<size_t, size_t>> counts;  // (count, output)
-  for (size_t i = 0; i < outs.size(); ++i) counts.emplace_back(count_shared_words(q, output_words(outs[i], false)), i);
+  for (size_t i = 0; i < outs.size(); ++i) counts.emplace_back(count_shared_words(q, words.output_sentences[i]), i);
   if (outs.size() == 1) {
     if (counts[0].first > 0) return outs[0].symbol;
     return std::nullopt;
@@ -116,14 +98,15 @@ std::optional<std::string> sentence_path(const Procedure& procedure, Tokens toke
 
 }  // namespace
 
-QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) {
+QuestionAsked procedure_asked_phrase(const AskedOutputWords& words, Tokens tokens) {
   QuestionAsked q = asked_phrase(tokens);
   if (q.conversion || q.phrase.head.empty()) return q;
   // "A to B" or "A in B" read against a capability whose name converts
   // between the words of B and others asks for B, as the name does: "watts
   // to dBm" of the capability from watts to dBm, and of the one from dBm to
   // watts, which then gives no asked result.
-  if (const NameSides sides = name_sides(procedure.name); sides.found) {
+  const NameSides& sides = words.sides;
+  if (sides.found) {
     AskedPhrase c = converted_phrase(tokens);
     for (const std::string& w : asked_word_forms(c.head))
       if (sides.given.contains(w) || sides.asked.contains(w)) return {std::move(c), true};
@@ -133,10 +116,8 @@ QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) 
   size_t input_share = 0;
   size_t output_share = 0;
   if (!s.empty()) {
-    for (const InputSpec& in : procedure.inputs)
-      input_share = std::max(input_share, count_shared_words(s, input_words(in)));
-    for (const OutputSpec& o : procedure.outputs)
-      output_share = std::max(output_share, count_shared_words(s, output_words(o, true)));
+    for (const WordSet& in : words.inputs) input_share = std::max(input_share, count_shared_words(s, in));
+    for (const WordSet& o : words.outputs) output_share = std::max(output_share, count_shared_words(s, o));
   }
   if (input_share > output_share) {
     AskedPhrase trailing = trailing_phrase(tokens);
@@ -144,10 +125,10 @@ QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) 
       // "power gain in dB" read against the ratio to decibels asks for dB:
       // what the words are asked in names a side of the conversion or an
       // output.
-      if (const NameSides sides = name_sides(procedure.name); sides.found)
+      if (sides.found)
         for (const std::string& w : asked_word_forms(trailing.qualifier)) {
           bool names = sides.given.contains(w) || sides.asked.contains(w);
-          for (const OutputSpec& o : procedure.outputs) names = names || output_words(o, true).contains(w);
+          for (const WordSet& o : words.outputs) names = names || o.contains(w);
           if (names) return {AskedPhrase{trailing.qualifier, {}}, true};
         }
       return {std::move(trailing), false};
@@ -156,13 +137,23 @@ QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) 
   return q;
 }
 
-std::optional<std::string> read_asked_output(const Procedure& procedure, Tokens tokens) {
-  const std::vector<std::string> a = asked_word_forms(procedure_asked_phrase(procedure, tokens).phrase.head);
+std::optional<std::string> read_asked_output(const AskedOutputWords& words, const Procedure& procedure,
+                                             const QuestionAsked& asked, Tokens tokens) {
+  const std::vector<std::string> a = asked_word_forms(asked.phrase.head);
   bool word = a.size() == 1;
   for (const std::string& w : a)
     if (char_count(w) > 1) word = true;
-  if (word) return word_path(procedure, a);
-  return sentence_path(procedure, tokens);
+  if (word) return word_path(words, procedure, a);
+  return sentence_path(words, procedure, tokens);
+}
+
+QuestionAsked procedure_asked_phrase(const Procedure& procedure, Tokens tokens) {
+  return procedure_asked_phrase(build_asked_output_words(procedure), tokens);
+}
+
+std::optional<std::string> read_asked_output(const Procedure& procedure, Tokens tokens) {
+  const AskedOutputWords words = build_asked_output_words(procedure);
+  return read_asked_output(words, procedure, procedure_asked_phrase(words, tokens), tokens);
 }
 
 }  // namespace qv::ask

@@ -3,9 +3,11 @@
 // input symbols and input signatures.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "qv_engine/ask/index.h"
 
+#include "ask/asked_words.h"
 #include "ask/procedure_words.h"
 
 namespace qv::ask {
@@ -82,6 +84,13 @@ InputSignature input_signature(const std::vector<InputSpec>& inputs, bool requir
   return sig;
 }
 
+std::optional<size_t> procedure_position(const Model& model, const Procedure& procedure) {
+  const Procedure* first = model.procedures.data();
+  const std::less<const Procedure*> before;
+  if (before(&procedure, first) || !before(&procedure, first + model.procedures.size())) return std::nullopt;
+  return static_cast<size_t>(&procedure - first);
+}
+
 std::string input_family_key(const InputSpec& input) { return input.symbol + '\n' + input.type; }
 
 bool capability_has_word(const std::vector<IndexedCapability>& capabilities, size_t position,
@@ -96,6 +105,10 @@ QuestionIndex build_question_index(const Model& model) {
   QuestionIndex index;
   for (const Relation& r : model.relations) index.capabilities.push_back(index_relation(r));
   for (const Procedure& p : model.procedures) index.capabilities.push_back(index_procedure(p));
+
+  for (size_t c = 0; c < index.capabilities.size(); ++c)
+    for (const WordGroup& g : index.capabilities[c].groups)
+      for (const std::string& w : g.words) index.word_groups[w].emplace_back(static_cast<uint32_t>(c), g.weight);
 
   // Document frequency: each word once per capability.
   TextMap<uint64_t> df;
@@ -163,6 +176,9 @@ QuestionIndex build_question_index(const Model& model) {
   index.procedure_words.reserve(model.procedures.size());
   for (const Procedure& p : model.procedures)
     index.procedure_words.push_back(std::make_shared<const ProcedureWords>(build_procedure_words(p, index)));
+  index.asked_words.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures)
+    index.asked_words.push_back(std::make_shared<const AskedWords>(build_asked_words(p, index, model)));
   return index;
 }
 

@@ -3,6 +3,7 @@
 // lock is held for the lookup and the insertion only, never while an index
 // is built. The cache lives to the end of the process (it is never
 // destroyed), as threads that use it may still run then.
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -19,15 +20,25 @@ class SipHash13 {
  public:
   void write(const void* data, size_t len) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < len; ++i) {
-      tail_ |= static_cast<uint64_t>(p[i]) << (8 * ntail_);
-      ++total_;
-      if (++ntail_ == 8) {
-        block(tail_);
-        tail_ = 0;
-        ntail_ = 0;
+    size_t i = 0;
+    // Eight little-endian bytes at a time, behind the bytes held from
+    // before; the last few one at a time.
+    for (; i + 8 <= len; i += 8) {
+      uint64_t x = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&x, p + i, 8);
+      } else {
+        for (int k = 0; k < 8; ++k) x |= static_cast<uint64_t>(p[i + k]) << (8 * k);
       }
+      if (ntail_ == 0) {
+        block(x);
+      } else {
+        block(tail_ | (x << (8 * ntail_)));
+        tail_ = x >> (64 - 8 * ntail_);
+      }
+      total_ += 8;
     }
+    for (; i < len; ++i) add_byte(p[i]);
   }
   void write_text(std::string_view s) {
     write(s.data(), s.size());
@@ -51,6 +62,15 @@ class SipHash13 {
 
  private:
   static uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+  void add_byte(unsigned char b) {
+    tail_ |= static_cast<uint64_t>(b) << (8 * ntail_);
+    ++total_;
+    if (++ntail_ == 8) {
+      block(tail_);
+      tail_ = 0;
+      ntail_ = 0;
+    }
+  }
   void round() {
     v0_ += v1_;
     v1_ = rotl(v1_, 13);

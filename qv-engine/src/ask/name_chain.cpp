@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace qv::ask {
@@ -169,18 +170,33 @@ struct ChainReader {
   // value's words say, keyed by the value and the words' places, and how
   // each gap is cut for each pair of sides beside it.
   using GapParts = std::pair<std::vector<NameWord>, std::vector<NameWord>>;
-  mutable std::map<std::pair<size_t, std::vector<size_t>>, Says> said;
+  struct SaidHash {
+    size_t operator()(const std::pair<size_t, std::vector<size_t>>& key) const noexcept {
+      size_t h = key.first;
+      for (size_t p : key.second) h = h * 1000003u ^ p;
+      return h;
+    }
+  };
+  mutable std::unordered_map<std::pair<size_t, std::vector<size_t>>, Says, SaidHash> said;
   mutable std::vector<std::array<std::optional<std::optional<GapParts>>, 4>> cut;
+  mutable std::pair<size_t, std::vector<size_t>> said_key;  // the key looked up last, its room kept
 
   Says says(size_t v, const std::vector<NameWord>& words) const {
     if (words.empty()) return Says::Nothing;
-    std::pair<size_t, std::vector<size_t>> key{v, {}};
-    key.second.reserve(words.size());
-    for (const NameWord& w : words) key.second.push_back(w.position);
-    if (const auto it = said.find(key); it != said.end()) return it->second;
+    said_key.first = v;
+    said_key.second.clear();
+    for (const NameWord& w : words) said_key.second.push_back(w.position);
+    if (const auto it = said.find(said_key); it != said.end()) return it->second;
     const Says s = work_out_says(v, words);
-    said.emplace(std::move(key), s);
+    said.emplace(said_key, s);
     return s;
+  }
+  // What one word says of a value (copied only where it is worked out).
+  Says says(size_t v, const NameWord& word) const {
+    said_key.first = v;
+    said_key.second.assign(1, word.position);
+    if (const auto it = said.find(said_key); it != said.end()) return it->second;
+    return says(v, std::vector<NameWord>{word});
   }
   Says work_out_says(size_t v, const std::vector<NameWord>& words) const {
     const std::vector<WeightedWord> pieces = all_pieces(words);
@@ -234,10 +250,18 @@ struct ChainReader {
   std::optional<GapParts> cut_gap(size_t g, bool left, bool right) const {
     const ChainGap& gap = gaps[g];
     const size_t m = gap.positions.size();
-    auto names_none = [&](const std::vector<const NameWord*>& as, size_t v, size_t from, size_t to) {
-      for (size_t q = from; q < to; ++q)
-        if (as[q] != nullptr && is_name(says(v, {*as[q]}))) return false;
-      return true;
+    // Which words of each side name something alone, worked out once for
+    // every cut.
+    auto alone = [&](const std::vector<const NameWord*>& as, size_t v) {
+      std::vector<char> out(m, 0);
+      if (!(left && right))
+        for (size_t q = 0; q < m; ++q) out[q] = as[q] != nullptr && is_name(says(v, *as[q])) ? 1 : 0;
+      return out;
+    };
+    const std::vector<char> trail_alone = alone(gap.as_trail, g), lead_alone = alone(gap.as_lead, g + 1);
+    auto names_none = [&](const std::vector<char>& names, size_t from, size_t to) {
+      return std::none_of(names.begin() + static_cast<std::ptrdiff_t>(from),
+                          names.begin() + static_cast<std::ptrdiff_t>(to), [](char x) { return x != 0; });
     };
     std::optional<GapParts> best;
     size_t best_taken = 0;
@@ -253,14 +277,14 @@ struct ChainReader {
         std::optional<std::vector<NameWord>> part = gap_part(gap.as_trail, 0, c);
         if (!part || !can_name(says(g, *part))) continue;
         lp = std::move(*part);
-      } else if (!names_none(gap.as_trail, g, 0, c) || !names_none(gap.as_lead, g + 1, 0, c)) {
+      } else if (!names_none(trail_alone, 0, c) || !names_none(lead_alone, 0, c)) {
         continue;
       }
       if (right) {
         std::optional<std::vector<NameWord>> part = gap_part(gap.as_lead, c, m);
         if (!part || !can_name(says(g + 1, *part))) continue;
         rp = std::move(*part);
-      } else if (!names_none(gap.as_trail, g, c, m) || !names_none(gap.as_lead, g + 1, c, m)) {
+      } else if (!names_none(trail_alone, c, m) || !names_none(lead_alone, c, m)) {
         continue;
       }
       // Where an ordinal's or a hyphen's word ends the one part, or "=" or
@@ -483,7 +507,7 @@ NameReading read_names(Tokens t, const std::vector<ChainValue>& values, const Ch
   const size_t k = values.size();
   out.names.resize(k);
   if (k == 0) return out;
-  ChainReader reader{values, context, t, k, {}, {}, {}, false, {}, {}};
+  ChainReader reader{values, context, t, k, {}, {}, {}, false, {}, {}, {}};
   for (size_t v = 0; v + 1 < k; ++v) {
     std::optional<ChainGap> gap = run_on_gap(t, *values[v].words, *values[v + 1].words);
     reader.gaps.push_back(gap ? std::move(*gap) : fixed_gap(t, values[v], values[v + 1]));

@@ -166,11 +166,8 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
 
 const ProcedureWords& procedure_words(const QuestionIndex& index, const Model& model, const Procedure& procedure,
                                       ProcedureWords& scratch) {
-  const Procedure* first = model.procedures.data();
-  if (&procedure >= first && &procedure < first + model.procedures.size()) {
-    const auto at = static_cast<size_t>(&procedure - first);
-    if (at < index.procedure_words.size() && index.procedure_words[at] != nullptr) return *index.procedure_words[at];
-  }
+  if (const std::optional<size_t> at = procedure_position(model, procedure))
+    if (*at < index.procedure_words.size() && index.procedure_words[*at] != nullptr) return *index.procedure_words[*at];
   scratch = build_procedure_words(procedure, index);
   return scratch;
 }

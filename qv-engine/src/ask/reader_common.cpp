@@ -60,22 +60,28 @@ bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<ch
   float best = 0.0f;
   for (size_t q = 0; q < fit.size() && q < st.words.inputs.size(); ++q)
     if (fit[q]) best = std::max(best, word_match_score(words, st.words.inputs[q], st.index.word_weights));
-  for (size_t o = 0; o < st.words.outputs.size(); ++o) {
+  const std::vector<char> could_be = results_it_could_be(st, v);
+  for (size_t o = 0; o < st.words.outputs.size(); ++o)
+    if (could_be[o] && word_match_score(words, st.words.outputs[o], st.index.word_weights) > best) return true;
+  return false;
+}
+
+std::vector<char> results_it_could_be(const ReaderState& st, const ValueRef& v) {
+  std::vector<char> out(st.words.outputs.size(), 1);
+  if (v.list) return out;
+  const FreeNumber& f = st.nums[v.index];
+  for (size_t o = 0; o < out.size() && o < st.procedure.outputs.size(); ++o) {
     // A number can be a stated result only in a unit of that result's kind
     // ("2 kHz" is no delay in samples, "5 km" no path loss).
-    if (!v.list) {
-      const FreeNumber& f = st.nums[v.index];
-      const OutputSpec& out = st.procedure.outputs[o];
-      const Kind* k = out.kind.empty() ? nullptr : st.model.find_kind(out.kind);
-      bool could_be = k == nullptr || k->dim.dimensionless() ? f.plain : (f.unit && f.unit->scale.dim == k->dim);
-      // A level in decibels is no result that is not one ("a voltage ratio
-      // of 0.05 dB").
-      if (could_be && !f.decibel.empty()) could_be = st.words.outputs[o].contains(normalize_word(f.decibel));
-      if (!could_be) continue;
-    }
-    if (word_match_score(words, st.words.outputs[o], st.index.word_weights) > best) return true;
+    const OutputSpec& res = st.procedure.outputs[o];
+    const Kind* k = res.kind.empty() ? nullptr : st.model.find_kind(res.kind);
+    bool could_be = k == nullptr || k->dim.dimensionless() ? f.plain : (f.unit && f.unit->scale.dim == k->dim);
+    // A level in decibels is no result that is not one ("a voltage ratio
+    // of 0.05 dB").
+    if (could_be && !f.decibel.empty()) could_be = st.words.outputs[o].contains(normalize_word(f.decibel));
+    out[o] = could_be ? 1 : 0;
   }
-  return false;
+  return out;
 }
 
 bool name_word_known(const ReaderState& st, const NameWord& w) {

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "ask/reader_state.h"
 
@@ -81,6 +84,34 @@ void read_value_names(ReaderState& st) {
   std::vector<std::vector<char>> fit(refs.size(), std::vector<char>(p.inputs.size(), 0));
   for (size_t v = 0; v < refs.size(); ++v)
     for (size_t q = 0; q < p.inputs.size(); ++q) fit[v][q] = open_input[q] && fits(refs[v], p.inputs[q]) ? 1 : 0;
+  // How words score for each input depends only on the words and on the
+  // inputs the value fits, and whether they speak for the capability itself
+  // on those and on the results the value could be: values alike share
+  // what their words say, worked out once.
+  std::vector<size_t> fit_class(refs.size(), 0), result_class(refs.size(), 0);
+  {
+    std::map<std::vector<char>, size_t> fits_alike;
+    std::map<std::pair<std::vector<char>, std::vector<char>>, size_t> results_alike;
+    for (size_t v = 0; v < refs.size(); ++v) {
+      fit_class[v] = fits_alike.emplace(fit[v], fits_alike.size()).first->second;
+      result_class[v] =
+          results_alike.emplace(std::make_pair(fit[v], results_it_could_be(st, refs[v])), results_alike.size())
+              .first->second;
+    }
+  }
+  auto said_key = [&](size_t value_class, const std::vector<WeightedWord>& words) {
+    std::string key;
+    auto add = [&](const auto& x) { key.append(reinterpret_cast<const char*>(&x), sizeof x); };
+    add(value_class);
+    for (const WeightedWord& w : words) {
+      add(w.word.size());
+      key += w.word;
+      add(w.weight);
+    }
+    return key;
+  };
+  std::unordered_map<std::string, std::vector<float>> scores_said;
+  std::unordered_map<std::string, bool> result_said;
   ChainContext context;
   // (A name that holds a word the reader does not know names nothing it
   // knows: "noise figure zudirum".)
@@ -88,7 +119,9 @@ void read_value_names(ReaderState& st) {
     for (const WeightedWord& w : words)
       if (!st.index.known_words.empty() && !st.index.known_words.contains(w.word))
         return std::vector<float>(p.inputs.size(), 0.0f);
-    return st.name_scores(words, fit[v]);
+    std::string key = said_key(fit_class[v], words);
+    if (const auto it = scores_said.find(key); it != scores_said.end()) return it->second;
+    return scores_said.emplace(std::move(key), st.name_scores(words, fit[v])).first->second;
   };
   // The words of the capability itself: its results, and the words of its
   // name and of the choices of its choice inputs ("butterworth", "lowpass")
@@ -112,7 +145,9 @@ void read_value_names(ReaderState& st) {
     return false;
   };
   context.result = [&](size_t v, const std::vector<WeightedWord>& given) {
-    return names_result(st, refs[v], fit[v], given);
+    std::string key = said_key(result_class[v], given);
+    if (const auto it = result_said.find(key); it != result_said.end()) return it->second;
+    return result_said.emplace(std::move(key), names_result(st, refs[v], fit[v], given)).first->second;
   };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "ask/reader_state.h"
 
@@ -42,16 +44,22 @@ size_t best_of(const std::vector<float>& row) {
 // "passband" stays in "max passband loss 0.5 dB" beside "passband edge
 // 5 kHz", which takes no loss).
 void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals) {
-  std::vector<std::set<std::string, std::less<>>> words(names.size());
+  // The values whose names hold each word, in order, each once: a value's
+  // word is shared where one of the others that hold it is a rival.
+  std::unordered_map<std::string_view, std::vector<size_t>> holders;
   for (size_t v = 0; v < names.size(); ++v)
-    for (const WeightedWord& w : names[v]) words[v].insert(w.word);
+    for (const WeightedWord& w : names[v]) {
+      std::vector<size_t>& h = holders[w.word];
+      if (h.empty() || h.back() != v) h.push_back(v);
+    }
   std::vector<std::vector<WeightedWord>> out = names;
   for (size_t v = 0; v < names.size(); ++v) {
-    std::set<std::string, std::less<>> shared;
-    for (size_t k = 0; k < names.size(); ++k)
-      if (k != v && rivals(v, k))
-        for (const std::string& w : words[v])
-          if (words[k].contains(w)) shared.insert(w);
+    std::set<std::string_view> shared;
+    for (const WeightedWord& w : names[v]) {
+      if (shared.contains(w.word)) continue;
+      const std::vector<size_t>& h = holders[w.word];
+      if (std::any_of(h.begin(), h.end(), [&](size_t k) { return k != v && rivals(v, k); })) shared.insert(w.word);
+    }
     if (shared.empty()) continue;
     std::vector<WeightedWord> kept;
     for (const WeightedWord& w : names[v])

@@ -104,6 +104,10 @@ bool names_result(const ReaderState& st, const ValueRef& v, const std::vector<ch
 // be, by its unit, more than for any input the value fits.
 bool names_output(const ReaderState& st, const ValueRef& v, const std::vector<char>& fit,
                   const std::vector<WeightedWord>& words);
+// Which of the capability's results the value could be, by its unit (each
+// of them for a list). names_result and names_output read the value by this
+// alone: the reading of names shares their answers between values alike.
+std::vector<char> results_it_could_be(const ReaderState& st, const ValueRef& v);
 
 // The model knows the word as a name: the word as written, or every piece
 // of it ("zudirum" it does not).

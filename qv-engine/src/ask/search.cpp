@@ -122,22 +122,23 @@ std::vector<ScoredCapability> score_capabilities(const QuestionIndex& index,
                                                  const std::vector<std::vector<WordMatch>>& query) {
   std::vector<ScoredCapability> scored;
   if (index.capabilities.empty() || query.empty()) return scored;
-  for (size_t c = 0; c < index.capabilities.size(); ++c) {
-    const IndexedCapability& cap = index.capabilities[c];
-    float sum = 0.0f;
-    for (const std::vector<WordMatch>& alternatives : query) {
-      float best = 0.0f;
-      for (const WordMatch& m : alternatives) {
-        const float w = word_weight(index, m.word);
-        for (const WordGroup& g : cap.groups) {
-          if (!g.words.contains(m.word)) continue;
-          best = std::max(best, g.weight * m.weight * w);
-        }
-      }
-      sum += best;
+  // Each capability's sum over the query words of its best match, the
+  // groups that hold a word found through the word.
+  const size_t n = index.capabilities.size();
+  std::vector<float> sum(n, 0.0f), best(n, 0.0f);
+  for (const std::vector<WordMatch>& alternatives : query) {
+    std::fill(best.begin(), best.end(), 0.0f);
+    for (const WordMatch& m : alternatives) {
+      const auto groups = index.word_groups.find(m.word);
+      if (groups == index.word_groups.end()) continue;
+      const float w = word_weight(index, m.word);
+      for (const auto& [c, weight] : groups->second)
+        if (c < n) best[c] = std::max(best[c], weight * m.weight * w);
     }
-    if (sum > 0.0f) scored.push_back({c, sum});
+    for (size_t c = 0; c < n; ++c) sum[c] += best[c];
   }
+  for (size_t c = 0; c < n; ++c)
+    if (sum[c] > 0.0f) scored.push_back({c, sum[c]});
   sort_scored(index, scored);
   WordSet exact;
   for (const auto& alternatives : query)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "ask/value_text.h"
 #include "qv_engine/engine/solve/given.h"
@@ -190,13 +191,18 @@ std::vector<std::string> split_text(std::string_view text, char sep) {
 std::span<const std::string_view> stop_words() { return kStopWords; }
 
 bool is_stop_word(std::string_view word) {
-  return std::find(kStopWords.begin(), kStopWords.end(), word) != kStopWords.end();
+  // Looked up by hash: the readers ask of every word of a question, for
+  // every candidate capability.
+  static const std::unordered_set<std::string_view> words(kStopWords.begin(), kStopWords.end());
+  return words.contains(word);
 }
 
 std::vector<QuestionToken> tokenize_question(std::string_view text) {
   const std::u32string c = fold_characters(text);
   const size_t n = c.size();
   std::vector<QuestionToken> tokens;
+  // Room for a token every few characters, as words are written.
+  tokens.reserve(std::min(n / 4 + 1, kQuestionMaxTokens));
   size_t i = 0;
   while (i < n) {
     if (tokens.size() >= kQuestionMaxTokens) break;

@@ -3,12 +3,14 @@
 #include "ask/value_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "qv_engine/ask/words.h"
+#include "qv_engine/engine/model/text_map.h"
 #include "qv_engine/engine/solve/given.h"
 #include "qv_engine/engine/units/units.h"
 #include "qv_engine/runtime/boundary.h"
@@ -83,6 +85,23 @@ Json json_float(double x) {
 }
 
 namespace {
+
+// Most unit texts whose readings one thread keeps.
+constexpr size_t kUnitMemoEntries = 4096;
+
+// The scale of a unit text, or nothing where it reads as no unit. The unit
+// reader is pure, and every candidate reading of a question reads the same
+// few texts after its numbers again: the readings are kept per thread
+// (forgotten all at once when too many are kept).
+const std::optional<UnitScale>& unit_scale(const std::string& text) {
+  thread_local TextMap<std::optional<UnitScale>> memo;
+  if (auto it = memo.find(text); it != memo.end()) return it->second;
+  if (memo.size() >= kUnitMemoEntries) memo.clear();
+  UnitReading r = read_unit(text);
+  std::optional<UnitScale> scale;
+  if (r.ok()) scale = r.value();
+  return memo.emplace(text, std::move(scale)).first->second;
+}
 
 // A rate of samples written after a number: "16 kS/s", "48 kSa/s", "1 MS/s",
 // "2 Msps", "500 sps", "16 ksamples/s", "8000 samples per second". Samples
@@ -189,17 +208,17 @@ std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p) {
     if (!accepted) break;
     text += u.text;
     if (ends_incomplete(text)) continue;
-    UnitReading r = read_unit(text);
+    const std::optional<UnitScale>* scale = &unit_scale(text);
     // A first word in another case or in the plural ("KHz", "ohms") reads
     // as the unit it plainly is, and is handed on in the unit reader's
     // spelling.
-    if (!r.ok() && i == 1 && u.kind == TokenKind::Word) {
+    if (!*scale && i == 1 && u.kind == TokenKind::Word) {
       if (std::optional<std::string> spelled = unit_word_spelling(u.text)) {
         text = std::move(*spelled);
-        r = read_unit(text);
+        scale = &unit_scale(text);
       }
     }
-    if (r.ok()) best = UnitAfter{text, i, r.value()};
+    if (*scale) best = UnitAfter{text, i, **scale};
   }
   return best;
 }
@@ -522,16 +541,53 @@ std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens t, size_t p) {
   return std::nullopt;
 }
 
+size_t value_unit_token_count(Tokens tokens, size_t i) {
+  if (i >= tokens.size() || tokens[i].kind != TokenKind::Number) return 0;
+  size_t count = 0;
+  if (std::optional<UnitAfter> u = read_unit_after(tokens, i)) count = u->token_count;
+  if (std::optional<CountUnitAfter> r = read_count_unit_after(tokens, i)) count = std::max(count, r->token_count);
+  if (std::optional<UnknownUnitAfter> u = read_unknown_unit_after(tokens, i)) count = std::max(count, u->token_count);
+  return count;
+}
+
+namespace {
+
+// What the unit marks of tokens depend on: their kinds, spacing and texts.
+bool same_unit_tokens(Tokens a, const std::vector<QuestionToken>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].kind != b[i].kind || a[i].spaced != b[i].spaced || a[i].text != b[i].text || a[i].lower != b[i].lower)
+      return false;
+  return true;
+}
+
+// The unit marks of the last two token lists asked about on this thread:
+// every candidate reading of a question asks for those of the same tokens
+// (as written, or with grouped numbers joined).
+struct UnitMarksMemo {
+  struct Entry {
+    std::vector<QuestionToken> tokens;
+    std::vector<char> marks;
+  };
+  std::array<Entry, 2> entries;
+  size_t next = 0;
+};
+
+}  // namespace
+
 std::vector<char> value_unit_tokens(Tokens tokens) {
+  thread_local UnitMarksMemo memo;
+  for (const UnitMarksMemo::Entry& e : memo.entries)
+    if (same_unit_tokens(tokens, e.tokens)) return e.marks;
   std::vector<char> out(tokens.size(), 0);
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Number) continue;
-    size_t count = 0;
-    if (std::optional<UnitAfter> u = read_unit_after(tokens, i)) count = u->token_count;
-    if (std::optional<CountUnitAfter> r = read_count_unit_after(tokens, i)) count = std::max(count, r->token_count);
-    if (std::optional<UnknownUnitAfter> u = read_unknown_unit_after(tokens, i)) count = std::max(count, u->token_count);
+    const size_t count = value_unit_token_count(tokens, i);
     for (size_t k = i + 1; k <= i + count && k < tokens.size(); ++k) out[k] = 1;
   }
+  UnitMarksMemo::Entry& e = memo.entries[memo.next];
+  memo.next = (memo.next + 1) % memo.entries.size();
+  e.tokens.assign(tokens.begin(), tokens.end());
+  e.marks = out;
   return out;
 }
 

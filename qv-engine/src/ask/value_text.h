@@ -52,6 +52,9 @@ struct UnknownUnitAfter {
   size_t token_count = 0;
 };
 std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens tokens, size_t p);
+// How many tokens after token i belong to the unit written after it, the
+// longest of the three readings above; 0 where token i is no number.
+size_t value_unit_token_count(Tokens tokens, size_t i);
 // One flag per token: it belongs to the unit written after a number (any
 // of the three readings above).
 std::vector<char> value_unit_tokens(Tokens tokens);

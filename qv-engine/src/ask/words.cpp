@@ -2,11 +2,13 @@
 // word sets that the question readers compare.
 #include "qv_engine/ask/words.h"
 
+#include "ask/asked_words.h"
 #include "ask/value_text.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv::ask {
 
@@ -248,7 +250,8 @@ size_t compound_opening(Tokens tokens) {
   if (is_ordinal_suffix(tokens, p)) return tokens.size();
   if (p < tokens.size() && tokens[p].kind == TokenKind::Mark && tokens[p].text == "-" && !tokens[p].spaced) ++p;
   if (p >= tokens.size() || !is_word(tokens[p]) || tokens[p].spaced) return tokens.size();
-  if (value_unit_tokens(tokens)[p]) return tokens.size();
+  // (Only the number at 0 stands before p.)
+  if (value_unit_token_count(tokens, 0) >= p) return tokens.size();
   return p + 1;
 }
 
@@ -461,11 +464,30 @@ std::vector<WeightedWord> words_near_value(Tokens tokens, size_t i, size_t k, co
 float word_match_score(const std::vector<WeightedWord>& words, const WordSet& set, const WordWeights& weights) {
   if (words.empty() || set.empty()) return 0.0f;
   float sum = 0.0f;
-  WordSet seen;
+  // A word counts once, at its first place: the words counted so far are
+  // kept, few as they are, in a list, and in a set past kListed of them.
+  constexpr size_t kListed = 16;
+  std::array<std::string_view, kListed> listed;
+  size_t count = 0;
+  std::unordered_set<std::string_view> counted;
   for (const WeightedWord& w : words) {
-    if (!seen.insert(w.word).second) continue;
     if (!set.contains(w.word)) continue;
-    auto it = weights.find(w.word);
+    const std::string_view word = w.word;
+    if (count <= kListed) {
+      if (std::find(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(count), word) !=
+          listed.begin() + static_cast<std::ptrdiff_t>(count))
+        continue;
+      if (count < kListed) {
+        listed[count++] = word;
+      } else {
+        counted.insert(listed.begin(), listed.end());
+        counted.insert(word);
+        ++count;
+      }
+    } else if (!counted.insert(word).second) {
+      continue;
+    }
+    auto it = weights.find(word);
     float ww = it == weights.end() ? 1.0f : it->second;
     sum += w.weight * std::max(ww, 0.5f);
   }
@@ -633,23 +655,7 @@ std::vector<std::string> words_outside(const WordSet& a, const WordSet& b) {
 }
 
 std::vector<size_t> outputs_naming_word(const Procedure& procedure, std::string_view word) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < procedure.outputs.size(); ++i) {
-    const OutputSpec& o = procedure.outputs[i];
-    std::vector<QuestionToken> tokens = tokenize_question(o.meaning);
-    AskedPhrase phrase = read_asked_phrase(tokens, 0, tokens.size());
-    if (!phrase.head.empty() && normalize_word(phrase.head.back()) == word) {
-      out.push_back(i);
-      continue;
-    }
-    for (const std::string& piece : split_text(lower_text(o.symbol), '_')) {
-      if (normalize_word(piece) == word) {
-        out.push_back(i);
-        break;
-      }
-    }
-  }
-  return out;
+  return outputs_naming_word(build_asked_output_words(procedure), word);
 }
 
 WordSet output_words(const OutputSpec& output, bool with_symbol_pieces) {

@@ -1,12 +1,15 @@
 // The question index of small fixture models: word groups, word weights,
-// name words, input symbols and signatures, and the per-model cache.
+// name words, input symbols and signatures, the asked words of each
+// procedure, and the per-model cache.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ask/asked_words.h"
 #include "qv_engine/ask/index.h"
 
 namespace index_test {
@@ -156,6 +159,65 @@ TEST(AskIndex, EmptyModelAndFormulas) {
   EXPECT_EQ(index.word_weights.at("ohm"), static_cast<float>(std::log(3.0)));
 }
 
+// Two filters with the same inputs, whose results share a head word.
+Model edges_model() {
+  Model m;
+  m.model = "edges";
+  m.version = "1";
+  for (const char* name : {"Low-pass filter edges", "Highpass filter edges"}) {
+    Procedure p = procedure(name[0] == 'L' ? "lowpass_edges" : "highpass_edges", name);
+    p.inputs = {input("fc", "number", "frequency", true, "cut-off frequency"),
+                input("fs", "number", "frequency", true, "sampling rate")};
+    p.outputs = {{"fu", "frequency", "upper cutoff frequency", std::nullopt},
+                 {"fl", "frequency", "lower cutoff frequency", std::nullopt},
+                 {"snr_db", "ratio", "signal-to-noise ratio in dB", std::nullopt}};
+    m.procedures.push_back(std::move(p));
+  }
+  return m;
+}
+
+TEST(AskIndex, AskedWordsWriteHyphensInAndOut) {
+  qv::ask::WrittenWords w;
+  w.insert("low-pass");
+  w.insert("highpass");
+  EXPECT_TRUE(w.writes("low-pass"));
+  EXPECT_TRUE(w.writes("lowpass"));
+  EXPECT_TRUE(w.writes("highpass"));
+  EXPECT_TRUE(w.writes("high-pass"));
+  EXPECT_FALSE(w.writes("low"));
+  EXPECT_FALSE(w.contains("lowpass"));
+}
+
+TEST(AskIndex, AskedWordsBuiltOnceWithTheIndexAndAnewAlike) {
+  const Model m = edges_model();
+  const qv::ask::QuestionIndex index = qv::ask::build_question_index(m);
+  ASSERT_EQ(index.asked_words.size(), m.procedures.size());
+  EXPECT_EQ(qv::ask::procedure_position(m, m.procedures[1]), std::optional<size_t>(1));
+  const Procedure copy = m.procedures[1];
+  EXPECT_EQ(qv::ask::procedure_position(m, copy), std::nullopt);
+
+  qv::ask::AskedWords scratch;
+  const qv::ask::AskedWords& held = qv::ask::asked_words(index, m, m.procedures[1], scratch);
+  EXPECT_EQ(&held, index.asked_words[1].get());
+  const qv::ask::AskedWords& anew = qv::ask::asked_words(index, m, copy, scratch);
+  EXPECT_EQ(&anew, &scratch);
+  for (const qv::ask::AskedWords* w : {&held, &anew}) {
+    EXPECT_EQ(w->own, index.capabilities.size() - 1);
+    EXPECT_TRUE(w->forms.contains("snr"));
+    EXPECT_TRUE(w->forms.contains("fc"));
+    ASSERT_EQ(w->targets.size(), 3u);
+    EXPECT_EQ(w->targets[0].same_head, (std::vector<size_t>{1}));
+    EXPECT_EQ(w->targets[0].qualifiers, (std::vector<std::string>{"upper", "cutoff"}));
+    EXPECT_TRUE(w->targets[2].same_head.empty());
+    // The sibling with the same inputs is told apart by its name's words.
+    ASSERT_EQ(w->siblings.size(), 1u);
+    EXPECT_EQ(w->siblings[0].words, (std::vector<std::string>{"highpass"}));
+    EXPECT_EQ(w->siblings[0].name, "Low-pass filter edges");
+    EXPECT_EQ(qv::ask::outputs_naming_word(w->choice, "frequency"), (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(qv::ask::outputs_naming_word(w->choice, "db"), (std::vector<size_t>{2}));
+  }
+}
+
 TEST(AskIndex, FingerprintHash) {
   // SipHash-1-3 with zero keys (CPython's bytes hash with PYTHONHASHSEED=0).
   EXPECT_EQ(qv::ask::siphash13_zero_key("abc"), 13851880170939887858ULL);
@@ -167,6 +229,31 @@ TEST(AskIndex, FingerprintHash) {
   EXPECT_EQ(qv::ask::model_fingerprint(a), qv::ask::model_fingerprint(b));
   b.procedures[0].templates.push_back("more");
   EXPECT_NE(qv::ask::model_fingerprint(a), qv::ask::model_fingerprint(b));
+}
+
+TEST(AskIndex, FingerprintReadsItsFieldsAsOneText) {
+  // Names of every length, so that the fields fall across the hash's
+  // eight-byte blocks at every offset.
+  Model m = fixture_model();
+  m.model = "m";
+  m.version = "1.25";
+  for (size_t n = 1; n <= 17; ++n) m.procedures.push_back(procedure(std::string(n, 'k'), std::string(2 * n, 'N')));
+  std::string bytes;
+  auto text = [&](const std::string& s) { bytes += s + '\xff'; };
+  auto count = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  text(m.model);
+  text(m.version);
+  count(m.forms.size());
+  for (const qv::Relation& r : m.relations) text(r.key);
+  for (const qv::Procedure& p : m.procedures) {
+    text(p.key);
+    text(p.name);
+    count(p.templates.size());
+    count(p.inputs.size());
+  }
+  EXPECT_EQ(qv::ask::model_fingerprint(m), qv::ask::siphash13_zero_key(bytes));
 }
 
 TEST(AskIndex, CacheSharesAndAgesOut) {

@@ -173,6 +173,28 @@ TEST(AskValueText, UnknownUnitAfterNumber) {
             "Mbit / s MHz THz bits per second ");
 }
 
+TEST(AskValueText, UnitTokensOfTokensAskedInTurn) {
+  // The marks of the tokens asked last are kept: lists that differ in a
+  // text, a case or a space have marks of their own.
+  const struct {
+    const char* text;
+    const char* marks;
+  } cases[] = {{"5 kHz tone", "010"},  {"5 apples", "00"},  {"5 KHZ tone", "010"}, {"5 kHz tone", "010"},
+               {"5 mhz tone", "010"},  {"5 kHz/s", "0111"}, {"5 kHz /s", "0100"},  {"5 apples", "00"},
+               {"5 kHz tone", "010"},  {"kHz 5", "00"},     {"", ""}};
+  for (int round = 0; round < 2; ++round)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      const auto t = tokenize_question(c.text);
+      std::string marks;
+      for (const char f : value_unit_tokens(t)) marks += f ? '1' : '0';
+      EXPECT_EQ(marks, c.marks);
+      size_t count = 0;
+      while (count < t.size() && c.marks[count + 1] == '1') ++count;
+      EXPECT_EQ(value_unit_token_count(t, 0), t.empty() || t[0].kind != TokenKind::Number ? 0 : count);
+    }
+}
+
 // Each value of a text as the question readers take it: a number with the
 // unit read after it ("2500 Hz"), a rate of bits with its factor ("10 x1e+06
 // bit/s"), a unit no reading knows ("20 ?Mbaud"), a list ("[1000,2000]") or

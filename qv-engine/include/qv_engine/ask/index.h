@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,9 @@ struct IndexedCapability {
 // The words of one procedure that the question reader compares a
 // question's words with (the reader's own type).
 struct ProcedureWords;
+// The words of one procedure that the reading of the asked quantity
+// compares a question's asked words with (the reader's own type).
+struct AskedWords;
 
 // (type, kind) pairs of a procedure's inputs, sorted.
 using InputSignature = std::vector<std::pair<std::string, std::string>>;
@@ -52,6 +56,9 @@ struct QuestionIndex {
   std::vector<std::string> vocabulary;          // sorted by bytes
   std::vector<DocumentedQuestion> documented;
   std::vector<NameWords> name_words;  // parallel to capabilities
+  // For each word, the word groups that hold it: (capability position,
+  // group weight), in capability order and each capability's group order.
+  TextMap<std::vector<std::pair<uint32_t, float>>> word_groups;
   WordWeights word_weights;
   WordSet input_symbols;
   std::map<InputSignature, std::vector<std::string>> signatures;
@@ -62,7 +69,7 @@ struct QuestionIndex {
   std::map<std::string, WordSet> input_family_words;
   // In how many of those families each word stands: "frequency" in many,
   // "cutoff" in one.
-  std::map<std::string, size_t, std::less<>> input_word_families;
+  TextMap<size_t> input_word_families;
   // The reader's words of each procedure, parallel to the model's
   // procedures: they do not depend on the question.
   std::vector<std::shared_ptr<const ProcedureWords>> procedure_words;
@@ -70,6 +77,9 @@ struct QuestionIndex {
   // words (its other names among them) and every input's symbol. A word of
   // a question outside it is one the reader does not know.
   WordSet known_words;
+  // The words of each procedure that its asked quantity is read with,
+  // parallel to the model's procedures.
+  std::vector<std::shared_ptr<const AskedWords>> asked_words;
 };
 
 // The shared index of a model from the process-wide cache (at most 64
@@ -84,6 +94,9 @@ uint64_t siphash13_zero_key(std::string_view bytes);
 // Appends a group of the content words of the texts with the weight.
 void add_weighted_texts(std::vector<WordGroup>& groups, float weight,
                         const std::vector<std::string>& texts);
+// The position of a procedure among the model's procedures; nothing where
+// it is not one of them.
+std::optional<size_t> procedure_position(const Model& model, const Procedure& procedure);
 // The key of an input's family of words: its symbol and type.
 std::string input_family_key(const InputSpec& input);
 // The (type, kind) pairs of the (required) inputs, the empty type read as
