@@ -4,8 +4,6 @@
 #include "ask/chain.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <map>
@@ -544,19 +542,6 @@ NameReading read_names(Tokens t, const std::vector<ChainValue>& values, const Ch
     costs = reader.costs();
   }
   const ChainReading chain = least_cost_chain(costs);
-  if (std::getenv("QV_CHAIN_DEBUG") != nullptr) {
-    for (size_t v = 0; v < k; ++v) {
-      std::fprintf(stderr, "value %zu %s: unary", v, context.stated(v).c_str());
-      for (size_t a = 0; a < 3; ++a) std::fprintf(stderr, " %g", costs.at(v, a));
-      if (v + 1 < k) {
-        std::fprintf(stderr, " | gap%s:", reader.gaps[v].fixed ? " fixed" : "");
-        for (size_t a = 0; a < 3; ++a)
-          for (size_t b = 0; b < 3; ++b) std::fprintf(stderr, " %g", costs.at(v, a, b));
-      }
-      std::fprintf(stderr, "\n");
-    }
-    std::fprintf(stderr, "best %g\n", chain.cost);
-  }
   if (!chain.any) {
     // No reading holds: a value tied to its lead keeps it; the others are
     // open, their names not read.

@@ -1,7 +1,5 @@
 // The names of the stated values, read together: which words name each.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -378,19 +376,6 @@ void read_value_names(ReaderState& st) {
   context.symbols = std::move(symbols);
   NameReading reading = read_names(t, values, context);
   st.names = std::move(reading.names);
-  if (std::getenv("QV_NAMES_DEBUG") != nullptr) {
-    std::string line = p.key + ": asked {";
-    for (size_t q = 0; q < t.size(); ++q)
-      if (st.asked[q]) line += " " + t[q].text;
-    line += " }";
-    for (size_t v = 0; v < refs.size(); ++v) {
-      line += " [" + stated_value_text(st, refs[v]) + (st.names[v].open ? " open" : "") +
-              (st.names[v].side == NameSide::Lead ? " lead" : st.names[v].side == NameSide::Trail ? " trail" : "") + ":";
-      for (const NameWord& w : st.names[v].words) line += " " + t[w.position].text;
-      line += "]";
-    }
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
   for (std::string& note : reading.notes) st.reading.doubt.push_back(std::move(note));
 }
 
