@@ -270,6 +270,13 @@ TEST(AskStretchReading, OnlyAValuesOwnWordsPlaceIt) {
        "[20, 10]: this reader does not know the word 'zudirum'"},
       {"noise figure of cascaded stages: zudirum [20, 10] dB F [1, 8] dB", "noise_figure_cascade",
        R"({"nf_db":[1,8],"gain_db":[20,10]})", "does not name a result"},
+      // Order places lists only where none is left over: with more lists
+      // than inputs to take them, which one is meant is a guess.
+      {"mean of [1,2,3] and [4,5]", "signal_statistics", R"({})", "more lists than inputs that take one"},
+      {"linear convolution of [1,2], [3,4] and [5,6]", "linear_convolution", R"({})",
+       "more lists than inputs that take one"},
+      {"haar dwt: highpass part [1]. Lowpass part [7].", "haar_dwt", R"({})", "more lists than inputs that take one"},
+      {"linear convolution of [1,2] and [3,4]", "linear_convolution", R"({"x":[1,2],"h":[3,4]})", ""},
       // Notes that are true of the reading.
       {"watts to dbm 10 W", "watts_to_dbm", R"({"P":"10 W"})", ""},
       {"the period of the 1st tone of 5 kHz", "period_from_frequency", R"({"f":"5 kHz"})", ""},
