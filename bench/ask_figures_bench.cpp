@@ -141,9 +141,10 @@ void BM_AskLongestQuestions(benchmark::State& state) {
   for (const auto& [opening, piece] : shapes) {
     std::string question = opening;
     for (int i = 0;; ++i) {
-      std::string next = piece;
-      for (size_t at = next.find('#'); at != std::string::npos; at = next.find('#'))
-        next.replace(at, 1, std::to_string(i % 9 + 1));
+      // (Built by appending: g++ 12 at -O3 takes a one-character replace
+      // for an overlapping copy.)
+      std::string next;
+      for (const char c : piece) next += c == '#' ? static_cast<char>('1' + i % 9) : c;
       const std::string longer = question + next;
       if (longer.size() > qv::ask::kAskMaxChars ||
           qv::ask::tokenize_question(longer).size() >= qv::ask::kQuestionMaxTokens)
