@@ -21,7 +21,8 @@ NUMERATOR_WORDS = ["num", "B(z)", "feedforward", "forward coefficients"]
 DENOMINATOR_WORDS = ["den", "denom", "A(z)", "feedback", "recursive", "recursive coefficients"]
 # The number of output samples of a difference-equation response.
 OUTPUT_COUNT_WORDS = ["sample count", "samples", "length", "points", "output length", "terms"]
-# The specification of a filter whose order is estimated.
+# The band edges, ripple and attenuation a filter must meet, from which its
+# order is estimated.
 PASSBAND_EDGE_WORDS = ["passband", "passband edge", "passband corner", "passband frequency", "passband cutoff",
                        "edge of the passband", "f_p", "fpass", "Wp"]
 STOPBAND_EDGE_WORDS = ["stopband", "stop band", "stopband corner", "stopband frequency", "start of the stopband",
@@ -50,8 +51,9 @@ RADAR_POWER_WORDS = ["transmit power", "peak power", "transmitter power", "Tx po
 RADAR_FREQUENCY_WORDS = ["carrier", "carrier frequency", "radar frequency", "operating frequency"]
 RCS_WORDS = ["RCS", "cross section", "\u03c3"]
 
-# The specification of an analog filter whose order is estimated; without a
-# sampling rate, "fs" is the stopband edge, as textbooks write it.
+# The inputs of an analog filter's order estimate: its band edges, ripple and
+# attenuation; without a sampling rate, "fs" is the stopband edge, as
+# textbooks write it.
 ANALOG_ORDER_INPUTS = [
     ("fp", "number", "frequency", "passband edge frequency", dict(words=PASSBAND_EDGE_WORDS)),
     ("fstop", "number", "frequency", "stopband edge frequency", dict(words=[*STOPBAND_EDGE_WORDS, "fs", "f_s"])),

@@ -462,39 +462,38 @@ void FamilyPlacement::run() {
   const bool any_named = std::any_of(naming.begin(), naming.end(), [](Naming x) {
     return x == Naming::Named || x == Naming::Symbol || x == Naming::Open || x == Naming::Unknown;
   });
-  // Order speaks only where it leaves no list over: with more lists than
-  // inputs to take them ("the mean of [1, 2, 3] and [4, 5]") which one the
-  // question means is a guess, so none is placed.
+  // Order speaks only where every list has an input to go to: with more
+  // lists than open inputs that take one ("the mean of [1, 2, 3] and
+  // [4, 5]") which one the question means is a guess, so none is placed.
   if (lists && !any_named) {
-    std::vector<std::pair<size_t, size_t>> ordered;
-    std::vector<char> by_order(R, 0);
-    std::vector<char> open = taken;
-    size_t at = 0;
-    for (size_t r = 0; r < R; ++r) {
-      if (placed[r]) continue;
-      while (at < C) {
-        if (open[at]) {
-          ++at;
-          continue;
-        }
-        if (fit[r][at]) {
-          ordered.emplace_back(r, at);
-          by_order[r] = 1;
-          open[at++] = 1;
-          break;
-        }
-        if (input(at).required) break;  // the next list starts at this input again
-        ++at;
-      }
+    size_t waiting = 0, room = 0;
+    for (size_t r = 0; r < R; ++r) waiting += !placed[r];
+    for (size_t c = 0; c < C; ++c) {
+      bool fits = false;
+      for (size_t r = 0; r < R && !fits; ++r) fits = !placed[r] && fit[r][c];
+      room += !taken[c] && fits;
     }
-    size_t left = 0;
-    for (size_t r = 0; r < R; ++r) left += !placed[r] && !by_order[r];
-    if (left == 0) {
-      pairs.insert(pairs.end(), ordered.begin(), ordered.end());
-      std::fill(placed.begin(), placed.end(), 1);
-      taken = std::move(open);
-    } else if (!ordered.empty()) {
+    if (waiting > room && room > 0) {
       st.reading.doubt.push_back("there are more lists than inputs that take one: none is placed by its order");
+    } else {
+      size_t at = 0;
+      for (size_t r = 0; r < R; ++r) {
+        if (placed[r]) continue;
+        while (at < C) {
+          if (taken[at]) {
+            ++at;
+            continue;
+          }
+          if (fit[r][at]) {
+            pairs.emplace_back(r, at);
+            placed[r] = 1;
+            taken[at++] = 1;
+            break;
+          }
+          if (input(at).required) break;  // the next list starts at this input again
+          ++at;
+        }
+      }
     }
   }
 
