@@ -545,7 +545,8 @@ TEST(ServicesCompute, NotchExplanationSaysWhatThePolesAre) {
 // 4); a broad notch, or one elsewhere (a 1.2 kHz notch), is told what its Q
 // does instead. The frequency may be typed in any unit.
 TEST(ServicesCompute, NotchExplanationSpeaksOfMainsHumOnlyForAHumNotch) {
-  const std::string general = "The higher the Q, the narrower the notch and the less it takes from the frequencies beside ";
+  const std::string general =
+      "The higher the Q, the narrower the notch and the less it takes from the frequencies beside ";
   const auto hum = [](const char* at, const char* what) {
     return std::string("A notch this narrow at ") + at + " removes " + what +
            " mains while taking little from the rest of the band.";
