@@ -198,7 +198,8 @@ TEST(FilterOracle, NotchPastTheBandwidthEdgeIsRefusedWithATrueSentence) {
     const std::string what = c.words.at(2);
     ++seen[what];
     const double f0 = c.at("f0"), q = c.at("Q"), fs = c.at("fs"), x = c.at("x");
-    EXPECT_EQ(failure(call(sp::proc_notch_filter_design, {F(f0), F(q), F(fs)})), "Value: " + std::string(kNotchTooWide))
+    EXPECT_EQ(failure(call(sp::proc_notch_filter_design, {F(f0), F(q), F(fs)})),
+              "Value: " + std::string(kNotchTooWide))
         << where(c);
     // The fixture's class against the half bandwidth pi x, x = f0/(Q fs).
     const double largest = c.list("poles").at(0);
