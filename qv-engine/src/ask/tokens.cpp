@@ -159,6 +159,20 @@ size_t scan_number(const std::u32string& c, size_t i) {
   return i;
 }
 
+// Whole digits from first to digits_end, then "k" or "M" and digits with
+// nothing glued after them ("4k7", "1M5"): the end of the marking, or 0.
+size_t resistor_marking(const std::u32string& c, size_t first, size_t digits_end) {
+  const size_t n = c.size();
+  if (digits_end == first || digits_end + 1 >= n) return 0;
+  for (size_t k = first; k < digits_end; ++k)
+    if (!is_word_digit(c[k])) return 0;
+  if ((c[digits_end] != U'k' && c[digits_end] != U'M') || !is_word_digit(c[digits_end + 1])) return 0;
+  size_t end = digits_end + 1;
+  while (end < n && is_word_digit(c[end])) ++end;
+  if (end < n && (is_alphanumeric(c[end]) || c[end] == U'_' || c[end] == U'.')) return 0;
+  return end;
+}
+
 bool sign_context(const std::u32string& c, size_t i) {
   if (i == 0) return true;
   char32_t p = c[i - 1];
@@ -270,6 +284,28 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
     }
     if (number_start) {
       next = scan_number(c, digits_from);
+      // A value marked as resistors are, its prefix standing for the
+      // decimal point ("4k7", "2k2", "1M5"): the number ("4.7") and its
+      // prefix ("k"), glued to it as in "4.7k".
+      if (const size_t point = resistor_marking(c, digits_from, next)) {
+        std::u32string number(c.substr(i, next - i));
+        number.push_back(U'.');
+        number.append(c.substr(next + 1, point - next - 1));
+        tok.kind = TokenKind::Number;
+        tok.text = encode(number);
+        tok.lower = tok.text;
+        tok.number = read_f64_text(tok.text).value_or(std::numeric_limits<double>::quiet_NaN());
+        tokens.push_back(std::move(tok));
+        if (tokens.size() < kQuestionMaxTokens) {
+          QuestionToken prefix;
+          prefix.kind = TokenKind::Word;
+          prefix.text = encode(c.substr(next, 1));
+          prefix.lower = lower_text(prefix.text);
+          tokens.push_back(std::move(prefix));
+        }
+        i = point;
+        continue;
+      }
       tok.kind = TokenKind::Number;
       tok.text = encode(std::u32string_view(c).substr(i, next - i));
       tok.lower = tok.text;  // digits, sign, point and exponent letter
@@ -291,6 +327,11 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
       tok.kind = TokenKind::Word;
       tok.text = encode(std::u32string_view(c).substr(i, next - i));
       tok.lower = lower_text(tok.text);
+      // "w/" before a space is "with" ("a 7.3k tone w/ 5k sampling").
+      if (tok.text == "w" && next < n && c[next] == U'/' && (next + 1 == n || utf8::is_white_space(c[next + 1]))) {
+        tok.text = tok.lower = "with";
+        ++next;
+      }
     } else {
       tok.kind = TokenKind::Mark;
       tok.text = encode(std::u32string_view(c).substr(i, 1));

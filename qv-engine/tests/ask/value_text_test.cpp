@@ -593,7 +593,7 @@ TEST(AskValueText, SymbolsWrittenWithUnderscores) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto t = tokenize_question(c.text);
-    const std::vector<QuestionToken> r = respell_symbols(t, p);
+    const std::vector<QuestionToken> r = respell_symbols(t, p).tokens;
     if (c.respelled[0] == '\0') {
       EXPECT_TRUE(r.empty());
       continue;
