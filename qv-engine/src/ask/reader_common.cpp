@@ -129,7 +129,7 @@ std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSp
   const std::string stated = stated_number_text(st.tokens, f);
   if (input_dim(st.model, in) != nullptr) {
     if (f.factor) return stated + ": " + in.symbol + " is a quantity of a unit, not a factor of another value";
-    if (f.prefix) return stated + ": " + in.symbol + " is not written in a unit that takes the prefix " + f.prefix->text;
+    if (f.prefix) return stated + ": " + in.symbol + " needs a unit of its kind, not a prefix alone";
     return in.symbol + " needs a unit of its kind";
   }
   if (f.prefix) return stated + ": " + in.symbol + " is a pure number, not one written with the prefix " + f.prefix->text;

@@ -607,10 +607,11 @@ std::optional<PrefixAfter> read_prefix_after(Tokens t, size_t p) {
 }
 
 std::optional<std::string> prefixed_unit(const Kind& kind, std::string_view prefix) {
+  // Rates and frequencies ("fs = 48k") and resistances ("10k", "4k7") are
+  // written so; a length or a power with a prefix alone is not ("2.4G 1 km"
+  // is 2.4 GHz).
   const std::string& unit = kind.unit;
-  if (unit.empty() || kind.dim.dimensionless()) return std::nullopt;
-  const std::optional<UnitRow> row = unit_table(unit);
-  if (!row || !row->prefix) return std::nullopt;
+  if (unit != "Hz" && unit != "ohm") return std::nullopt;
   std::string text = std::string(prefix) + unit;
   if (!unit_scale(text)) return std::nullopt;
   return text;
@@ -1176,6 +1177,16 @@ std::optional<std::string> joined_symbol(std::string_view text) {
   return s->base + s->sub;
 }
 
+// joined_symbol of an input's name, worked out once per thread (the names
+// are the model's, few and read again for every question).
+const std::optional<std::string>& joined_name(const std::string& name) {
+  constexpr size_t kKeptNames = 4096;
+  thread_local TextMap<std::optional<std::string>> kept;
+  if (auto it = kept.find(name); it != kept.end()) return it->second;
+  if (kept.size() >= kKeptNames) kept.clear();
+  return kept.emplace(name, joined_symbol(name)).first->second;
+}
+
 // The one input that the text names as a symbol: its symbol, else a word of
 // its names written as a symbol, in the case written, else in any case.
 // Nothing where none does or several do alike.
@@ -1201,7 +1212,7 @@ const InputSpec* input_named_by_symbol(const Procedure& procedure, std::string_v
     for (const InputSpec& in : procedure.inputs) {
       for (const std::string& w : in.words) {
         if (w.find(' ') != std::string::npos) continue;
-        const std::optional<std::string> joined = joined_symbol(w);
+        const std::optional<std::string>& joined = joined_name(w);
         if (!joined || !(any_case ? lower_text(*joined) == lower : *joined == text)) continue;
         if (found != &in) ++count;
         found = &in;

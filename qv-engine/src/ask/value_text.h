@@ -48,8 +48,9 @@ struct PrefixAfter {
   double scale = 1.0;
 };
 std::optional<PrefixAfter> read_prefix_after(Tokens tokens, size_t p);
-// The unit of the kind under the prefix ("kHz", "Mohm"), where the kind's
-// unit is one that takes a prefix; nothing otherwise ("dB", "1", "m/s^2").
+// The unit of the kind under the prefix ("kHz", "Mohm"), where the kind is
+// one whose values are written with a prefix alone: a frequency or a
+// resistance. Nothing otherwise ("m", "W", "1").
 std::optional<std::string> prefixed_unit(const Kind& kind, std::string_view prefix);
 // A factor: a number with "x" glued to it ("2x", "3x that"). It multiplies
 // something else; it is no quantity of any unit.
