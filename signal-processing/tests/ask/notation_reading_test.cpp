@@ -243,6 +243,7 @@ TEST(AskNotation, QuestionsInTextbookNotationReadAsAPersonReadsThem) {
        R"({"RL":"1.5 Mohm","Z0":"50 ohm"})", "", "0.9999333355554815"},
       {"reflection coefficient, load 2.2k ohm, line 4k7 ohm", "reflection_coefficient",
        R"({"RL":"2.2 kohm","Z0":"4.7 kohm"})", "", "0.3623188405797101"},
+      {"watts to dBm 1.5k W", "watts_to_dbm", R"({"P":"1.5 kW"})", "", "61.76091259055681"},
       // A factor is no value of an input that has a unit or takes decibels.
       {"butterworth order, 1 dB ripple to 1 kHz, 40 dB at 2x that", "butterworth_order_analog",
        R"({"Rp":1,"As":40})", "2x: a factor of another value is not read as a value of its own", ""},
