@@ -78,7 +78,7 @@ void read_assignments(ReaderState& st) {
     const std::optional<PrefixAfter> prefix =
         t[j].kind == TokenKind::Number && !u ? read_prefix_after(t, j) : std::nullopt;
     const bool factor = t[j].kind == TokenKind::Number && !u && !prefix && reads_as_factor(t, j);
-    if ((prefix || factor) && is_number_type(in.type)) {
+    if ((prefix || factor) && (is_number_type(in.type) || has_numeric_choices(in))) {
       FreeNumber f;
       f.position = j;
       f.prefix = prefix;

@@ -93,8 +93,6 @@ bool name_word_known(const ReaderState& st, const NameWord& w) {
   return true;
 }
 
-bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
-bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
 
 const Dim* input_dim(const Model& m, const InputSpec& in) {
   if (in.kind.empty()) return nullptr;
@@ -132,7 +130,7 @@ std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSp
     if (f.prefix) return stated + ": " + in.symbol + " needs a unit of its kind, not a prefix alone";
     return in.symbol + " needs a unit of its kind";
   }
-  if (f.prefix) return stated + ": " + in.symbol + " is a pure number, not one written with the prefix " + f.prefix->text;
+  if (f.prefix) return stated + ": " + in.symbol + " is a pure number, not one written with the prefix " + std::string(f.prefix->text);
   if (f.factor) return stated + ": " + in.symbol + " is not a factor of another value";
   return in.symbol + " is a pure number, but a unit is written after it";
 }
@@ -205,7 +203,7 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   else if (f.unit) text += " " + f.unit->text;
   else if (f.rate) text += " " + f.rate->text;
   else if (f.unknown) text += " " + f.unknown->text;
-  else if (f.prefix) text += f.prefix->text;
+  else if (f.prefix) text.append(f.prefix->text);
   else if (f.factor) text += "x";
   return text;
 }

@@ -119,8 +119,8 @@ std::vector<char> results_it_could_be(const ReaderState& st, const ValueRef& v);
 bool name_word_known(const ReaderState& st, const NameWord& w);
 
 // ---- Inputs ----
-bool is_number_type(std::string_view t);
-bool is_list_type(std::string_view t);
+inline bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
+inline bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
 // The kind's dimension when the input is dimensioned.
 const Dim* input_dim(const Model& m, const InputSpec& in);
 bool list_fits(const Json& list, const InputSpec& in);

@@ -197,9 +197,9 @@ struct NumberPrefix {
 constexpr NumberPrefix kNumberPrefixes[] = {{"k", 1e3}, {"M", 1e6}, {"G", 1e9}};
 
 const NumberPrefix* number_prefix(const QuestionToken& t) {
-  if (t.kind != TokenKind::Word || t.spaced) return nullptr;
+  if (t.kind != TokenKind::Word || t.spaced || t.text.size() != 1) return nullptr;
   for (const NumberPrefix& pre : kNumberPrefixes)
-    if (t.text == pre.text) return &pre;
+    if (t.text[0] == pre.text[0]) return &pre;
   return nullptr;
 }
 
@@ -603,7 +603,7 @@ std::optional<PrefixAfter> read_prefix_after(Tokens t, size_t p) {
       (t[p + 2].kind != TokenKind::Mark || t[p + 2].text == "/" || t[p + 2].text == "^" || t[p + 2].text == "-"))
     return std::nullopt;
   if (read_unit_after(t, p)) return std::nullopt;
-  return PrefixAfter{std::string(pre->text), pre->scale};
+  return PrefixAfter{pre->text, pre->scale};
 }
 
 std::optional<std::string> prefixed_unit(const Kind& kind, std::string_view prefix) {

@@ -44,7 +44,7 @@ std::optional<CountUnitAfter> read_count_unit_after(Tokens tokens, size_t p);
 // 16 kHz); the letter is never a name. A prefix before a unit word ("4.7k
 // ohm") is read with the unit by read_unit_after.
 struct PrefixAfter {
-  std::string text;  // "k", "M", "G"
+  std::string_view text;  // "k", "M", "G"
   double scale = 1.0;
 };
 std::optional<PrefixAfter> read_prefix_after(Tokens tokens, size_t p);

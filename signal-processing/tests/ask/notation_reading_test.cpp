@@ -234,6 +234,8 @@ TEST(AskNotation, QuestionsInTextbookNotationReadAsAPersonReadsThem) {
       {"butterworth filter order passband 1 kHz stopband 3 kHz ripple 1 dB As = 4k", "butterworth_order_analog",
        R"({"fp":"1 kHz","fstop":"3 kHz","Rp":1})", "4k: As is a pure number, not one written with the prefix k",
        ""},
+      {"QAM symbol error probability, M = 4k, Eb/N0 = 10 dB", "mqam_symbol_error", R"({"ebn0_db":10})",
+       "4k: M is a pure number, not one written with the prefix k", ""},
       {"free space path loss 2.4 GHz, d = 1k", "free_space_path_loss", R"({"f":"2.4 GHz"})",
        "1k: d needs a unit of its kind, not a prefix alone", ""},
       // A resistor's marking.
