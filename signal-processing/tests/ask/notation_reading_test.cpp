@@ -213,6 +213,10 @@ TEST(AskNotation, QuestionsInTextbookNotationReadAsAPersonReadsThem) {
        R"({"RL":"100 ohm","Z0":"50 ohm"})", "", "0.3333333333333333"},
       {"reflection coefficient, Z_L = 100 \u03A9, Z\u2080 = 50 \u03A9", "reflection_coefficient",
        R"({"RL":"100 \u03A9","Z0":"50 \u03A9"})", "", "0.3333333333333333"},
+      // An input's symbol in capitals is the capability's word, no word it
+      // does not mention.
+      {"reflection coefficient, RL = 100 ohm, Z0 = 50 ohm", "reflection_coefficient",
+       R"({"RL":"100 ohm","Z0":"50 ohm"})", "", "0.3333333333333333"},
       // A symbol whose base names no input is a name the reader does not know.
       {"reflection coefficient, load 100 ohm, line 50 ohm, Z_{in} = 75 ohm", "reflection_coefficient",
        R"({"RL":"100 ohm","Z0":"50 ohm"})", "75 ohm: this reader does not know the word 'Z_{in}'", ""},
@@ -220,6 +224,12 @@ TEST(AskNotation, QuestionsInTextbookNotationReadAsAPersonReadsThem) {
       {"frequency of an FFT bin N: 4096 f_s = 44.1 kHz K 300", "bin_frequency",
        R"({"k":300,"fs":"44.1 kHz","N":4096})", "", "3229.98046875"},
       {"k=37 N=256 fs=2.5e3Hz bin frequency", "bin_frequency", R"({"k":37,"fs":"2.5e3 Hz","N":256})", "", "361.328125"},
+      // The words after a value up to the next value name it, where a name
+      // before ":" heads the question.
+      {"bin frequency: 1024 points 20th bin 48 kHz sampling", "bin_frequency", R"({"k":20,"fs":"48 kHz","N":1024})",
+       "", "937.5"},
+      {"bin frequency: 1024 points 48 kHz sampling 20th bin", "bin_frequency", R"({"k":20,"fs":"48 kHz","N":1024})",
+       "", "937.5"},
       // A number with a prefix and no unit takes the unit of its input.
       {"bin frequency k=12 N=512 fs=16k", "bin_frequency", R"({"k":12,"fs":"16 kHz","N":512})", "", "375"},
       {"bin frequency bin 12, N 512, fs 16k", "bin_frequency", R"({"k":12,"fs":"16 kHz","N":512})", "", "375"},
