@@ -337,7 +337,7 @@ void read_value_names(ReaderState& st) {
       // say as much as a name before ":" ("filter response at one
       // frequency: 4 kHz sampling frequency, ..."): the colon binds nothing.
       bool trail_names_other = false;
-      if (!equals && !w.trail_words.empty() && !w.trail_glued) {
+      if (w.lead_mark && !equals && !w.trail_words.empty() && !w.trail_glued) {
         const size_t after = w.trail_words.back().position + 1;
         // (Or up to the next value: "bin frequency: 1024 points 20th bin",
         // "bin frequency: 1024 points 48 kHz sampling".)
