@@ -46,6 +46,9 @@ void read_assignments(ReaderState& st) {
   for (const InputSpec& in : st.procedure.inputs) lowered.push_back(lower_text(in.symbol));
   for (size_t i = 0; i + 2 < n; ++i) {
     if (t[i].kind != TokenKind::Word || (t[i + 1].text != "=" && t[i + 1].text != ":")) continue;
+    // A symbol written after "in", "to" or "into" is what the value is asked
+    // in ("voltage ratio in dB: 25"), not the value's name.
+    if (i > 0 && (t[i - 1].lower == "in" || t[i - 1].lower == "to" || t[i - 1].lower == "into")) continue;
     // The symbol as written; otherwise the one symbol that differs from it
     // only in case (FS for fs). D and d of one procedure are two symbols,
     // and neither takes the other's value.

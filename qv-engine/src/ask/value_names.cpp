@@ -195,6 +195,11 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
     gap = 1;
     --p;
     v.lead_mark = true;
+    // The word after "in", "to" or "into" is what the value is asked in
+    // ("voltage ratio in dB: 25"): the name stands before it.
+    if (p >= 3 && (t[p - 2].lower == "in" || t[p - 2].lower == "to" || t[p - 2].lower == "into") &&
+        is_content_word(t, unit, p - 3))
+      p -= 2;
   } else {
     while (p > 0 && gap <= kLeadGap) {
       const QuestionToken& w = t[p - 1];

@@ -215,6 +215,17 @@ size_t after_value(Tokens tokens, const std::vector<char>& unit, size_t i) {
   return p;
 }
 
+// The tokens of an arrow at p ("->", "=>", "→"), which converts the value
+// before it to the words after it as "to" does; 0 where none stands there.
+size_t arrow_at(Tokens tokens, size_t p) {
+  if (p >= tokens.size() || tokens[p].kind != TokenKind::Mark) return 0;
+  if (tokens[p].text == "\u2192") return 1;
+  if ((tokens[p].text == "-" || tokens[p].text == "=") && p + 1 < tokens.size() &&
+      tokens[p + 1].kind == TokenKind::Mark && tokens[p + 1].text == ">" && !tokens[p + 1].spaced)
+    return 2;
+  return 0;
+}
+
 // The first word of the words that a value at the clause's end is
 // converted to, or nothing.
 std::optional<size_t> conversion_tail(Tokens tokens, size_t start, size_t end) {
@@ -229,7 +240,11 @@ std::optional<size_t> conversion_tail(Tokens tokens, size_t start, size_t end) {
         in_table(kConversionConnectors, tokens[p + 1].lower))
       ++p;
     if (p < end && is_word(tokens[p]) && in_table(kConversionVerbs, tokens[p].lower)) ++p;
-    if (p >= end || !is_word(tokens[p]) || !in_table(kConversionConnectors, tokens[p].lower)) continue;
+    size_t connector = arrow_at(tokens, p);
+    if (connector == 0 && p < end && is_word(tokens[p]) && in_table(kConversionConnectors, tokens[p].lower))
+      connector = 1;
+    if (connector == 0 || p + connector > end) continue;
+    p += connector - 1;
     if (words_to_end(tokens, p + 1, end) && !read_asked_phrase(tokens, p + 1, end).head.empty()) found = p + 1;
   }
   return found;
