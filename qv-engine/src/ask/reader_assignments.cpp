@@ -65,7 +65,13 @@ void read_assignments(ReaderState& st) {
     const size_t j = i + 2;
     if (st.used[j]) continue;  // a number written with commas that is not read
     if (k == lowered.size()) {
-      if (st.index.input_symbols.count(t[i].lower) > 0 && another_input_takes(st, t[i].lower, j)) {
+      // (Another capability's symbol written as the last word of a longer
+      // name is that name's word: "energy-per-bit to noise ratio = 16 dB".)
+      // ("Eb/N0 (per bit) ratio: 10 dB": a gloss in brackets stands inside it.)
+      const bool ends_a_name = i > 0 && ((t[i - 1].kind == TokenKind::Word && !naming_pieces(t[i - 1]).empty() &&
+                                          !(i >= 2 && t[i - 2].kind == TokenKind::Number)) ||
+                                         (t[i - 1].kind == TokenKind::Mark && t[i - 1].text == ")"));
+      if (!ends_a_name && st.index.input_symbols.count(t[i].lower) > 0 && another_input_takes(st, t[i].lower, j)) {
         st.used[j] = 1;
         st.reading.unread += 1;
       }

@@ -112,8 +112,21 @@ bool list_fits(const Json& list, const InputSpec& in) {
 
 bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
 
+bool takes_numbers(const InputSpec& in) { return is_number_type(in.type) || has_numeric_choices(in); }
+
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
+  // A choice of numbers takes a plain number that is one of them.
+  if (has_numeric_choices(in))
+    return f.plain && f.decibel.empty() && !f.percent && !f.ordinal && !f.rate && !f.unknown &&
+           numeric_choice(in, st.tokens[f.position].number) != nullptr;
   if (!is_number_type(in.type)) return false;
+  // A bare number does not fill an input in decibels that the question
+  // gives a value in decibels ("symbol alphabet = 64, Eb/N0 = 16 dB").
+  if (f.plain && f.decibel.empty() && !st.decibels_stated.empty()) {
+    const std::vector<InputSpec>& all = st.procedure.inputs;
+    for (size_t q = 0; q < all.size(); ++q)
+      if (&all[q] == &in && st.decibels_stated[q]) return false;
+  }
   const Dim* dim = input_dim(st.model, in);
   bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
                            : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
@@ -121,6 +134,10 @@ bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in
   // An ordinal counts: it is a whole number of something.
   if (ok && f.ordinal) ok = in.type == "integer";
   return ok;
+}
+
+bool takes_decibels(const ReaderState& st, size_t q, const std::string& decibel) {
+  return st.words.inputs[q].contains(normalize_word(decibel));
 }
 
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in) {

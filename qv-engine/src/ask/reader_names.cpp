@@ -160,11 +160,15 @@ void read_value_names(ReaderState& st) {
     // value cannot be ("rectangular pulse spectrum frequency = 250 Hz").
     // (Nor those that name only results the value cannot be: "quarter-wave
     // matching section frequency 1 GHz", where the section has a length.)
+    // (A number written with no unit may be an input that takes one, its
+    // unit left out: "passband corner of 200".)
+    const bool bare = !refs[v].list && st.nums[refs[v].index].plain && st.nums[refs[v].index].decibel.empty() &&
+                      !st.nums[refs[v].index].percent && !st.nums[refs[v].index].ordinal;
     auto names_other_only = [&](const std::vector<WeightedWord>& words) {
       bool other = false;
       for (size_t q = 0; q < p.inputs.size(); ++q) {
         if (!open_input[q] || !(word_match_score(words, own[q], st.index.word_weights) > 0.0f)) continue;
-        if (fits(refs[v], p.inputs[q])) return false;
+        if (fits(refs[v], p.inputs[q]) || (bare && input_dim(st.model, p.inputs[q]) != nullptr)) return false;
         other = true;
       }
       for (const WordSet& o : st.words.outputs) other = other || word_match_score(words, o, st.index.word_weights) > 0.0f;

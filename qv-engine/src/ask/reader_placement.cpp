@@ -42,8 +42,11 @@ size_t best_of(const std::vector<float>& row) {
 // impedance": "impedance" names both, "load" and "characteristic" tell them
 // apart; "numerator coefficients [..] denominator coefficients [..]"; but
 // "passband" stays in "max passband loss 0.5 dB" beside "passband edge
-// 5 kHz", which takes no loss).
-void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals) {
+// 5 kHz", which takes no loss). A word that stands beside its neighbour as
+// they stand in a name of an input is that name's whole ("passband corner"
+// beside "stopband corner"): it stays.
+void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals,
+                       const std::set<std::pair<std::string, std::string>>& input_pairs) {
   // The values whose names hold each word, in order, each once: a value's
   // word is shared where one of the others that hold it is a rival.
   std::unordered_map<std::string_view, std::vector<size_t>> holders;
@@ -55,8 +58,13 @@ void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std:
   std::vector<std::vector<WeightedWord>> out = names;
   for (size_t v = 0; v < names.size(); ++v) {
     std::set<std::string_view> shared;
-    for (const WeightedWord& w : names[v]) {
+    const std::vector<WeightedWord>& name = names[v];
+    for (size_t i = 0; i < name.size(); ++i) {
+      const WeightedWord& w = name[i];
       if (shared.contains(w.word)) continue;
+      if ((i > 0 && input_pairs.contains({name[i - 1].word, w.word})) ||
+          (i + 1 < name.size() && input_pairs.contains({w.word, name[i + 1].word})))
+        continue;
       const std::vector<size_t>& h = holders[w.word];
       if (std::any_of(h.begin(), h.end(), [&](size_t k) { return k != v && rivals(v, k); })) shared.insert(w.word);
     }
@@ -129,7 +137,7 @@ void FamilyPlacement::run() {
   for (size_t v = 0; v < st.values.size(); ++v)
     if (st.values[v].list == lists) rows.push_back(v);
   for (size_t q = 0; q < p.inputs.size(); ++q)
-    if ((lists ? is_list_type(p.inputs[q].type) : is_number_type(p.inputs[q].type)) && input_open(st, p.inputs[q]))
+    if ((lists ? is_list_type(p.inputs[q].type) : takes_numbers(p.inputs[q])) && input_open(st, p.inputs[q]))
       inputs.push_back(q);
   if (rows.empty()) return;
   const size_t R = rows.size(), C = inputs.size();
@@ -196,7 +204,7 @@ void FamilyPlacement::run() {
     for (size_t c = 0; c < C; ++c)
       if (fit_all[a][inputs[c]] && fit_all[b][inputs[c]]) return true;
     return false;
-  });
+  }, st.words.input_pairs);
   // Every open input of the family, whatever it takes: a name may name one
   // the value does not fit.
   std::vector<char> any_input(p.inputs.size(), 0);
@@ -323,9 +331,16 @@ void FamilyPlacement::run() {
       ++claims[c];
       claimer[c] = r;
     }
+    // (And the value that names an input clearly and alone rivals no other
+    // value for the inputs its words name less: "load impedance" beside
+    // "line impedance".)
     for (size_t r = 0; r < R; ++r)
       for (size_t c = 0; c < C; ++c)
         if (claims[c] == 1 && claimer[c] != r && scores[r][c] > 0.0f) scores[r][c] = 0.0f;
+    for (size_t c = 0; c < C; ++c)
+      if (claims[c] == 1)
+        for (size_t o = 0; o < C; ++o)
+          if (o != c) scores[claimer[c]][o] = 0.0f;
   }
   Assignment a = assign_by_score(scores, margin);
   std::vector<char> placed(R, 0), taken(C, 0);
@@ -380,9 +395,6 @@ void FamilyPlacement::run() {
   // number in decibels only to an input that takes decibels. An open
   // optional input that goes with a required one (the load's reactance with
   // its resistance) is no rival.
-  auto takes_decibels = [&](size_t c, const std::string& decibel) {
-    return st.words.inputs[inputs[c]].contains(normalize_word(decibel));
-  };
   // (A word the reader does not know after a plain number may be its unit:
   // "10 furlongs" is no plain number.)
   auto placeable = [&](size_t r) {
@@ -408,7 +420,7 @@ void FamilyPlacement::run() {
       if (taken[c] || !fit[r][c]) continue;
       const InputSpec& in = input(c);
       if (!in.required && st.words.companion[inputs[c]]) continue;
-      if (f != nullptr && !f->decibel.empty() && !takes_decibels(c, f->decibel)) continue;
+      if (f != nullptr && !f->decibel.empty() && !takes_decibels(st, inputs[c], f->decibel)) continue;
       if (!in.required && !dimensioned) continue;
       takers.push_back(c);
     }
@@ -506,7 +518,9 @@ void FamilyPlacement::run() {
     const FreeNumber& f = st.nums[ref(r).index];
     const QuestionToken& tok = st.tokens[f.position];
     InputValue v;
-    if (input_dim(st.model, in) != nullptr && f.unit) {
+    if (const std::string* choice = has_numeric_choices(in) ? numeric_choice(in, tok.number) : nullptr) {
+      v = InputValue::text(*choice);
+    } else if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);
     } else if (f.rate) {
       v = InputValue::number(tok.number * f.rate->scale);

@@ -66,6 +66,10 @@ struct ReaderState {
   std::vector<char> asked{};            // the words that name what the question asks
   std::vector<ListValue> lists{};
   std::vector<FreeNumber> nums{};
+  // By input: the question states a number in decibels that the input
+  // takes ("16 dB" for an Eb/N0 in dB), so that a bare number does not fill
+  // it. Empty until the numbers are collected.
+  std::vector<char> decibels_stated{};
   // Every stated value in question order, and the name the reading of
   // names gives each (parallel).
   std::vector<ValueRef> values{};
@@ -116,6 +120,9 @@ bool name_word_known(const ReaderState& st, const NameWord& w);
 // ---- Inputs ----
 bool is_number_type(std::string_view t);
 bool is_list_type(std::string_view t);
+// The input takes a number: a number input, or a choice of numbers ("2" to
+// "64"), which takes the choice a plain number equals.
+bool takes_numbers(const InputSpec& in);
 // The kind's dimension when the input is dimensioned.
 const Dim* input_dim(const Model& m, const InputSpec& in);
 bool list_fits(const Json& list, const InputSpec& in);
@@ -123,6 +130,8 @@ bool list_fits(const Json& list, const InputSpec& in);
 // number for a dimensionless input; a whole number for an integer input.
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in);
+// Input q takes a number in the decibel word ("dB", "dBi") written after it.
+bool takes_decibels(const ReaderState& st, size_t q, const std::string& decibel);
 
 // Whether the input is still open: no value given for it.
 bool input_open(const ReaderState& st, const InputSpec& in);

@@ -299,6 +299,12 @@ void collect_free_numbers(ReaderState& st) {
   }
   name_verb_targets(st, st.nums);
   name_pronoun_ones(st, st.nums);
+  std::vector<char> stated(st.procedure.inputs.size(), 0);
+  for (const FreeNumber& f : st.nums)
+    if (!f.decibel.empty())
+      for (size_t q = 0; q < stated.size(); ++q)
+        stated[q] = stated[q] || (takes_decibels(st, q, f.decibel) && number_fits(st, f, st.procedure.inputs[q]));
+  st.decibels_stated = std::move(stated);
 }
 
 }  // namespace qv::ask

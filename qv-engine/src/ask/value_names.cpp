@@ -247,6 +247,20 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
       p = *first + 1;
       continue;
     }
+    // Words in brackets inside a name are a gloss of it, and its words
+    // ("constellation (symbol) count: 8", "Eb/N0 (per bit) ratio: 10 dB").
+    if (taken > 0 && t[p - 1].kind == TokenKind::Mark && t[p - 1].text == ")") {
+      size_t open = p - 1;
+      while (open > 0 && p - 1 - open < kNameWords && t[open - 1].kind == TokenKind::Word && !unit[open - 1]) --open;
+      if (open >= 2 && open < p - 1 && t[open - 1].text == "(" && is_content_word(t, unit, open - 2)) {
+        for (size_t q = p - 1; q-- > open;)
+          if (std::vector<WeightedWord> pieces = naming_pieces(t[q]); !pieces.empty())
+            v.lead_words.push_back({q, std::move(pieces)});
+        p = open;
+        --taken;
+        continue;
+      }
+    }
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
     const bool verb = taken == 0 && verb_at;
