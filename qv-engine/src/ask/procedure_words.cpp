@@ -106,13 +106,16 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
     out.lowered_symbols.push_back(lower_text(in.symbol));
     std::vector<std::string> phrases = in.words;
     phrases.push_back(in.meaning);
+    out.pairs_of.emplace_back();
     for (const std::string& phrase : phrases) {
       const std::vector<QuestionToken> pt = tokenize_question(phrase);
       for (size_t k = 0; k + 1 < pt.size(); ++k) {
         if (pt[k].kind != TokenKind::Word || pt[k + 1].kind != TokenKind::Word) continue;
         const std::string a = normalize_word(remove_apostrophes(pt[k].lower));
         const std::string b = normalize_word(remove_apostrophes(pt[k + 1].lower));
-        if (!is_stop_word(a) && !is_stop_word(b)) out.input_pairs.emplace(a, b);
+        if (is_stop_word(a) || is_stop_word(b)) continue;
+        out.input_pairs.emplace(a, b);
+        out.pairs_of.back().emplace(a, b);
       }
     }
     const std::vector<QuestionToken> mt = tokenize_question(in.meaning);

@@ -44,6 +44,8 @@ struct ProcedureWords {
   // of its other names ("passband ripple", "load impedance", "frequency
   // deviation"), in normal form: a name is not cut between them.
   std::set<std::pair<std::string, std::string>> input_pairs;
+  // The same pairs of each input, in declared order.
+  std::vector<std::set<std::pair<std::string, std::string>>> pairs_of;
   // The head noun of each input's meaning, in normal form ("amplitude" of
   // "peak amplitude of the wave", "order" of "filter order"); empty where
   // the meaning has none.

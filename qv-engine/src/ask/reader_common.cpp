@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "ask/reader_state.h"
 
@@ -14,9 +16,53 @@ bool ReaderState::generic_word(const std::string& w) const {
   return it != index.input_word_families.end() && it->second >= 4;
 }
 
-float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q) const {
-  return word_match_score(name, words.own[q], index.word_weights) +
-         0.5f * word_match_score(name, words.borrowed[q], index.word_weights);
+float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, bool specific) const {
+  // Two words of the name that stand side by side as they do in a name of
+  // an input ("center conductor", "passband corner", "inner diameter" of
+  // the inner diameter of the outer conductor) name that input whole: they
+  // count for it, and not apart for another. A word of the pair that is
+  // another input's own name ("inner", the inner conductor's) binds only
+  // where another word of the name names the pair's input alone ("shield
+  // inner diameter", "outer conductor of inner diameter"): "inner diameter"
+  // alone is the inner conductor's.
+  const std::vector<std::set<std::pair<std::string, std::string>>>& pairs = words.pairs_of;
+  const std::vector<WordSet>& own = words.own;
+  auto alone = [&](size_t j, size_t r) {
+    if (!own[r].contains(name[j].word)) return false;
+    for (size_t o = 0; o < own.size(); ++o)
+      if (o != r && own[o].contains(name[j].word)) return false;
+    return true;
+  };
+  auto binds = [&](size_t i, size_t r) {
+    if (r >= pairs.size() || i + 1 >= name.size() || !pairs[r].contains({name[i].word, name[i + 1].word})) return false;
+    if (own[r].contains(name[i].word) && own[r].contains(name[i + 1].word)) return true;
+    for (size_t j = 0; j < name.size(); ++j)
+      if (j != i && j != i + 1 && alone(j, r)) return true;
+    return false;
+  };
+  std::vector<WeightedWord> counted;
+  float whole = 0.0f;
+  std::vector<std::string_view> added;
+  for (size_t i = 0; i < name.size(); ++i) {
+    bool bound = false, bound_here = false;
+    for (size_t r = 0; r < pairs.size(); ++r) {
+      const bool b = (i > 0 && binds(i - 1, r)) || binds(i, r);
+      bound = bound || b;
+      bound_here = bound_here || (b && r == q);
+    }
+    if ((bound && !bound_here) || (specific && generic_word(name[i].word))) continue;
+    counted.push_back(name[i]);
+    // (A word of the pair that the input's words leave to another input
+    // counts for it all the same: "inner" of "shield inner diameter".)
+    if (bound_here && !own[q].contains(name[i].word) &&
+        std::find(added.begin(), added.end(), name[i].word) == added.end()) {
+      added.push_back(name[i].word);
+      auto it = index.word_weights.find(name[i].word);
+      whole += name[i].weight * std::max(it == index.word_weights.end() ? 1.0f : it->second, 0.5f);
+    }
+  }
+  return whole + word_match_score(counted, own[q], index.word_weights) +
+         0.5f * word_match_score(counted, words.borrowed[q], index.word_weights);
 }
 
 std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& name, const std::vector<char>& fit) const {
@@ -31,7 +77,7 @@ std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& nam
   for (size_t q = 0; q < fit.size(); ++q) {
     if (!fit[q]) continue;
     row[q] = name_score(name, q);
-    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(rest, q);
+    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(name, q, true);
     rest_names = rest_names || specific[q] > 0.0f;
   }
   // A generic head noun with words before it that name nothing here names

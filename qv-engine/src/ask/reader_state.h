@@ -89,7 +89,9 @@ struct ReaderState {
   bool generic_word(const std::string& w) const;
   // How well a name's words name input q: its own words in full, words
   // borrowed from the model's other capabilities at half.
-  float name_score(const std::vector<WeightedWord>& words, size_t q) const;
+  // specific: generic head nouns left out (after the pairs of the whole
+  // name are read).
+  float name_score(const std::vector<WeightedWord>& words, size_t q, bool specific = false) const;
   // The scores of a name for every input, 0 where fit is 0. Where its words
   // other than generic head nouns name an input it fits, the generic ones do
   // not count: "sampling frequency" names the sampling rate alone.

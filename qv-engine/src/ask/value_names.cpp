@@ -238,7 +238,9 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
                       (t[v.position - 1].lower == "is" || t[v.position - 1].lower == "are" ||
                        t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were" ||
                        t[v.position - 1].lower == "of");
-  for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
+  // Across "of", the name holds a word more: the noun it heads.
+  size_t most = kNameWords;
+  for (size_t taken = 0; p > 0 && taken < most; --p, ++taken) {
     // A symbol written with its argument is one name ("B(z) of [1, 1]").
     if (const std::optional<size_t> first = written_symbol_before(t, p)) {
       const std::optional<WrittenSymbol> symbol = written_symbol(t, *first);
@@ -267,13 +269,16 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
     std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
     // A name said to be the value, written as a noun of another ("the edge
     // of the passband is 200", "the sampling rate of the converter is
-    // 8 kHz"), goes on across "of" to the noun it heads.
-    if (pieces.empty() && taken > 0 && !verb_at && copula) {
+    // 8 kHz"), goes on across "of" to the noun it heads, and so does one
+    // written right before the value ("an outer conductor of inner diameter
+    // 4 mm": the diameter is the outer conductor's).
+    if (pieces.empty() && taken > 0 && !verb_at && (copula || gap == 0) && most == kNameWords) {
       size_t q = p;
-      if (is_article(t[q - 1]) && q >= 2) --q;
+      if (copula && is_article(t[q - 1]) && q >= 2) --q;
       if (q >= 2 && t[q - 1].lower == "of" && is_content_word(t, unit, q - 2)) {
         p = q;
         --taken;
+        ++most;
         continue;
       }
     }
