@@ -152,6 +152,25 @@ void read_value_names(ReaderState& st) {
     ValueWords& w = words_at(refs[v]);
     // The lead's farthest word as read, before any is trimmed.
     const size_t lead_start = w.lead_words.empty() ? 0 : w.lead_words.back().position;
+    // A word the reader does not know beyond the lead's nearest word ends
+    // the name there: it and the words before it are the question's own
+    // ("I've got noise at 50 uW", "an oscilloscope trace peak of the
+    // envelope 900 mV"). Nearest a value written after "at" or "to" it is
+    // the verb that says where the named thing stands ("the passband ends
+    // at 3 kHz", "the carrier level comes to 5 mW"): the words before it
+    // name the value. Elsewhere a name whose nearest word the reader does
+    // not know names nothing it knows ("zudirum [20, 10] dB").
+    for (size_t k = 1; k < w.lead_words.size(); ++k)
+      if (!name_word_known(st, w.lead_words[k])) {
+        w.lead_words.resize(k);
+        break;
+      }
+    if (w.lead_words.size() >= 2 && !name_word_known(st, w.lead_words.front()) && w.position > 0 &&
+        (t[w.position - 1].lower == "at" || t[w.position - 1].lower == "to")) {
+      w.lead_words.erase(w.lead_words.begin());
+      w.lead_symbol = t[w.lead_words.front().position].text;
+      w.lead_verb = false;
+    }
     // The far words of a lead that speak for the capability itself are no
     // part of the name ("butterworth lowpass coefficients corner frequency
     // = 1 kHz", "a radar echo transmit frequency 24 GHz", "signal to noise

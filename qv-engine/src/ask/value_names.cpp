@@ -274,7 +274,7 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
     // 4 mm": the diameter is the outer conductor's).
     if (pieces.empty() && taken > 0 && !verb_at && (copula || gap == 0) && most == kNameWords) {
       size_t q = p;
-      if (copula && is_article(t[q - 1]) && q >= 2) --q;
+      if (is_article(t[q - 1]) && q >= 2) --q;
       if (q >= 2 && t[q - 1].lower == "of" && is_content_word(t, unit, q - 2)) {
         p = q;
         --taken;
