@@ -43,13 +43,6 @@ bool name_joiner(const QuestionToken& w) {
          w.lower == "are" || w.lower == "was" || w.lower == "were";
 }
 
-// A decibel word right after a value ("[20, 10] dB", "40 dBi") is written
-// as its unit: it names neither that value nor the next.
-bool decibel_word(const QuestionToken& w) {
-  return w.kind == TokenKind::Word && (w.lower == "db" || w.lower == "dbi" || w.lower == "dbm" || w.lower == "dbw" ||
-                                       w.lower == "dbc" || w.lower == "dbfs");
-}
-
 const NameWord* word_at(const std::vector<NameWord>& words, size_t position) {
   for (const NameWord& w : words)
     if (w.position == position) return &w;
@@ -78,7 +71,7 @@ struct ChainGap {
 // at least one word stands there.
 std::optional<ChainGap> run_on_gap(Tokens t, const ValueWords& a, const ValueWords& b) {
   size_t a_end = a.position + a.skip;
-  if (a_end + 1 < t.size() && decibel_word(t[a_end + 1])) ++a_end;
+  if (a_end + 1 < t.size() && is_decibel_word(t[a_end + 1])) ++a_end;
   if (b.position <= a_end + 1) return std::nullopt;
   // A value named by an action read across another value ("Sampling a
   // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is
@@ -479,7 +472,7 @@ std::vector<NameWord> usable_lead(const ChainValue& v, bool& loose) {
 // unit.
 std::vector<NameWord> usable_trail(Tokens t, const ValueWords& w) {
   std::vector<NameWord> trail = w.trail_words;
-  if (!trail.empty() && trail.front().position == w.position + w.skip + 1 && decibel_word(t[trail.front().position]))
+  if (!trail.empty() && trail.front().position == w.position + w.skip + 1 && is_decibel_word(t[trail.front().position]))
     trail.erase(trail.begin());
   return trail;
 }

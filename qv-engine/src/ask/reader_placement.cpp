@@ -84,6 +84,21 @@ std::optional<std::string> unknown_word(const ReaderState& st, const std::vector
   return std::nullopt;
 }
 
+// The name written before "=" or ":" right before the value at position,
+// where no word this reader reads stands there ("G_{i} = ", "|H| = "): as
+// written, from the last space before it; nothing otherwise.
+std::optional<std::string> unread_name_before(Tokens t, size_t position) {
+  if (position < 2 || t[position - 1].kind != TokenKind::Mark || (t[position - 1].text != "=" && t[position - 1].text != ":"))
+    return std::nullopt;
+  const QuestionToken& last = t[position - 2];
+  if (last.kind != TokenKind::Mark || is_sentence_end_mark(last.text) || last.text == ",") return std::nullopt;
+  size_t from = position - 2;
+  while (from > 0 && !t[from].spaced && t[from - 1].kind != TokenKind::Number && t[from - 1].text != ",") --from;
+  std::string written;
+  for (size_t q = from; q + 1 < position; ++q) written += t[q].text;
+  return written;
+}
+
 // The asked words that a value is said to be: "a" or "an", the asked
 // words, "of" and the value ("a voltage ratio of 0.05"); none otherwise.
 std::vector<NameWord> asked_name_of(const ReaderState& st, size_t position) {
@@ -222,7 +237,16 @@ void FamilyPlacement::run() {
       naming[r] = Naming::Open;
       continue;
     }
-    if (name_words[r].empty()) continue;
+    if (name_words[r].empty()) {
+      // A value written after "=" or ":" has a name, though no word this
+      // reader reads ("G_{i} = [20, 10] dB"): it names nothing known, and
+      // the value is never placed by its order.
+      if (std::optional<std::string> written = unread_name_before(st.tokens, ref(r).position)) {
+        naming[r] = Naming::Unknown;
+        unknown[r] = std::move(*written);
+      }
+      continue;
+    }
     // A symbol written right before the value, as the procedure writes it,
     // names it whatever else its words say.
     if (side[r] == NameSide::Lead && !w.lead_symbol.empty() && !w.lead_words.empty() &&

@@ -127,6 +127,11 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
 
 bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
 
+bool is_decibel_word(const QuestionToken& w) {
+  return w.kind == TokenKind::Word && (w.lower == "db" || w.lower == "dbi" || w.lower == "dbm" || w.lower == "dbw" ||
+                                       w.lower == "dbc" || w.lower == "dbfs");
+}
+
 // "does" is a stop word, although its normal form "doe" is not.
 bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
   if (t[p].kind != TokenKind::Word || unit[p]) return false;
@@ -338,6 +343,9 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
     }
     return;
   }
+  // A decibel word right after the value is its unit ("1 dB of passband
+  // ripple").
+  if (p < t.size() && is_decibel_word(t[p])) ++p;
   // "of" right after a value, and a noun after it, names the value as a
   // quantity of that noun ("2 mW of noise", "3 uW of signal").
   if (!v.ordinal && p + 1 < t.size() && t[p].lower == "of") {

@@ -65,6 +65,9 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w);
 // a value (flagged in unit).
 bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p);
 bool is_article(const QuestionToken& w);
+// A decibel word ("dB", "dBi", "dBm", "dBW", "dBc", "dBFS"): right after a
+// value it is written as the value's unit, and names it no more than a unit.
+bool is_decibel_word(const QuestionToken& w);
 
 // The lead and the trail of the value at v.position (its own tokens up to
 // v.position + v.skip). symbol_first: the word right before the value is
