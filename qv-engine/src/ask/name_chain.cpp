@@ -72,6 +72,12 @@ struct ChainGap {
 std::optional<ChainGap> run_on_gap(Tokens t, const ValueWords& a, const ValueWords& b) {
   size_t a_end = a.position + a.skip;
   if (a_end + 1 < t.size() && is_decibel_word(t[a_end + 1])) ++a_end;
+  // A trail read across "of" ("1 dB of passband ripple FSTOP 12 kHz") runs
+  // on from there.
+  if (a.trail_of && a_end + 1 < t.size() && t[a_end + 1].lower == "of") {
+    ++a_end;
+    if (a_end + 1 < t.size() && is_article(t[a_end + 1])) ++a_end;
+  }
   if (b.position <= a_end + 1) return std::nullopt;
   // A value named by an action read across another value ("Sampling a
   // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is

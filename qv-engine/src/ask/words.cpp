@@ -24,6 +24,9 @@ constexpr std::array<std::string_view, 29> kAskedFillers = {
     "this",  "that",   "will",   "much",   "many",     "their",    "these",     "would",     "value",      "exact",
     "total", "values", "needed", "required", "expected", "resulting", "numerical", "approximate", "corresponding"};
 
+// The asked fillers that follow the head they qualify.
+constexpr std::array<std::string_view, 4> kAskedParticiples = {"needed", "required", "expected", "resulting"};
+
 constexpr std::array<std::string_view, 55> kPhraseEnd = {
     "given", "with",  "when",   "if",     "where",  "using",  "that",   "which", "whose",  "assuming", "for",
     "from",  "of",    "in",     "at",     "to",     "by",     "on",     "after", "before", "under",    "between",
@@ -174,6 +177,9 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
       out.head.push_back(std::move(w));
       ++p;
     }
+    // A participle after the head ("filter order needed", "bits
+    // required") says nothing of what is asked: the head ends before it.
+    while (out.head.size() > 1 && in_table(kAskedParticiples, out.head.back())) out.head.pop_back();
   }
   if (p < end && is_qualifier_opener(tokens[p].lower)) {
     ++p;
