@@ -380,8 +380,11 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       const std::optional<std::string>& head = words.input_heads[q];
       return head && s.contains(*head);
     };
+    // (Words the capability's name says as much ask for what it gives:
+    // "what impedance does the source see" of the input impedance of a line.)
+    const size_t named = std::max(c, count_shared_words(s, words.name_words));
     for (size_t q = 0; q < procedure.inputs.size(); ++q)
-      if (names_input(q) && count_shared_words(s, words.choice.inputs[q]) > c) {
+      if (names_input(q) && count_shared_words(s, words.choice.inputs[q]) > named) {
         r.doubt.push_back("the asked quantity is the input " + procedure.inputs[q].symbol);
         break;
       }

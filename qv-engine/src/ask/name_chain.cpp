@@ -135,12 +135,13 @@ enum class Says : unsigned char {
   Nothing,  // no word
   Result,   // the words name a result of the capability rather than an input
   Unknown,  // content words that name neither an input nor a result ("tone", "termination")
+  Other,    // words that name only inputs the value cannot be ("length" beside 300 ohm)
   Several,  // the words name several inputs the value fits alike ("envelope")
   One,      // the words name one input the value fits ("cutoff")
 };
 
 bool is_name(Says s) { return s == Says::Several || s == Says::One; }
-bool can_name(Says s) { return is_name(s) || s == Says::Unknown; }
+bool can_name(Says s) { return is_name(s) || s == Says::Unknown || s == Says::Other; }
 
 // The sides a value may take: its own lead or trail alone where it is tied
 // to it.
@@ -200,7 +201,7 @@ struct ChainReader {
     const std::vector<float> row = context.scores(v, pieces);
     const float best = row.empty() ? 0.0f : *std::max_element(row.begin(), row.end());
     if (context.result(v, pieces)) return Says::Result;
-    if (!(best > 0.0f)) return Says::Unknown;
+    if (!(best > 0.0f)) return context.other(v, pieces) ? Says::Other : Says::Unknown;
     return name_reading(row) >= 0 ? Says::One : Says::Several;
   }
   // The input a name gives a value: its index where it says one, -2 where
@@ -211,7 +212,8 @@ struct ChainReader {
     return s == Says::One ? name_reading(context.scores(v, all_pieces(words))) : -1;
   }
 
-  // What words cost when no value takes them.
+  // What words cost when no value takes them (words that name another
+  // input than the value can be cost nothing: they may be another value's).
   static float unread_cost(Says s) {
     if (s == Says::One) return kEndUnreadCost;
     if (s == Says::Several || s == Says::Unknown) return kEndLooseCost;
@@ -329,7 +331,7 @@ struct ChainReader {
   // know as a name here, and for a loose lead.
   float taken_cost(size_t v, const std::vector<NameWord>& words, bool loose) const {
     float cost = loose ? kLooseLeadCost : 0.0f;
-    if (!words.empty() && says(v, words) == Says::Unknown) cost += kUnknownNameCost;
+    if (!words.empty() && (says(v, words) == Says::Unknown || says(v, words) == Says::Other)) cost += kUnknownNameCost;
     return cost;
   }
 

@@ -69,6 +69,9 @@ struct ChainContext {
   // value fits: for one of its results more than for any such input, or,
   // naming no such input, for its name or a choice of its inputs.
   std::function<bool(size_t value, const std::vector<WeightedWord>& words)> result;
+  // The words name only inputs that the value cannot be (a line length
+  // beside 300 ohm).
+  std::function<bool(size_t value, const std::vector<WeightedWord>& words)> other;
   // The words all stand in the name of one of the capability's results.
   std::function<bool(const std::vector<WeightedWord>& words)> one_result;
   // A word that ends the names of many inputs ("frequency", "power"): alone

@@ -147,6 +147,12 @@ void read_value_names(ReaderState& st) {
     if (const auto it = result_said.find(key); it != result_said.end()) return it->second;
     return result_said.emplace(std::move(key), names_result(st, refs[v], fit[v], given)).first->second;
   };
+  context.other = [&](size_t v, const std::vector<WeightedWord>& words) {
+    const std::vector<float> row = st.name_scores(words, open_input);
+    for (size_t q = 0; q < row.size(); ++q)
+      if (row[q] > 0.0f && !fit[v][q]) return true;
+    return false;
+  };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
     ValueWords& w = words_at(refs[v]);
