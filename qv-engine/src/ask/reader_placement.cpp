@@ -270,6 +270,27 @@ void FamilyPlacement::run() {
       scores[r][symbol_of[r]] = s;
       continue;
     }
+    // A whole number glued by a hyphen to a noun that counts things in the
+    // model ("64-sample", "8-tap") whose name names no input it fits is a
+    // count: it goes to the one open count here ("a 64-sample Hann window"
+    // is a window of 64).
+    if (!lists && std::none_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
+      const FreeNumber& f = st.nums[ref(r).index];
+      if (f.trail_glued && !f.ordinal && side[r] == NameSide::Trail && f.plain && f.decibel.empty() &&
+          is_whole_number(st.tokens[f.position].number) && counts_a_count(st, f)) {
+        size_t count = 0, at = C;
+        for (size_t c = 0; c < C; ++c)
+          if (fit[r][c] && input(c).type == "integer") {
+            ++count;
+            at = c;
+          }
+        if (count == 1) {
+          scores[r][at] = 1.0f;
+          naming[r] = Naming::Named;
+          continue;
+        }
+      }
+    }
     // A name that names no input the value fits but one it does not fit
     // names that input: the value is written without its unit ("the cutoff
     // is 200"), or with one a pure number does not take ("amplitude 3 V" of
@@ -450,6 +471,23 @@ void FamilyPlacement::run() {
     }
     return takers;
   };
+  // The quantity a value's name says it is, where that is no word of input
+  // q: the first noun of the name that the model names a quantity by and q
+  // has not; nothing otherwise. (A result's noun or the capability's own
+  // is the question's: "magnitude at 3 kHz" is where it is taken.)
+  auto quantity_noun = [&](const std::vector<NameWord>& name, size_t q) -> const std::string* {
+    for (const NameWord& w : name)
+      for (const WeightedWord& piece : w.pieces) {
+        const std::string& noun = piece.word;
+        if (!st.index.quantity_nouns.contains(noun) || st.words.inputs[q].contains(noun) || st.words.name.contains(noun))
+          continue;
+        if (std::none_of(st.words.outputs.begin(), st.words.outputs.end(),
+                         [&](const WordSet& o) { return o.contains(noun); }))
+          return &noun;
+      }
+    return nullptr;
+  };
+  std::vector<std::string> named_quantity(R);
   for (bool again = true; again;) {
     again = false;
     for (size_t r = 0; r < R && !again; ++r) {
@@ -468,6 +506,14 @@ void FamilyPlacement::run() {
         bool other = false;
         for (size_t q = 0; q < row.size(); ++q) other = other || (q != inputs[c] && row[q] > 0.0f);
         if (other) continue;
+      }
+      // A name that says which quantity the value is ("100 Hz bandwidth")
+      // places it in an input of that quantity only: its unit does not put
+      // it in another ("What is the Q of a notch at 1 kHz with 100 Hz
+      // bandwidth?" gives no sampling rate).
+      if (const std::string* noun = quantity_noun(name_words[r], inputs[c])) {
+        if (named_quantity[r].empty()) named_quantity[r] = *noun;
+        continue;
       }
       size_t rivals = 0;
       for (size_t o = 0; o < R; ++o)
@@ -607,6 +653,10 @@ void FamilyPlacement::run() {
     }
     st.reading.doubt.push_back(values + ": this reader does not know the word '" + unknown[r] + "'");
   }
+  for (size_t r = 0; r < R; ++r)
+    if (!placed[r] && !named_quantity[r].empty())
+      st.reading.doubt.push_back("the words " + name_side(side[r]) + stated_value_text(st, ref(r)) + " name a " +
+                                 named_quantity[r] + ", which no input here is");
   for (size_t r = 0; r < R; ++r)
     if (!placed[r] && naming[r] == Naming::Mismatch)
       st.reading.doubt.push_back(input_dim(st.model, p.inputs[mismatched[r]]) != nullptr
