@@ -80,7 +80,12 @@ bool is_ordinal_suffix(Tokens tokens, size_t p) {
   return s == "st" || s == "nd" || s == "rd" || s == "th";
 }
 
-bool is_question_verb(std::string_view w) { return in_table(kQuestionVerbs, w); }
+bool is_question_verb(std::string_view w) {
+  // "what's", "whats" and "how's" ask as "what" and "how" do.
+  if (w.ends_with("'s")) w.remove_suffix(2);
+  else if (w == "whats") w = "what";
+  return in_table(kQuestionVerbs, w);
+}
 bool is_asked_filler(std::string_view w) { return in_table(kAskedFillers, w); }
 bool is_phrase_end_word(std::string_view w) { return in_table(kPhraseEnd, w); }
 bool is_qualifier_opener(std::string_view w) { return in_table(kQualifierOpeners, w); }
