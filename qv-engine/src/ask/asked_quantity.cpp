@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "ask/asked_words.h"
+#include "ask/value_names.h"
 #include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/words.h"
@@ -400,8 +401,9 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
     // A short word of the capability's name ("dc" of "DC gain of a digital
     // filter") is a word, not a symbol.
     // A short word that a value is converted to ("in dB") or that names
-    // the asked quantity by its unit ("how many mW") is no symbol either.
-    if (char_count(w) < 3 && !worded.writes(w) && !asked.conversion && !unit_named) {
+    // the asked quantity by its unit ("how many mW", "how many dB of SNR")
+    // is no symbol either.
+    if (char_count(w) < 3 && !worded.writes(w) && !asked.conversion && !unit_named && !is_decibel_text(w)) {
       r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
       break;
     }

@@ -127,10 +127,11 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
 
 bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
 
-bool is_decibel_word(const QuestionToken& w) {
-  return w.kind == TokenKind::Word && (w.lower == "db" || w.lower == "dbi" || w.lower == "dbm" || w.lower == "dbw" ||
-                                       w.lower == "dbc" || w.lower == "dbfs");
+bool is_decibel_text(std::string_view w) {
+  return w == "db" || w == "dbi" || w == "dbm" || w == "dbw" || w == "dbc" || w == "dbfs";
 }
+
+bool is_decibel_word(const QuestionToken& w) { return w.kind == TokenKind::Word && is_decibel_text(w.lower); }
 
 // "does" is a stop word, although its normal form "doe" is not.
 bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
@@ -152,6 +153,8 @@ bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
 // onto the value ("order-2") is its whole lead.
 void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symbol_first) {
   size_t p = v.position;
+  // A number sign glued to the value is no break of its name ("bin #100").
+  if (p >= 2 && t[p - 1].text == "#" && !t[p].spaced && t[p - 2].kind == TokenKind::Word) --p;
   // After an article the value qualifies the words that follow it ("match a
   // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
   if (symbol_first && p > 0) {

@@ -68,6 +68,7 @@ bool is_article(const QuestionToken& w);
 // A decibel word ("dB", "dBi", "dBm", "dBW", "dBc", "dBFS"): right after a
 // value it is written as the value's unit, and names it no more than a unit.
 bool is_decibel_word(const QuestionToken& w);
+bool is_decibel_text(std::string_view lower);
 
 // The lead and the trail of the value at v.position (its own tokens up to
 // v.position + v.skip). symbol_first: the word right before the value is
