@@ -27,6 +27,7 @@ enum class Naming : unsigned char {
   Named,    // its name names inputs here
   Result,   // its name names a result, not an input
   Unheard,  // its name names nothing here, in words the model knows
+  Elsewhere,  // its name is another capability's input as written ("re", "im")
   Unknown,  // its name holds a word the model does not know
   Mismatch,  // its name names an input it does not fit
   Unnamed,  // no name
@@ -353,6 +354,17 @@ void FamilyPlacement::run() {
     }
     naming[r] = std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; }) ? Naming::Named
                                                                                                    : Naming::Unheard;
+    // A list named as another capability writes an input ("group delay re
+    // [1 2 1] im [1 -0.5]") is named: not by order, and not here (its name
+    // names no input here).
+    if (lists && naming[r] == Naming::Unheard)
+      for (const NameWord& w : name_words[r]) {
+        const std::string& written = st.tokens[w.position].lower;
+        if (!st.index.input_written_names.contains(written)) continue;
+        naming[r] = Naming::Elsewhere;
+        unknown[r] = st.tokens[w.position].text;
+        break;
+      }
   }
 
   // An input written as its symbol before a value is that value's alone
@@ -542,7 +554,8 @@ void FamilyPlacement::run() {
   // open input that it fits; a required input that a list does not fit
   // stops it.
   const bool any_named = std::any_of(naming.begin(), naming.end(), [](Naming x) {
-    return x == Naming::Named || x == Naming::Symbol || x == Naming::Open || x == Naming::Unknown;
+    return x == Naming::Named || x == Naming::Symbol || x == Naming::Open || x == Naming::Unknown ||
+           x == Naming::Elsewhere;
   });
   // Order speaks only where every list has an input to go to: with more
   // lists than open inputs that take one ("the mean of [1, 2, 3] and
@@ -653,6 +666,10 @@ void FamilyPlacement::run() {
     }
     st.reading.doubt.push_back(values + ": this reader does not know the word '" + unknown[r] + "'");
   }
+  for (size_t r = 0; r < R; ++r)
+    if (!placed[r] && naming[r] == Naming::Elsewhere)
+      st.reading.doubt.push_back(stated_value_text(st, ref(r)) + " is named '" + unknown[r] +
+                                 "', which names an input of another capability, none here");
   for (size_t r = 0; r < R; ++r)
     if (!placed[r] && !named_quantity[r].empty())
       st.reading.doubt.push_back("the words " + name_side(side[r]) + stated_value_text(st, ref(r)) + " name a " +

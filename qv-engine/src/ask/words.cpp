@@ -90,7 +90,13 @@ bool is_asked_filler(std::string_view w) { return in_table(kAskedFillers, w); }
 bool is_phrase_end_word(std::string_view w) { return in_table(kPhraseEnd, w); }
 bool is_qualifier_opener(std::string_view w) { return in_table(kQualifierOpeners, w); }
 bool is_qualifier_filler(std::string_view w) { return in_table(kQualifierFillers, w); }
-bool is_statement_opener(std::string_view w) { return in_table(kStatementOpeners, w); }
+bool is_statement_opener(std::string_view w) {
+  // A pronoun with its verb joined on opens a statement as the pronoun does
+  // ("I've got", "we're given").
+  if (const size_t apostrophe = w.find('\''); apostrophe != std::string_view::npos && apostrophe > 0)
+    w = w.substr(0, apostrophe);
+  return in_table(kStatementOpeners, w);
+}
 bool is_generic_asked_word(std::string_view w) { return in_table(kGenericAsked, w); }
 bool is_sentence_end_mark(std::string_view text) {
   return text == "." || text == "?" || text == "!" || text == ";";
