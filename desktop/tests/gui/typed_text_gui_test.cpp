@@ -56,6 +56,32 @@ class TypedText : public gui_test::WindowDriver {
     xdo("key --clearmodifiers ctrl+v");
     return frames_until([&] { return app_->question_text == want; }, 500);
   }
+  // Types the text into the focused field key by key. A character the
+  // keyboard map lacks ("Ω", "₀") is one xdotool binds to a spare key,
+  // presses and unbinds: the window reads the press only while the key is
+  // bound, so xdotool types it beside the frames that take it.
+  bool type_with_unicode(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = at;
+      const bool ascii = static_cast<unsigned char>(text[at]) < 0x80;
+      if (ascii) {
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+        xdo("type --delay 4 '" + text.substr(at, end - at) + "'");
+      } else {
+        end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        FILE* typing = popen(("xdotool type --delay 200 '" + text.substr(at, end - at) + "'").c_str(), "r");
+        if (typing == nullptr) return false;
+        const bool typed = frames_until([&] { return app_->question_text == text.substr(0, end); }, 500);
+        pclose(typing);
+        if (!typed) return false;
+      }
+      if (!frames_until([&] { return app_->question_text == text.substr(0, end); })) return false;
+      at = end;
+    }
+    return true;
+  }
   // Enter in the ask box; frames until the question was read.
   void submit_with_enter() {
     xdo("key Return");
@@ -243,6 +269,54 @@ TEST_F(TypedText, ValuesGoWhereTheirOwnNamesPutThem) {
         frames_until([&] { return screen().shows("this reader does not know the word 'zudirum'"); }, 200);
     screenshot(look.name("own_names_unknown"));
     EXPECT_TRUE(noted) << screen().text().substr(0, 800);
+    TearDown();
+  }
+}
+
+// Symbols as textbooks write them: a question typed key by key with a
+// Unicode subscript ("Z₀") and one pasted over two lines with symbols
+// written with their index ("a_k", "b[k]"). Each value goes to the input
+// its symbol names, the subscript's digit is no value, and the answer
+// comes at once.
+TEST_F(TypedText, TextbookNotationIsReadAsWritten) {
+  if (!with_a_display()) return;
+  const std::string typed = "reflection coefficient, Z_L = 100 \u03A9, Z\u2080 = 50 \u03A9";
+  const std::string pasted = "DC gain of a digital filter\na_k = [1, -0.2, 0.1]; b[k]=[1, 2, 1]";
+  const std::string pasted_joined = "DC gain of a digital filter a_k = [1, -0.2, 0.1]; b[k]=[1, 2, 1]";
+  for (const Look& look : {kLooks[0], kLooks[1]}) {
+    SCOPED_TRACE(look.name("notation"));
+    ASSERT_NO_FATAL_FAILURE(open(look));
+    const auto mark = screen().bounds_of("ZENTHO");  // the ask box follows the wordmark
+    ASSERT_TRUE(mark.has_value());
+    click(ImVec2(mark->max.x + 60.0f, (mark->min.y + mark->max.y) / 2.0f));
+    ASSERT_TRUE(frames_until([] { return ImGui::GetActiveID() != 0; }));
+    ASSERT_TRUE(type_with_unicode(typed)) << app_->question_text;
+    submit_with_enter();
+    ASSERT_TRUE(app_->reading.has_value()) << "the question was read";
+    ASSERT_TRUE(wait_computed());
+    EXPECT_TRUE(page()->result->solved) << page()->result->message;
+    EXPECT_EQ(page()->key, "reflection_coefficient");
+    EXPECT_EQ(input("RL").value_text + " " + input("RL").unit_text, "100 \u03A9");
+    EXPECT_EQ(input("Z0").value_text + " " + input("Z0").unit_text, "50 \u03A9");
+    EXPECT_TRUE(screen().shows("Your question: " + typed));
+    EXPECT_TRUE(screen().shows("Read from the question: RL = 100 \u03A9, Z0 = 50 \u03A9."));
+    screenshot(look.name("notation_typed"));
+
+    app_->scroll_to_top = true;
+    frames(2);
+    ASSERT_TRUE(paste_into_ask_box(pasted, pasted_joined)) << app_->question_text;
+    const uint64_t generation = app_->generation;
+    submit_with_enter();
+    ASSERT_TRUE(frames_until([&] { return app_->generation != generation; }));
+    ASSERT_TRUE(wait_computed());
+    EXPECT_TRUE(page()->result->solved) << page()->result->message;
+    EXPECT_EQ(page()->key, "dc_gain");
+    EXPECT_EQ(input("b").value_text, "1, 2, 1");
+    EXPECT_EQ(input("a").value_text, "1, -0.2, 0.1");
+    EXPECT_TRUE(screen().shows("Read from the question: b = 1, 2, 1, a = 1, -0.2, 0.1."));
+    screenshot(look.name("notation_pasted"));
+    EXPECT_TRUE(scroll_to("4.44444").has_value()) << "the gain, 4 / 0.9";
+    screenshot(look.name("notation_pasted_answer"));
     TearDown();
   }
 }

@@ -91,7 +91,9 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const AskedW
     // A unit in capitals ("7 KHZ", "100 MBPS") is no acronym of a capability.
     if (unit[i] || is_ordinal_suffix(tokens, i) || !is_acronym(t, letter) || !letter) continue;
     const std::string w = normalize_word(t.lower);
-    if (index.word_weights.count(w) > 0 && !capability.contains(w) && !words.names.contains(w)) {
+    // (An input's symbol in capitals, "RL = 100 ohm", is the capability's.)
+    if (index.word_weights.count(w) > 0 && !capability.contains(w) && !words.names.contains(w) &&
+        !words.forms.contains(w)) {
       r.doubt.push_back(mention_note(w));
       return;
     }

@@ -39,19 +39,22 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   // Numbers written with thousands commas are read as one token each; the
   // ones that could be read two ways are left unread, with a note.
   const JoinedNumbers joined = join_grouped_numbers(written, procedure);
-  // Symbols written with "_" or subscript digits read as the procedure
-  // writes them ("a_2" as a2); positions do not move.
-  const std::vector<QuestionToken> respelled =
+  // Symbols written as textbooks write them, with a subscript or an index,
+  // read as one word: the symbol of the input they name ("a_2" as a2,
+  // "Z_{L}" as RL, "a[k]" as a).
+  const RespelledSymbols respelled =
       respell_symbols(joined.tokens.empty() ? written : Tokens(joined.tokens), procedure);
-  const Tokens tokens = !respelled.empty()       ? Tokens(respelled)
-                        : joined.tokens.empty() ? written
-                                                : Tokens(joined.tokens);
+  const Tokens tokens = !respelled.tokens.empty() ? Tokens(respelled.tokens)
+                        : joined.tokens.empty()  ? written
+                                                 : Tokens(joined.tokens);
   ProcedureWords scratch;
   ReaderState st{index, model, procedure, procedure_words(index, model, procedure, scratch), tokens,
                  std::vector<char>(tokens.size(), 0)};
   st.reading.key = procedure.key;
+  auto moved = [&](size_t q) { return respelled.position.empty() || q >= respelled.position.size() ? q : respelled.position[q]; };
   for (const UnreadNumber& u : joined.unread)
-    for (size_t q = u.position; q < u.position + u.token_count && q < tokens.size(); ++q) st.used[q] = 1;
+    for (size_t q = u.position; q < u.position + u.token_count; ++q)
+      if (moved(q) < tokens.size()) st.used[moved(q)] = 1;
   // Digits of a name or a formula ("-3 dB point", "1/(1 + a1 z^-1)",
   // "n = 0..4") are no values: marked as used, no step reads them. A
   // formula that states values is noted with the unread numbers below.

@@ -81,7 +81,29 @@ void read_assignments(ReaderState& st) {
     const std::optional<UnitAfter> u = read_unit_after(t, j);
     const Dim* dim = input_dim(st.model, in);
     std::optional<InputValue> value;
-    if (t[j].kind == TokenKind::Number && is_number_type(in.type)) {
+    // A number with a prefix and no unit ("fs = 16k") takes the input's
+    // unit; a factor ("2x") is no value of it. Where the input takes
+    // neither, the number is left for the form with the note.
+    const std::optional<PrefixAfter> prefix =
+        t[j].kind == TokenKind::Number && !u ? read_prefix_after(t, j) : std::nullopt;
+    const bool factor = t[j].kind == TokenKind::Number && !u && !prefix && reads_as_factor(t, j);
+    if ((prefix || factor) && (is_number_type(in.type) || has_numeric_choices(in))) {
+      FreeNumber f;
+      f.position = j;
+      f.prefix = prefix;
+      f.factor = factor;
+      f.plain = !prefix;
+      st.used[j + 1] = 1;
+      if (number_fits(st, f, in)) {
+        value = prefix ? InputValue::text(t[j].text + " " + *unit_with_prefix(st, in, *prefix))
+                       : InputValue::number(t[j].number);
+      } else {
+        st.reading.doubt.push_back(unfit_note(st, f, in));
+        st.reading.unread += 1;
+        st.used[i] = st.used[i + 1] = st.used[j] = 1;
+        continue;
+      }
+    } else if (t[j].kind == TokenKind::Number && is_number_type(in.type)) {
       if (dim != nullptr) {
         if (u && u->scale.dim == *dim) {
           for (size_t q = j + 1; q <= j + u->token_count && q < n; ++q) st.used[q] = 1;

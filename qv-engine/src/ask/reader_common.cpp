@@ -139,8 +139,6 @@ bool name_word_known(const ReaderState& st, const NameWord& w) {
   return true;
 }
 
-bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
-bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
 
 const Dim* input_dim(const Model& m, const InputSpec& in) {
   if (in.kind.empty()) return nullptr;
@@ -160,19 +158,46 @@ bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
 
 bool takes_numbers(const InputSpec& in) { return is_number_type(in.type) || has_numeric_choices(in); }
 
+std::optional<std::string> unit_with_prefix(const ReaderState& st, const InputSpec& in, const PrefixAfter& prefix) {
+  const Kind* k = in.kind.empty() ? nullptr : st.model.find_kind(in.kind);
+  if (k == nullptr) return std::nullopt;
+  return prefixed_unit(*k, prefix.text);
+}
+
+bool takes_factor(const InputSpec& in) {
+  if (in.type == "integer") return false;
+  for (const std::string& w : content_words(in.meaning))
+    if (w == "db" || w == "decibel") return false;
+  return true;
+}
+
+std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
+  const std::string stated = stated_number_text(st.tokens, f);
+  if (input_dim(st.model, in) != nullptr) {
+    if (f.factor) return stated + ": " + in.symbol + " is a quantity of a unit, not a factor of another value";
+    if (f.prefix) return stated + ": " + in.symbol + " needs a unit of its kind, not a prefix alone";
+    return in.symbol + " needs a unit of its kind";
+  }
+  if (f.prefix) return stated + ": " + in.symbol + " is a pure number, not one written with the prefix " + std::string(f.prefix->text);
+  if (f.factor) return stated + ": " + in.symbol + " is not a factor of another value";
+  return in.symbol + " is a pure number, but a unit is written after it";
+}
+
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
   // A choice of numbers takes a plain number that is one of them.
   if (has_numeric_choices(in))
-    return f.plain && f.decibel.empty() && !f.percent && !f.ordinal && !f.rate && !f.unknown &&
+    return f.plain && f.decibel.empty() && !f.percent && !f.ordinal && !f.rate && !f.unknown && !f.prefix && !f.factor &&
            numeric_choice(in, st.tokens[f.position].number) != nullptr;
   if (!is_number_type(in.type)) return false;
   // A bare number does not fill an input in decibels that the question
   // gives a value in decibels ("symbol alphabet = 64, Eb/N0 = 16 dB").
-  if (f.plain && f.decibel.empty() && !st.decibels_stated.empty()) {
+  if (f.plain && f.decibel.empty() && !f.prefix && !f.factor && !st.decibels_stated.empty()) {
     const std::vector<InputSpec>& all = st.procedure.inputs;
     for (size_t q = 0; q < all.size(); ++q)
       if (&all[q] == &in && st.decibels_stated[q]) return false;
   }
+  if (f.prefix) return unit_with_prefix(st, in, *f.prefix).has_value();
+  if (f.factor && (!takes_factor(in) || input_dim(st.model, in) != nullptr)) return false;
   const Dim* dim = input_dim(st.model, in);
   bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
                            : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
@@ -241,6 +266,8 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   else if (f.unit) text += " " + f.unit->text;
   else if (f.rate) text += " " + f.rate->text;
   else if (f.unknown) text += " " + f.unknown->text;
+  else if (f.prefix) text.append(f.prefix->text);
+  else if (f.factor) text += "x";
   return text;
 }
 

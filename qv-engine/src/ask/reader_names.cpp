@@ -366,10 +366,13 @@ void read_value_names(ReaderState& st) {
       // say as much as a name before ":" ("filter response at one
       // frequency: 4 kHz sampling frequency, ..."): the colon binds nothing.
       bool trail_names_other = false;
-      if (!equals && !w.trail_words.empty() && !w.trail_glued) {
+      if (w.lead_mark && !equals && !w.trail_words.empty() && !w.trail_glued) {
         const size_t after = w.trail_words.back().position + 1;
+        // (Or up to the next value: "bin frequency: 1024 points 20th bin",
+        // "bin frequency: 1024 points 48 kHz sampling".)
         const bool ends = after >= t.size() || t[after].lower == "and" ||
-                          (t[after].kind == TokenKind::Mark && t[after].text != "=" && t[after].text != ":");
+                          (t[after].kind == TokenKind::Mark && t[after].text != "=" && t[after].text != ":") ||
+                          t[after].kind == TokenKind::Number || t[after].kind == TokenKind::Group;
         const std::vector<float> trail_row = st.name_scores(all_pieces(w.trail_words), fit[v]);
         trail_names_other = ends && one_stands_out(trail_row, kMargin) && one_stands_out(row, kMargin) &&
                             std::max_element(trail_row.begin(), trail_row.end()) - trail_row.begin() !=

@@ -302,7 +302,9 @@ void FamilyPlacement::run() {
       if (one_stands_out(wide, margin)) {
         const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
         const FreeNumber& f = st.nums[ref(r).index];
-        const bool dimensioned_value = f.unit && !f.unit->scale.dim.dimensionless();
+        // (A prefix or a factor says the value is no pure number of this
+        // input's: "attenuation 4k", "40 dB at 2x".)
+        const bool dimensioned_value = (f.unit && !f.unit->scale.dim.dimensionless()) || f.prefix || f.factor;
         const bool dimensioned_input = input_dim(st.model, p.inputs[q]) != nullptr;
         // (A word of the other input's meaning that is not its head noun
         // may be said of anything: "a 5 m^2 target", "a filter at 2 kHz", "a
@@ -323,7 +325,8 @@ void FamilyPlacement::run() {
     // 15000").
     if (!lists && naming[r] != Naming::Mismatch) {
       const FreeNumber& f = st.nums[ref(r).index];
-      if (!f.unit && !f.rate && !f.unknown && !f.percent && !f.ordinal && f.decibel.empty() && C > 0) {
+      if (!f.unit && !f.rate && !f.unknown && !f.prefix && !f.factor && !f.percent && !f.ordinal && f.decibel.empty() &&
+          C > 0) {
         const std::vector<float> wide = st.name_scores(names[r], any_input);
         const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
         const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
@@ -605,6 +608,8 @@ void FamilyPlacement::run() {
       v = InputValue::text(*choice);
     } else if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);
+    } else if (f.prefix) {
+      v = InputValue::text(tok.text + " " + unit_with_prefix(st, in, *f.prefix).value_or(""));
     } else if (f.rate) {
       v = InputValue::number(tok.number * f.rate->scale);
     } else if (f.percent && lower_text(in.meaning).find("percent") == std::string::npos) {
@@ -643,6 +648,8 @@ void FamilyPlacement::run() {
       const std::string stated = stated_number_text(st.tokens, f);
       if (f.unknown) st.reading.doubt.push_back(stated + ": this reader does not know the unit " + f.unknown->text);
       else if (f.rate) st.reading.doubt.push_back(stated + ": no input here takes a rate in bits per second");
+      else if (f.factor && naming[r] != Naming::Mismatch)
+        st.reading.doubt.push_back(stated + ": a factor of another value is not read as a value of its own");
     }
   }
   // The values named by a word the reader does not know, that their unit
@@ -676,9 +683,7 @@ void FamilyPlacement::run() {
                                  named_quantity[r] + ", which no input here is");
   for (size_t r = 0; r < R; ++r)
     if (!placed[r] && naming[r] == Naming::Mismatch)
-      st.reading.doubt.push_back(input_dim(st.model, p.inputs[mismatched[r]]) != nullptr
-                                     ? p.inputs[mismatched[r]].symbol + " needs a unit of its kind"
-                                     : p.inputs[mismatched[r]].symbol + " is a pure number, but a unit is written after it");
+      st.reading.doubt.push_back(unfit_note(st, st.nums[ref(r).index], p.inputs[mismatched[r]]));
   for (size_t r = 0; r < R; ++r) {
     if (placed[r]) continue;
     // An ordinal that no input here could take, of a thing no count of the

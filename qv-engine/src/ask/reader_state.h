@@ -32,6 +32,11 @@ struct FreeNumber : ValueWords {
   std::optional<UnitAfter> unit;
   std::optional<CountUnitAfter> rate;       // bits per second, with a prefix
   std::optional<UnknownUnitAfter> unknown;  // a unit no reading understands
+  // An SI prefix with no unit ("16k"): the unit is that of the input it
+  // goes to, where that input's kind takes the prefix.
+  std::optional<PrefixAfter> prefix;
+  // A factor ("2x"): no quantity of a unit, nor a level in decibels.
+  bool factor = false;
   bool percent = false;
   bool plain = true;
   // A decibel word right after a plain number ("50 dB", "3 dBi"): the
@@ -120,8 +125,8 @@ std::vector<char> results_it_could_be(const ReaderState& st, const ValueRef& v);
 bool name_word_known(const ReaderState& st, const NameWord& w);
 
 // ---- Inputs ----
-bool is_number_type(std::string_view t);
-bool is_list_type(std::string_view t);
+inline bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
+inline bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
 // The input takes a number: a number input, or a choice of numbers ("2" to
 // "64"), which takes the choice a plain number equals.
 bool takes_numbers(const InputSpec& in);
@@ -131,6 +136,15 @@ bool list_fits(const Json& list, const InputSpec& in);
 // A number fits an input: its unit is of the input's kind, or it is a plain
 // number for a dimensionless input; a whole number for an integer input.
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
+// The unit a number written with a prefix and no unit takes in the input
+// ("kHz" for "16k" in a frequency), where the input's kind takes it.
+std::optional<std::string> unit_with_prefix(const ReaderState& st, const InputSpec& in, const PrefixAfter& prefix);
+// An input that a factor ("2x") may be: a plain ratio, not a count and not a
+// level in decibels.
+bool takes_factor(const InputSpec& in);
+// The note on a value its name gives to an input it does not fit: the
+// input wants a unit of its kind, or is a pure number.
+std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in);
 // Input q takes a number in the decibel word ("dB", "dBi") written after it.
 bool takes_decibels(const ReaderState& st, size_t q, const std::string& decibel);

@@ -276,11 +276,15 @@ void collect_free_numbers(ReaderState& st) {
     }
     if (f.unknown) f.unit.reset();
     else if (!f.unit && !f.ordinal && !symbol_after) f.rate = read_count_unit_after(t, i);
+    if (!f.unit && !f.unknown && !f.rate && !f.ordinal && !symbol_after) {
+      f.prefix = read_prefix_after(t, i);
+      f.factor = !f.prefix && reads_as_factor(t, i);
+    }
     f.percent = i + 1 < n && t[i + 1].text == "%";
-    f.skip = f.percent || f.ordinal ? 1 : (f.unit ? f.unit->token_count : 0);
+    f.skip = f.percent || f.ordinal || f.prefix || f.factor ? 1 : (f.unit ? f.unit->token_count : 0);
     if (f.rate) f.skip = f.rate->token_count;
     if (f.unknown) f.skip = f.unknown->token_count;
-    f.plain = !f.rate && !f.unknown && (!f.unit || f.unit->scale.dim.dimensionless());
+    f.plain = !f.rate && !f.unknown && !f.prefix && (!f.unit || f.unit->scale.dim.dimensionless());
     // A decibel word after a plain number ("50 dB", "30 dBi").
     const size_t after = i + f.skip + 1;
     if (f.plain && !f.percent && !f.ordinal && after < n && t[after].kind == TokenKind::Word &&

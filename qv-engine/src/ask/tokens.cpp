@@ -48,7 +48,10 @@ bool is_alphanumeric(char32_t c) {
 // kQuestionMaxChars of the original. A byte that is no valid UTF-8 becomes
 // U+FFFD, so every token text is valid UTF-8.
 std::u32string fold_characters(std::string_view text) {
-  std::u32string out;
+  // (Written into place: a character folds to two at the most, and a text
+  // has no more characters than bytes.)
+  std::u32string out(2 * std::min(text.size(), kQuestionMaxChars), U'\0');
+  size_t o = 0;
   size_t i = 0, count = 0;
   while (i < text.size() && count < kQuestionMaxChars) {
     UChar32 cp = 0;
@@ -56,16 +59,17 @@ std::u32string fold_characters(std::string_view text) {
     ++count;
     char32_t c = cp < 0 ? 0xFFFD : static_cast<char32_t>(cp);
     switch (c) {
-      case 0x00A0: out.push_back(' '); break;
-      case 0x00B7: case 0x00D7: case 0x22C5: out.push_back('*'); break;
-      case 0x2013: case 0x2014: case 0x2212: out.push_back('-'); break;
-      case 0x2018: case 0x2019: out.push_back('\''); break;
-      case 0x201C: case 0x201D: out.push_back('"'); break;
-      case 0x2264: out.append(U"<="); break;
-      case 0x2265: out.append(U">="); break;
-      default: out.push_back(c);
+      case 0x00A0: out[o++] = U' '; break;
+      case 0x00B7: case 0x00D7: case 0x22C5: out[o++] = U'*'; break;
+      case 0x2013: case 0x2014: case 0x2212: out[o++] = U'-'; break;
+      case 0x2018: case 0x2019: out[o++] = U'\''; break;
+      case 0x201C: case 0x201D: out[o++] = U'"'; break;
+      case 0x2264: out[o++] = U'<'; out[o++] = U'='; break;
+      case 0x2265: out[o++] = U'>'; out[o++] = U'='; break;
+      default: out[o++] = c;
     }
   }
+  out.resize(o);
   return out;
 }
 
@@ -157,6 +161,40 @@ size_t scan_number(const std::u32string& c, size_t i) {
     }
   }
   return i;
+}
+
+// Whole digits from first to digits_end, then "k" or "M" and digits with
+// nothing glued after them ("4k7", "1M5"): the end of the marking, or 0.
+size_t resistor_marking(const std::u32string& c, size_t first, size_t digits_end) {
+  const size_t n = c.size();
+  if (digits_end == first || digits_end + 1 >= n) return 0;
+  for (size_t k = first; k < digits_end; ++k)
+    if (!is_word_digit(c[k])) return 0;
+  if ((c[digits_end] != U'k' && c[digits_end] != U'M') || !is_word_digit(c[digits_end + 1])) return 0;
+  size_t end = digits_end + 1;
+  while (end < n && is_word_digit(c[end])) ++end;
+  if (end < n && (is_alphanumeric(c[end]) || c[end] == U'_' || c[end] == U'.')) return 0;
+  return end;
+}
+
+// The tokens of a resistor's marking from i to end, its prefix at
+// prefix_at: the number with a point for the prefix, and the prefix.
+void push_resistor_marking(const std::u32string& c, size_t i, size_t prefix_at, size_t end, QuestionToken tok,
+                           std::vector<QuestionToken>& tokens) {
+  std::u32string number(c.substr(i, prefix_at - i));
+  number.push_back(U'.');
+  number.append(c.substr(prefix_at + 1, end - prefix_at - 1));
+  tok.kind = TokenKind::Number;
+  tok.text = encode(number);
+  tok.lower = tok.text;
+  tok.number = read_f64_text(tok.text).value_or(std::numeric_limits<double>::quiet_NaN());
+  tokens.push_back(std::move(tok));
+  if (tokens.size() >= kQuestionMaxTokens) return;
+  QuestionToken prefix;
+  prefix.kind = TokenKind::Word;
+  prefix.text = encode(c.substr(prefix_at, 1));
+  prefix.lower = lower_text(prefix.text);
+  tokens.push_back(std::move(prefix));
 }
 
 bool sign_context(const std::u32string& c, size_t i) {
@@ -270,6 +308,15 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
     }
     if (number_start) {
       next = scan_number(c, digits_from);
+      // A value marked as resistors are, its prefix standing for the
+      // decimal point ("4k7", "2k2", "1M5"): the number ("4.7") and its
+      // prefix ("k"), glued to it as in "4.7k".
+      if (next + 1 < n && (c[next] == U'k' || c[next] == U'M') && is_word_digit(c[next + 1]))
+        if (const size_t point = resistor_marking(c, digits_from, next)) {
+          push_resistor_marking(c, i, next, point, std::move(tok), tokens);
+          i = point;
+          continue;
+        }
       tok.kind = TokenKind::Number;
       tok.text = encode(std::u32string_view(c).substr(i, next - i));
       tok.lower = tok.text;  // digits, sign, point and exponent letter
@@ -291,6 +338,12 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
       tok.kind = TokenKind::Word;
       tok.text = encode(std::u32string_view(c).substr(i, next - i));
       tok.lower = lower_text(tok.text);
+      // "w/" before a space is "with" ("a 7.3k tone w/ 5k sampling").
+      if (next == i + 1 && ch == U'w' && next < n && c[next] == U'/' &&
+          (next + 1 == n || utf8::is_white_space(c[next + 1]))) {
+        tok.text = tok.lower = "with";
+        ++next;
+      }
     } else {
       tok.kind = TokenKind::Mark;
       tok.text = encode(std::u32string_view(c).substr(i, 1));

@@ -179,11 +179,57 @@ std::optional<UnitAfter> read_sample_rate_after(Tokens t, size_t p) {
   return UnitAfter{std::move(text), count, r.value()};
 }
 
+// The token at p is "=", or ":" before a value: the word before it names
+// the value after it.
+bool names_next_value(Tokens t, size_t p) {
+  if (p >= t.size() || t[p].kind != TokenKind::Mark) return false;
+  if (t[p].text == "=") return true;
+  return t[p].text == ":" && p + 1 < t.size() &&
+         (t[p + 1].kind == TokenKind::Number || t[p + 1].kind == TokenKind::Group);
+}
+
+// The SI prefixes a number is written with before its unit is left to its
+// name ("16k", "2.4G") or spaced from it ("4.7k ohm").
+struct NumberPrefix {
+  std::string_view text;
+  double scale;
+};
+constexpr NumberPrefix kNumberPrefixes[] = {{"k", 1e3}, {"M", 1e6}, {"G", 1e9}};
+
+const NumberPrefix* number_prefix(const QuestionToken& t) {
+  if (t.kind != TokenKind::Word || t.spaced || t.text.size() != 1) return nullptr;
+  for (const NumberPrefix& pre : kNumberPrefixes)
+    if (t.text[0] == pre.text[0]) return &pre;
+  return nullptr;
+}
+
+// The number at p with a prefix glued to it and the unit after a space
+// ("4.7k ohm", "4k7 ohms", "1.5k W", "2.4G Hz"): one unit, the prefix's and
+// the word's, where the word is a unit a prefix is written before and names
+// no value after it ("16k N 512": N is the count's).
+std::optional<UnitAfter> read_prefix_before_unit(Tokens t, size_t p) {
+  if (p + 2 >= t.size() || t[p].kind != TokenKind::Number || number_prefix(t[p + 1]) == nullptr) return std::nullopt;
+  const QuestionToken& u = t[p + 2];
+  if (u.kind != TokenKind::Word || !u.spaced) return std::nullopt;
+  if (p + 3 < t.size() && (t[p + 3].kind == TokenKind::Number || t[p + 3].kind == TokenKind::Group ||
+                           names_next_value(t, p + 3)))
+    return std::nullopt;
+  std::string stem = u.text;
+  if (std::optional<std::string> spelled = unit_word_spelling(u.text)) stem = std::move(*spelled);
+  static constexpr std::string_view kStems[] = {"Hz", "ohm", "\u03A9", "W", "V"};
+  if (std::find(std::begin(kStems), std::end(kStems), stem) == std::end(kStems)) return std::nullopt;
+  std::string text = t[p + 1].text + stem;
+  const std::optional<UnitScale>& scale = unit_scale(text);
+  if (!scale) return std::nullopt;
+  return UnitAfter{std::move(text), 2, *scale};
+}
+
 }  // namespace
 
 std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p) {
   // A rate of samples is hertz, whatever its "S" is to the unit reader.
   if (std::optional<UnitAfter> rate = read_sample_rate_after(tokens, p)) return rate;
+  if (std::optional<UnitAfter> prefixed = read_prefix_before_unit(tokens, p)) return prefixed;
   std::optional<UnitAfter> best;
   std::string text;
   for (size_t i = 1; i <= kUnitMaxTokens; ++i) {
@@ -220,6 +266,11 @@ std::optional<UnitAfter> read_unit_after(Tokens tokens, size_t p) {
     }
     if (*scale) best = UnitAfter{text, i, **scale};
   }
+  // A word right before "=", or before ":" and a value, is the name of what
+  // follows, not the unit of this number ("k=37 N=256", "N: 4096 fs = 44.1
+  // kHz").
+  if (best && best->token_count == 1 && tokens[p + 1].kind == TokenKind::Word && names_next_value(tokens, p + 2))
+    return std::nullopt;
   return best;
 }
 
@@ -541,9 +592,43 @@ std::optional<UnknownUnitAfter> read_unknown_unit_after(Tokens t, size_t p) {
   return std::nullopt;
 }
 
+std::optional<PrefixAfter> read_prefix_after(Tokens t, size_t p) {
+  if (p + 1 >= t.size() || t[p].kind != TokenKind::Number) return std::nullopt;
+  // ("2.5e3k" is written by no one.)
+  if (t[p].text.find_first_of("eE") != std::string::npos) return std::nullopt;
+  const NumberPrefix* pre = number_prefix(t[p + 1]);
+  if (pre == nullptr) return std::nullopt;
+  // Nothing glued after the letter: "16k/s", "2k2" are no such numbers.
+  if (p + 2 < t.size() && !t[p + 2].spaced &&
+      (t[p + 2].kind != TokenKind::Mark || t[p + 2].text == "/" || t[p + 2].text == "^" || t[p + 2].text == "-"))
+    return std::nullopt;
+  if (read_unit_after(t, p)) return std::nullopt;
+  return PrefixAfter{pre->text, pre->scale};
+}
+
+std::optional<std::string> prefixed_unit(const Kind& kind, std::string_view prefix) {
+  // Rates and frequencies ("fs = 48k") and resistances ("10k", "4k7") are
+  // written so; a length or a power with a prefix alone is not ("2.4G 1 km"
+  // is 2.4 GHz).
+  const std::string& unit = kind.unit;
+  if (unit != "Hz" && unit != "ohm") return std::nullopt;
+  std::string text = std::string(prefix) + unit;
+  if (!unit_scale(text)) return std::nullopt;
+  return text;
+}
+
+bool reads_as_factor(Tokens t, size_t p) {
+  if (p + 1 >= t.size() || t[p].kind != TokenKind::Number) return false;
+  const QuestionToken& x = t[p + 1];
+  if (x.kind != TokenKind::Word || x.spaced || x.text != "x") return false;
+  return p + 2 >= t.size() || t[p + 2].spaced || t[p + 2].kind == TokenKind::Mark;
+}
+
 size_t value_unit_token_count(Tokens tokens, size_t i) {
   if (i >= tokens.size() || tokens[i].kind != TokenKind::Number) return 0;
   size_t count = 0;
+  // The prefix of "16k" and the "x" of "2x" are the number's own.
+  if (read_prefix_after(tokens, i) || reads_as_factor(tokens, i)) count = 1;
   if (std::optional<UnitAfter> u = read_unit_after(tokens, i)) count = u->token_count;
   if (std::optional<CountUnitAfter> r = read_count_unit_after(tokens, i)) count = std::max(count, r->token_count);
   if (std::optional<UnknownUnitAfter> u = read_unknown_unit_after(tokens, i)) count = std::max(count, u->token_count);
@@ -890,6 +975,26 @@ NameDigits name_digits(Tokens t) {
         t[i - 1].kind == TokenKind::Number && t[i + 1].kind == TokenKind::Number && !t[i].spaced && !t[i + 1].spaced)
       flags[i - 1] = flags[i + 1] = 1;
   }
+  // A list scaled by a number ("[1 1 1]/3", "0.5*[1, 1]"): a value the
+  // form cannot hold as written. It is left unread with its note, never
+  // read as the list alone.
+  for (size_t i = 0; i < n; ++i) {
+    if (t[i].kind != TokenKind::Group || t[i].text.empty() || t[i].text[0] != '[' || flags[i]) continue;
+    size_t first = i, last = i;
+    if (i + 2 < n && (is_mark(t[i + 1], "/") || is_mark(t[i + 1], "*")) && t[i + 2].kind == TokenKind::Number)
+      last = i + 2;
+    if (i >= 2 && is_mark(t[i - 1], "*") && t[i - 2].kind == TokenKind::Number && !flags[i - 2]) first = i - 2;
+    if (first == last) continue;
+    std::string written;
+    for (size_t k = first; k <= last; ++k) {
+      flags[k] = 1;
+      out.formula[k] = 1;
+      written += (k > first && t[k].spaced ? " " : "") + t[k].text;
+    }
+    out.unread.push_back(
+        UnreadNumber{first, last + 1 - first, written + ": this reader does not read a list scaled by a number"});
+    i = last;
+  }
   // Formulas in parentheses, each read once with those inside it.
   for (size_t i = 0; i < n; ++i) {
     if (!is_mark(t[i], "(")) continue;
@@ -938,32 +1043,243 @@ NameDigits name_digits(Tokens t) {
   return out;
 }
 
-std::vector<QuestionToken> respell_symbols(Tokens t, const Procedure& procedure) {
-  std::vector<QuestionToken> out;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i].kind != TokenKind::Word) continue;
-    const std::string& written = t[i].text;
-    // Most words have neither.
-    if (written.find('_') == std::string::npos && written.find("\xE2\x82") == std::string::npos) continue;
-    std::string plain;
-    for (size_t k = 0; k < written.size();) {
-      UChar32 cp = 0;
-      const size_t len = utf8::next(written, k, cp);
-      if (cp >= 0x2080 && cp <= 0x2089) plain.push_back(static_cast<char>('0' + (cp - 0x2080)));
-      else if (cp != '_') plain.append(written, k, len);
-      k += len;
+namespace {
+
+// A subscript letter or digit as Unicode writes it ("fₛ", "Z₀", "aᵢ"): the
+// plain character, or 0 for any other code point.
+char plain_subscript(UChar32 cp) {
+  if (cp >= 0x2080 && cp <= 0x2089) return static_cast<char>('0' + (cp - 0x2080));
+  static constexpr std::pair<UChar32, char> kLetters[] = {
+      {0x2090, 'a'}, {0x2091, 'e'}, {0x2092, 'o'}, {0x2093, 'x'}, {0x2095, 'h'}, {0x2096, 'k'},
+      {0x2097, 'l'}, {0x2098, 'm'}, {0x2099, 'n'}, {0x209A, 'p'}, {0x209B, 's'}, {0x209C, 't'},
+      {0x1D62, 'i'}, {0x1D63, 'r'}, {0x1D64, 'u'}, {0x1D65, 'v'}, {0x2C7C, 'j'}};
+  for (const auto& [code, plain] : kLetters)
+    if (code == cp) return plain;
+  return 0;
+}
+
+// One word split where its subscript starts: at its first "_" or subscript
+// character ("f_s", "NF_i", "fₛ", "Z₀"), the subscript without its "_"s and
+// with subscript characters written plainly. Nothing for a word with no
+// subscript, one that starts with it ("_x") or one whose "_" ends it ("re_").
+std::optional<std::pair<std::string, std::string>> split_subscript(std::string_view written) {
+  std::string base, sub;
+  bool in_sub = false;
+  for (size_t k = 0; k < written.size();) {
+    UChar32 cp = 0;
+    const size_t len = utf8::next(written, k, cp);
+    const char plain = plain_subscript(cp);
+    if (cp == '_' || plain != 0) {
+      in_sub = true;
+      if (plain != 0) sub.push_back(plain);
+    } else {
+      (in_sub ? sub : base).append(written, k, len);
     }
-    if (plain.empty() || plain == written) continue;
-    const std::string lower = lower_text(plain);
-    bool as_written = false, spelled = false;
+    k += len;
+  }
+  if (base.empty() || sub.empty()) return std::nullopt;
+  return std::make_pair(std::move(base), std::move(sub));
+}
+
+bool is_mark_text(const QuestionToken& t, std::string_view text) { return t.kind == TokenKind::Mark && t.text == text; }
+
+// The value or the mark that follows a symbol before its value: "=", ":", a
+// number or a list.
+bool stands_before_value(Tokens t, size_t p) {
+  if (p >= t.size()) return false;
+  return is_mark_text(t[p], "=") || is_mark_text(t[p], ":") || t[p].kind == TokenKind::Number ||
+         t[p].kind == TokenKind::Group;
+}
+
+// A letter-led word with no subscript of its own: the argument or the
+// subscript of a symbol ("k", "n", "X", "max", "FFT").
+bool is_plain_argument(const QuestionToken& t) {
+  if (t.kind != TokenKind::Word || t.text.find_first_of("_-'") != std::string::npos) return false;
+  return t.text.size() <= 6;
+}
+
+// The symbol as a textbook writes it, starting at token p, before a value.
+// "f_s", "NF_i", "fₛ", "Z₀" (one word), "f_{s}", "Z_{0}", "n_{max}" (a word
+// ending in "_" and its subscript in braces), "a[k]", "A(z)", "b(k)",
+// "Re(X)", "Im{X}" (a word and its argument in brackets, glued to it, before
+// "=", ":" or a value: "X[2]" is an index and "H(e^jw)" a function).
+struct TextbookSymbol {
+  size_t end = 0;  // after its last token
+  std::string base;
+  std::string sub;
+  std::string written;  // its tokens' texts joined
+};
+
+std::optional<TextbookSymbol> textbook_symbol(Tokens t, size_t p) {
+  if (p >= t.size() || t[p].kind != TokenKind::Word) return std::nullopt;
+  const std::string& word = t[p].text;
+  // "f_{s}": the word's "_" and the subscript in braces glued to it.
+  if (word.size() > 1 && word.back() == '_' && p + 3 < t.size() && is_mark_text(t[p + 1], "{") && !t[p + 1].spaced) {
+    constexpr size_t kSubscriptTokens = 3;
+    std::string sub;
+    size_t q = p + 2;
+    for (; q < t.size() && q < p + 2 + kSubscriptTokens && !t[q].spaced; ++q) {
+      if (t[q].kind == TokenKind::Word || (t[q].kind == TokenKind::Number && std::all_of(t[q].text.begin(), t[q].text.end(), is_ascii_digit)))
+        sub += t[q].text;
+      else
+        break;
+    }
+    if (!sub.empty() && q < t.size() && is_mark_text(t[q], "}") && !t[q].spaced) {
+      std::string base = word.substr(0, word.size() - 1);
+      if (std::optional<std::pair<std::string, std::string>> inner = split_subscript(base)) {
+        base = std::move(inner->first);
+        sub = inner->second + sub;
+      }
+      if (base.empty() || base.find('_') != std::string::npos) return std::nullopt;
+      std::string written;
+      for (size_t k = p; k <= q; ++k) written += t[k].text;
+      return TextbookSymbol{q + 1, std::move(base), std::move(sub), std::move(written)};
+    }
+    return std::nullopt;
+  }
+  if (std::optional<std::pair<std::string, std::string>> split = split_subscript(word))
+    return TextbookSymbol{p + 1, std::move(split->first), std::move(split->second), word};
+  // "a[k]", "A(z)", "Im{X}": an argument of one word, before a value.
+  if (p + 1 >= t.size() || t[p + 1].spaced || word.find_first_of("_-'") != std::string::npos) return std::nullopt;
+  const QuestionToken& open = t[p + 1];
+  if (open.kind == TokenKind::Group && open.text.size() > 2 && open.text.front() == '[') {
+    const std::vector<QuestionToken> inside = tokenize_question(open.text.substr(1, open.text.size() - 2));
+    if (inside.size() != 1 || !is_plain_argument(inside[0]) || !stands_before_value(t, p + 2)) return std::nullopt;
+    return TextbookSymbol{p + 2, word, inside[0].text, word + open.text};
+  }
+  if (!is_mark_text(open, "(") && !is_mark_text(open, "{")) return std::nullopt;
+  if (p + 3 >= t.size() || !is_plain_argument(t[p + 2]) || t[p + 2].spaced) return std::nullopt;
+  if (!is_mark_text(t[p + 3], open.text == "(" ? ")" : "}") || t[p + 3].spaced || !stands_before_value(t, p + 4))
+    return std::nullopt;
+  return TextbookSymbol{p + 4, word, t[p + 2].text, word + open.text + t[p + 2].text + t[p + 3].text};
+}
+
+// The symbol as written with its subscript or argument joined to it, as
+// the symbol reads plainly ("f_{s}" and "fₛ" as "fs", "Re{X}" as "ReX"): for
+// a word of an input's names written as a symbol.
+std::optional<std::string> joined_symbol(std::string_view text) {
+  const std::vector<QuestionToken> t = tokenize_question(text);
+  if (t.empty()) return std::nullopt;
+  if (t.size() == 1 && t[0].kind == TokenKind::Word) {
+    if (std::optional<std::pair<std::string, std::string>> split = split_subscript(t[0].text))
+      return split->first + split->second;
+    return t[0].text;
+  }
+  // (A written symbol is read before its value; here it stands alone.)
+  std::vector<QuestionToken> with_value(t.begin(), t.end());
+  QuestionToken value;
+  value.kind = TokenKind::Number;
+  value.text = value.lower = "1";
+  value.spaced = true;
+  with_value.push_back(value);
+  const std::optional<TextbookSymbol> s = textbook_symbol(with_value, 0);
+  if (!s || s->end != t.size()) return std::nullopt;
+  return s->base + s->sub;
+}
+
+// joined_symbol of an input's name, worked out once per thread (the names
+// are the model's, few and read again for every question).
+const std::optional<std::string>& joined_name(const std::string& name) {
+  constexpr size_t kKeptNames = 4096;
+  thread_local TextMap<std::optional<std::string>> kept;
+  if (auto it = kept.find(name); it != kept.end()) return it->second;
+  if (kept.size() >= kKeptNames) kept.clear();
+  return kept.emplace(name, joined_symbol(name)).first->second;
+}
+
+// The one input that the text names as a symbol: its symbol, else a word of
+// its names written as a symbol, in the case written, else in any case.
+// Nothing where none does or several do alike.
+const InputSpec* input_named_by_symbol(const Procedure& procedure, std::string_view text, bool& by_symbol) {
+  const std::string lower = lower_text(text);
+  for (const bool any_case : {false, true}) {
+    const InputSpec* found = nullptr;
+    size_t count = 0;
     for (const InputSpec& in : procedure.inputs) {
-      as_written = as_written || in.symbol == written;
-      spelled = spelled || in.symbol == plain || lower_text(in.symbol) == lower;
+      std::string symbol = in.symbol;
+      // ("re_": the symbol's trailing "_" is no part of its name.)
+      while (symbol.size() > 1 && symbol.back() == '_') symbol.pop_back();
+      if (any_case ? lower_text(symbol) == lower : symbol == text) {
+        found = &in;
+        ++count;
+      }
     }
-    if (as_written || !spelled) continue;
-    if (out.empty()) out.assign(t.begin(), t.end());
-    out[i].text = plain;
-    out[i].lower = lower;
+    if (count == 1) {
+      by_symbol = true;
+      return found;
+    }
+    if (count > 1) return nullptr;
+    for (const InputSpec& in : procedure.inputs) {
+      for (const std::string& w : in.words) {
+        if (w.find(' ') != std::string::npos) continue;
+        const std::optional<std::string>& joined = joined_name(w);
+        if (!joined || !(any_case ? lower_text(*joined) == lower : *joined == text)) continue;
+        if (found != &in) ++count;
+        found = &in;
+        break;
+      }
+    }
+    if (count == 1) {
+      by_symbol = false;
+      return found;
+    }
+    if (count > 1) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RespelledSymbols respell_symbols(Tokens t, const Procedure& procedure) {
+  RespelledSymbols out;
+  // Most questions write no symbol with a subscript or an argument.
+  bool any = false;
+  for (size_t i = 0; i + 1 < t.size() && !any; ++i)
+    any = t[i].kind == TokenKind::Word && !t[i + 1].spaced &&
+          (t[i + 1].kind == TokenKind::Group || is_mark_text(t[i + 1], "(") || is_mark_text(t[i + 1], "{"));
+  for (size_t i = 0; i < t.size() && !any; ++i)
+    any = t[i].kind == TokenKind::Word &&
+          (t[i].text.find('_') != std::string::npos || t[i].text.find("\xE2\x82") != std::string::npos ||
+           t[i].text.find("\xE1\xB5") != std::string::npos || t[i].text.find("\xE2\xB1\xBC") != std::string::npos);
+  if (!any) return out;
+  bool changed = false;
+  out.position.resize(t.size());
+  for (size_t i = 0; i < t.size();) {
+    out.position[i] = out.tokens.size();
+    const std::optional<TextbookSymbol> s = textbook_symbol(t, i);
+    if (!s) {
+      out.tokens.push_back(t[i++]);
+      continue;
+    }
+    QuestionToken word = t[i];
+    // The symbol joined to its subscript names the input it is the symbol
+    // or a name of ("f_s" fs, "Z_{L}" RL, "Re{X}" re_); else the symbol
+    // alone, the subscript or argument its index ("a_k" a, "x[n]" x, "G_i"
+    // the gains, "cA_1" the approximation).
+    bool by_symbol = false;
+    const std::string joined = s->base + s->sub;
+    const InputSpec* in = input_named_by_symbol(procedure, joined, by_symbol);
+    if (in != nullptr && by_symbol && in->symbol != joined && lower_text(in->symbol) == lower_text(joined)) {
+      // ("A_2" as "A2": the readers judge its case as before.)
+      word.text = joined;
+    } else if (in != nullptr) {
+      word.text = in->symbol;
+    } else if ((in = input_named_by_symbol(procedure, s->base, by_symbol)) != nullptr) {
+      word.text = in->symbol;
+    } else {
+      // A symbol that names no input here is one word, as written: an
+      // unknown name, never digits or a list of its own ("Z_{0}").
+      word.text = s->written;
+    }
+    word.lower = lower_text(word.text);
+    changed = changed || s->end != i + 1 || word.text != t[i].text;
+    out.tokens.push_back(std::move(word));
+    for (size_t k = i + 1; k < s->end; ++k) out.position[k] = out.tokens.size() - 1;
+    i = s->end;
+  }
+  if (!changed) {
+    out.tokens.clear();
+    out.position.clear();
   }
   return out;
 }

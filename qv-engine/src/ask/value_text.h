@@ -38,6 +38,24 @@ struct CountUnitAfter {
 };
 inline constexpr std::string_view kBitRateUnit = "bit/s";
 std::optional<CountUnitAfter> read_count_unit_after(Tokens tokens, size_t p);
+// A number written with an SI prefix and no unit ("16k", "7.3k", "2.4G",
+// "100M"): the prefix letter k, M or G glued to it, with nothing glued
+// after. Its unit is that of the input its name names ("fs = 16k" is
+// 16 kHz); the letter is never a name. A prefix before a unit word ("4.7k
+// ohm") is read with the unit by read_unit_after.
+struct PrefixAfter {
+  std::string_view text;  // "k", "M", "G"
+  double scale = 1.0;
+};
+std::optional<PrefixAfter> read_prefix_after(Tokens tokens, size_t p);
+// The unit of the kind under the prefix ("kHz", "Mohm"), where the kind is
+// one whose values are written with a prefix alone: a frequency or a
+// resistance. Nothing otherwise ("m", "W", "1").
+std::optional<std::string> prefixed_unit(const Kind& kind, std::string_view prefix);
+// A factor: a number with "x" glued to it ("2x", "3x that"). It multiplies
+// something else; it is no quantity of any unit.
+bool reads_as_factor(Tokens tokens, size_t p);
+
 // Does an input take numbers written in bits per second? Its meaning says
 // so: "data rate in bit/s".
 bool meaning_takes_bit_rate(std::string_view meaning);
@@ -113,12 +131,23 @@ struct NameDigits {
 };
 NameDigits name_digits(Tokens tokens);
 
-// The tokens with every word that writes a symbol of the procedure with
-// "_" or subscript digits written as the procedure does ("a_2" as "a2",
-// "f_m" as "fm", "f₀" as "f0"; "F_S" as "FS", whose case the readers
-// judge as before); empty when no word is written so. The tokens keep
-// their count and positions.
-std::vector<QuestionToken> respell_symbols(Tokens tokens, const Procedure& procedure);
+// The tokens with every symbol written as textbooks write it, with a
+// subscript or an index, made one word: "f_s", "fₛ", "f_{s}", "Z_{0}",
+// "a_k", "a[k]", "A(z)", "Im{X}", "cD_{1}" (the bracket forms before "=",
+// ":" or a value). A symbol names the input whose symbol or name it is
+// with its subscript joined ("f_{s}" fs, "Z_{L}" RL by its name "Z_L",
+// "Im{X}" im by "Im{X}"), in the case written first, else in any case; else
+// the input its base names, the subscript an index ("a_k" a, "x[n]" x, "G_i"
+// the gains named "G"): the word is then that input's symbol ("A_2" keeps
+// its case where it differs from "a2" in case alone: the readers judge it).
+// A symbol that names no input, or several alike, is one word as written
+// ("n_{max}"): its subscript's digits are never values. Empty when nothing
+// changes; position maps each given token to its word in tokens.
+struct RespelledSymbols {
+  std::vector<QuestionToken> tokens;
+  std::vector<size_t> position;
+};
+RespelledSymbols respell_symbols(Tokens tokens, const Procedure& procedure);
 
 // The note on a number written with a decimal comma: the stated text and,
 // where given, the decimal as it is written ("2,5 kHz: a comma is read in a

@@ -593,7 +593,7 @@ TEST(AskValueText, SymbolsWrittenWithUnderscores) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto t = tokenize_question(c.text);
-    const std::vector<QuestionToken> r = respell_symbols(t, p);
+    const std::vector<QuestionToken> r = respell_symbols(t, p).tokens;
     if (c.respelled[0] == '\0') {
       EXPECT_TRUE(r.empty());
       continue;
@@ -612,6 +612,123 @@ TEST(AskValueText, SymbolsWrittenWithUnderscores) {
     }
     EXPECT_EQ(words, c.respelled);
   }
+}
+
+// Symbols as textbooks write them are one word each, the symbol of the
+// input they name: by their base and subscript joined, as the input's
+// symbol or a name of it written as a symbol, else by their base alone.
+// A symbol that names nothing here is one word as written.
+TEST(AskValueText, SymbolsInTextbookNotationAreOneWord) {
+  Procedure p;
+  const std::pair<const char*, std::vector<std::string>> inputs[] = {
+      {"fs", {"sampling rate"}}, {"RL", {"load", "Z_L", "ZL"}}, {"Z0", {"Zo", "Z_0"}},
+      {"a", {"den", "A(z)"}},    {"b", {"num", "B(z)"}},         {"im", {"Im{X}"}},
+      {"re_", {"Re"}},           {"D", {"shield"}},              {"d", {"inner"}}};
+  for (const auto& [symbol, words] : inputs) {
+    InputSpec in;
+    in.symbol = symbol;
+    in.words = words;
+    p.inputs.push_back(in);
+  }
+  const struct {
+    const char* text;
+    const char* words;  // the words as respelled, "|" between tokens; "" for no change
+  } cases[] = {
+      {"f_{s} = 8 kHz", "fs|=|8|kHz"},
+      {"F_s: 8 kHz", "Fs|:|8|kHz"},
+      {"f\u209B 8 kHz", "fs|8|kHz"},
+      {"Z_{0}=50 ohm", "Z0|=|50|ohm"},
+      {"Z\u2080 = 50 ohm", "Z0|=|50|ohm"},
+      {"Z_{L} = 100 ohm", "RL|=|100|ohm"},
+      {"z_l 100 ohm", "RL|100|ohm"},
+      {"Z_{o} 50", "Z0|50"},
+      {"a_k = [1, 2]", "a|=|[1, 2]"},
+      {"a[k]=[1, 2]", "a|=|[1, 2]"},
+      {"A(z): [1, 2]", "a|:|[1, 2]"},
+      {"b(k) [1, 2]", "b|[1, 2]"},
+      {"Im{X} = [1]", "im|=|[1]"},
+      {"Re(X) = [1]", "re_|=|[1]"},
+      {"D_o = 3 mm, d_i = 1 mm", "D|=|3|mm|,|d|=|1|mm"},
+      {"n_{max} = 5", "n_{max}|=|5"},
+      {"Z_{in} = 50 ohm", "Z_{in}|=|50|ohm"},
+      // Not before a value, or an index of digits: as written.
+      {"A(z) of the filter", ""},
+      {"X[2] = 5", ""},
+      {"H(e^jw) = 1", ""},
+      {"fs = 8 kHz", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = tokenize_question(c.text);
+    const RespelledSymbols r = respell_symbols(t, p);
+    if (c.words[0] == '\0') {
+      EXPECT_TRUE(r.tokens.empty());
+      continue;
+    }
+    std::string words;
+    for (const QuestionToken& tok : r.tokens) {
+      words += (words.empty() ? "" : "|") + tok.text;
+      EXPECT_EQ(tok.lower, lower_text(tok.text));
+    }
+    EXPECT_EQ(words, c.words);
+    ASSERT_EQ(r.position.size(), t.size());
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_LT(r.position[i], r.tokens.size());
+    EXPECT_EQ(r.position.back(), r.tokens.size() - 1);
+  }
+}
+
+// Numbers written with a prefix and no unit, a prefix before a unit word,
+// resistor markings and factors.
+TEST(AskValueText, PrefixesFactorsAndMarkings) {
+  const struct {
+    const char* text;
+    const char* prefix;  // read_prefix_after of the first token, "" for none
+    const char* unit;    // read_unit_after of the first token, "" for none
+    bool factor;
+    const char* first;  // the first token's text
+  } cases[] = {
+      {"16k", "k", "", false, "16"},
+      {"7.3k tone", "k", "", false, "7.3"},
+      {"2.4G, 1 km", "G", "", false, "2.4"},
+      {"100M", "M", "", false, "100"},
+      {"16 k", "", "", false, "16"},
+      {"16K", "", "K", false, "16"},
+      {"16kHz", "", "kHz", false, "16"},
+      {"16k/s", "", "", false, "16"},
+      {"2.5e3k", "", "", false, "2.5e3"},
+      {"4.7k ohm", "", "kohm", false, "4.7"},
+      {"1.5k W", "", "kW", false, "1.5"},
+      {"4k7 ohm", "", "kohm", false, "4.7"},
+      {"1M5 ohms", "", "Mohm", false, "1.5"},
+      {"4k7", "k", "", false, "4.7"},
+      {"4k7x", "", "", false, "4"},
+      {"16k N 512", "k", "", false, "16"},
+      {"2x that", "", "", true, "2"},
+      {"2x", "", "", true, "2"},
+      {"2x2", "", "", false, "2"},
+      {"2 x", "", "", false, "2"},
+      // A word before "=", or ":" and a value, names the value after it.
+      {"37 N=256", "", "", false, "37"},
+      {"4096 fs = 44.1 kHz", "", "", false, "4096"},
+      {"37 N: 256", "", "", false, "37"},
+      {"37 N", "", "N", false, "37"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = tokenize_question(c.text);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t[0].text, c.first);
+    const std::optional<PrefixAfter> prefix = read_prefix_after(t, 0);
+    EXPECT_EQ(prefix ? std::string(prefix->text) : "", c.prefix);
+    const std::optional<UnitAfter> unit = read_unit_after(t, 0);
+    EXPECT_EQ(unit ? unit->text : "", c.unit);
+    EXPECT_EQ(reads_as_factor(t, 0), c.factor);
+  }
+  // "w/" before a space is "with".
+  const auto t = tokenize_question("tone w/ 5k sampling, w/o noise");
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(t[1].lower, "with");
+  EXPECT_EQ(t[2].text, "5");
 }
 
 TEST(AskValueText, ParseValueList) {
