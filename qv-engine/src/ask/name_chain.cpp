@@ -430,14 +430,7 @@ struct ChainReader {
   }
 };
 
-std::string join_or(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? " or " : ", ";
-    out += items[i];
-  }
-  return out;
-}
+std::string join_or(const std::vector<std::string>& items) { return listed_values(items, " or "); }
 
 // The words at the far end of a name that speak for the capability itself
 // are the question's, not the name's ("digital butterworth lowpass

@@ -110,6 +110,11 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
     }
   }
   read_asked_quantity(r, index, model, procedure, tokens, question_set, rare);
+  // A note is said once, however many values or inputs led to it.
+  std::vector<std::string> said;
+  for (std::string& note : r.doubt)
+    if (std::find(said.begin(), said.end(), note) == said.end()) said.push_back(std::move(note));
+  r.doubt = std::move(said);
   return std::move(st.reading);
 }
 

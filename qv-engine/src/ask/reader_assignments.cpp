@@ -98,7 +98,7 @@ void read_assignments(ReaderState& st) {
         value = prefix ? InputValue::text(t[j].text + " " + *unit_with_prefix(st, in, *prefix))
                        : InputValue::number(t[j].number);
       } else {
-        st.reading.doubt.push_back(unfit_note(st, f, in));
+        note_value(st, stated_number_text(t, f), unfit_reason(st, f, in));
         st.reading.unread += 1;
         st.used[i] = st.used[i + 1] = st.used[j] = 1;
         continue;
@@ -109,7 +109,7 @@ void read_assignments(ReaderState& st) {
           for (size_t q = j + 1; q <= j + u->token_count && q < n; ++q) st.used[q] = 1;
           value = InputValue::text(t[j].text + " " + u->text);
         } else {
-          st.reading.doubt.push_back(in.symbol + " needs a unit of its kind");
+          note_value(st, t[j].text + (u ? " " + u->text : std::string()), in.symbol + " needs a unit of its kind");
         }
       } else if (read_unknown_unit_after(t, j)) {
         // No value: the number stays free, and the free numbers' step says
@@ -129,7 +129,7 @@ void read_assignments(ReaderState& st) {
           value = InputValue::number(t[j].number);
         }
       } else {
-        st.reading.doubt.push_back(in.symbol + " is a pure number, but a unit is written after it");
+        note_value(st, t[j].text + " " + u->text, in.symbol + " is a pure number, but a unit is written after it");
       }
     } else if (t[j].kind == TokenKind::Group && !is_number_type(in.type)) {
       if (std::optional<std::string> note = decimal_comma_list_note(t[j].text)) {
@@ -151,7 +151,10 @@ void read_assignments(ReaderState& st) {
       }
     } else if (t[j].kind == TokenKind::Word && (in.type == "choice" || in.type == "text")) {
       if (ends_word_value(t, j)) value = InputValue::text(t[j].text);
-      else st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
+      else {
+        st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
+        st.unread_assignments.push_back(in.symbol);
+      }
     }
     if (!value) continue;
     if (st.given.find(in.symbol) != st.given.end()) given_twice(st, in.symbol);

@@ -171,16 +171,29 @@ bool takes_factor(const InputSpec& in) {
   return true;
 }
 
-std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
-  const std::string stated = stated_number_text(st.tokens, f);
+std::string unfit_reason(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
   if (input_dim(st.model, in) != nullptr) {
-    if (f.factor) return stated + ": " + in.symbol + " is a quantity of a unit, not a factor of another value";
-    if (f.prefix) return stated + ": " + in.symbol + " needs a unit of its kind, not a prefix alone";
+    if (f.factor) return in.symbol + " is a quantity of a unit, not a factor of another value";
+    if (f.prefix) return in.symbol + " needs a unit of its kind, not a prefix alone";
     return in.symbol + " needs a unit of its kind";
   }
-  if (f.prefix) return stated + ": " + in.symbol + " is a pure number, not one written with the prefix " + std::string(f.prefix->text);
-  if (f.factor) return stated + ": " + in.symbol + " is not a factor of another value";
+  if (f.prefix) return in.symbol + " is a pure number, not one written with the prefix " + std::string(f.prefix->text);
+  if (f.factor) return in.symbol + " is not a factor of another value";
   return in.symbol + " is a pure number, but a unit is written after it";
+}
+
+void note_value(ReaderState& st, std::string written, std::string says) {
+  for (auto& [said, values] : st.value_notes)
+    if (said == says) {
+      values.push_back(std::move(written));
+      return;
+    }
+  st.value_notes.emplace_back(std::move(says), std::vector<std::string>{std::move(written)});
+}
+
+void write_value_notes(ReaderState& st) {
+  for (const auto& [says, values] : st.value_notes) st.reading.doubt.push_back(listed_values(values) + ": " + says);
+  st.value_notes.clear();
 }
 
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {

@@ -637,53 +637,40 @@ void FamilyPlacement::run() {
       for (size_t r = 0; r < R; ++r)
         if (!placed[r] && scores[r][c] > 0.0f) rivals.push_back(stated_value_text(st, ref(r)));
       if (rivals.size() < 2) continue;
-      const std::string last = std::move(rivals.back());
-      rivals.pop_back();
-      st.reading.doubt.push_back("which of " + join_texts(rivals, ", ") + " and " + last + " is " + input(c).symbol +
-                                 " is not clear from the words around them");
+      // (The same value written again and again is named once.)
+      const std::string listed = listed_values(rivals);
+      if (std::all_of(rivals.begin(), rivals.end(), [&](const std::string& x) { return x == rivals.front(); }))
+        st.reading.doubt.push_back(listed + " is written " + std::to_string(rivals.size()) + " times, and which is " +
+                                   input(c).symbol + " is not clear from the words around them");
+      else
+        st.reading.doubt.push_back("which of " + listed + " is " + input(c).symbol +
+                                   " is not clear from the words around them");
     }
     for (size_t r = 0; r < R; ++r) {
       if (placed[r]) continue;
       const FreeNumber& f = st.nums[ref(r).index];
       const std::string stated = stated_number_text(st.tokens, f);
-      if (f.unknown) st.reading.doubt.push_back(stated + ": this reader does not know the unit " + f.unknown->text);
-      else if (f.rate) st.reading.doubt.push_back(stated + ": no input here takes a rate in bits per second");
+      if (f.unknown) note_value(st, stated, "this reader does not know the unit " + f.unknown->text);
+      else if (f.rate) note_value(st, stated, "no input here takes a rate in bits per second");
       else if (f.factor && naming[r] != Naming::Mismatch)
-        st.reading.doubt.push_back(stated + ": a factor of another value is not read as a value of its own");
+        note_value(st, stated, "a factor of another value is not read as a value of its own");
     }
   }
-  // The values named by a word the reader does not know, that their unit
-  // did not place either: one note a word, naming its values in order.
-  std::vector<std::string> words_noted;
+  // The values left unplaced for what their names say: one note for what
+  // is said of them, naming the values in order.
   for (size_t r = 0; r < R; ++r) {
-    if (placed[r] || naming[r] != Naming::Unknown ||
-        (!lists && (st.nums[ref(r).index].unknown || st.nums[ref(r).index].rate)))
-      continue;
-    if (std::find(words_noted.begin(), words_noted.end(), unknown[r]) != words_noted.end()) continue;
-    words_noted.push_back(unknown[r]);
-    std::vector<std::string> stated;
-    for (size_t o = r; o < R; ++o)
-      if (!placed[o] && naming[o] == Naming::Unknown && unknown[o] == unknown[r] &&
-          (lists || (!st.nums[ref(o).index].unknown && !st.nums[ref(o).index].rate)))
-        stated.push_back(stated_value_text(st, ref(o)));
-    std::string values = stated.back();
-    if (stated.size() > 1) {
-      stated.pop_back();
-      values = join_texts(stated, ", ") + " and " + values;
-    }
-    st.reading.doubt.push_back(values + ": this reader does not know the word '" + unknown[r] + "'");
+    if (placed[r]) continue;
+    const std::string stated = stated_value_text(st, ref(r));
+    // (A number in a unit or a rate no input takes has its note.)
+    if (naming[r] == Naming::Unknown && (lists || (!st.nums[ref(r).index].unknown && !st.nums[ref(r).index].rate)))
+      note_value(st, stated, "this reader does not know the word '" + unknown[r] + "'");
+    else if (naming[r] == Naming::Elsewhere)
+      note_value(st, stated, "'" + unknown[r] + "' names an input of another capability, none here");
+    else if (!named_quantity[r].empty())
+      note_value(st, stated, "its name says a " + named_quantity[r] + ", which no input here is");
+    else if (naming[r] == Naming::Mismatch)
+      note_value(st, stated, unfit_reason(st, st.nums[ref(r).index], p.inputs[mismatched[r]]));
   }
-  for (size_t r = 0; r < R; ++r)
-    if (!placed[r] && naming[r] == Naming::Elsewhere)
-      st.reading.doubt.push_back(stated_value_text(st, ref(r)) + " is named '" + unknown[r] +
-                                 "', which names an input of another capability, none here");
-  for (size_t r = 0; r < R; ++r)
-    if (!placed[r] && !named_quantity[r].empty())
-      st.reading.doubt.push_back("the words " + name_side(side[r]) + stated_value_text(st, ref(r)) + " name a " +
-                                 named_quantity[r] + ", which no input here is");
-  for (size_t r = 0; r < R; ++r)
-    if (!placed[r] && naming[r] == Naming::Mismatch)
-      st.reading.doubt.push_back(unfit_note(st, st.nums[ref(r).index], p.inputs[mismatched[r]]));
   for (size_t r = 0; r < R; ++r) {
     if (placed[r]) continue;
     // An ordinal that no input here could take, of a thing no count of the
@@ -701,6 +688,7 @@ void FamilyPlacement::run() {
 void place_values(ReaderState& st) {
   FamilyPlacement{st, true, {}, {}}.run();
   FamilyPlacement{st, false, {}, {}}.run();
+  write_value_notes(st);
 }
 
 }  // namespace qv::ask

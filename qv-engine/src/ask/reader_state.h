@@ -79,6 +79,12 @@ struct ReaderState {
   // names gives each (parallel).
   std::vector<ValueRef> values{};
   std::vector<ValueName> names{};
+  // Notes about stated values, gathered so that each is written once,
+  // naming its values: (what is said, the values as written).
+  std::vector<std::pair<std::string, std::vector<std::string>>> value_notes{};
+  // Inputs assigned in the question by an expression no step reads
+  // ("btype = low pass filter"): their choice is not read in its parts.
+  std::vector<std::string> unread_assignments{};
 
   ValueWords& words_of(const ValueRef& v) {
     if (v.list) return lists[v.index];
@@ -142,9 +148,15 @@ std::optional<std::string> unit_with_prefix(const ReaderState& st, const InputSp
 // An input that a factor ("2x") may be: a plain ratio, not a count and not a
 // level in decibels.
 bool takes_factor(const InputSpec& in);
-// The note on a value its name gives to an input it does not fit: the
-// input wants a unit of its kind, or is a pure number.
-std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
+// What is said of a value its name gives to an input it does not fit:
+// the input wants a unit of its kind, or is a pure number ("fs needs a
+// unit of its kind").
+std::string unfit_reason(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
+// A note about a stated value (as written): "48: fs needs a unit of its
+// kind". Notes that say the same of several values are written once, with
+// all of them, when the values are placed (write_value_notes).
+void note_value(ReaderState& st, std::string written, std::string says);
+void write_value_notes(ReaderState& st);
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in);
 // Input q takes a number in the decibel word ("dB", "dBi") written after it.
 bool takes_decibels(const ReaderState& st, size_t q, const std::string& decibel);

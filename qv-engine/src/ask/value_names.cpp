@@ -372,6 +372,25 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
   v.trail_glued = v.ordinal && !v.trail_words.empty();
 }
 
+std::string listed_values(const std::vector<std::string>& written, std::string_view last_joiner) {
+  std::vector<std::string> distinct;
+  for (const std::string& w : written)
+    if (std::find(distinct.begin(), distinct.end(), w) == distinct.end()) distinct.push_back(w);
+  if (distinct.empty()) return {};
+  std::string more;
+  if (distinct.size() > kNoteValues) {
+    more = std::to_string(distinct.size() - (kNoteValues - 1)) + " more";
+    distinct.resize(kNoteValues - 1);
+  }
+  std::string out;
+  const size_t n = distinct.size() + (more.empty() ? 0 : 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? std::string(last_joiner) : std::string(", ");
+    out += i < distinct.size() ? distinct[i] : more;
+  }
+  return out;
+}
+
 std::vector<WeightedWord> all_pieces(const std::vector<NameWord>& words) {
   std::vector<WeightedWord> out;
   for (const NameWord& w : words) out.insert(out.end(), w.pieces.begin(), w.pieces.end());

@@ -77,6 +77,11 @@ bool is_decibel_text(std::string_view lower);
 void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symbol_first = false);
 void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v);
 
+// The values of a note, as written, each once, in order: "7", "3 kHz and
+// 1 kHz", "1, 2, 3 and 4 more" (at most kNoteValues named).
+inline constexpr size_t kNoteValues = 4;
+std::string listed_values(const std::vector<std::string>& written, std::string_view last_joiner = " and ");
+
 // Every piece of the words, in order.
 std::vector<WeightedWord> all_pieces(const std::vector<NameWord>& words);
 
