@@ -409,7 +409,11 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
       break;
     }
-    bool accepted = known.writes(w) || unit_named;
+    // (A word of an input is a word of the capability: "butterworth design
+    // order 4" names the order it is given.)
+    bool accepted = known.writes(w) || unit_named ||
+                    std::any_of(words.choice.inputs.begin(), words.choice.inputs.end(),
+                                [&](const WordSet& in) { return in.contains(w); });
     if (!accepted && w.find('-') != std::string::npos) {
       accepted = true;
       for (const std::string& raw : split_text(w, '-')) {
