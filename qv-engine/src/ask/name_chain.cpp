@@ -33,9 +33,6 @@ constexpr float kLooseLeadCost = 0.25f;
 // reader does not know costs a little.
 constexpr float kEndLooseCost = 0.5f;
 constexpr float kUnknownNameCost = 0.25f;
-// How far a name's best input must stand above the next for the name to say
-// which input it is.
-constexpr float kStretchMargin = 1.5f;
 
 // The stop words and marks that join a name to the value right after it.
 bool name_joiner(const QuestionToken& w) {
@@ -126,7 +123,7 @@ int name_reading(const std::vector<float>& row) {
     }
   }
   if (!(best > 0.0f)) return -1;
-  if (kStretchMargin * second > best) return -2;
+  if (kNameMargin * second > best) return -2;
   return static_cast<int>(at);
 }
 

@@ -298,7 +298,7 @@ std::string stated_value_text(const ReaderState& st, const ValueRef& v) {
 std::vector<WeightedWord> with_stems(const std::vector<WeightedWord>& words) {
   std::vector<WeightedWord> out = words;
   for (const WeightedWord& w : words) {
-    if (w.word.size() > 4 && w.word.ends_with("ed")) {
+    if (is_participle(w.word)) {
       out.push_back({normalize_word(w.word.substr(0, w.word.size() - 2)), w.weight});
       out.push_back({normalize_word(w.word.substr(0, w.word.size() - 1)), w.weight});
     }

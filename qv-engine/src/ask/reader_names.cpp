@@ -8,14 +8,6 @@
 
 namespace qv::ask {
 
-namespace {
-
-// How far a name's best input must stand above the next to say which input
-// it is.
-constexpr float kMargin = 1.5f;
-
-}  // namespace
-
 // Reads the names of the stated lists and numbers together (see
 // name_chain.h): which words name each of them.
 void read_value_names(ReaderState& st) {
@@ -224,7 +216,7 @@ void read_value_names(ReaderState& st) {
       if (near.empty() || beyond.empty()) return false;
       const std::vector<float> near_row = st.name_scores(near, fit[v]);
       const std::vector<float> far_row = st.name_scores(beyond, fit[v]);
-      if (!one_stands_out(near_row, kMargin) || !one_stands_out(far_row, kMargin)) return false;
+      if (!one_stands_out(near_row, kNameMargin) || !one_stands_out(far_row, kNameMargin)) return false;
       const size_t near_input = static_cast<size_t>(std::max_element(near_row.begin(), near_row.end()) - near_row.begin());
       const size_t far_input = static_cast<size_t>(std::max_element(far_row.begin(), far_row.end()) - far_row.begin());
       // (Words the far words' input has as well name it whole: "imaginary
@@ -374,12 +366,12 @@ void read_value_names(ReaderState& st) {
                           (t[after].kind == TokenKind::Mark && t[after].text != "=" && t[after].text != ":") ||
                           t[after].kind == TokenKind::Number || t[after].kind == TokenKind::Group;
         const std::vector<float> trail_row = st.name_scores(all_pieces(w.trail_words), fit[v]);
-        trail_names_other = ends && one_stands_out(trail_row, kMargin) && one_stands_out(row, kMargin) &&
+        trail_names_other = ends && one_stands_out(trail_row, kNameMargin) && one_stands_out(row, kNameMargin) &&
                             std::max_element(trail_row.begin(), trail_row.end()) - trail_row.begin() !=
                                 std::max_element(row.begin(), row.end()) - row.begin();
       }
       sv.marked = w.lead_mark && !context.result(v, pieces) && !inside_phrase && !trail_names_other &&
-                  ((best > 0.0f && (equals || one_stands_out(row, kMargin))) || (after_value && !names_other));
+                  ((best > 0.0f && (equals || one_stands_out(row, kNameMargin))) || (after_value && !names_other));
       sv.symbol = symbol;
       sv.bound = symbol || sv.marked || (lead_names && w.lead_verb);
       // A name before "=" or ":" is read as the value's only where it names

@@ -16,8 +16,9 @@ namespace qv::ask {
 
 namespace {
 
-// How far a value's best input must stand above the next to take it.
-constexpr float kNumberMargin = 1.5f;
+// How far a value's best input must stand above the next to take it: a
+// number's as a name's (kNameMargin); a list's by less, its shape having
+// told it from the numbers already.
 constexpr float kListMargin = 1.25f;
 
 // What a value's name makes of it.
@@ -231,7 +232,7 @@ void FamilyPlacement::run() {
   std::vector<size_t> symbol_of(R, C);
   std::vector<std::string> unknown(R);
   std::vector<size_t> mismatched(R, 0);
-  const float margin = lists ? kListMargin : kNumberMargin;
+  const float margin = lists ? kListMargin : kNameMargin;
   for (size_t r = 0; r < R; ++r) {
     const ValueWords& w = st.words_of(ref(r));
     if (name(r).open) {

@@ -19,7 +19,7 @@ constexpr size_t kLeadGap = 3;
 // "sample") all read as "sampling".
 std::string action_name(std::string verb) {
   if (verb.ends_with("ing")) return verb;
-  if (verb.size() > 4 && verb.ends_with("ed")) verb.resize(verb.size() - 2);
+  if (is_participle(verb)) verb.resize(verb.size() - 2);
   else if (verb.size() > 2 && verb.ends_with('e') && !verb.ends_with("ee")) verb.pop_back();
   return verb + "ing";
 }
@@ -46,7 +46,7 @@ bool comes_before_a_verb(const QuestionToken& w) {
 bool reads_as_verb(Tokens t, const std::vector<char>& unit, size_t p) {
   if (!is_content_word(t, unit, p)) return false;
   const std::string word = normalize_word(remove_apostrophes(t[p].lower));
-  if (word.size() > 4 && word.ends_with("ed")) return true;
+  if (is_participle(word)) return true;
   if (p > 0 && comes_before_a_verb(t[p - 1])) return true;
   return p + 1 < t.size() && (t[p + 1].lower == "it" || t[p + 1].lower == "them");
 }
@@ -82,7 +82,7 @@ std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& un
 bool participle_before_noun(Tokens t, const std::vector<char>& unit, size_t p) {
   if (!is_content_word(t, unit, p) || p + 1 >= t.size() || !is_content_word(t, unit, p + 1)) return false;
   const std::string word = normalize_word(remove_apostrophes(t[p].lower));
-  return word.size() > 4 && word.ends_with("ed");
+  return is_participle(word);
 }
 
 // The stop words that join a name to the value right after it: "the

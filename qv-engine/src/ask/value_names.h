@@ -55,6 +55,11 @@ struct ValueWords {
   bool object_of_verb = false;
 };
 
+// How far the best input a name's words score on must stand above the next
+// for the name to say which input it is (one rule for the reading of names,
+// the placement and the asked words).
+inline constexpr float kNameMargin = 1.5f;
+
 // The most words of a lead (and of a trail).
 inline constexpr size_t kNameWords = 3;
 
