@@ -283,15 +283,7 @@ struct ChainReader {
       } else if (!names_none(trail_alone, c, m) || !names_none(lead_alone, c, m)) {
         continue;
       }
-      // Where an ordinal's or a hyphen's word ends the one part, or "=" or
-      // ":" ties the other to its value, the words are cut there as
-      // written ("2nd order sampling frequency = 16 kHz").
-      const bool written_cut = (values[g].words->trail_glued && c == 1) ||
-                               (right && values[g + 1].marked &&
-                                std::all_of(gap.as_lead.begin() + static_cast<std::ptrdiff_t>(c), gap.as_lead.end(),
-                                            [](const NameWord* w) { return w != nullptr; }) &&
-                                (c == 0 || gap.as_lead[c - 1] == nullptr));
-      if (left && right && !written_cut) {
+      if (left && right) {
         // A generic word alone after a name ends that name: "sampling
         // frequency" is one name, not "sampling" and "frequency".
         if (rp.size() == 1 && context.generic(rp.front())) continue;
@@ -303,8 +295,8 @@ struct ChainReader {
       // Where both take words, a cut between two words that stand side by
       // side in a name of an input cuts that name ("sampling | rate cutoff",
       // "load | impedance", "passband | ripple"): it is no reading of the
-      // words, unless a mark cuts them so.
-      if (left && right && !written_cut && context.one_name(*gap.as_trail[c - 1], *gap.as_lead[c])) continue;
+      // words.
+      if (left && right && context.one_name(*gap.as_trail[c - 1], *gap.as_lead[c])) continue;
       const size_t taken = (left ? c : 0) + (right ? m - c : 0);
       if (!best || taken > best_taken) {
         best.emplace(std::move(lp), std::move(rp));
