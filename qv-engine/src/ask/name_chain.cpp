@@ -691,14 +691,16 @@ NameReading read_names(Tokens t, const std::vector<ChainValue>& values, const Ch
     for (const Option& o : options[v]) inputs.push_back(o.input);
     std::sort(inputs.begin(), inputs.end(), [](int x, int y) { return x >= 0 && y >= 0 ? x < y : x > y; });
     std::vector<std::string> readings;
-    bool unnamed = false;
+    bool unnamed = false, several = false;
     for (const int r : inputs) {
       if (r < 0) {
         unnamed = unnamed || r == -1;
+        several = several || r == -2;
         continue;
       }
       readings.push_back(symbols[static_cast<size_t>(r)]);
     }
+    if (several) readings.push_back("named by words that name several inputs alike");
     if (unnamed) readings.push_back("named by no word");
     out.notes.push_back(context.stated(v) + " is " + join_or(readings) +
                         " as the words around it are read: it is placed in neither");

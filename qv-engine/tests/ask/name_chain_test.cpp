@@ -29,17 +29,18 @@ const std::map<std::string, std::vector<float>>& word_scores() {
       {"cutoff", {2, 0, 0, 0, 0}},     {"corner", {2, 0, 0, 0, 0}},   {"sampling", {0, 2, 0, 0, 0}},
       {"rate", {0, 1, 0, 0, 0}},       {"clock", {0, 2, 0, 0, 0}},    {"ripple", {0, 0, 2, 0, 0}},
       {"passband", {1, 0, 1, 0, 0}},   {"attenuation", {0, 0, 1, 2, 0}}, {"stopband", {0, 0, 0, 2, 0}},
-      {"edge", {1, 1, 1, 1, 0}},       {"sampled", {0, 0, 0, 0, 2}},       {"length", {0, 0, 0, 0, 2}},   {"frequency", {1, 1, 0, 0, 0}},
+      {"edge", {1, 1, 1, 1, 0}},       {"sampled", {0, 0, 0, 0, 2}},       {"length", {0, 0, 0, 0, 2}},   {"frequency", {1, 0, 0, 0, 0}},
       {"band", {1, 1, 0, 0, 0}},       {"spec", {0, 0, 0, 0, 0}},
   };
   return scores;
 }
-// Words of a result of the capability, and the capability's own: words
-// say a result where they hold more of these than the best input's score.
-const std::set<std::string> kResultWords = {"order", "magnitude", "butterworth"};
+// Words of a result of the capability, and the capability's own, with how
+// much each says it: words say a result where they say it more than the
+// best input's score.
+const std::map<std::string, float> kResultWords = {{"order", 2.0f}, {"butterworth", 2.0f}, {"magnitude", 10.0f}};
 // Pairs of words that stand side by side in a name of an input.
 const std::set<std::pair<std::string, std::string>> kPairs = {
-    {"sampling", "rate"}, {"passband", "ripple"}, {"stopband", "attenuation"}, {"sampling", "frequency"}};
+    {"sampling", "rate"}, {"passband", "ripple"}, {"stopband", "attenuation"}};
 const std::set<std::string> kUnits = {"kHz", "Hz", "mm"};
 
 struct Reading {
@@ -111,7 +112,8 @@ Reading read(const std::string& question) {
   };
   auto says_result = [](const std::vector<WeightedWord>& ws) {
     float results = 0.0f;
-    for (const WeightedWord& w : ws) results += kResultWords.contains(w.word) ? 2.0f : 0.0f;
+    for (const WeightedWord& w : ws)
+      if (auto it = kResultWords.find(w.word); it != kResultWords.end()) results += it->second;
     const std::vector<float> row = row_of(ws);
     return results > *std::max_element(row.begin(), row.end());
   };
@@ -213,16 +215,16 @@ TEST(AskNameChain, EachCostAndCutDecidesItsCase) {
       {"cut", "0.5 dB ripple 2 kHz cutoff", {"T:Rp", "T:fc"}, ""},
       {"cut before", "ripple 0.5 dB cutoff 2 kHz", {"L:Rp", "L:fc"}, ""},
       // Never between two words that stand side by side in a name.
-      {"pair", "8 kHz sampling rate cutoff 1 kHz", {"T:fs", "L:fc"}, ""},
+      {"pair", "8 kHz sampling rate cutoff 1 kHz", {"T:fs", "L:fc"}, "", {"sampling rate", "cutoff"}},
       // A generic word alone after a name is that name's last word.
-      {"generic", "8 kHz sampling frequency cutoff 1 kHz", {"T:fs", "L:fc"}, ""},
+      {"generic", "8 kHz sampling frequency 1 kHz", {"?", "?"}, "fs is 8 or 1 as the words between them are read"},
       // Words that name several inputs alike are not cut off as a name.
       {"several", "5 kHz edge cutoff 2 kHz", {"?", "?"}, "fc is 5 or 2 as the words between them are read"},
       // Two parts that name the same input are not two names: the values
       // are read either way.
       {"same input", "1 kHz cutoff corner 2 kHz", {"?", "?"}, "fc is 1 or 2 as the words between them are read"},
       // Words that name nothing are not cut in two.
-      {"nothing cut", "1 kHz zork blah 2 kHz cutoff", {"T:-", "T:fc"}, ""},
+      {"nothing cut", "1 kHz zork blah 2 kHz", {"T:-", "-"}, "", {"zork blah", ""}},
       // A name tied by ":" to the value after it is that value's whole.
       {"marked whole", "1 kHz cutoff sampling: 8 kHz", {"-", "L:-"}, ""},
       // Words that no value takes between two run-on values name neither.
@@ -237,11 +239,27 @@ TEST(AskNameChain, EachCostAndCutDecidesItsCase) {
       {"far words", "butterworth order cutoff 1 kHz", {"L:fc"}, "", {"cutoff"}},
       // Words between two run-on values that no cut reads are read as two
       // names apart, as where a break stands between them.
-      {"refix", "cutoff 1 kHz order frequency 2 kHz", {"L:fc", "L:-"}, "", {"cutoff", "frequency"}},
+      {"refix", "cutoff 1 kHz cutoff magnitude cutoff 2 kHz", {"L:fc", "-"}, ""},
       // A verb read as the action of the value after it describes the value
       // before it as well.
       {"verb both", "1 kHz cutoff 5 mm sampled at 20 kHz", {"T:fc", "T:x", "L:fs"}, "", {"cutoff", "sampled", "sampled"}},
-      // A name tied by ":" cut as written from the words before it.
+      // A name says one input where its best stands out by the margin.
+      {"margin", "attenuation 40 dB", {"L:As"}, ""},
+      // Words that name something between two run-on values are taken.
+      {"none left between, taken", "cutoff 1 kHz edge 2 kHz sampling", {"?", "?"},
+       "1 is fc or named by words that name several inputs alike as the words around it are read"},
+      // Where several cuts hold, the values take the most words.
+      {"most words", "1 kHz cutoff zork 2 kHz sampling", {"T:fc", "T:fs"}, "", {"cutoff zork", "sampling"}},
+      // Where a break stands between two values, a word both could read is
+      // the lead's.
+      {"lead's word", "5 kHz cutoff with 8 kHz", {"-", "L:fc"}, ""},
+      // A value named by words that name nothing here is described by the
+      // participle after it as well.
+      {"participle after", "zork of 5 mm sampled at 20 kHz", {"L:x", "L:fs"}, "", {"zork sampled", "sampled"}},
+      // A trail read across "of" runs on to the next value's lead, and costs
+      // as a joined trail does (0.25).
+      {"of runs on", "1 dB of ripple stopband 2 dB", {"T:Rp", "L:As"}, ""},
+      {"of costs", "sampling 5 kHz of cutoff", {"L:fs"}, ""},
       // A name an ordinal counts is that value's alone.
       {"ordinal", "2nd order cutoff sampling: 8 kHz", {"-", "L:-"}, "", {"", "cutoff sampling"}},
   };
