@@ -260,6 +260,11 @@ TEST(AskNameChain, EachCostAndCutDecidesItsCase) {
       // as a joined trail does (0.25).
       {"of runs on", "1 dB of ripple stopband 2 dB", {"T:Rp", "L:As"}, ""},
       {"of costs", "sampling 5 kHz of cutoff", {"L:fs"}, ""},
+      // Where no reading holds at all (the words between the first two
+      // values can be the second's lead only, those after it its trail only),
+      // a value tied to its name keeps it and the others are open.
+      {"no reading", "cutoff: 1 kHz magnitude cutoff 2 kHz cutoff magnitude 3 kHz", {"L:fc", "?", "?"},
+       "2 is named by words that cannot be read as one value's"},
       // A name an ordinal counts is that value's alone.
       {"ordinal", "2nd order cutoff sampling: 8 kHz", {"-", "L:-"}, "", {"", "cutoff sampling"}},
   };
