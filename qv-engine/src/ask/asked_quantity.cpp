@@ -315,7 +315,17 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
                          Tokens tokens, const WordSet& question_set, float rare) {
   AskedWords scratch;
   const AskedWords& words = asked_words(index, model, procedure, scratch);
-  const QuestionAsked asked = procedure_asked_phrase(words.choice, tokens);
+  QuestionAsked asked = procedure_asked_phrase(words.choice, tokens);
+  // A word cut short of one the capability's name writes ("freq", "coax")
+  // is that word, where it begins one word of the name alone.
+  for (std::string& w : asked.phrase.head) {
+    if (char_count(w) < 4 || words.worded.writes(w) || words.worded.contains(normalize_word(w))) continue;
+    const std::string* whole = nullptr;
+    size_t count = 0;
+    for (const std::string& c : words.worded.words)
+      if (c.size() > w.size() && c.starts_with(w) && count++ == 0) whole = &c;
+    if (count == 1) w = *whole;
+  }
   // 1. Target.
   r.target = read_asked_output(words.choice, procedure, asked, tokens);
   bool unit_named = false;
