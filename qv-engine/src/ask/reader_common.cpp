@@ -279,6 +279,7 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   else if (f.unit) text += " " + f.unit->text;
   else if (f.rate) text += " " + f.rate->text;
   else if (f.unknown) text += " " + f.unknown->text;
+  else if (!f.decibel.empty() && f.position + f.skip + 1 < t.size()) text += " " + t[f.position + f.skip + 1].text;
   else if (f.prefix) text.append(f.prefix->text);
   else if (f.factor) text += "x";
   return text;

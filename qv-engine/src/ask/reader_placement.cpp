@@ -632,12 +632,14 @@ void FamilyPlacement::run() {
       unclear = unclear || (!placed[r] && naming[r] == Naming::Named);
     if (unclear) st.reading.doubt.push_back("which list is which is not clear from the words before them");
   } else {
+    std::vector<char> told(R, 0);
     for (size_t c = 0; c < C; ++c) {
       if (taken[c]) continue;
       std::vector<std::string> rivals;
       for (size_t r = 0; r < R; ++r)
         if (!placed[r] && scores[r][c] > 0.0f) rivals.push_back(stated_value_text(st, ref(r)));
       if (rivals.size() < 2) continue;
+      for (size_t r = 0; r < R; ++r) told[r] = told[r] || (!placed[r] && scores[r][c] > 0.0f);
       // (The same value written again and again is named once.)
       const std::string listed = listed_values(rivals);
       if (std::all_of(rivals.begin(), rivals.end(), [&](const std::string& x) { return x == rivals.front(); }))
@@ -651,6 +653,17 @@ void FamilyPlacement::run() {
       if (placed[r]) continue;
       const FreeNumber& f = st.nums[ref(r).index];
       const std::string stated = stated_number_text(st.tokens, f);
+      // A value whose own name says several open inputs alike, that no
+      // note above names: its note says which ("30 dB: 'min attenuation'
+      // names Rp and As alike").
+      if (naming[r] == Naming::Named && !told[r]) {
+        std::vector<std::string> named;
+        for (size_t c = 0; c < C; ++c)
+          if (!taken[c] && scores[r][c] > 0.0f) named.push_back(input(c).symbol);
+        std::string written;
+        for (const NameWord& w : name_words[r]) written += (written.empty() ? "" : " ") + st.tokens[w.position].text;
+        if (named.size() >= 2) note_value(st, stated, "'" + written + "' names " + listed_values(named) + " alike");
+      }
       if (f.unknown) note_value(st, stated, "this reader does not know the unit " + f.unknown->text);
       else if (f.rate) note_value(st, stated, "no input here takes a rate in bits per second");
       else if (f.factor && naming[r] != Naming::Mismatch)
