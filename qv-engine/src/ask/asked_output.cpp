@@ -34,13 +34,12 @@ NameSides name_sides(std::string_view name) {
 namespace {
 
 // The word names a side of a conversion: a word of the capability's name on
-// either side of its "to", a word of one of its results, or the symbol of
-// one of its inputs ("dB" of the decibels to a ratio).
+// either side of its "to", or a word of one of its results ("dB").
 bool names_a_side(const AskedOutputWords& words, const std::string& w) {
   if (words.sides.given.contains(w) || words.sides.asked.contains(w)) return true;
   for (const WordSet& o : words.outputs)
     if (o.contains(w)) return true;
-  return std::find(words.input_symbols.begin(), words.input_symbols.end(), w) != words.input_symbols.end();
+  return false;
 }
 
 std::optional<std::string> word_path(const AskedOutputWords& words, const Procedure& procedure,
@@ -115,8 +114,8 @@ QuestionAsked procedure_asked_phrase(const AskedOutputWords& words, Tokens token
   // between the words of B and others asks for B, as the name does: "watts
   // to dBm" of the capability from watts to dBm, and of the one from dBm to
   // watts, which then gives no asked result. B may write a side by the
-  // symbol of its input or output ("voltage ratio in dB: 25" asks for the
-  // decibels of the ratio 25, whichever way the capability converts).
+  // symbol of a result ("voltage ratio in dB: 25" asks for the decibels of
+  // the ratio 25).
   const NameSides& sides = words.sides;
   if (sides.found) {
     AskedPhrase c = converted_phrase(tokens);

@@ -117,10 +117,7 @@ AskedOutputWords build_asked_output_words(const Procedure& procedure) {
   AskedOutputWords out;
   out.sides = name_sides(procedure.name);
   out.name_head = head_of(procedure.name);
-  for (const InputSpec& in : procedure.inputs) {
-    out.inputs.push_back(input_words(in));
-    out.input_symbols.push_back(normalize_word(lower_text(in.symbol)));
-  }
+  for (const InputSpec& in : procedure.inputs) out.inputs.push_back(input_words(in));
   for (const OutputSpec& o : procedure.outputs) {
     out.outputs.push_back(output_words(o, true));
     out.output_sentences.push_back(output_words(o, false));

@@ -47,7 +47,6 @@ struct AskedOutputWords {
   NameSides sides;                      // of the procedure's name
   std::optional<std::string> name_head;  // the head of the procedure's name
   std::vector<WordSet> inputs;          // input_words of each input
-  std::vector<std::string> input_symbols;  // normal forms of the inputs' lowercased symbols
   // Of each output: output_words with and without the symbol's pieces, the
   // head of its meaning, the normal forms of its lowercased symbol's '_'
   // pieces (empty ones too) and its symbol.

@@ -31,6 +31,8 @@ struct Row {
   // value is placed.
   const char* note;
   const char* value;  // the answer's value; "" where none is looked at
+  // A note the reading must not give (an untrue one); "" for none.
+  const char* absent = "";
 };
 
 // The notes of a message: the clauses between its parentheses.
@@ -61,6 +63,9 @@ void check(const Row& row) {
     EXPECT_NE(message.find(row.note), std::string::npos) << message;
   } else {
     EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+  }
+  if (*row.absent != '\0') {
+    EXPECT_EQ(message.find(row.absent), std::string::npos) << message;
   }
   // No note is said twice.
   const std::vector<std::string> notes = notes_of(message);
@@ -121,7 +126,7 @@ TEST(AskAskedWay, NamesGoToTheirOwnValues) {
       {"input impedance 100ohms line ZL 300 ohms length in wavelengths 0.2", "input_impedance",
        R"({"RL":"300 ohm","Z0":"100 ohm","length":0.2})", "SOLVED", "", "36.42514860484074"},
       {"100ohms line ZL 300 ohms length in wavelengths 0.2, what impedance does the source see?", "input_impedance",
-       R"({"RL":"300 ohm","Z0":"100 ohm","length":0.2})", "NEEDS_INPUT", "", ""},
+       R"({"RL":"300 ohm","Z0":"100 ohm","length":0.2})", "NEEDS_INPUT", "", "", "the asked quantity is the input"},
       // The inner diameter of the outer conductor is D.
       {"A coaxial cable has an inner conductor of diameter 1 mm and an outer conductor of inner diameter 4 mm. Find "
        "the characteristic impedance.",
@@ -172,8 +177,9 @@ TEST(AskAskedWay, WordsAroundANameAreNotPartOfIt) {
       // placed by their order.
       {"group delay re [1 2 1] im [1 -0.5] at 100 Hz fs 1 kHz", "group_delay", R"({"f":"100 Hz","fs":"1 kHz"})",
        "NEEDS_INPUT", "[1 2 1]: 're' names an input of another capability, none here", ""},
+      // "order" is a word of N.
       {"butterworth design order 4 cuttoff 1 kHz sampeling rate 8 kHz lowpass", "butterworth_design",
-       R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"lowpass"})", "NEEDS_INPUT", "", ""},
+       R"({"N":4,"fc":"1 kHz","fs":"8 kHz","btype":"lowpass"})", "NEEDS_INPUT", "", "", "is not a word of this capability"},
   };
   for (const Row& r : rows) check(r);
 }
