@@ -504,6 +504,7 @@ void FamilyPlacement::run() {
     return nullptr;
   };
   std::vector<std::string> named_quantity(R);
+  std::vector<std::string> described_result(R);
   for (bool again = true; again;) {
     again = false;
     for (size_t r = 0; r < R && !again; ++r) {
@@ -544,7 +545,10 @@ void FamilyPlacement::run() {
         const float as_input = word_match_score(near, st.words.inputs[inputs[c]], weights);
         bool result = false;
         for (const WordSet& o : st.words.output_meanings) result = result || word_match_score(near, o, weights) > as_input;
-        if (result) continue;
+        if (result) {
+          described_result[r] = input(c).symbol;
+          continue;
+        }
       }
       pairs.emplace_back(r, c);
       placed[r] = 1;
@@ -656,6 +660,19 @@ void FamilyPlacement::run() {
       // A value whose own name says several open inputs alike, that no
       // note above names: its note says which ("30 dB: 'min attenuation'
       // names Rp and As alike").
+      // (A bare number named as an input that the question gives a level in
+      // decibels: "Eb/N0 10, 16 dB".)
+      if (f.plain && f.decibel.empty() && !st.decibels_stated.empty())
+        for (size_t c = 0; c < C; ++c) {
+          const size_t q = inputs[c];
+          if (st.decibels_stated[q] && word_match_score(names[r], st.words.own[q], weights) > 0.0f) {
+            note_value(st, stated, input(c).symbol + " is given in decibels in the question");
+            told[r] = 1;
+            break;
+          }
+        }
+      if (!described_result[r].empty())
+        note_value(st, stated, "the words around it describe a result, not " + described_result[r]);
       if (naming[r] == Naming::Named && !told[r]) {
         std::vector<std::string> named;
         for (size_t c = 0; c < C; ++c)
