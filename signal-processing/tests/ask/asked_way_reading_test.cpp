@@ -156,6 +156,21 @@ TEST(AskAskedWay, NamesGoToTheirOwnValues) {
        R"({"Pt":"1 W","Gt_db":10.0,"Gr_db":10.0,"f":"2.4 GHz","d":"1 km"})", "NEEDS_INPUT", "", ""},
       {"reflection coefficient 0.1, what's the VSWR", "vswr_from_reflection", R"({"gamma":0.1})", "SOLVED", "",
        "1.2222222222222223"},
+      // A value whose words name an input clearly and alone rivals no other
+      // value for the inputs its words name less.
+      {"AM modulation depth, 10 V peak envelope; 2 V min voltage", "am_modulation_index",
+       R"({"Vmax":"10 V","Vmin":"2 V"})", "NEEDS_INPUT", "", ""},
+      {"link budget received power for transmitter power 2 W; tx antenna gain 15 dBi; distance 10 km; frequency 5.8 "
+       "GHz; receive antenna gain 6 dBi",
+       "friis_received_power", R"({"Pt":"2 W","Gt_db":15.0,"Gr_db":6.0,"f":"5.8 GHz","d":"10 km"})", "NEEDS_INPUT", "",
+       ""},
+      // A bare number never fills an input in decibels that the question
+      // gives a level in decibels: 64 is the constellation size.
+      {"QAM symbol error: Eb/N0 64, 16 dB", "mqam_symbol_error", R"({"M":"64","ebn0_db":16.0})", "SOLVED", "", ""},
+      {"QAM symbol error M 64, Eb/N0 10, 16 dB", "mqam_symbol_error", R"({"M":"64","ebn0_db":16.0})", "NEEDS_INPUT",
+       "10: ebn0_db is given in decibels in the question", ""},
+      {"QAM symbol error: 64, Eb/N0 16 dB", "mqam_symbol_error", R"({"ebn0_db":16.0})", "NEEDS_INPUT",
+       "64: the words around it describe a result, not M", ""},
   };
   for (const Row& r : rows) check(r);
 }
