@@ -44,11 +44,9 @@ size_t best_of(const std::vector<float>& row) {
 // impedance": "impedance" names both, "load" and "characteristic" tell them
 // apart; "numerator coefficients [..] denominator coefficients [..]"; but
 // "passband" stays in "max passband loss 0.5 dB" beside "passband edge
-// 5 kHz", which takes no loss). A word that stands beside its neighbour as
-// they stand in a name of an input is that name's whole ("passband corner"
-// beside "stopband corner"): it stays.
-void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals,
-                       const std::set<std::pair<std::string, std::string>>& input_pairs) {
+// 5 kHz", which takes no loss). (A name's words that stand as in a name of
+// an input name that input whole all the same: see ReaderState::name_score.)
+void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals) {
   // The values whose names hold each word, in order, each once: a value's
   // word is shared where one of the others that hold it is a rival.
   std::unordered_map<std::string_view, std::vector<size_t>> holders;
@@ -60,13 +58,8 @@ void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std:
   std::vector<std::vector<WeightedWord>> out = names;
   for (size_t v = 0; v < names.size(); ++v) {
     std::set<std::string_view> shared;
-    const std::vector<WeightedWord>& name = names[v];
-    for (size_t i = 0; i < name.size(); ++i) {
-      const WeightedWord& w = name[i];
+    for (const WeightedWord& w : names[v]) {
       if (shared.contains(w.word)) continue;
-      if ((i > 0 && input_pairs.contains({name[i - 1].word, w.word})) ||
-          (i + 1 < name.size() && input_pairs.contains({w.word, name[i + 1].word})))
-        continue;
       const std::vector<size_t>& h = holders[w.word];
       if (std::any_of(h.begin(), h.end(), [&](size_t k) { return k != v && rivals(v, k); })) shared.insert(w.word);
     }
@@ -84,21 +77,6 @@ std::optional<std::string> unknown_word(const ReaderState& st, const std::vector
   for (const NameWord& w : name)
     if (!name_word_known(st, w)) return st.tokens[w.position].text;
   return std::nullopt;
-}
-
-// The name written before "=" or ":" right before the value at position,
-// where no word this reader reads stands there ("G_{i} = ", "|H| = "): as
-// written, from the last space before it; nothing otherwise.
-std::optional<std::string> unread_name_before(Tokens t, size_t position) {
-  if (position < 2 || t[position - 1].kind != TokenKind::Mark || (t[position - 1].text != "=" && t[position - 1].text != ":"))
-    return std::nullopt;
-  const QuestionToken& last = t[position - 2];
-  if (last.kind != TokenKind::Mark || is_sentence_end_mark(last.text) || last.text == ",") return std::nullopt;
-  size_t from = position - 2;
-  while (from > 0 && !t[from].spaced && t[from - 1].kind != TokenKind::Number && t[from - 1].text != ",") --from;
-  std::string written;
-  for (size_t q = from; q + 1 < position; ++q) written += t[q].text;
-  return written;
 }
 
 // The asked words that a value is said to be: "a" or "an", the asked
@@ -221,7 +199,7 @@ void FamilyPlacement::run() {
     for (size_t c = 0; c < C; ++c)
       if (fit_all[a][inputs[c]] && fit_all[b][inputs[c]]) return true;
     return false;
-  }, st.words.input_pairs);
+  });
   // Every open input of the family, whatever it takes: a name may name one
   // the value does not fit.
   std::vector<char> any_input(p.inputs.size(), 0);
@@ -239,16 +217,7 @@ void FamilyPlacement::run() {
       naming[r] = Naming::Open;
       continue;
     }
-    if (name_words[r].empty()) {
-      // A value written after "=" or ":" has a name, though no word this
-      // reader reads ("G_{i} = [20, 10] dB"): it names nothing known, and
-      // the value is never placed by its order.
-      if (std::optional<std::string> written = unread_name_before(st.tokens, ref(r).position)) {
-        naming[r] = Naming::Unknown;
-        unknown[r] = std::move(*written);
-      }
-      continue;
-    }
+    if (name_words[r].empty()) continue;
     // A symbol written right before the value, as the procedure writes it,
     // names it whatever else its words say.
     if (side[r] == NameSide::Lead && !w.lead_symbol.empty() && !w.lead_words.empty() &&
