@@ -2,6 +2,8 @@
 // question's words with (see procedure_words.h).
 #include "ask/procedure_words.h"
 
+#include "ask/value_text.h"
+
 #include <algorithm>
 
 namespace qv::ask {
@@ -104,9 +106,13 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
     out.companion.push_back(w.size() < all ? 1 : 0);
     out.own.push_back(std::move(w));
     out.lowered_symbols.push_back(lower_text(in.symbol));
+    out.numeric_choices.push_back(
+        in.type == "choice" && !in.choices.empty() &&
+                std::all_of(in.choices.begin(), in.choices.end(), [](const std::string& c) { return read_f64_text(c).has_value(); })
+            ? 1
+            : 0);
     std::vector<std::string> phrases = in.words;
     phrases.push_back(in.meaning);
-    out.pairs_of.emplace_back();
     for (const std::string& phrase : phrases) {
       const std::vector<QuestionToken> pt = tokenize_question(phrase);
       for (size_t k = 0; k + 1 < pt.size(); ++k) {
@@ -115,7 +121,8 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
         const std::string b = normalize_word(remove_apostrophes(pt[k + 1].lower));
         if (is_stop_word(a) || is_stop_word(b)) continue;
         out.input_pairs.emplace(a, b);
-        out.pairs_of.back().emplace(a, b);
+        std::vector<size_t>& holders = out.pair_inputs[a + '\n' + b];
+        if (holders.empty() || holders.back() != q) holders.push_back(q);
       }
     }
     const std::vector<QuestionToken> mt = tokenize_question(in.meaning);

@@ -28,8 +28,7 @@ bool phrase_occurs_in(const std::vector<std::string>& phrase, const std::vector<
 
 }  // namespace
 
-void read_choices(ReaderState& st) {
-  const std::vector<std::string> w = question_words(st.tokens);
+void read_choices(ReaderState& st, const std::vector<std::string>& w) {
   size_t cursor = 0;
   std::vector<const InputSpec*> choice_inputs;
   while (const InputSpec* in = next_choice_input(st.procedure, st.given, cursor)) choice_inputs.push_back(in);

@@ -16,16 +16,20 @@ bool ReaderState::generic_word(const std::string& w) const {
   return it != index.input_word_families.end() && it->second >= 4;
 }
 
-float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, bool specific) const {
-  // Two words of the name that stand side by side as they do in a name of
-  // an input ("center conductor", "passband corner", "inner diameter" of
-  // the inner diameter of the outer conductor) name that input whole: they
-  // count for it, and not apart for another. A word of the pair that is
-  // another input's own name ("inner", the inner conductor's) binds only
-  // where another word of the name names the pair's input alone ("shield
-  // inner diameter", "outer conductor of inner diameter"): "inner diameter"
-  // alone is the inner conductor's.
-  const std::vector<std::set<std::pair<std::string, std::string>>>& pairs = words.pairs_of;
+namespace {
+
+// Which inputs each word of a name is bound to: two words that stand side
+// by side as they do in a name of an input ("center conductor", "passband
+// corner", "inner diameter" of the inner diameter of the outer conductor)
+// name that input whole. A word of the pair that is another input's own
+// name ("inner", the inner conductor's) binds only where another word of
+// the name names the pair's input alone ("shield inner diameter", "outer
+// conductor of inner diameter"): "inner diameter" alone is the inner
+// conductor's. bound[i * inputs + r]: word i is bound to input r.
+std::vector<char> bound_words(const ProcedureWords& words, const std::vector<WeightedWord>& name) {
+  const size_t inputs = words.own.size();
+  std::vector<char> bound;
+  if (name.size() < 2) return bound;
   const std::vector<WordSet>& own = words.own;
   auto alone = [&](size_t j, size_t r) {
     if (!own[r].contains(name[j].word)) return false;
@@ -33,28 +37,52 @@ float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, b
       if (o != r && own[o].contains(name[j].word)) return false;
     return true;
   };
-  auto binds = [&](size_t i, size_t r) {
-    if (r >= pairs.size() || i + 1 >= name.size() || !pairs[r].contains({name[i].word, name[i + 1].word})) return false;
-    if (own[r].contains(name[i].word) && own[r].contains(name[i + 1].word)) return true;
-    for (size_t j = 0; j < name.size(); ++j)
-      if (j != i && j != i + 1 && alone(j, r)) return true;
-    return false;
-  };
+  thread_local std::string key;
+  for (size_t i = 0; i + 1 < name.size(); ++i) {
+    key.assign(name[i].word).append(1, '\n').append(name[i + 1].word);
+    auto it = words.pair_inputs.find(key);
+    if (it == words.pair_inputs.end()) continue;
+    for (const size_t r : it->second) {
+      bool binds = own[r].contains(name[i].word) && own[r].contains(name[i + 1].word);
+      for (size_t j = 0; j < name.size() && !binds; ++j) binds = j != i && j != i + 1 && alone(j, r);
+      if (!binds) continue;
+      if (bound.empty()) bound.assign(name.size() * inputs, 0);
+      bound[i * inputs + r] = bound[(i + 1) * inputs + r] = 1;
+    }
+  }
+  return bound;
+}
+
+}  // namespace
+
+float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, bool specific) const {
+  return name_score(name, q, specific, bound_words(words, name));
+}
+
+float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, bool specific,
+                              const std::vector<char>& bound) const {
+  const size_t inputs = words.own.size();
+  const std::vector<WordSet>& own = words.own;
+  if (bound.empty() && !specific)
+    return word_match_score(name, own[q], index.word_weights) +
+           0.5f * word_match_score(name, words.borrowed[q], index.word_weights);
+  // Words bound to other inputs count not for this one; those bound to it
+  // count for it even where its words leave them to another input ("inner"
+  // of "shield inner diameter").
   std::vector<WeightedWord> counted;
   float whole = 0.0f;
   std::vector<std::string_view> added;
   for (size_t i = 0; i < name.size(); ++i) {
-    bool bound = false, bound_here = false;
-    for (size_t r = 0; r < pairs.size(); ++r) {
-      const bool b = (i > 0 && binds(i - 1, r)) || binds(i, r);
-      bound = bound || b;
-      bound_here = bound_here || (b && r == q);
-    }
-    if ((bound && !bound_here) || (specific && generic_word(name[i].word))) continue;
+    bool elsewhere = false, here = false;
+    if (!bound.empty())
+      for (size_t r = 0; r < inputs; ++r) {
+        if (!bound[i * inputs + r]) continue;
+        if (r == q) here = true;
+        else elsewhere = true;
+      }
+    if ((elsewhere && !here) || (specific && generic_word(name[i].word))) continue;
     counted.push_back(name[i]);
-    // (A word of the pair that the input's words leave to another input
-    // counts for it all the same: "inner" of "shield inner diameter".)
-    if (bound_here && !own[q].contains(name[i].word) &&
+    if (here && !own[q].contains(name[i].word) &&
         std::find(added.begin(), added.end(), name[i].word) == added.end()) {
       added.push_back(name[i].word);
       auto it = index.word_weights.find(name[i].word);
@@ -67,17 +95,25 @@ float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, b
 
 std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& name, const std::vector<char>& fit) const {
   std::vector<float> row(fit.size(), 0.0f), specific(fit.size(), 0.0f);
-  std::vector<WeightedWord> rest;
-  for (const WeightedWord& w : name)
-    if (!generic_word(w.word)) rest.push_back(w);
+  if (std::none_of(fit.begin(), fit.end(), [](char x) { return x != 0; })) return row;
+  size_t generic = 0;
+  for (const WeightedWord& w : name) generic += generic_word(w.word) ? 1 : 0;
+  const bool some_generic = generic > 0 && generic < name.size();
   bool rest_names = false;
   // (A generic head noun is the name's last word: "sample frequency"; in
   // "signal sampled" the noun comes first and is named by the words after.)
-  const bool qualified = rest.size() < name.size() && !rest.empty() && generic_word(name.back().word);
+  const bool qualified = some_generic && generic_word(name.back().word);
+  const std::vector<char> bound = bound_words(words, name);
+  // (With no word bound to an input, the words count as they stand: the
+  // name less its generic nouns is written once.)
+  std::vector<WeightedWord> rest;
+  if (bound.empty() && some_generic)
+    for (const WeightedWord& w : name)
+      if (!generic_word(w.word)) rest.push_back(w);
   for (size_t q = 0; q < fit.size(); ++q) {
     if (!fit[q]) continue;
-    row[q] = name_score(name, q);
-    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(name, q, true);
+    row[q] = name_score(name, q, false, bound);
+    if (some_generic) specific[q] = bound.empty() ? name_score(rest, q, false, bound) : name_score(name, q, true, bound);
     rest_names = rest_names || specific[q] > 0.0f;
   }
   // A generic head noun with words before it that name nothing here names
@@ -197,21 +233,23 @@ void write_value_notes(ReaderState& st) {
 }
 
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
+  // The input's place among the procedure's inputs (it is one of them).
+  const std::vector<InputSpec>& all = st.procedure.inputs;
+  size_t q = 0;
+  while (q < all.size() && &all[q] != &in) ++q;
+  const bool choice = q < all.size() ? st.words.numeric_choices[q] != 0 : has_numeric_choices(in);
   // A choice of numbers takes a plain number that is one of them.
-  if (has_numeric_choices(in))
+  if (choice)
     return f.plain && f.decibel.empty() && !f.percent && !f.ordinal && !f.rate && !f.unknown && !f.prefix && !f.factor &&
            numeric_choice(in, st.tokens[f.position].number) != nullptr;
   if (!is_number_type(in.type)) return false;
   // A bare number does not fill an input in decibels that the question
   // gives a value in decibels ("symbol alphabet = 64, Eb/N0 = 16 dB").
-  if (f.plain && f.decibel.empty() && !f.prefix && !f.factor && !st.decibels_stated.empty()) {
-    const std::vector<InputSpec>& all = st.procedure.inputs;
-    for (size_t q = 0; q < all.size(); ++q)
-      if (&all[q] == &in && st.decibels_stated[q]) return false;
-  }
+  if (f.plain && f.decibel.empty() && !f.prefix && !f.factor && q < st.decibels_stated.size() && st.decibels_stated[q])
+    return false;
   if (f.prefix) return unit_with_prefix(st, in, *f.prefix).has_value();
-  if (f.factor && (!takes_factor(in) || input_dim(st.model, in) != nullptr)) return false;
-  const Dim* dim = input_dim(st.model, in);
+  const Dim* dim = q < st.dims.size() ? st.dims[q] : input_dim(st.model, in);
+  if (f.factor && (!takes_factor(in) || dim != nullptr)) return false;
   bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
                            : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
   if (ok && in.type == "integer") ok = is_whole_number(st.tokens[f.position].number) && !f.percent && !f.rate;

@@ -139,11 +139,14 @@ void read_value_names(ReaderState& st) {
     if (const auto it = result_said.find(key); it != result_said.end()) return it->second;
     return result_said.emplace(std::move(key), names_result(st, refs[v], fit[v], given)).first->second;
   };
+  std::unordered_map<std::string, bool> other_said;
   context.other = [&](size_t v, const std::vector<WeightedWord>& words) {
+    std::string key = said_key(fit_class[v], words);
+    if (const auto it = other_said.find(key); it != other_said.end()) return it->second;
     const std::vector<float> row = st.name_scores(words, open_input);
-    for (size_t q = 0; q < row.size(); ++q)
-      if (row[q] > 0.0f && !fit[v][q]) return true;
-    return false;
+    bool other = false;
+    for (size_t q = 0; q < row.size() && !other; ++q) other = row[q] > 0.0f && !fit[v][q];
+    return other_said.emplace(std::move(key), other).first->second;
   };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
@@ -185,7 +188,7 @@ void read_value_names(ReaderState& st) {
       bool other = false;
       for (size_t q = 0; q < p.inputs.size(); ++q) {
         if (!open_input[q] || !(word_match_score(words, own[q], st.index.word_weights) > 0.0f)) continue;
-        if (fits(refs[v], p.inputs[q]) || (bare && input_dim(st.model, p.inputs[q]) != nullptr)) return false;
+        if (fits(refs[v], p.inputs[q]) || (bare && st.dims[q] != nullptr)) return false;
         other = true;
       }
       for (const WordSet& o : st.words.outputs) other = other || word_match_score(words, o, st.index.word_weights) > 0.0f;

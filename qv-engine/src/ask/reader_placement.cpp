@@ -275,7 +275,7 @@ void FamilyPlacement::run() {
         // (A prefix or a factor says the value is no pure number of this
         // input's: "attenuation 4k", "40 dB at 2x".)
         const bool dimensioned_value = (f.unit && !f.unit->scale.dim.dimensionless()) || f.prefix || f.factor;
-        const bool dimensioned_input = input_dim(st.model, p.inputs[q]) != nullptr;
+        const bool dimensioned_input = st.dims[q] != nullptr;
         // (A word of the other input's meaning that is not its head noun
         // may be said of anything: "a 5 m^2 target", "a filter at 2 kHz", "a
         // 9.4 GHz radar".)
@@ -300,7 +300,7 @@ void FamilyPlacement::run() {
         const std::vector<float> wide = st.name_scores(names[r], any_input);
         const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
         const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
-        if (wide[q] > fitting && input_dim(st.model, p.inputs[q]) != nullptr) {
+        if (wide[q] > fitting && st.dims[q] != nullptr) {
           naming[r] = Naming::Mismatch;
           mismatched[r] = q;
           std::fill(scores[r].begin(), scores[r].end(), 0.0f);

@@ -75,6 +75,8 @@ struct ReaderState {
   // takes ("16 dB" for an Eb/N0 in dB), so that a bare number does not fill
   // it. Empty until the numbers are collected.
   std::vector<char> decibels_stated{};
+  // The dimension of each input's kind (input_dim), worked out once.
+  std::vector<const Dim*> dims{};
   // Every stated value in question order, and the name the reading of
   // names gives each (parallel).
   std::vector<ValueRef> values{};
@@ -103,6 +105,8 @@ struct ReaderState {
   // specific: generic head nouns left out (after the pairs of the whole
   // name are read).
   float name_score(const std::vector<WeightedWord>& words, size_t q, bool specific = false) const;
+  // The same, with the words' bindings to inputs worked out before.
+  float name_score(const std::vector<WeightedWord>& words, size_t q, bool specific, const std::vector<char>& bound) const;
   // The scores of a name for every input, 0 where fit is 0. Where its words
   // other than generic head nouns name an input it fits, the generic ones do
   // not count: "sampling frequency" names the sampling rate alone.
@@ -201,7 +205,8 @@ void collect_lists(ReaderState& st);
 void collect_free_numbers(ReaderState& st);
 void read_value_names(ReaderState& st);
 void place_values(ReaderState& st);
-void read_choices(ReaderState& st);
+// w: the question's words (question_words of its tokens).
+void read_choices(ReaderState& st, const std::vector<std::string>& w);
 
 // The input written as its symbol right before a list ("a [1, -0.5]", "x
 // 1, 2, 3"), which the list fits; nothing otherwise.

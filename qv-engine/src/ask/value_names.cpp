@@ -112,15 +112,22 @@ std::optional<size_t> written_symbol_before(Tokens t, size_t end) {
 
 std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   std::vector<WeightedWord> pieces;
-  for (const std::string& piece : split_text(w.lower, '-')) {
-    const std::string written = remove_apostrophes(piece);
+  auto add = [&](std::string_view piece) {
+    std::string apostrophes_out;
+    if (piece.find('\'') != std::string_view::npos) apostrophes_out = remove_apostrophes(piece);
+    const std::string_view written = piece.find('\'') != std::string_view::npos ? std::string_view(apostrophes_out) : piece;
     std::string word = normalize_word(written);
     // ("does" is a stop word as written; its normal form "doe" is not.)
-    if (word.empty() || is_stop_word(word) || is_stop_word(written)) continue;
+    if (word.empty() || is_stop_word(word) || is_stop_word(written)) return;
     // "one" stands for a noun named before ("a 15 kHz modulating one"): it
     // names nothing itself.
-    if (word == "one") continue;
+    if (word == "one") return;
     pieces.push_back({std::move(word), 1.0f});
+  };
+  if (w.lower.find('-') == std::string::npos) {
+    add(w.lower);
+  } else {
+    for (const std::string& piece : split_text(w.lower, '-')) add(piece);
   }
   return pieces;
 }
@@ -136,8 +143,9 @@ bool is_decibel_word(const QuestionToken& w) { return w.kind == TokenKind::Word 
 // "does" is a stop word, although its normal form "doe" is not.
 bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
   if (t[p].kind != TokenKind::Word || unit[p]) return false;
-  const std::string w = remove_apostrophes(t[p].lower);
-  return !is_stop_word(w) && !naming_pieces(t[p]).empty();
+  const std::string& lower = t[p].lower;
+  if (lower.find('\'') == std::string::npos ? is_stop_word(lower) : is_stop_word(remove_apostrophes(lower))) return false;
+  return !naming_pieces(t[p]).empty();
 }
 
 // Back from the value, past at most three stop words ("of", "at", "is") or

@@ -81,6 +81,8 @@ bool is_ordinal_suffix(Tokens tokens, size_t p) {
 }
 
 bool is_question_verb(std::string_view w) {
+  // (Most words start with a letter no question verb starts with.)
+  if (w.size() < 3 || std::string_view("hwfgsocepd").find(w.front()) == std::string_view::npos) return false;
   // "what's", "whats" and "how's" ask as "what" and "how" do.
   if (w.ends_with("'s")) w.remove_suffix(2);
   else if (w == "whats") w = "what";
