@@ -262,50 +262,37 @@ void FamilyPlacement::run() {
         }
       }
     }
-    // A name that names no input the value fits but one it does not fit
-    // names that input: the value is written without its unit ("the cutoff
-    // is 200"), or with one a pure number does not take ("amplitude 3 V" of
-    // a waveform whose amplitude is a number).
-    if (!lists && std::none_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
-      const std::vector<WeightedWord>& naming_words = names[r];
-      const std::vector<float> wide = st.name_scores(naming_words, any_input);
-      if (one_stands_out(wide, margin)) {
-        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
-        const FreeNumber& f = st.nums[ref(r).index];
-        // (A prefix or a factor says the value is no pure number of this
-        // input's: "attenuation 4k", "40 dB at 2x".)
-        const bool dimensioned_value = (f.unit && !f.unit->scale.dim.dimensionless()) || f.prefix || f.factor;
-        const bool dimensioned_input = st.dims[q] != nullptr;
-        // (A word of the other input's meaning that is not its head noun
-        // may be said of anything: "a 5 m^2 target", "a filter at 2 kHz", "a
-        // 9.4 GHz radar".)
-        const bool head = std::any_of(naming_words.begin(), naming_words.end(),
-                                      [&](const WeightedWord& word) { return word.word == st.words.input_heads[q]; });
-        if (!fit_all[r][q] && dimensioned_input != dimensioned_value && head && !f.ordinal) {
-          naming[r] = Naming::Mismatch;
-          mismatched[r] = q;
-          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
-          continue;
-        }
-      }
-    }
-    // A number written with no unit whose name names an input that takes
-    // one more than any input it fits is that input's, its unit left out
-    // ("the edge of the passband is 200", "the start of the stopband of
-    // 15000").
-    if (!lists && naming[r] != Naming::Mismatch) {
+    // A name that names an input the value does not fit is that input's,
+    // and the value is left for the form with the note: a number written
+    // with no unit whose name names an input that takes one more than any
+    // input it fits, its unit left out ("the edge of the passband is 200",
+    // "the start of the stopband of 15000"), or, where the name names no
+    // input the value fits, one written with a unit (or a prefix, or a
+    // factor) that a pure number does not take, or with none that the
+    // input's kind does take, named by that input's head noun ("amplitude
+    // 3 V" of a waveform whose amplitude is a number; but a word of another
+    // input's meaning that is not its head noun may be said of anything: "a
+    // 5 m^2 target", "a filter at 2 kHz", "a 9.4 GHz radar").
+    if (!lists && C > 0) {
       const FreeNumber& f = st.nums[ref(r).index];
-      if (!f.unit && !f.rate && !f.unknown && !f.prefix && !f.factor && !f.percent && !f.ordinal && f.decibel.empty() &&
-          C > 0) {
-        const std::vector<float> wide = st.name_scores(names[r], any_input);
-        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
-        const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
-        if (wide[q] > fitting && st.dims[q] != nullptr) {
-          naming[r] = Naming::Mismatch;
-          mismatched[r] = q;
-          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
-          continue;
-        }
+      const std::vector<float> wide = st.name_scores(names[r], any_input);
+      const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
+      const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
+      const bool bare = !f.unit && !f.rate && !f.unknown && !f.prefix && !f.factor && !f.percent && !f.ordinal &&
+                        f.decibel.empty();
+      const bool unit_left_out = bare && wide[q] > fitting && st.dims[q] != nullptr;
+      // (A prefix or a factor says the value is no pure number of this
+      // input's: "attenuation 4k", "40 dB at 2x".)
+      const bool dimensioned_value = (f.unit && !f.unit->scale.dim.dimensionless()) || f.prefix || f.factor;
+      const bool head = std::any_of(names[r].begin(), names[r].end(),
+                                    [&](const WeightedWord& word) { return word.word == st.words.input_heads[q]; });
+      const bool unfit_kind = !(fitting > 0.0f) && one_stands_out(wide, margin) && !fit_all[r][q] &&
+                              (st.dims[q] != nullptr) != dimensioned_value && head && !f.ordinal;
+      if (unit_left_out || unfit_kind) {
+        naming[r] = Naming::Mismatch;
+        mismatched[r] = q;
+        std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+        continue;
       }
     }
     // A name that speaks for a result the value could be more than for any
