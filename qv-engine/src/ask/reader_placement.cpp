@@ -1,6 +1,7 @@
 // Each stated value into an input. A value goes into the input its own name
 // says; where it has no name of its own, or a name that says nothing here,
-// into the one input its unit fits among those left open. Order alone
+// into the one input its unit fits among those left open (never one of
+// another quantity than its name says, "100 Hz bandwidth"). Order alone
 // places only lists that have no name at all, in declared order; a value
 // named by a word the reader does not know is never placed by order, and
 // where its unit does not place it either, the note names the word.
