@@ -33,6 +33,15 @@ NameSides name_sides(std::string_view name) {
 
 namespace {
 
+// The word names a side of a conversion: a word of the capability's name on
+// either side of its "to", or a word of one of its results ("dB").
+bool names_a_side(const AskedOutputWords& words, const std::string& w) {
+  if (words.sides.given.contains(w) || words.sides.asked.contains(w)) return true;
+  for (const WordSet& o : words.outputs)
+    if (o.contains(w)) return true;
+  return false;
+}
+
 std::optional<std::string> word_path(const AskedOutputWords& words, const Procedure& procedure,
                                      const std::vector<std::string>& a) {
   std::string last;
@@ -104,12 +113,14 @@ QuestionAsked procedure_asked_phrase(const AskedOutputWords& words, Tokens token
   // "A to B" or "A in B" read against a capability whose name converts
   // between the words of B and others asks for B, as the name does: "watts
   // to dBm" of the capability from watts to dBm, and of the one from dBm to
-  // watts, which then gives no asked result.
+  // watts, which then gives no asked result. B may write a side by the
+  // symbol of a result ("voltage ratio in dB: 25" asks for the decibels of
+  // the ratio 25).
   const NameSides& sides = words.sides;
   if (sides.found) {
     AskedPhrase c = converted_phrase(tokens);
     for (const std::string& w : asked_word_forms(c.head))
-      if (sides.given.contains(w) || sides.asked.contains(w)) return {std::move(c), true};
+      if (names_a_side(words, w)) return {std::move(c), true};
   }
   WordSet s;
   for (const std::string& w : q.phrase.head) insert_distinctive_word(s, w);
@@ -126,11 +137,8 @@ QuestionAsked procedure_asked_phrase(const AskedOutputWords& words, Tokens token
       // what the words are asked in names a side of the conversion or an
       // output.
       if (sides.found)
-        for (const std::string& w : asked_word_forms(trailing.qualifier)) {
-          bool names = sides.given.contains(w) || sides.asked.contains(w);
-          for (const WordSet& o : words.outputs) names = names || o.contains(w);
-          if (names) return {AskedPhrase{trailing.qualifier, {}}, true};
-        }
+        for (const std::string& w : asked_word_forms(trailing.qualifier))
+          if (names_a_side(words, w)) return {AskedPhrase{trailing.qualifier, {}}, true};
       return {std::move(trailing), false};
     }
   }

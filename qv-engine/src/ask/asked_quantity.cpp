@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "ask/asked_words.h"
+#include "ask/value_names.h"
 #include "ask/value_text.h"
 #include "qv_engine/ask/ask.h"
 #include "qv_engine/ask/words.h"
@@ -314,7 +315,17 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
                          Tokens tokens, const WordSet& question_set, float rare) {
   AskedWords scratch;
   const AskedWords& words = asked_words(index, model, procedure, scratch);
-  const QuestionAsked asked = procedure_asked_phrase(words.choice, tokens);
+  QuestionAsked asked = procedure_asked_phrase(words.choice, tokens);
+  // A word cut short of one the capability's name writes ("freq", "coax")
+  // is that word, where it begins one word of the name alone.
+  for (std::string& w : asked.phrase.head) {
+    if (char_count(w) < 4 || words.worded.writes(w) || words.worded.contains(normalize_word(w))) continue;
+    const std::string* whole = nullptr;
+    size_t count = 0;
+    for (const std::string& c : words.worded.words)
+      if (c.size() > w.size() && c.starts_with(w) && count++ == 0) whole = &c;
+    if (count == 1) w = *whole;
+  }
   // 1. Target.
   r.target = read_asked_output(words.choice, procedure, asked, tokens);
   bool unit_named = false;
@@ -382,8 +393,11 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
       const std::optional<std::string>& head = words.input_heads[q];
       return head && s.contains(*head);
     };
+    // (Words the capability's name says as much ask for what it gives:
+    // "what impedance does the source see" of the input impedance of a line.)
+    const size_t named = std::max(c, count_shared_words(s, words.name_words));
     for (size_t q = 0; q < procedure.inputs.size(); ++q)
-      if (names_input(q) && count_shared_words(s, words.choice.inputs[q]) > c) {
+      if (names_input(q) && count_shared_words(s, words.choice.inputs[q]) > named) {
         r.doubt.push_back("the asked quantity is the input " + procedure.inputs[q].symbol);
         break;
       }
@@ -399,12 +413,17 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
     // A short word of the capability's name ("dc" of "DC gain of a digital
     // filter") is a word, not a symbol.
     // A short word that a value is converted to ("in dB") or that names
-    // the asked quantity by its unit ("how many mW") is no symbol either.
-    if (char_count(w) < 3 && !worded.writes(w) && !asked.conversion && !unit_named) {
+    // the asked quantity by its unit ("how many mW", "how many dB of SNR")
+    // is no symbol either.
+    if (char_count(w) < 3 && !worded.writes(w) && !asked.conversion && !unit_named && !is_decibel_text(w)) {
       r.doubt.push_back("the asked quantity is written as the symbol '" + w + "'");
       break;
     }
-    bool accepted = known.writes(w) || unit_named;
+    // (A word of an input is a word of the capability: "butterworth design
+    // order 4" names the order it is given.)
+    bool accepted = known.writes(w) || unit_named ||
+                    std::any_of(words.choice.inputs.begin(), words.choice.inputs.end(),
+                                [&](const WordSet& in) { return in.contains(w); });
     if (!accepted && w.find('-') != std::string::npos) {
       accepted = true;
       for (const std::string& raw : split_text(w, '-')) {

@@ -86,7 +86,7 @@ std::string joined_word(std::string_view word) {
 std::string word_stem(std::string_view w) {
   std::string s(w);
   if (s.size() > 5 && s.ends_with("ing")) s.resize(s.size() - 3);
-  else if (s.size() > 4 && s.ends_with("ed")) s.resize(s.size() - 2);
+  else if (is_participle(s)) s.resize(s.size() - 2);
   if (s.size() > 3 && s.ends_with('e')) s.pop_back();
   return s;
 }

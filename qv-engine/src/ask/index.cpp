@@ -176,6 +176,21 @@ QuestionIndex build_question_index(const Model& model) {
   index.procedure_words.reserve(model.procedures.size());
   for (const Procedure& p : model.procedures)
     index.procedure_words.push_back(std::make_shared<const ProcedureWords>(build_procedure_words(p, index)));
+  for (const Procedure& p : model.procedures)
+    for (const InputSpec& in : p.inputs) {
+      std::vector<std::string> names = in.words;
+      names.push_back(in.symbol);
+      for (const std::string& name : names) {
+        std::string written = lower_text(name);
+        while (written.ends_with('_')) written.pop_back();
+        if (!written.empty() && char_count(written) <= 3 && written.find(' ') == std::string::npos)
+          index.input_written_names.insert(std::move(written));
+      }
+    }
+  for (const std::shared_ptr<const ProcedureWords>& words : index.procedure_words)
+    for (const std::string& head : words->input_heads)
+      if (char_count(head) > 2 && std::none_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        index.quantity_nouns.insert(head);
   index.asked_words.reserve(model.procedures.size());
   for (const Procedure& p : model.procedures)
     index.asked_words.push_back(std::make_shared<const AskedWords>(build_asked_words(p, index, model)));

@@ -33,21 +33,11 @@ constexpr float kLooseLeadCost = 0.25f;
 // reader does not know costs a little.
 constexpr float kEndLooseCost = 0.5f;
 constexpr float kUnknownNameCost = 0.25f;
-// How far a name's best input must stand above the next for the name to say
-// which input it is.
-constexpr float kStretchMargin = 1.5f;
 
 // The stop words and marks that join a name to the value right after it.
 bool name_joiner(const QuestionToken& w) {
   return w.text == "=" || w.text == ":" || w.lower == "of" || w.lower == "at" || w.lower == "is" ||
          w.lower == "are" || w.lower == "was" || w.lower == "were";
-}
-
-// A decibel word right after a value ("[20, 10] dB", "40 dBi") is written
-// as its unit: it names neither that value nor the next.
-bool decibel_word(const QuestionToken& w) {
-  return w.kind == TokenKind::Word && (w.lower == "db" || w.lower == "dbi" || w.lower == "dbm" || w.lower == "dbw" ||
-                                       w.lower == "dbc" || w.lower == "dbfs");
 }
 
 const NameWord* word_at(const std::vector<NameWord>& words, size_t position) {
@@ -78,7 +68,13 @@ struct ChainGap {
 // at least one word stands there.
 std::optional<ChainGap> run_on_gap(Tokens t, const ValueWords& a, const ValueWords& b) {
   size_t a_end = a.position + a.skip;
-  if (a_end + 1 < t.size() && decibel_word(t[a_end + 1])) ++a_end;
+  if (a_end + 1 < t.size() && is_decibel_word(t[a_end + 1])) ++a_end;
+  // A trail read across "of" ("1 dB of passband ripple FSTOP 12 kHz") runs
+  // on from there.
+  if (a.trail_of && a_end + 1 < t.size() && t[a_end + 1].lower == "of") {
+    ++a_end;
+    if (a_end + 1 < t.size() && is_article(t[a_end + 1])) ++a_end;
+  }
   if (b.position <= a_end + 1) return std::nullopt;
   // A value named by an action read across another value ("Sampling a
   // 25 kHz tone at 20 kHz") has its name elsewhere, and one whose name is
@@ -127,7 +123,7 @@ int name_reading(const std::vector<float>& row) {
     }
   }
   if (!(best > 0.0f)) return -1;
-  if (kStretchMargin * second > best) return -2;
+  if (kNameMargin * second > best) return -2;
   return static_cast<int>(at);
 }
 
@@ -136,12 +132,13 @@ enum class Says : unsigned char {
   Nothing,  // no word
   Result,   // the words name a result of the capability rather than an input
   Unknown,  // content words that name neither an input nor a result ("tone", "termination")
+  Other,    // words that name only inputs the value cannot be ("length" beside 300 ohm)
   Several,  // the words name several inputs the value fits alike ("envelope")
   One,      // the words name one input the value fits ("cutoff")
 };
 
 bool is_name(Says s) { return s == Says::Several || s == Says::One; }
-bool can_name(Says s) { return is_name(s) || s == Says::Unknown; }
+bool can_name(Says s) { return is_name(s) || s == Says::Unknown || s == Says::Other; }
 
 // The sides a value may take: its own lead or trail alone where it is tied
 // to it.
@@ -201,7 +198,7 @@ struct ChainReader {
     const std::vector<float> row = context.scores(v, pieces);
     const float best = row.empty() ? 0.0f : *std::max_element(row.begin(), row.end());
     if (context.result(v, pieces)) return Says::Result;
-    if (!(best > 0.0f)) return Says::Unknown;
+    if (!(best > 0.0f)) return context.other(v, pieces) ? Says::Other : Says::Unknown;
     return name_reading(row) >= 0 ? Says::One : Says::Several;
   }
   // The input a name gives a value: its index where it says one, -2 where
@@ -212,7 +209,8 @@ struct ChainReader {
     return s == Says::One ? name_reading(context.scores(v, all_pieces(words))) : -1;
   }
 
-  // What words cost when no value takes them.
+  // What words cost when no value takes them (words that name another
+  // input than the value can be cost nothing: they may be another value's).
   static float unread_cost(Says s) {
     if (s == Says::One) return kEndUnreadCost;
     if (s == Says::Several || s == Says::Unknown) return kEndLooseCost;
@@ -285,15 +283,7 @@ struct ChainReader {
       } else if (!names_none(trail_alone, c, m) || !names_none(lead_alone, c, m)) {
         continue;
       }
-      // Where an ordinal's or a hyphen's word ends the one part, or "=" or
-      // ":" ties the other to its value, the words are cut there as
-      // written ("2nd order sampling frequency = 16 kHz").
-      const bool written_cut = (values[g].words->trail_glued && c == 1) ||
-                               (right && values[g + 1].marked &&
-                                std::all_of(gap.as_lead.begin() + static_cast<std::ptrdiff_t>(c), gap.as_lead.end(),
-                                            [](const NameWord* w) { return w != nullptr; }) &&
-                                (c == 0 || gap.as_lead[c - 1] == nullptr));
-      if (left && right && !written_cut) {
+      if (left && right) {
         // A generic word alone after a name ends that name: "sampling
         // frequency" is one name, not "sampling" and "frequency".
         if (rp.size() == 1 && context.generic(rp.front())) continue;
@@ -305,8 +295,8 @@ struct ChainReader {
       // Where both take words, a cut between two words that stand side by
       // side in a name of an input cuts that name ("sampling | rate cutoff",
       // "load | impedance", "passband | ripple"): it is no reading of the
-      // words, unless a mark cuts them so.
-      if (left && right && !written_cut && context.one_name(*gap.as_trail[c - 1], *gap.as_lead[c])) continue;
+      // words.
+      if (left && right && context.one_name(*gap.as_trail[c - 1], *gap.as_lead[c])) continue;
       const size_t taken = (left ? c : 0) + (right ? m - c : 0);
       if (!best || taken > best_taken) {
         best.emplace(std::move(lp), std::move(rp));
@@ -330,7 +320,7 @@ struct ChainReader {
   // know as a name here, and for a loose lead.
   float taken_cost(size_t v, const std::vector<NameWord>& words, bool loose) const {
     float cost = loose ? kLooseLeadCost : 0.0f;
-    if (!words.empty() && says(v, words) == Says::Unknown) cost += kUnknownNameCost;
+    if (!words.empty() && (says(v, words) == Says::Unknown || says(v, words) == Says::Other)) cost += kUnknownNameCost;
     return cost;
   }
 
@@ -429,14 +419,7 @@ struct ChainReader {
   }
 };
 
-std::string join_or(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? " or " : ", ";
-    out += items[i];
-  }
-  return out;
-}
+std::string join_or(const std::vector<std::string>& items) { return listed_values(items, " or "); }
 
 // The words at the far end of a name that speak for the capability itself
 // are the question's, not the name's ("digital butterworth lowpass
@@ -479,7 +462,7 @@ std::vector<NameWord> usable_lead(const ChainValue& v, bool& loose) {
 // unit.
 std::vector<NameWord> usable_trail(Tokens t, const ValueWords& w) {
   std::vector<NameWord> trail = w.trail_words;
-  if (!trail.empty() && trail.front().position == w.position + w.skip + 1 && decibel_word(t[trail.front().position]))
+  if (!trail.empty() && trail.front().position == w.position + w.skip + 1 && is_decibel_word(t[trail.front().position]))
     trail.erase(trail.begin());
   return trail;
 }
@@ -708,14 +691,16 @@ NameReading read_names(Tokens t, const std::vector<ChainValue>& values, const Ch
     for (const Option& o : options[v]) inputs.push_back(o.input);
     std::sort(inputs.begin(), inputs.end(), [](int x, int y) { return x >= 0 && y >= 0 ? x < y : x > y; });
     std::vector<std::string> readings;
-    bool unnamed = false;
+    bool unnamed = false, several = false;
     for (const int r : inputs) {
       if (r < 0) {
         unnamed = unnamed || r == -1;
+        several = several || r == -2;
         continue;
       }
       readings.push_back(symbols[static_cast<size_t>(r)]);
     }
+    if (several) readings.push_back("named by words that name several inputs alike");
     if (unnamed) readings.push_back("named by no word");
     out.notes.push_back(context.stated(v) + " is " + join_or(readings) +
                         " as the words around it are read: it is placed in neither");

@@ -10,8 +10,9 @@
 // anywhere, each part a name of its own or taken whole; where a comma, "and"
 // or any other break stands there, the cut is fixed at the break. A reading
 // costs a little for every value left without a name and for every name
-// left unread between or around the values; words that name something are
-// never left over between two run-on values. The cost is a sum of terms
+// left unread between or around the values (nothing for words that name
+// only inputs the value cannot be: they may be the next value's); words
+// that name something are never left over between two run-on values. The cost is a sum of terms
 // that each depend on one value's side or on two neighbours' sides, so one
 // forward and one backward pass along the chain (chain.h) find the readings
 // of least cost, however many values the question states.
@@ -69,6 +70,9 @@ struct ChainContext {
   // value fits: for one of its results more than for any such input, or,
   // naming no such input, for its name or a choice of its inputs.
   std::function<bool(size_t value, const std::vector<WeightedWord>& words)> result;
+  // The words name only inputs that the value cannot be (a line length
+  // beside 300 ohm).
+  std::function<bool(size_t value, const std::vector<WeightedWord>& words)> other;
   // The words all stand in the name of one of the capability's results.
   std::function<bool(const std::vector<WeightedWord>& words)> one_result;
   // A word that ends the names of many inputs ("frequency", "power"): alone

@@ -51,6 +51,7 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   ReaderState st{index, model, procedure, procedure_words(index, model, procedure, scratch), tokens,
                  std::vector<char>(tokens.size(), 0)};
   st.reading.key = procedure.key;
+  for (const InputSpec& in : procedure.inputs) st.dims.push_back(input_dim(model, in));
   auto moved = [&](size_t q) { return respelled.position.empty() || q >= respelled.position.size() ? q : respelled.position[q]; };
   for (const UnreadNumber& u : joined.unread)
     for (size_t q = u.position; q < u.position + u.token_count; ++q)
@@ -74,10 +75,11 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
   st.reading.unread += joined.unread.size();
   for (const UnreadNumber& u : in_names.unread) st.reading.doubt.push_back(u.note);
   st.reading.unread += in_names.unread.size();
-  read_choices(st);
+  const std::vector<std::string> words = question_words(tokens);
+  read_choices(st, words);
 
   WordSet question_set;
-  for (const std::string& w : question_words(tokens)) question_set.insert(normalize_word(w));
+  for (const std::string& w : words) question_set.insert(normalize_word(w));
   const float n_caps = static_cast<float>(index.capabilities.size());
   const float rare = std::log(n_caps / 15.0f + 1.0f);
 
@@ -110,6 +112,11 @@ Reading read_procedure_question(const QuestionIndex& index, const Model& model, 
     }
   }
   read_asked_quantity(r, index, model, procedure, tokens, question_set, rare);
+  // A note is said once, however many values or inputs led to it.
+  std::vector<std::string> said;
+  for (std::string& note : r.doubt)
+    if (std::find(said.begin(), said.end(), note) == said.end()) said.push_back(std::move(note));
+  r.doubt = std::move(said);
   return std::move(st.reading);
 }
 

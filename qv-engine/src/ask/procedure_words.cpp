@@ -2,6 +2,8 @@
 // question's words with (see procedure_words.h).
 #include "ask/procedure_words.h"
 
+#include "ask/value_text.h"
+
 #include <algorithm>
 
 namespace qv::ask {
@@ -104,6 +106,11 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
     out.companion.push_back(w.size() < all ? 1 : 0);
     out.own.push_back(std::move(w));
     out.lowered_symbols.push_back(lower_text(in.symbol));
+    out.numeric_choices.push_back(
+        in.type == "choice" && !in.choices.empty() &&
+                std::all_of(in.choices.begin(), in.choices.end(), [](const std::string& c) { return read_f64_text(c).has_value(); })
+            ? 1
+            : 0);
     std::vector<std::string> phrases = in.words;
     phrases.push_back(in.meaning);
     for (const std::string& phrase : phrases) {
@@ -112,7 +119,10 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
         if (pt[k].kind != TokenKind::Word || pt[k + 1].kind != TokenKind::Word) continue;
         const std::string a = normalize_word(remove_apostrophes(pt[k].lower));
         const std::string b = normalize_word(remove_apostrophes(pt[k + 1].lower));
-        if (!is_stop_word(a) && !is_stop_word(b)) out.input_pairs.emplace(a, b);
+        if (is_stop_word(a) || is_stop_word(b)) continue;
+        out.input_pairs.emplace(a, b);
+        std::vector<size_t>& holders = out.pair_inputs[a + '\n' + b];
+        if (holders.empty() || holders.back() != q) holders.push_back(q);
       }
     }
     const std::vector<QuestionToken> mt = tokenize_question(in.meaning);

@@ -44,6 +44,9 @@ struct ProcedureWords {
   // of its other names ("passband ripple", "load impedance", "frequency
   // deviation"), in normal form: a name is not cut between them.
   std::set<std::pair<std::string, std::string>> input_pairs;
+  // For each of those pairs, written "first\nsecond", the inputs whose
+  // names hold it, in declared order.
+  TextMap<std::vector<size_t>> pair_inputs;
   // The head noun of each input's meaning, in normal form ("amplitude" of
   // "peak amplitude of the wave", "order" of "filter order"); empty where
   // the meaning has none.
@@ -71,6 +74,8 @@ struct ProcedureWords {
   std::string name_end;
   // The inputs' symbols, lowercased.
   std::vector<std::string> lowered_symbols;
+  // Whether each input is a choice of numbers ("2" to "64").
+  std::vector<char> numeric_choices;
 };
 
 // The words of a procedure of the model, worked out anew.

@@ -79,7 +79,7 @@ std::vector<char> asked_positions(const ReaderState& st) {
     if (is_phrase_end_word(w) || is_question_verb(normalize_word(w))) break;
     // A participle before "at" is the action the value after it is the rate
     // of ("bilinear RC lowpass sampled at 8 kHz").
-    if (w.size() > 4 && w.ends_with("ed") && p + 1 < t.size() && t[p + 1].lower == "at") break;
+    if (is_participle(w) && p + 1 < t.size() && t[p + 1].lower == "at") break;
     head.push_back(p);
     // So does a word the name itself hyphenates round a stop word
     // ("signal-to-noise ratio signal 1 W").
@@ -181,7 +181,7 @@ std::vector<char> asked_positions(const ReaderState& st) {
       if (!is_number_type(in.type) || !input_open(st, in)) continue;
       row[q] = word_match_score(last, st.words.own[q], st.index.word_weights);
     }
-    if (one_stands_out(row, 1.5f)) {
+    if (one_stands_out(row, kNameMargin)) {
       const InputSpec& in = st.procedure.inputs[static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin())];
       const Dim* dim = input_dim(st.model, in);
       bool fits = dim != nullptr ? (unit && unit->scale.dim == *dim) : (!unit || unit->scale.dim.dimensionless());

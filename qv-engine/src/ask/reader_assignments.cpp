@@ -46,6 +46,9 @@ void read_assignments(ReaderState& st) {
   for (const InputSpec& in : st.procedure.inputs) lowered.push_back(lower_text(in.symbol));
   for (size_t i = 0; i + 2 < n; ++i) {
     if (t[i].kind != TokenKind::Word || (t[i + 1].text != "=" && t[i + 1].text != ":")) continue;
+    // A symbol written after "in", "to" or "into" is what the value is asked
+    // in ("voltage ratio in dB: 25"), not the value's name.
+    if (i > 0 && (t[i - 1].lower == "in" || t[i - 1].lower == "to" || t[i - 1].lower == "into")) continue;
     // The symbol as written; otherwise the one symbol that differs from it
     // only in case (FS for fs). D and d of one procedure are two symbols,
     // and neither takes the other's value.
@@ -62,7 +65,13 @@ void read_assignments(ReaderState& st) {
     const size_t j = i + 2;
     if (st.used[j]) continue;  // a number written with commas that is not read
     if (k == lowered.size()) {
-      if (st.index.input_symbols.count(t[i].lower) > 0 && another_input_takes(st, t[i].lower, j)) {
+      // (Another capability's symbol written as the last word of a longer
+      // name is that name's word: "energy-per-bit to noise ratio = 16 dB".)
+      // ("Eb/N0 (per bit) ratio: 10 dB": a gloss in brackets stands inside it.)
+      const bool ends_a_name = i > 0 && ((t[i - 1].kind == TokenKind::Word && !naming_pieces(t[i - 1]).empty() &&
+                                          !(i >= 2 && t[i - 2].kind == TokenKind::Number)) ||
+                                         (t[i - 1].kind == TokenKind::Mark && t[i - 1].text == ")"));
+      if (!ends_a_name && st.index.input_symbols.count(t[i].lower) > 0 && another_input_takes(st, t[i].lower, j)) {
         st.used[j] = 1;
         st.reading.unread += 1;
       }
@@ -89,7 +98,7 @@ void read_assignments(ReaderState& st) {
         value = prefix ? InputValue::text(t[j].text + " " + *unit_with_prefix(st, in, *prefix))
                        : InputValue::number(t[j].number);
       } else {
-        st.reading.doubt.push_back(unfit_note(st, f, in));
+        note_value(st, stated_number_text(t, f), unfit_reason(st, f, in));
         st.reading.unread += 1;
         st.used[i] = st.used[i + 1] = st.used[j] = 1;
         continue;
@@ -100,7 +109,7 @@ void read_assignments(ReaderState& st) {
           for (size_t q = j + 1; q <= j + u->token_count && q < n; ++q) st.used[q] = 1;
           value = InputValue::text(t[j].text + " " + u->text);
         } else {
-          st.reading.doubt.push_back(in.symbol + " needs a unit of its kind");
+          note_value(st, t[j].text + (u ? " " + u->text : std::string()), in.symbol + " needs a unit of its kind");
         }
       } else if (read_unknown_unit_after(t, j)) {
         // No value: the number stays free, and the free numbers' step says
@@ -120,7 +129,7 @@ void read_assignments(ReaderState& st) {
           value = InputValue::number(t[j].number);
         }
       } else {
-        st.reading.doubt.push_back(in.symbol + " is a pure number, but a unit is written after it");
+        note_value(st, t[j].text + " " + u->text, in.symbol + " is a pure number, but a unit is written after it");
       }
     } else if (t[j].kind == TokenKind::Group && !is_number_type(in.type)) {
       if (std::optional<std::string> note = decimal_comma_list_note(t[j].text)) {
@@ -142,7 +151,10 @@ void read_assignments(ReaderState& st) {
       }
     } else if (t[j].kind == TokenKind::Word && (in.type == "choice" || in.type == "text")) {
       if (ends_word_value(t, j)) value = InputValue::text(t[j].text);
-      else st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
+      else {
+        st.reading.doubt.push_back(in.symbol + " is written as an expression this reader does not read");
+        st.unread_assignments.push_back(in.symbol);
+      }
     }
     if (!value) continue;
     if (st.given.find(in.symbol) != st.given.end()) given_twice(st, in.symbol);

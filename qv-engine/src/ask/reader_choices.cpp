@@ -28,16 +28,15 @@ bool phrase_occurs_in(const std::vector<std::string>& phrase, const std::vector<
 
 }  // namespace
 
-void read_choices(ReaderState& st) {
-  const std::vector<std::string> w = question_words(st.tokens);
+void read_choices(ReaderState& st, const std::vector<std::string>& w) {
   size_t cursor = 0;
   std::vector<const InputSpec*> choice_inputs;
   while (const InputSpec* in = next_choice_input(st.procedure, st.given, cursor)) choice_inputs.push_back(in);
   for (const InputSpec* in : choice_inputs) {
     // A choice is read in its parts only where no assignment to the input
     // was left unread ("btype = low pass filter" keeps its note alone).
-    const std::string unread = in->symbol + " is written as an expression this reader does not read";
-    const bool in_parts = std::find(st.reading.doubt.begin(), st.reading.doubt.end(), unread) == st.reading.doubt.end();
+    const bool in_parts =
+        std::find(st.unread_assignments.begin(), st.unread_assignments.end(), in->symbol) == st.unread_assignments.end();
     const std::string* found = nullptr;
     size_t count = 0;
     for (const std::string& choice : in->choices) {

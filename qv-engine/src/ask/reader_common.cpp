@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "ask/reader_state.h"
 
@@ -14,24 +16,104 @@ bool ReaderState::generic_word(const std::string& w) const {
   return it != index.input_word_families.end() && it->second >= 4;
 }
 
-float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q) const {
-  return word_match_score(name, words.own[q], index.word_weights) +
-         0.5f * word_match_score(name, words.borrowed[q], index.word_weights);
+namespace {
+
+// Which inputs each word of a name is bound to: two words that stand side
+// by side as they do in a name of an input ("center conductor", "passband
+// corner", "inner diameter" of the inner diameter of the outer conductor)
+// name that input whole. A word of the pair that is another input's own
+// name ("inner", the inner conductor's) binds only where another word of
+// the name names the pair's input alone ("shield inner diameter", "outer
+// conductor of inner diameter"): "inner diameter" alone is the inner
+// conductor's. bound[i * inputs + r]: word i is bound to input r.
+std::vector<char> bound_words(const ProcedureWords& words, const std::vector<WeightedWord>& name) {
+  const size_t inputs = words.own.size();
+  std::vector<char> bound;
+  if (name.size() < 2) return bound;
+  const std::vector<WordSet>& own = words.own;
+  auto alone = [&](size_t j, size_t r) {
+    if (!own[r].contains(name[j].word)) return false;
+    for (size_t o = 0; o < own.size(); ++o)
+      if (o != r && own[o].contains(name[j].word)) return false;
+    return true;
+  };
+  thread_local std::string key;
+  for (size_t i = 0; i + 1 < name.size(); ++i) {
+    key.assign(name[i].word).append(1, '\n').append(name[i + 1].word);
+    auto it = words.pair_inputs.find(key);
+    if (it == words.pair_inputs.end()) continue;
+    for (const size_t r : it->second) {
+      bool binds = own[r].contains(name[i].word) && own[r].contains(name[i + 1].word);
+      for (size_t j = 0; j < name.size() && !binds; ++j) binds = j != i && j != i + 1 && alone(j, r);
+      if (!binds) continue;
+      if (bound.empty()) bound.assign(name.size() * inputs, 0);
+      bound[i * inputs + r] = bound[(i + 1) * inputs + r] = 1;
+    }
+  }
+  return bound;
+}
+
+}  // namespace
+
+float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, bool specific) const {
+  return name_score(name, q, specific, bound_words(words, name));
+}
+
+float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, bool specific,
+                              const std::vector<char>& bound) const {
+  const size_t inputs = words.own.size();
+  const std::vector<WordSet>& own = words.own;
+  if (bound.empty() && !specific)
+    return word_match_score(name, own[q], index.word_weights) +
+           0.5f * word_match_score(name, words.borrowed[q], index.word_weights);
+  // Words bound to other inputs count not for this one; those bound to it
+  // count for it even where its words leave them to another input ("inner"
+  // of "shield inner diameter").
+  std::vector<WeightedWord> counted;
+  float whole = 0.0f;
+  std::vector<std::string_view> added;
+  for (size_t i = 0; i < name.size(); ++i) {
+    bool elsewhere = false, here = false;
+    if (!bound.empty())
+      for (size_t r = 0; r < inputs; ++r) {
+        if (!bound[i * inputs + r]) continue;
+        if (r == q) here = true;
+        else elsewhere = true;
+      }
+    if ((elsewhere && !here) || (specific && generic_word(name[i].word))) continue;
+    counted.push_back(name[i]);
+    if (here && !own[q].contains(name[i].word) &&
+        std::find(added.begin(), added.end(), name[i].word) == added.end()) {
+      added.push_back(name[i].word);
+      auto it = index.word_weights.find(name[i].word);
+      whole += name[i].weight * std::max(it == index.word_weights.end() ? 1.0f : it->second, 0.5f);
+    }
+  }
+  return whole + word_match_score(counted, own[q], index.word_weights) +
+         0.5f * word_match_score(counted, words.borrowed[q], index.word_weights);
 }
 
 std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& name, const std::vector<char>& fit) const {
   std::vector<float> row(fit.size(), 0.0f), specific(fit.size(), 0.0f);
-  std::vector<WeightedWord> rest;
-  for (const WeightedWord& w : name)
-    if (!generic_word(w.word)) rest.push_back(w);
+  if (std::none_of(fit.begin(), fit.end(), [](char x) { return x != 0; })) return row;
+  size_t generic = 0;
+  for (const WeightedWord& w : name) generic += generic_word(w.word) ? 1 : 0;
+  const bool some_generic = generic > 0 && generic < name.size();
   bool rest_names = false;
   // (A generic head noun is the name's last word: "sample frequency"; in
   // "signal sampled" the noun comes first and is named by the words after.)
-  const bool qualified = rest.size() < name.size() && !rest.empty() && generic_word(name.back().word);
+  const bool qualified = some_generic && generic_word(name.back().word);
+  const std::vector<char> bound = bound_words(words, name);
+  // (With no word bound to an input, the words count as they stand: the
+  // name less its generic nouns is written once.)
+  std::vector<WeightedWord> rest;
+  if (bound.empty() && some_generic)
+    for (const WeightedWord& w : name)
+      if (!generic_word(w.word)) rest.push_back(w);
   for (size_t q = 0; q < fit.size(); ++q) {
     if (!fit[q]) continue;
-    row[q] = name_score(name, q);
-    if (rest.size() < name.size() && !rest.empty()) specific[q] = name_score(rest, q);
+    row[q] = name_score(name, q, false, bound);
+    if (some_generic) specific[q] = bound.empty() ? name_score(rest, q, false, bound) : name_score(name, q, true, bound);
     rest_names = rest_names || specific[q] > 0.0f;
   }
   // A generic head noun with words before it that name nothing here names
@@ -110,6 +192,8 @@ bool list_fits(const Json& list, const InputSpec& in) {
 
 bool is_whole_number(double x) { return x - std::trunc(x) == 0.0; }
 
+bool takes_numbers(const InputSpec& in) { return is_number_type(in.type) || has_numeric_choices(in); }
+
 std::optional<std::string> unit_with_prefix(const ReaderState& st, const InputSpec& in, const PrefixAfter& prefix) {
   const Kind* k = in.kind.empty() ? nullptr : st.model.find_kind(in.kind);
   if (k == nullptr) return std::nullopt;
@@ -123,29 +207,59 @@ bool takes_factor(const InputSpec& in) {
   return true;
 }
 
-std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
-  const std::string stated = stated_number_text(st.tokens, f);
+std::string unfit_reason(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
   if (input_dim(st.model, in) != nullptr) {
-    if (f.factor) return stated + ": " + in.symbol + " is a quantity of a unit, not a factor of another value";
-    if (f.prefix) return stated + ": " + in.symbol + " needs a unit of its kind, not a prefix alone";
+    if (f.factor) return in.symbol + " is a quantity of a unit, not a factor of another value";
+    if (f.prefix) return in.symbol + " needs a unit of its kind, not a prefix alone";
     return in.symbol + " needs a unit of its kind";
   }
-  if (f.prefix) return stated + ": " + in.symbol + " is a pure number, not one written with the prefix " + std::string(f.prefix->text);
-  if (f.factor) return stated + ": " + in.symbol + " is not a factor of another value";
+  if (f.prefix) return in.symbol + " is a pure number, not one written with the prefix " + std::string(f.prefix->text);
+  if (f.factor) return in.symbol + " is not a factor of another value";
   return in.symbol + " is a pure number, but a unit is written after it";
 }
 
+void note_value(ReaderState& st, std::string written, std::string says) {
+  for (auto& [said, values] : st.value_notes)
+    if (said == says) {
+      values.push_back(std::move(written));
+      return;
+    }
+  st.value_notes.emplace_back(std::move(says), std::vector<std::string>{std::move(written)});
+}
+
+void write_value_notes(ReaderState& st) {
+  for (const auto& [says, values] : st.value_notes) st.reading.doubt.push_back(listed_values(values) + ": " + says);
+  st.value_notes.clear();
+}
+
 bool number_fits(const ReaderState& st, const FreeNumber& f, const InputSpec& in) {
+  // The input's place among the procedure's inputs (it is one of them).
+  const std::vector<InputSpec>& all = st.procedure.inputs;
+  size_t q = 0;
+  while (q < all.size() && &all[q] != &in) ++q;
+  const bool choice = q < all.size() ? st.words.numeric_choices[q] != 0 : has_numeric_choices(in);
+  // A choice of numbers takes a plain number that is one of them.
+  if (choice)
+    return f.plain && f.decibel.empty() && !f.percent && !f.ordinal && !f.rate && !f.unknown && !f.prefix && !f.factor &&
+           numeric_choice(in, st.tokens[f.position].number) != nullptr;
   if (!is_number_type(in.type)) return false;
+  // A bare number does not fill an input in decibels that the question
+  // gives a value in decibels ("symbol alphabet = 64, Eb/N0 = 16 dB").
+  if (f.plain && f.decibel.empty() && !f.prefix && !f.factor && q < st.decibels_stated.size() && st.decibels_stated[q])
+    return false;
   if (f.prefix) return unit_with_prefix(st, in, *f.prefix).has_value();
-  if (f.factor && (!takes_factor(in) || input_dim(st.model, in) != nullptr)) return false;
-  const Dim* dim = input_dim(st.model, in);
+  const Dim* dim = q < st.dims.size() ? st.dims[q] : input_dim(st.model, in);
+  if (f.factor && (!takes_factor(in) || dim != nullptr)) return false;
   bool ok = dim != nullptr ? (f.unit && f.unit->scale.dim == *dim)
                            : (f.plain || (f.rate && meaning_takes_bit_rate(in.meaning)));
   if (ok && in.type == "integer") ok = is_whole_number(st.tokens[f.position].number) && !f.percent && !f.rate;
   // An ordinal counts: it is a whole number of something.
   if (ok && f.ordinal) ok = in.type == "integer";
   return ok;
+}
+
+bool takes_decibels(const ReaderState& st, size_t q, const std::string& decibel) {
+  return st.words.inputs[q].contains(normalize_word(decibel));
 }
 
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in) {
@@ -203,6 +317,7 @@ std::string stated_number_text(Tokens t, const FreeNumber& f) {
   else if (f.unit) text += " " + f.unit->text;
   else if (f.rate) text += " " + f.rate->text;
   else if (f.unknown) text += " " + f.unknown->text;
+  else if (!f.decibel.empty() && f.position + f.skip + 1 < t.size()) text += " " + t[f.position + f.skip + 1].text;
   else if (f.prefix) text.append(f.prefix->text);
   else if (f.factor) text += "x";
   return text;
@@ -222,7 +337,7 @@ std::string stated_value_text(const ReaderState& st, const ValueRef& v) {
 std::vector<WeightedWord> with_stems(const std::vector<WeightedWord>& words) {
   std::vector<WeightedWord> out = words;
   for (const WeightedWord& w : words) {
-    if (w.word.size() > 4 && w.word.ends_with("ed")) {
+    if (is_participle(w.word)) {
       out.push_back({normalize_word(w.word.substr(0, w.word.size() - 2)), w.weight});
       out.push_back({normalize_word(w.word.substr(0, w.word.size() - 1)), w.weight});
     }

@@ -8,14 +8,6 @@
 
 namespace qv::ask {
 
-namespace {
-
-// How far a name's best input must stand above the next to say which input
-// it is.
-constexpr float kMargin = 1.5f;
-
-}  // namespace
-
 // Reads the names of the stated lists and numbers together (see
 // name_chain.h): which words name each of them.
 void read_value_names(ReaderState& st) {
@@ -147,11 +139,39 @@ void read_value_names(ReaderState& st) {
     if (const auto it = result_said.find(key); it != result_said.end()) return it->second;
     return result_said.emplace(std::move(key), names_result(st, refs[v], fit[v], given)).first->second;
   };
+  std::unordered_map<std::string, bool> other_said;
+  context.other = [&](size_t v, const std::vector<WeightedWord>& words) {
+    std::string key = said_key(fit_class[v], words);
+    if (const auto it = other_said.find(key); it != other_said.end()) return it->second;
+    const std::vector<float> row = st.name_scores(words, open_input);
+    bool other = false;
+    for (size_t q = 0; q < row.size() && !other; ++q) other = row[q] > 0.0f && !fit[v][q];
+    return other_said.emplace(std::move(key), other).first->second;
+  };
   std::vector<ChainValue> values;
   for (size_t v = 0; v < refs.size(); ++v) {
     ValueWords& w = words_at(refs[v]);
     // The lead's farthest word as read, before any is trimmed.
     const size_t lead_start = w.lead_words.empty() ? 0 : w.lead_words.back().position;
+    // A word the reader does not know beyond the lead's nearest word ends
+    // the name there: it and the words before it are the question's own
+    // ("I've got noise at 50 uW", "an oscilloscope trace peak of the
+    // envelope 900 mV"). Nearest a value written after "at" or "to" it is
+    // the verb that says where the named thing stands ("the passband ends
+    // at 3 kHz", "the carrier level comes to 5 mW"): the words before it
+    // name the value. Elsewhere a name whose nearest word the reader does
+    // not know names nothing it knows ("zudirum [20, 10] dB").
+    for (size_t k = 1; k < w.lead_words.size(); ++k)
+      if (!name_word_known(st, w.lead_words[k])) {
+        w.lead_words.resize(k);
+        break;
+      }
+    if (w.lead_words.size() >= 2 && !name_word_known(st, w.lead_words.front()) && w.position > 0 &&
+        (t[w.position - 1].lower == "at" || t[w.position - 1].lower == "to")) {
+      w.lead_words.erase(w.lead_words.begin());
+      w.lead_symbol = t[w.lead_words.front().position].text;
+      w.lead_verb = false;
+    }
     // The far words of a lead that speak for the capability itself are no
     // part of the name ("butterworth lowpass coefficients corner frequency
     // = 1 kHz", "a radar echo transmit frequency 24 GHz", "signal to noise
@@ -160,11 +180,15 @@ void read_value_names(ReaderState& st) {
     // value cannot be ("rectangular pulse spectrum frequency = 250 Hz").
     // (Nor those that name only results the value cannot be: "quarter-wave
     // matching section frequency 1 GHz", where the section has a length.)
+    // (A number written with no unit may be an input that takes one, its
+    // unit left out: "passband corner of 200".)
+    const bool bare = !refs[v].list && st.nums[refs[v].index].plain && st.nums[refs[v].index].decibel.empty() &&
+                      !st.nums[refs[v].index].percent && !st.nums[refs[v].index].ordinal;
     auto names_other_only = [&](const std::vector<WeightedWord>& words) {
       bool other = false;
       for (size_t q = 0; q < p.inputs.size(); ++q) {
         if (!open_input[q] || !(word_match_score(words, own[q], st.index.word_weights) > 0.0f)) continue;
-        if (fits(refs[v], p.inputs[q])) return false;
+        if (fits(refs[v], p.inputs[q]) || (bare && st.dims[q] != nullptr)) return false;
         other = true;
       }
       for (const WordSet& o : st.words.outputs) other = other || word_match_score(words, o, st.index.word_weights) > 0.0f;
@@ -195,7 +219,7 @@ void read_value_names(ReaderState& st) {
       if (near.empty() || beyond.empty()) return false;
       const std::vector<float> near_row = st.name_scores(near, fit[v]);
       const std::vector<float> far_row = st.name_scores(beyond, fit[v]);
-      if (!one_stands_out(near_row, kMargin) || !one_stands_out(far_row, kMargin)) return false;
+      if (!one_stands_out(near_row, kNameMargin) || !one_stands_out(far_row, kNameMargin)) return false;
       const size_t near_input = static_cast<size_t>(std::max_element(near_row.begin(), near_row.end()) - near_row.begin());
       const size_t far_input = static_cast<size_t>(std::max_element(far_row.begin(), far_row.end()) - far_row.begin());
       // (Words the far words' input has as well name it whole: "imaginary
@@ -345,12 +369,12 @@ void read_value_names(ReaderState& st) {
                           (t[after].kind == TokenKind::Mark && t[after].text != "=" && t[after].text != ":") ||
                           t[after].kind == TokenKind::Number || t[after].kind == TokenKind::Group;
         const std::vector<float> trail_row = st.name_scores(all_pieces(w.trail_words), fit[v]);
-        trail_names_other = ends && one_stands_out(trail_row, kMargin) && one_stands_out(row, kMargin) &&
+        trail_names_other = ends && one_stands_out(trail_row, kNameMargin) && one_stands_out(row, kNameMargin) &&
                             std::max_element(trail_row.begin(), trail_row.end()) - trail_row.begin() !=
                                 std::max_element(row.begin(), row.end()) - row.begin();
       }
       sv.marked = w.lead_mark && !context.result(v, pieces) && !inside_phrase && !trail_names_other &&
-                  ((best > 0.0f && (equals || one_stands_out(row, kMargin))) || (after_value && !names_other));
+                  ((best > 0.0f && (equals || one_stands_out(row, kNameMargin))) || (after_value && !names_other));
       sv.symbol = symbol;
       sv.bound = symbol || sv.marked || (lead_names && w.lead_verb);
       // A name before "=" or ":" is read as the value's only where it names

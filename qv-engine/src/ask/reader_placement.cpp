@@ -1,6 +1,7 @@
 // Each stated value into an input. A value goes into the input its own name
 // says; where it has no name of its own, or a name that says nothing here,
-// into the one input its unit fits among those left open. Order alone
+// into the one input its unit fits among those left open (never one of
+// another quantity than its name says, "100 Hz bandwidth"). Order alone
 // places only lists that have no name at all, in declared order; a value
 // named by a word the reader does not know is never placed by order, and
 // where its unit does not place it either, the note names the word.
@@ -16,8 +17,9 @@ namespace qv::ask {
 
 namespace {
 
-// How far a value's best input must stand above the next to take it.
-constexpr float kNumberMargin = 1.5f;
+// How far a value's best input must stand above the next to take it: a
+// number's as a name's (kNameMargin); a list's by less, its shape having
+// told it from the numbers already.
 constexpr float kListMargin = 1.25f;
 
 // What a value's name makes of it.
@@ -27,6 +29,7 @@ enum class Naming : unsigned char {
   Named,    // its name names inputs here
   Result,   // its name names a result, not an input
   Unheard,  // its name names nothing here, in words the model knows
+  Elsewhere,  // its name is another capability's input as written ("re", "im")
   Unknown,  // its name holds a word the model does not know
   Mismatch,  // its name names an input it does not fit
   Unnamed,  // no name
@@ -42,7 +45,8 @@ size_t best_of(const std::vector<float>& row) {
 // impedance": "impedance" names both, "load" and "characteristic" tell them
 // apart; "numerator coefficients [..] denominator coefficients [..]"; but
 // "passband" stays in "max passband loss 0.5 dB" beside "passband edge
-// 5 kHz", which takes no loss).
+// 5 kHz", which takes no loss). (A name's words that stand as in a name of
+// an input name that input whole all the same: see ReaderState::name_score.)
 void drop_shared_words(std::vector<std::vector<WeightedWord>>& names, const std::function<bool(size_t, size_t)>& rivals) {
   // The values whose names hold each word, in order, each once: a value's
   // word is shared where one of the others that hold it is a rival.
@@ -129,7 +133,7 @@ void FamilyPlacement::run() {
   for (size_t v = 0; v < st.values.size(); ++v)
     if (st.values[v].list == lists) rows.push_back(v);
   for (size_t q = 0; q < p.inputs.size(); ++q)
-    if ((lists ? is_list_type(p.inputs[q].type) : is_number_type(p.inputs[q].type)) && input_open(st, p.inputs[q]))
+    if ((lists ? is_list_type(p.inputs[q].type) : takes_numbers(p.inputs[q])) && input_open(st, p.inputs[q]))
       inputs.push_back(q);
   if (rows.empty()) return;
   const size_t R = rows.size(), C = inputs.size();
@@ -207,7 +211,7 @@ void FamilyPlacement::run() {
   std::vector<size_t> symbol_of(R, C);
   std::vector<std::string> unknown(R);
   std::vector<size_t> mismatched(R, 0);
-  const float margin = lists ? kListMargin : kNumberMargin;
+  const float margin = lists ? kListMargin : kNameMargin;
   for (size_t r = 0; r < R; ++r) {
     const ValueWords& w = st.words_of(ref(r));
     if (name(r).open) {
@@ -238,50 +242,58 @@ void FamilyPlacement::run() {
       scores[r][symbol_of[r]] = s;
       continue;
     }
-    // A name that names no input the value fits but one it does not fit
-    // names that input: the value is written without its unit ("the cutoff
-    // is 200"), or with one a pure number does not take ("amplitude 3 V" of
-    // a waveform whose amplitude is a number).
+    // A whole number glued by a hyphen to a noun that counts things in the
+    // model ("64-sample", "8-tap") whose name names no input it fits is a
+    // count: it goes to the one open count here ("a 64-sample Hann window"
+    // is a window of 64).
     if (!lists && std::none_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; })) {
-      const std::vector<WeightedWord>& naming_words = names[r];
-      const std::vector<float> wide = st.name_scores(naming_words, any_input);
-      if (one_stands_out(wide, margin)) {
-        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
-        const FreeNumber& f = st.nums[ref(r).index];
-        // (A prefix or a factor says the value is no pure number of this
-        // input's: "attenuation 4k", "40 dB at 2x".)
-        const bool dimensioned_value = (f.unit && !f.unit->scale.dim.dimensionless()) || f.prefix || f.factor;
-        const bool dimensioned_input = input_dim(st.model, p.inputs[q]) != nullptr;
-        // (A word of the other input's meaning that is not its head noun
-        // may be said of anything: "a 5 m^2 target", "a filter at 2 kHz", "a
-        // 9.4 GHz radar".)
-        const bool head = std::any_of(naming_words.begin(), naming_words.end(),
-                                      [&](const WeightedWord& word) { return word.word == st.words.input_heads[q]; });
-        if (!fit_all[r][q] && dimensioned_input != dimensioned_value && head && !f.ordinal) {
-          naming[r] = Naming::Mismatch;
-          mismatched[r] = q;
-          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+      const FreeNumber& f = st.nums[ref(r).index];
+      if (f.trail_glued && !f.ordinal && side[r] == NameSide::Trail && f.plain && f.decibel.empty() &&
+          is_whole_number(st.tokens[f.position].number) && counts_a_count(st, f)) {
+        size_t count = 0, at = C;
+        for (size_t c = 0; c < C; ++c)
+          if (fit[r][c] && input(c).type == "integer") {
+            ++count;
+            at = c;
+          }
+        if (count == 1) {
+          scores[r][at] = 1.0f;
+          naming[r] = Naming::Named;
           continue;
         }
       }
     }
-    // A number written with no unit whose name names an input that takes
-    // one more than any input it fits is that input's, its unit left out
-    // ("the edge of the passband is 200", "the start of the stopband of
-    // 15000").
-    if (!lists && naming[r] != Naming::Mismatch) {
+    // A name that names an input the value does not fit is that input's,
+    // and the value is left for the form with the note: a number written
+    // with no unit whose name names an input that takes one more than any
+    // input it fits, its unit left out ("the edge of the passband is 200",
+    // "the start of the stopband of 15000"), or, where the name names no
+    // input the value fits, one written with a unit (or a prefix, or a
+    // factor) that a pure number does not take, or with none that the
+    // input's kind does take, named by that input's head noun ("amplitude
+    // 3 V" of a waveform whose amplitude is a number; but a word of another
+    // input's meaning that is not its head noun may be said of anything: "a
+    // 5 m^2 target", "a filter at 2 kHz", "a 9.4 GHz radar").
+    if (!lists && C > 0) {
       const FreeNumber& f = st.nums[ref(r).index];
-      if (!f.unit && !f.rate && !f.unknown && !f.prefix && !f.factor && !f.percent && !f.ordinal && f.decibel.empty() &&
-          C > 0) {
-        const std::vector<float> wide = st.name_scores(names[r], any_input);
-        const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
-        const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
-        if (wide[q] > fitting && input_dim(st.model, p.inputs[q]) != nullptr) {
-          naming[r] = Naming::Mismatch;
-          mismatched[r] = q;
-          std::fill(scores[r].begin(), scores[r].end(), 0.0f);
-          continue;
-        }
+      const std::vector<float> wide = st.name_scores(names[r], any_input);
+      const size_t q = static_cast<size_t>(std::max_element(wide.begin(), wide.end()) - wide.begin());
+      const float fitting = *std::max_element(scores[r].begin(), scores[r].end());
+      const bool bare = !f.unit && !f.rate && !f.unknown && !f.prefix && !f.factor && !f.percent && !f.ordinal &&
+                        f.decibel.empty();
+      const bool unit_left_out = bare && wide[q] > fitting && st.dims[q] != nullptr;
+      // (A prefix or a factor says the value is no pure number of this
+      // input's: "attenuation 4k", "40 dB at 2x".)
+      const bool dimensioned_value = (f.unit && !f.unit->scale.dim.dimensionless()) || f.prefix || f.factor;
+      const bool head = std::any_of(names[r].begin(), names[r].end(),
+                                    [&](const WeightedWord& word) { return word.word == st.words.input_heads[q]; });
+      const bool unfit_kind = !(fitting > 0.0f) && one_stands_out(wide, margin) && !fit_all[r][q] &&
+                              (st.dims[q] != nullptr) != dimensioned_value && head && !f.ordinal;
+      if (unit_left_out || unfit_kind) {
+        naming[r] = Naming::Mismatch;
+        mismatched[r] = q;
+        std::fill(scores[r].begin(), scores[r].end(), 0.0f);
+        continue;
       }
     }
     // A name that speaks for a result the value could be more than for any
@@ -303,6 +315,17 @@ void FamilyPlacement::run() {
     }
     naming[r] = std::any_of(scores[r].begin(), scores[r].end(), [](float x) { return x > 0.0f; }) ? Naming::Named
                                                                                                    : Naming::Unheard;
+    // A list named as another capability writes an input ("group delay re
+    // [1 2 1] im [1 -0.5]") is named: not by order, and not here (its name
+    // names no input here).
+    if (lists && naming[r] == Naming::Unheard)
+      for (const NameWord& w : name_words[r]) {
+        const std::string& written = st.tokens[w.position].lower;
+        if (!st.index.input_written_names.contains(written)) continue;
+        naming[r] = Naming::Elsewhere;
+        unknown[r] = st.tokens[w.position].text;
+        break;
+      }
   }
 
   // An input written as its symbol before a value is that value's alone
@@ -326,9 +349,16 @@ void FamilyPlacement::run() {
       ++claims[c];
       claimer[c] = r;
     }
+    // (And the value that names an input clearly and alone rivals no other
+    // value for the inputs its words name less: "load impedance" beside
+    // "line impedance".)
     for (size_t r = 0; r < R; ++r)
       for (size_t c = 0; c < C; ++c)
         if (claims[c] == 1 && claimer[c] != r && scores[r][c] > 0.0f) scores[r][c] = 0.0f;
+    for (size_t c = 0; c < C; ++c)
+      if (claims[c] == 1)
+        for (size_t o = 0; o < C; ++o)
+          if (o != c) scores[claimer[c]][o] = 0.0f;
   }
   Assignment a = assign_by_score(scores, margin);
   std::vector<char> placed(R, 0), taken(C, 0);
@@ -383,9 +413,6 @@ void FamilyPlacement::run() {
   // number in decibels only to an input that takes decibels. An open
   // optional input that goes with a required one (the load's reactance with
   // its resistance) is no rival.
-  auto takes_decibels = [&](size_t c, const std::string& decibel) {
-    return st.words.inputs[inputs[c]].contains(normalize_word(decibel));
-  };
   // (A word the reader does not know after a plain number may be its unit:
   // "10 furlongs" is no plain number.)
   auto placeable = [&](size_t r) {
@@ -411,12 +438,30 @@ void FamilyPlacement::run() {
       if (taken[c] || !fit[r][c]) continue;
       const InputSpec& in = input(c);
       if (!in.required && st.words.companion[inputs[c]]) continue;
-      if (f != nullptr && !f->decibel.empty() && !takes_decibels(c, f->decibel)) continue;
+      if (f != nullptr && !f->decibel.empty() && !takes_decibels(st, inputs[c], f->decibel)) continue;
       if (!in.required && !dimensioned) continue;
       takers.push_back(c);
     }
     return takers;
   };
+  // The quantity a value's name says it is, where that is no word of input
+  // q: the first noun of the name that the model names a quantity by and q
+  // has not; nothing otherwise. (A result's noun or the capability's own
+  // is the question's: "magnitude at 3 kHz" is where it is taken.)
+  auto quantity_noun = [&](const std::vector<NameWord>& name, size_t q) -> const std::string* {
+    for (const NameWord& w : name)
+      for (const WeightedWord& piece : w.pieces) {
+        const std::string& noun = piece.word;
+        if (!st.index.quantity_nouns.contains(noun) || st.words.inputs[q].contains(noun) || st.words.name.contains(noun))
+          continue;
+        if (std::none_of(st.words.outputs.begin(), st.words.outputs.end(),
+                         [&](const WordSet& o) { return o.contains(noun); }))
+          return &noun;
+      }
+    return nullptr;
+  };
+  std::vector<std::string> named_quantity(R);
+  std::vector<std::string> described_result(R);
   for (bool again = true; again;) {
     again = false;
     for (size_t r = 0; r < R && !again; ++r) {
@@ -436,6 +481,14 @@ void FamilyPlacement::run() {
         for (size_t q = 0; q < row.size(); ++q) other = other || (q != inputs[c] && row[q] > 0.0f);
         if (other) continue;
       }
+      // A name that says which quantity the value is ("100 Hz bandwidth")
+      // places it in an input of that quantity only: its unit does not put
+      // it in another ("What is the Q of a notch at 1 kHz with 100 Hz
+      // bandwidth?" gives no sampling rate).
+      if (const std::string* noun = quantity_noun(name_words[r], inputs[c])) {
+        if (named_quantity[r].empty()) named_quantity[r] = *noun;
+        continue;
+      }
       size_t rivals = 0;
       for (size_t o = 0; o < R; ++o)
         if (o != r && !placed[o] && naming[o] != Naming::Open && fit[o][c]) ++rivals;
@@ -449,7 +502,10 @@ void FamilyPlacement::run() {
         const float as_input = word_match_score(near, st.words.inputs[inputs[c]], weights);
         bool result = false;
         for (const WordSet& o : st.words.output_meanings) result = result || word_match_score(near, o, weights) > as_input;
-        if (result) continue;
+        if (result) {
+          described_result[r] = input(c).symbol;
+          continue;
+        }
       }
       pairs.emplace_back(r, c);
       placed[r] = 1;
@@ -463,7 +519,8 @@ void FamilyPlacement::run() {
   // open input that it fits; a required input that a list does not fit
   // stops it.
   const bool any_named = std::any_of(naming.begin(), naming.end(), [](Naming x) {
-    return x == Naming::Named || x == Naming::Symbol || x == Naming::Open || x == Naming::Unknown;
+    return x == Naming::Named || x == Naming::Symbol || x == Naming::Open || x == Naming::Unknown ||
+           x == Naming::Elsewhere;
   });
   // Order speaks only where every list has an input to go to: with more
   // lists than open inputs that take one ("the mean of [1, 2, 3] and
@@ -509,7 +566,9 @@ void FamilyPlacement::run() {
     const FreeNumber& f = st.nums[ref(r).index];
     const QuestionToken& tok = st.tokens[f.position];
     InputValue v;
-    if (input_dim(st.model, in) != nullptr && f.unit) {
+    if (const std::string* choice = has_numeric_choices(in) ? numeric_choice(in, tok.number) : nullptr) {
+      v = InputValue::text(*choice);
+    } else if (input_dim(st.model, in) != nullptr && f.unit) {
       v = InputValue::text(tok.text + " " + f.unit->text);
     } else if (f.prefix) {
       v = InputValue::text(tok.text + " " + unit_with_prefix(st, in, *f.prefix).value_or(""));
@@ -534,51 +593,72 @@ void FamilyPlacement::run() {
       unclear = unclear || (!placed[r] && naming[r] == Naming::Named);
     if (unclear) st.reading.doubt.push_back("which list is which is not clear from the words before them");
   } else {
+    std::vector<char> told(R, 0);
     for (size_t c = 0; c < C; ++c) {
       if (taken[c]) continue;
       std::vector<std::string> rivals;
       for (size_t r = 0; r < R; ++r)
         if (!placed[r] && scores[r][c] > 0.0f) rivals.push_back(stated_value_text(st, ref(r)));
       if (rivals.size() < 2) continue;
-      const std::string last = std::move(rivals.back());
-      rivals.pop_back();
-      st.reading.doubt.push_back("which of " + join_texts(rivals, ", ") + " and " + last + " is " + input(c).symbol +
-                                 " is not clear from the words around them");
+      for (size_t r = 0; r < R; ++r) told[r] = told[r] || (!placed[r] && scores[r][c] > 0.0f);
+      // (The same value written again and again is named once.)
+      const std::string listed = listed_values(rivals);
+      if (std::all_of(rivals.begin(), rivals.end(), [&](const std::string& x) { return x == rivals.front(); }))
+        st.reading.doubt.push_back(listed + " is written " + std::to_string(rivals.size()) + " times, and which is " +
+                                   input(c).symbol + " is not clear from the words around them");
+      else
+        st.reading.doubt.push_back("which of " + listed + " is " + input(c).symbol +
+                                   " is not clear from the words around them");
     }
     for (size_t r = 0; r < R; ++r) {
       if (placed[r]) continue;
       const FreeNumber& f = st.nums[ref(r).index];
       const std::string stated = stated_number_text(st.tokens, f);
-      if (f.unknown) st.reading.doubt.push_back(stated + ": this reader does not know the unit " + f.unknown->text);
-      else if (f.rate) st.reading.doubt.push_back(stated + ": no input here takes a rate in bits per second");
+      // A value whose own name says several open inputs alike, that no
+      // note above names: its note says which ("30 dB: 'min attenuation'
+      // names Rp and As alike").
+      // (A bare number named as an input that the question gives a level in
+      // decibels: "Eb/N0 10, 16 dB".)
+      if (f.plain && f.decibel.empty() && !st.decibels_stated.empty())
+        for (size_t c = 0; c < C; ++c) {
+          const size_t q = inputs[c];
+          if (st.decibels_stated[q] && word_match_score(names[r], st.words.own[q], weights) > 0.0f) {
+            note_value(st, stated, input(c).symbol + " is given in decibels in the question");
+            told[r] = 1;
+            break;
+          }
+        }
+      if (!described_result[r].empty())
+        note_value(st, stated, "the words around it describe a result, not " + described_result[r]);
+      if (naming[r] == Naming::Named && !told[r]) {
+        std::vector<std::string> named;
+        for (size_t c = 0; c < C; ++c)
+          if (!taken[c] && scores[r][c] > 0.0f) named.push_back(input(c).symbol);
+        std::string written;
+        for (const NameWord& w : name_words[r]) written += (written.empty() ? "" : " ") + st.tokens[w.position].text;
+        if (named.size() >= 2) note_value(st, stated, "'" + written + "' names " + listed_values(named) + " alike");
+      }
+      if (f.unknown) note_value(st, stated, "this reader does not know the unit " + f.unknown->text);
+      else if (f.rate) note_value(st, stated, "no input here takes a rate in bits per second");
       else if (f.factor && naming[r] != Naming::Mismatch)
-        st.reading.doubt.push_back(stated + ": a factor of another value is not read as a value of its own");
+        note_value(st, stated, "a factor of another value is not read as a value of its own");
     }
   }
-  // The values named by a word the reader does not know, that their unit
-  // did not place either: one note a word, naming its values in order.
-  std::vector<std::string> words_noted;
+  // The values left unplaced for what their names say: one note for what
+  // is said of them, naming the values in order.
   for (size_t r = 0; r < R; ++r) {
-    if (placed[r] || naming[r] != Naming::Unknown ||
-        (!lists && (st.nums[ref(r).index].unknown || st.nums[ref(r).index].rate)))
-      continue;
-    if (std::find(words_noted.begin(), words_noted.end(), unknown[r]) != words_noted.end()) continue;
-    words_noted.push_back(unknown[r]);
-    std::vector<std::string> stated;
-    for (size_t o = r; o < R; ++o)
-      if (!placed[o] && naming[o] == Naming::Unknown && unknown[o] == unknown[r] &&
-          (lists || (!st.nums[ref(o).index].unknown && !st.nums[ref(o).index].rate)))
-        stated.push_back(stated_value_text(st, ref(o)));
-    std::string values = stated.back();
-    if (stated.size() > 1) {
-      stated.pop_back();
-      values = join_texts(stated, ", ") + " and " + values;
-    }
-    st.reading.doubt.push_back(values + ": this reader does not know the word '" + unknown[r] + "'");
+    if (placed[r]) continue;
+    const std::string stated = stated_value_text(st, ref(r));
+    // (A number in a unit or a rate no input takes has its note.)
+    if (naming[r] == Naming::Unknown && (lists || (!st.nums[ref(r).index].unknown && !st.nums[ref(r).index].rate)))
+      note_value(st, stated, "this reader does not know the word '" + unknown[r] + "'");
+    else if (naming[r] == Naming::Elsewhere)
+      note_value(st, stated, "'" + unknown[r] + "' names an input of another capability, none here");
+    else if (!named_quantity[r].empty())
+      note_value(st, stated, "its name says a " + named_quantity[r] + ", which no input here is");
+    else if (naming[r] == Naming::Mismatch)
+      note_value(st, stated, unfit_reason(st, st.nums[ref(r).index], p.inputs[mismatched[r]]));
   }
-  for (size_t r = 0; r < R; ++r)
-    if (!placed[r] && naming[r] == Naming::Mismatch)
-      st.reading.doubt.push_back(unfit_note(st, st.nums[ref(r).index], p.inputs[mismatched[r]]));
   for (size_t r = 0; r < R; ++r) {
     if (placed[r]) continue;
     // An ordinal that no input here could take, of a thing no count of the
@@ -596,6 +676,7 @@ void FamilyPlacement::run() {
 void place_values(ReaderState& st) {
   FamilyPlacement{st, true, {}, {}}.run();
   FamilyPlacement{st, false, {}, {}}.run();
+  write_value_notes(st);
 }
 
 }  // namespace qv::ask

@@ -71,10 +71,22 @@ struct ReaderState {
   std::vector<char> asked{};            // the words that name what the question asks
   std::vector<ListValue> lists{};
   std::vector<FreeNumber> nums{};
+  // By input: the question states a number in decibels that the input
+  // takes ("16 dB" for an Eb/N0 in dB), so that a bare number does not fill
+  // it. Empty until the numbers are collected.
+  std::vector<char> decibels_stated{};
+  // The dimension of each input's kind (input_dim), worked out once.
+  std::vector<const Dim*> dims{};
   // Every stated value in question order, and the name the reading of
   // names gives each (parallel).
   std::vector<ValueRef> values{};
   std::vector<ValueName> names{};
+  // Notes about stated values, gathered so that each is written once,
+  // naming its values: (what is said, the values as written).
+  std::vector<std::pair<std::string, std::vector<std::string>>> value_notes{};
+  // Inputs assigned in the question by an expression no step reads
+  // ("btype = low pass filter"): their choice is not read in its parts.
+  std::vector<std::string> unread_assignments{};
 
   ValueWords& words_of(const ValueRef& v) {
     if (v.list) return lists[v.index];
@@ -90,7 +102,11 @@ struct ReaderState {
   bool generic_word(const std::string& w) const;
   // How well a name's words name input q: its own words in full, words
   // borrowed from the model's other capabilities at half.
-  float name_score(const std::vector<WeightedWord>& words, size_t q) const;
+  // specific: generic head nouns left out (after the pairs of the whole
+  // name are read).
+  float name_score(const std::vector<WeightedWord>& words, size_t q, bool specific = false) const;
+  // The same, with the words' bindings to inputs worked out before.
+  float name_score(const std::vector<WeightedWord>& words, size_t q, bool specific, const std::vector<char>& bound) const;
   // The scores of a name for every input, 0 where fit is 0. Where its words
   // other than generic head nouns name an input it fits, the generic ones do
   // not count: "sampling frequency" names the sampling rate alone.
@@ -121,6 +137,9 @@ bool name_word_known(const ReaderState& st, const NameWord& w);
 // ---- Inputs ----
 inline bool is_number_type(std::string_view t) { return t.empty() || t == "number" || t == "integer"; }
 inline bool is_list_type(std::string_view t) { return t == "vector" || t == "matrix" || t == "edges"; }
+// The input takes a number: a number input, or a choice of numbers ("2" to
+// "64"), which takes the choice a plain number equals.
+bool takes_numbers(const InputSpec& in);
 // The kind's dimension when the input is dimensioned.
 const Dim* input_dim(const Model& m, const InputSpec& in);
 bool list_fits(const Json& list, const InputSpec& in);
@@ -133,10 +152,18 @@ std::optional<std::string> unit_with_prefix(const ReaderState& st, const InputSp
 // An input that a factor ("2x") may be: a plain ratio, not a count and not a
 // level in decibels.
 bool takes_factor(const InputSpec& in);
-// The note on a value its name gives to an input it does not fit: the
-// input wants a unit of its kind, or is a pure number.
-std::string unfit_note(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
+// What is said of a value its name gives to an input it does not fit:
+// the input wants a unit of its kind, or is a pure number ("fs needs a
+// unit of its kind").
+std::string unfit_reason(const ReaderState& st, const FreeNumber& f, const InputSpec& in);
+// A note about a stated value (as written): "48: fs needs a unit of its
+// kind". Notes that say the same of several values are written once, with
+// all of them, when the values are placed (write_value_notes).
+void note_value(ReaderState& st, std::string written, std::string says);
+void write_value_notes(ReaderState& st);
 bool value_fits(const ReaderState& st, const ValueRef& v, const InputSpec& in);
+// Input q takes a number in the decibel word ("dB", "dBi") written after it.
+bool takes_decibels(const ReaderState& st, size_t q, const std::string& decibel);
 
 // Whether the input is still open: no value given for it.
 bool input_open(const ReaderState& st, const InputSpec& in);
@@ -178,7 +205,8 @@ void collect_lists(ReaderState& st);
 void collect_free_numbers(ReaderState& st);
 void read_value_names(ReaderState& st);
 void place_values(ReaderState& st);
-void read_choices(ReaderState& st);
+// w: the question's words (question_words of its tokens).
+void read_choices(ReaderState& st, const std::vector<std::string>& w);
 
 // The input written as its symbol right before a list ("a [1, -0.5]", "x
 // 1, 2, 3"), which the list fits; nothing otherwise.

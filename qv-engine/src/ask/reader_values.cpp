@@ -167,6 +167,10 @@ void mark_value_units(ReaderState& st) {
   st.unit_marks = value_unit_tokens(t);
   for (size_t i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind == TokenKind::Number && is_ordinal(t, i)) st.unit_marks[i + 1] = 1;
+    // A decibel word right after a number or a list is its unit ("60 dB
+    // down 1 dB of ripple": no name of the 1).
+    if ((t[i].kind == TokenKind::Number || t[i].kind == TokenKind::Group) && is_decibel_word(t[i + 1]))
+      st.unit_marks[i + 1] = 1;
     // A unit after a list ("[15, 20, 12] dB") is the list's.
     if (t[i].kind == TokenKind::Group)
       if (std::optional<UnitAfter> u = read_unit_after(t, i))
@@ -303,6 +307,12 @@ void collect_free_numbers(ReaderState& st) {
   }
   name_verb_targets(st, st.nums);
   name_pronoun_ones(st, st.nums);
+  std::vector<char> stated(st.procedure.inputs.size(), 0);
+  for (const FreeNumber& f : st.nums)
+    if (!f.decibel.empty())
+      for (size_t q = 0; q < stated.size(); ++q)
+        stated[q] = stated[q] || (takes_decibels(st, q, f.decibel) && number_fits(st, f, st.procedure.inputs[q]));
+  st.decibels_stated = std::move(stated);
 }
 
 }  // namespace qv::ask

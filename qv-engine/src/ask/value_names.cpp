@@ -19,7 +19,7 @@ constexpr size_t kLeadGap = 3;
 // "sample") all read as "sampling".
 std::string action_name(std::string verb) {
   if (verb.ends_with("ing")) return verb;
-  if (verb.size() > 4 && verb.ends_with("ed")) verb.resize(verb.size() - 2);
+  if (is_participle(verb)) verb.resize(verb.size() - 2);
   else if (verb.size() > 2 && verb.ends_with('e') && !verb.ends_with("ee")) verb.pop_back();
   return verb + "ing";
 }
@@ -46,7 +46,7 @@ bool comes_before_a_verb(const QuestionToken& w) {
 bool reads_as_verb(Tokens t, const std::vector<char>& unit, size_t p) {
   if (!is_content_word(t, unit, p)) return false;
   const std::string word = normalize_word(remove_apostrophes(t[p].lower));
-  if (word.size() > 4 && word.ends_with("ed")) return true;
+  if (is_participle(word)) return true;
   if (p > 0 && comes_before_a_verb(t[p - 1])) return true;
   return p + 1 < t.size() && (t[p + 1].lower == "it" || t[p + 1].lower == "them");
 }
@@ -82,7 +82,7 @@ std::optional<size_t> action_across_object(Tokens t, const std::vector<char>& un
 bool participle_before_noun(Tokens t, const std::vector<char>& unit, size_t p) {
   if (!is_content_word(t, unit, p) || p + 1 >= t.size() || !is_content_word(t, unit, p + 1)) return false;
   const std::string word = normalize_word(remove_apostrophes(t[p].lower));
-  return word.size() > 4 && word.ends_with("ed");
+  return is_participle(word);
 }
 
 // The stop words that join a name to the value right after it: "the
@@ -112,26 +112,40 @@ std::optional<size_t> written_symbol_before(Tokens t, size_t end) {
 
 std::vector<WeightedWord> naming_pieces(const QuestionToken& w) {
   std::vector<WeightedWord> pieces;
-  for (const std::string& piece : split_text(w.lower, '-')) {
-    const std::string written = remove_apostrophes(piece);
+  auto add = [&](std::string_view piece) {
+    std::string apostrophes_out;
+    if (piece.find('\'') != std::string_view::npos) apostrophes_out = remove_apostrophes(piece);
+    const std::string_view written = piece.find('\'') != std::string_view::npos ? std::string_view(apostrophes_out) : piece;
     std::string word = normalize_word(written);
     // ("does" is a stop word as written; its normal form "doe" is not.)
-    if (word.empty() || is_stop_word(word) || is_stop_word(written)) continue;
+    if (word.empty() || is_stop_word(word) || is_stop_word(written)) return;
     // "one" stands for a noun named before ("a 15 kHz modulating one"): it
     // names nothing itself.
-    if (word == "one") continue;
+    if (word == "one") return;
     pieces.push_back({std::move(word), 1.0f});
+  };
+  if (w.lower.find('-') == std::string::npos) {
+    add(w.lower);
+  } else {
+    for (const std::string& piece : split_text(w.lower, '-')) add(piece);
   }
   return pieces;
 }
 
 bool is_article(const QuestionToken& w) { return w.lower == "a" || w.lower == "an" || w.lower == "the"; }
 
+bool is_decibel_text(std::string_view w) {
+  return w == "db" || w == "dbi" || w == "dbm" || w == "dbw" || w == "dbc" || w == "dbfs";
+}
+
+bool is_decibel_word(const QuestionToken& w) { return w.kind == TokenKind::Word && is_decibel_text(w.lower); }
+
 // "does" is a stop word, although its normal form "doe" is not.
 bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
   if (t[p].kind != TokenKind::Word || unit[p]) return false;
-  const std::string w = remove_apostrophes(t[p].lower);
-  return !is_stop_word(w) && !naming_pieces(t[p]).empty();
+  const std::string& lower = t[p].lower;
+  if (lower.find('\'') == std::string::npos ? is_stop_word(lower) : is_stop_word(remove_apostrophes(lower))) return false;
+  return !naming_pieces(t[p]).empty();
 }
 
 // Back from the value, past at most three stop words ("of", "at", "is") or
@@ -147,6 +161,8 @@ bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p) {
 // onto the value ("order-2") is its whole lead.
 void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symbol_first) {
   size_t p = v.position;
+  // A number sign glued to the value is no break of its name ("bin #100").
+  if (p >= 2 && t[p - 1].text == "#" && !t[p].spaced && t[p - 2].kind == TokenKind::Word) --p;
   // After an article the value qualifies the words that follow it ("match a
   // 100 ohm load", "a 7 kHz tone"): those name it, not the words before.
   if (symbol_first && p > 0) {
@@ -195,6 +211,11 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
     gap = 1;
     --p;
     v.lead_mark = true;
+    // The word after "in", "to" or "into" is what the value is asked in
+    // ("voltage ratio in dB: 25"): the name stands before it.
+    if (p >= 3 && (t[p - 2].lower == "in" || t[p - 2].lower == "to" || t[p - 2].lower == "into") &&
+        is_content_word(t, unit, p - 3))
+      p -= 2;
   } else {
     while (p > 0 && gap <= kLeadGap) {
       const QuestionToken& w = t[p - 1];
@@ -233,7 +254,9 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
                       (t[v.position - 1].lower == "is" || t[v.position - 1].lower == "are" ||
                        t[v.position - 1].lower == "was" || t[v.position - 1].lower == "were" ||
                        t[v.position - 1].lower == "of");
-  for (size_t taken = 0; p > 0 && taken < kNameWords; --p, ++taken) {
+  // Across "of", the name holds a word more: the noun it heads.
+  size_t most = kNameWords;
+  for (size_t taken = 0; p > 0 && taken < most; --p, ++taken) {
     // A symbol written with its argument is one name ("B(z) of [1, 1]").
     if (const std::optional<size_t> first = written_symbol_before(t, p)) {
       const std::optional<WrittenSymbol> symbol = written_symbol(t, *first);
@@ -242,19 +265,36 @@ void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symb
       p = *first + 1;
       continue;
     }
+    // Words in brackets inside a name are a gloss of it, and its words
+    // ("constellation (symbol) count: 8", "Eb/N0 (per bit) ratio: 10 dB").
+    if (taken > 0 && t[p - 1].kind == TokenKind::Mark && t[p - 1].text == ")") {
+      size_t open = p - 1;
+      while (open > 0 && p - 1 - open < kNameWords && t[open - 1].kind == TokenKind::Word && !unit[open - 1]) --open;
+      if (open >= 2 && open < p - 1 && t[open - 1].text == "(" && is_content_word(t, unit, open - 2)) {
+        for (size_t q = p - 1; q-- > open;)
+          if (std::vector<WeightedWord> pieces = naming_pieces(t[q]); !pieces.empty())
+            v.lead_words.push_back({q, std::move(pieces)});
+        p = open;
+        --taken;
+        continue;
+      }
+    }
     const QuestionToken& w = t[p - 1];
     if (w.kind != TokenKind::Word || w.lower == "and" || unit[p - 1]) break;
     const bool verb = taken == 0 && verb_at;
     std::vector<WeightedWord> pieces = verb ? action_pieces(w) : naming_pieces(w);
     // A name said to be the value, written as a noun of another ("the edge
     // of the passband is 200", "the sampling rate of the converter is
-    // 8 kHz"), goes on across "of" to the noun it heads.
-    if (pieces.empty() && taken > 0 && !verb_at && copula) {
+    // 8 kHz"), goes on across "of" to the noun it heads, and so does one
+    // written right before the value ("an outer conductor of inner diameter
+    // 4 mm": the diameter is the outer conductor's).
+    if (pieces.empty() && taken > 0 && !verb_at && (copula || gap == 0) && most == kNameWords) {
       size_t q = p;
       if (is_article(t[q - 1]) && q >= 2) --q;
       if (q >= 2 && t[q - 1].lower == "of" && is_content_word(t, unit, q - 2)) {
         p = q;
         --taken;
+        ++most;
         continue;
       }
     }
@@ -314,6 +354,9 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
     }
     return;
   }
+  // A decibel word right after the value is its unit ("1 dB of passband
+  // ripple").
+  if (p < t.size() && is_decibel_word(t[p])) ++p;
   // "of" right after a value, and a noun after it, names the value as a
   // quantity of that noun ("2 mW of noise", "3 uW of signal").
   if (!v.ordinal && p + 1 < t.size() && t[p].lower == "of") {
@@ -335,6 +378,25 @@ void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v) {
     v.trail_words.push_back({p, std::move(pieces)});
   }
   v.trail_glued = v.ordinal && !v.trail_words.empty();
+}
+
+std::string listed_values(const std::vector<std::string>& written, std::string_view last_joiner) {
+  std::vector<std::string> distinct;
+  for (const std::string& w : written)
+    if (std::find(distinct.begin(), distinct.end(), w) == distinct.end()) distinct.push_back(w);
+  if (distinct.empty()) return {};
+  std::string more;
+  if (distinct.size() > kNoteValues) {
+    more = std::to_string(distinct.size() - (kNoteValues - 1)) + " more";
+    distinct.resize(kNoteValues - 1);
+  }
+  std::string out;
+  const size_t n = distinct.size() + (more.empty() ? 0 : 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? std::string(last_joiner) : std::string(", ");
+    out += i < distinct.size() ? distinct[i] : more;
+  }
+  return out;
 }
 
 std::vector<WeightedWord> all_pieces(const std::vector<NameWord>& words) {

@@ -55,6 +55,11 @@ struct ValueWords {
   bool object_of_verb = false;
 };
 
+// How far the best input a name's words score on must stand above the next
+// for the name to say which input it is (one rule for the reading of names,
+// the placement and the asked words).
+inline constexpr float kNameMargin = 1.5f;
+
 // The most words of a lead (and of a trail).
 inline constexpr size_t kNameWords = 3;
 
@@ -65,6 +70,10 @@ std::vector<WeightedWord> naming_pieces(const QuestionToken& w);
 // a value (flagged in unit).
 bool is_content_word(Tokens t, const std::vector<char>& unit, size_t p);
 bool is_article(const QuestionToken& w);
+// A decibel word ("dB", "dBi", "dBm", "dBW", "dBc", "dBFS"): right after a
+// value it is written as the value's unit, and names it no more than a unit.
+bool is_decibel_word(const QuestionToken& w);
+bool is_decibel_text(std::string_view lower);
 
 // The lead and the trail of the value at v.position (its own tokens up to
 // v.position + v.skip). symbol_first: the word right before the value is
@@ -72,6 +81,11 @@ bool is_article(const QuestionToken& w);
 // than as an article.
 void read_lead(Tokens t, const std::vector<char>& unit, ValueWords& v, bool symbol_first = false);
 void read_trail(Tokens t, const std::vector<char>& unit, ValueWords& v);
+
+// The values of a note, as written, each once, in order: "7", "3 kHz and
+// 1 kHz", "1, 2, 3 and 4 more" (at most kNoteValues named).
+inline constexpr size_t kNoteValues = 4;
+std::string listed_values(const std::vector<std::string>& written, std::string_view last_joiner = " and ");
 
 // Every piece of the words, in order.
 std::vector<WeightedWord> all_pieces(const std::vector<NameWord>& words);

@@ -24,6 +24,9 @@ constexpr std::array<std::string_view, 29> kAskedFillers = {
     "this",  "that",   "will",   "much",   "many",     "their",    "these",     "would",     "value",      "exact",
     "total", "values", "needed", "required", "expected", "resulting", "numerical", "approximate", "corresponding"};
 
+// The asked fillers that follow the head they qualify.
+constexpr std::array<std::string_view, 4> kAskedParticiples = {"needed", "required", "expected", "resulting"};
+
 constexpr std::array<std::string_view, 55> kPhraseEnd = {
     "given", "with",  "when",   "if",     "where",  "using",  "that",   "which", "whose",  "assuming", "for",
     "from",  "of",    "in",     "at",     "to",     "by",     "on",     "after", "before", "under",    "between",
@@ -77,12 +80,25 @@ bool is_ordinal_suffix(Tokens tokens, size_t p) {
   return s == "st" || s == "nd" || s == "rd" || s == "th";
 }
 
-bool is_question_verb(std::string_view w) { return in_table(kQuestionVerbs, w); }
+bool is_question_verb(std::string_view w) {
+  // (Most words start with a letter no question verb starts with.)
+  if (w.size() < 3 || std::string_view("hwfgsocepd").find(w.front()) == std::string_view::npos) return false;
+  // "what's", "whats" and "how's" ask as "what" and "how" do.
+  if (w.ends_with("'s")) w.remove_suffix(2);
+  else if (w == "whats") w = "what";
+  return in_table(kQuestionVerbs, w);
+}
 bool is_asked_filler(std::string_view w) { return in_table(kAskedFillers, w); }
 bool is_phrase_end_word(std::string_view w) { return in_table(kPhraseEnd, w); }
 bool is_qualifier_opener(std::string_view w) { return in_table(kQualifierOpeners, w); }
 bool is_qualifier_filler(std::string_view w) { return in_table(kQualifierFillers, w); }
-bool is_statement_opener(std::string_view w) { return in_table(kStatementOpeners, w); }
+bool is_statement_opener(std::string_view w) {
+  // A pronoun with its verb joined on opens a statement as the pronoun does
+  // ("I've got", "we're given").
+  if (const size_t apostrophe = w.find('\''); apostrophe != std::string_view::npos && apostrophe > 0)
+    w = w.substr(0, apostrophe);
+  return in_table(kStatementOpeners, w);
+}
 bool is_generic_asked_word(std::string_view w) { return in_table(kGenericAsked, w); }
 bool is_sentence_end_mark(std::string_view text) {
   return text == "." || text == "?" || text == "!" || text == ";";
@@ -174,6 +190,9 @@ AskedPhrase read_asked_phrase(Tokens tokens, size_t start, size_t end) {
       out.head.push_back(std::move(w));
       ++p;
     }
+    // A participle after the head ("filter order needed", "bits
+    // required") says nothing of what is asked: the head ends before it.
+    while (out.head.size() > 1 && in_table(kAskedParticiples, out.head.back())) out.head.pop_back();
   }
   if (p < end && is_qualifier_opener(tokens[p].lower)) {
     ++p;
@@ -215,6 +234,17 @@ size_t after_value(Tokens tokens, const std::vector<char>& unit, size_t i) {
   return p;
 }
 
+// The tokens of an arrow at p ("->", "=>", "→"), which converts the value
+// before it to the words after it as "to" does; 0 where none stands there.
+size_t arrow_at(Tokens tokens, size_t p) {
+  if (p >= tokens.size() || tokens[p].kind != TokenKind::Mark) return 0;
+  if (tokens[p].text == "\u2192") return 1;
+  if ((tokens[p].text == "-" || tokens[p].text == "=") && p + 1 < tokens.size() &&
+      tokens[p + 1].kind == TokenKind::Mark && tokens[p + 1].text == ">" && !tokens[p + 1].spaced)
+    return 2;
+  return 0;
+}
+
 // The first word of the words that a value at the clause's end is
 // converted to, or nothing.
 std::optional<size_t> conversion_tail(Tokens tokens, size_t start, size_t end) {
@@ -229,7 +259,11 @@ std::optional<size_t> conversion_tail(Tokens tokens, size_t start, size_t end) {
         in_table(kConversionConnectors, tokens[p + 1].lower))
       ++p;
     if (p < end && is_word(tokens[p]) && in_table(kConversionVerbs, tokens[p].lower)) ++p;
-    if (p >= end || !is_word(tokens[p]) || !in_table(kConversionConnectors, tokens[p].lower)) continue;
+    size_t connector = arrow_at(tokens, p);
+    if (connector == 0 && p < end && is_word(tokens[p]) && in_table(kConversionConnectors, tokens[p].lower))
+      connector = 1;
+    if (connector == 0 || p + connector > end) continue;
+    p += connector - 1;
     if (words_to_end(tokens, p + 1, end) && !read_asked_phrase(tokens, p + 1, end).head.empty()) found = p + 1;
   }
   return found;

@@ -133,12 +133,12 @@ void run(const std::vector<Case>& cases) {
 TEST(AskProcedureReader, SymbolAssignments) {
   run({
       {"alias_frequency", "fs = 8 kHz and f = 7 kHz", R"({"f":"7 kHz","fs":"8 kHz"})", {}, 0, {}},
-      {"alias_frequency", "fs = 8000", "{}", {"f", "fs"}, 1, {"fs needs a unit of its kind"}},
+      {"alias_frequency", "fs = 8000", "{}", {"f", "fs"}, 1, {"8000: fs needs a unit of its kind"}},
       {"alias_frequency", "FS: 8 kHz", R"({"fs":"8 kHz"})", {"f"}, 0, {}},
       // Two values for one input: the note, and neither is kept.
       {"alias_frequency", "fs = 8 kHz and fs = 10 kHz", "{}", {"f", "fs"}, 0, {"fs is given twice"}},
       {"mod", "m = 30 %", R"({"m":0.3})", {}, 0, {}},
-      {"mod", "m = 30 kHz", "{}", {"m"}, 1, {"m is a pure number, but a unit is written after it"}},
+      {"mod", "m = 30 kHz", "{}", {"m"}, 1, {"30 kHz: m is a pure number, but a unit is written after it"}},
       {"mod", "x = 5 and m = 0.5", R"({"m":0.5})", {}, 1, {}},
       {"mod", "zz = 5 and m = 0.5", R"({"m":0.5})", {}, 1, {}},
       {"mod", "btype = lowpass. m = 2", R"({"m":2.0,"btype":"lowpass"})", {}, 0, {}},
@@ -191,10 +191,10 @@ TEST(AskProcedureReader, ValueLists) {
       {"listy", "the samples [1, 2, 3] and X [4, 5]", "{}", {"x", "h"}, 2,
        {"which list is which is not clear from the words before them"}},
   });
-  // Two parenthesised pairs give the note once for each.
+  // Two parenthesised pairs give the note once: a note is never said twice.
   const Reading r = read("listy", "points (1, 2) and (3, 4)");
   EXPECT_EQ(std::count(r.doubt.begin(), r.doubt.end(), "points written as pairs are read only by a documented form"),
-            2);
+            1);
 }
 
 TEST(AskProcedureReader, FreeNumbers) {

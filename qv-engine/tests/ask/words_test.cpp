@@ -57,7 +57,9 @@ TEST(AskWords, AskedWordsWithoutAVerb) {
       {"Verify that the filter is stable.", {}},
       {"Suppose the gain is 3.", {}},
       {"? gain", {}},
-      {"What's the filter's gain?", {"whats", "the", "filters", "gain"}},
+      // "What's" asks as "what" does.
+      {"What's the filter's gain?", {"filters", "gain"}},
+      {"whats the filter's gain?", {"filters", "gain"}},
       {"", {}},
       {"one two three four five six seven eight nine ten", {"one", "two", "three", "four", "five", "six", "seven", "eight"}},
   };

@@ -432,10 +432,9 @@ TEST(AskNamingRules, Table) {
        "NEEDS_INPUT", "", ""},
       {"bilinear RC lowpass: cutoff 5 kHz sampling rate 48 kHz", "bilinear_rc_lowpass",
        R"({"fc":"5 kHz","fs":"48 kHz"})", "NEEDS_INPUT", "", ""},
-      {"coax impedance with inner 1 mm outer 4 mm", "coax_impedance", R"({"D":"4 mm","d":"1 mm"})", "NEEDS_INPUT", "",
-       ""},
-      {"coax impedance with outer 4 mm inner 1 mm", "coax_impedance", R"({"D":"4 mm","d":"1 mm"})", "NEEDS_INPUT", "",
-       ""},
+      // ("coax" is the coaxial line of the capability's name, cut short.)
+      {"coax impedance with inner 1 mm outer 4 mm", "coax_impedance", R"({"D":"4 mm","d":"1 mm"})", "SOLVED", "", ""},
+      {"coax impedance with outer 4 mm inner 1 mm", "coax_impedance", R"({"D":"4 mm","d":"1 mm"})", "SOLVED", "", ""},
       {"quarter-wave transformer: line 50 ohm load 100 ohm", "quarter_wave_transformer",
        R"({"RL":"100 ohm","Z0":"50 ohm"})", "NEEDS_INPUT", "", ""},
       {"quarter-wave transformer: load 300 ohm line 75 ohm", "quarter_wave_transformer",

@@ -77,6 +77,14 @@ struct QuestionIndex {
   // words (its other names among them) and every input's symbol. A word of
   // a question outside it is one the reader does not know.
   WordSet known_words;
+  // The head nouns of the meanings of every procedure input ("bandwidth",
+  // "diameter", "order"), less symbols: the quantities the model names. A
+  // value's name that holds one says what it is.
+  WordSet quantity_nouns;
+  // Every procedure input's short symbols and other names of one word, of
+  // three letters at most, lowercased ("re_", "re", "im", "num"): the
+  // symbols an input is written by.
+  WordSet input_written_names;
   // The words of each procedure that its asked quantity is read with,
   // parallel to the model's procedures.
   std::vector<std::shared_ptr<const AskedWords>> asked_words;

@@ -22,12 +22,15 @@ using WordSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 using WordWeights = TextMap<float>;
 
 // ---- Word tables (all entries lower-case ASCII; whole-word comparison) ----
-bool is_question_verb(std::string_view w);       // "how", "what", "find", ... (14)
+bool is_question_verb(std::string_view w);       // "how", "what", "find", ... (14); "what's" as "what"
 bool is_asked_filler(std::string_view w);        // skipped before the first asked word (29)
 bool is_phrase_end_word(std::string_view w);     // ends the asked phrase (55)
 bool is_qualifier_opener(std::string_view w);    // "of", "in", "for", "about", "around"
 bool is_qualifier_filler(std::string_view w);    // skipped inside the qualifier (10)
 bool is_statement_opener(std::string_view w);    // "verify", "check", ... (50)
+// A word in the form of a past participle: "-ed" after three letters or
+// more ("sampled", "aliased"; not "red" or "feed").
+inline bool is_participle(std::string_view w) { return w.size() > 4 && w.ends_with("ed"); }
 // The 26 generic asked words (data-list nouns): "set", "data", "list", ...
 bool is_generic_asked_word(std::string_view w);
 // A Mark token text that ends a sentence: ".", "?", "!" or ";".
