@@ -528,6 +528,18 @@ float word_match_score(const std::vector<WeightedWord>& words, const WordSet& se
   return sum;
 }
 
+std::optional<std::string> word_cut_short_of(const WordSet& set, std::string_view w) {
+  if (char_count(w) < 3 || set.contains(w)) return std::nullopt;
+  const std::string* whole = nullptr;
+  for (const std::string& c : set) {
+    if (c.size() <= w.size() || !c.starts_with(w)) continue;
+    if (whole != nullptr) return std::nullopt;
+    whole = &c;
+  }
+  if (whole == nullptr) return std::nullopt;
+  return *whole;
+}
+
 size_t count_shared_words(const WordSet& a, const WordSet& b) {
   const WordSet& small = a.size() <= b.size() ? a : b;
   const WordSet& large = a.size() <= b.size() ? b : a;
