@@ -99,7 +99,7 @@ float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, b
 // ("wave" of "quarter-wave impedance transformer") is written in full.
 std::optional<std::string> ReaderState::cut_short(const std::string& w) const {
   if (is_stop_word(w) || words.name.contains(w)) return std::nullopt;
-  return word_cut_short_of(words.input_vocabulary, w);
+  return word_cut_short_of(words.sorted_vocabulary, w);
 }
 
 std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& given, const std::vector<char>& fit) const {

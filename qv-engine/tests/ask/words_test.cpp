@@ -263,7 +263,12 @@ TEST(AskWords, WordSets) {
     std::optional<std::string> whole;
   } cuts[] = {{"min", "minimum"}, {"atten", "attenuation"}, {"mi", std::nullopt},
               {"freq", std::nullopt}, {"max", std::nullopt}, {"maximum", std::nullopt}, {"zork", std::nullopt}};
-  for (const auto& c : cuts) EXPECT_EQ(qv::ask::word_cut_short_of(names, c.written), c.whole) << c.written;
+  std::vector<std::string> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& c : cuts) {
+    EXPECT_EQ(qv::ask::word_cut_short_of(names, c.written), c.whole) << c.written;
+    EXPECT_EQ(qv::ask::word_cut_short_of(sorted, c.written), c.whole) << c.written;
+  }
 
   EXPECT_EQ(qv::ask::words_outside({"how", "gain"}, {}), V{"gain"});
   EXPECT_EQ(qv::ask::words_outside({"how", "gain", "rate"}, {"rate"}), V{"gain"});
