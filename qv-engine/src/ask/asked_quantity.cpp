@@ -131,8 +131,9 @@ void other_capability_words(Reading& r, const QuestionIndex& index, const AskedW
       // A word is mentioned in any of its forms: as written, with or without
       // hyphens, inflected ("sampled" for "sampling"), as the symbol of an
       // input or output ("fs") or as the initials of a term ("snr").
-      const bool lacks =
-          !capability.contains(w) && !capability.writes(w) && !forms.contains(w) && !stems.contains(word_stem(w));
+      // (And cut short of a word it writes: "min" of "minimum".)
+      const bool lacks = !capability.contains(w) && !capability.writes(w) && !forms.contains(w) &&
+                         !stems.contains(word_stem(w)) && !word_cut_short_of(capability.words, w);
       bool note = false;
       if (acronym || is_arithmetic_word(w)) {
         note = lacks;
@@ -319,12 +320,8 @@ void read_asked_quantity(Reading& r, const QuestionIndex& index, const Model& mo
   // A word cut short of one the capability's name writes ("freq", "coax")
   // is that word, where it begins one word of the name alone.
   for (std::string& w : asked.phrase.head) {
-    if (char_count(w) < 4 || words.worded.writes(w) || words.worded.contains(normalize_word(w))) continue;
-    const std::string* whole = nullptr;
-    size_t count = 0;
-    for (const std::string& c : words.worded.words)
-      if (c.size() > w.size() && c.starts_with(w) && count++ == 0) whole = &c;
-    if (count == 1) w = *whole;
+    if (words.worded.writes(w) || words.worded.contains(normalize_word(w))) continue;
+    if (std::optional<std::string> whole = word_cut_short_of(words.worded.words, w)) w = std::move(*whole);
   }
   // 1. Target.
   r.target = read_asked_output(words.choice, procedure, asked, tokens);

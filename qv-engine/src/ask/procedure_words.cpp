@@ -97,6 +97,8 @@ ProcedureWords build_procedure_words(const Procedure& p, const QuestionIndex& in
     if (required != nullptr) required->insert(out.inputs[q].begin(), out.inputs[q].end());
     out.input_vocabulary.insert(out.inputs[q].begin(), out.inputs[q].end());
   }
+  out.sorted_vocabulary.assign(out.input_vocabulary.begin(), out.input_vocabulary.end());
+  std::sort(out.sorted_vocabulary.begin(), out.sorted_vocabulary.end());
   for (size_t q = 0; q < n; ++q) {
     const InputSpec& in = p.inputs[q];
     WordSet w = out.inputs[q];

@@ -38,8 +38,10 @@ struct ProcedureWords {
   // and whether it shared any.
   std::vector<WordSet> own;
   std::vector<char> companion;
-  // All the inputs' words together.
+  // All the inputs' words together, and in byte order (for the words a
+  // question's word begins).
   WordSet input_vocabulary;
+  std::vector<std::string> sorted_vocabulary;
   // Pairs of words that stand side by side in an input's meaning or in one
   // of its other names ("passband ripple", "load impedance", "frequency
   // deviation"), in normal form: a name is not cut between them.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -93,9 +94,24 @@ float ReaderState::name_score(const std::vector<WeightedWord>& name, size_t q, b
          0.5f * word_match_score(counted, words.borrowed[q], index.word_weights);
 }
 
-std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& name, const std::vector<char>& fit) const {
+// A word of a name cut short of one word of the inputs' names ("min" of
+// "minimum attenuation", "atten"); a word of the capability's own name
+// ("wave" of "quarter-wave impedance transformer") is written in full.
+std::optional<std::string> ReaderState::cut_short(const std::string& w) const {
+  if (is_stop_word(w) || words.name.contains(w)) return std::nullopt;
+  return word_cut_short_of(words.sorted_vocabulary, w);
+}
+
+std::vector<float> ReaderState::name_scores(const std::vector<WeightedWord>& given, const std::vector<char>& fit) const {
   std::vector<float> row(fit.size(), 0.0f), specific(fit.size(), 0.0f);
   if (std::none_of(fit.begin(), fit.end(), [](char x) { return x != 0; })) return row;
+  std::vector<WeightedWord> uncut;
+  for (size_t i = 0; i < given.size(); ++i)
+    if (std::optional<std::string> whole = cut_short(given[i].word)) {
+      if (uncut.empty()) uncut = given;
+      uncut[i].word = std::move(*whole);
+    }
+  const std::vector<WeightedWord>& name = uncut.empty() ? given : uncut;
   size_t generic = 0;
   for (const WeightedWord& w : name) generic += generic_word(w.word) ? 1 : 0;
   const bool some_generic = generic > 0 && generic < name.size();

@@ -619,10 +619,13 @@ void FamilyPlacement::run() {
       // names Rp and As alike").
       // (A bare number named as an input that the question gives a level in
       // decibels: "Eb/N0 10, 16 dB".)
+      // (Named as it best: "passband corner" names fp, not the passband ripple.)
       if (f.plain && f.decibel.empty() && !st.decibels_stated.empty())
         for (size_t c = 0; c < C; ++c) {
           const size_t q = inputs[c];
-          if (st.decibels_stated[q] && word_match_score(names[r], st.words.own[q], weights) > 0.0f) {
+          if (!st.decibels_stated[q] || !(word_match_score(names[r], st.words.own[q], weights) > 0.0f)) continue;
+          const std::vector<float> row = st.name_scores(names[r], std::vector<char>(st.words.own.size(), 1));
+          if (row[q] >= *std::max_element(row.begin(), row.end())) {
             note_value(st, stated, input(c).symbol + " is given in decibels in the question");
             told[r] = 1;
             break;

@@ -110,7 +110,9 @@ struct ReaderState {
   // The scores of a name for every input, 0 where fit is 0. Where its words
   // other than generic head nouns name an input it fits, the generic ones do
   // not count: "sampling frequency" names the sampling rate alone.
+  // A word cut short of one word of the inputs' names is read as that word.
   std::vector<float> name_scores(const std::vector<WeightedWord>& words, const std::vector<char>& fit) const;
+  std::optional<std::string> cut_short(const std::string& w) const;
 };
 
 // The words speak for the capability itself rather than for an input the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -526,6 +527,27 @@ float word_match_score(const std::vector<WeightedWord>& words, const WordSet& se
     sum += w.weight * std::max(ww, 0.5f);
   }
   return sum;
+}
+
+std::optional<std::string> word_cut_short_of(const WordSet& set, std::string_view w) {
+  if (char_count(w) < 3 || set.contains(w)) return std::nullopt;
+  const std::string* whole = nullptr;
+  for (const std::string& c : set) {
+    if (c.size() <= w.size() || !c.starts_with(w)) continue;
+    if (whole != nullptr) return std::nullopt;
+    whole = &c;
+  }
+  if (whole == nullptr) return std::nullopt;
+  return *whole;
+}
+
+std::optional<std::string> word_cut_short_of(const std::vector<std::string>& sorted, std::string_view w) {
+  if (char_count(w) < 3) return std::nullopt;
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), w);
+  if (it != sorted.end() && *it == w) return std::nullopt;
+  if (it == sorted.end() || !it->starts_with(w)) return std::nullopt;
+  if (std::next(it) != sorted.end() && std::next(it)->starts_with(w)) return std::nullopt;
+  return *it;
 }
 
 size_t count_shared_words(const WordSet& a, const WordSet& b) {

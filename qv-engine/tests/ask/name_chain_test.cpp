@@ -206,6 +206,15 @@ TEST(AskNameChain, EachCostAndCutDecidesItsCase) {
       // A lead across "with" costs a little to take and nothing to leave.
       {"loose lead", "cutoff with 5 kHz", {"L:fc"}, ""},
       {"loose lead left", "cutoff with 5 kHz sampling", {"T:fs"}, ""},
+      // Between two values as well: "ripple with" is left, and the level
+      // takes the name after it.
+      {"loose lead left between", "cutoff 5 kHz ripple with 2 dB stopband", {"L:fc", "T:As"}, ""},
+      {"loose lead left between, unknown trail", "cutoff 5 kHz sampling with 8 kHz zork", {"L:fc", "T:-"}, "",
+       {"cutoff", "zork"}},
+      // Taken, it costs a little: words the reader does not know after the
+      // value may be its name as well, and the value is open.
+      {"loose lead against unknown words", "cutoff with 5 kHz zork 8 kHz sampling", {"?", "T:fs"},
+       "5 is fc or named by no word as the words around it are read"},
       // Words at an end that name several inputs alike cost 0.5 left
       // unread: less than a name (1), more than words that name nothing
       // taken (0.25).

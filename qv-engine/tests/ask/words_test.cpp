@@ -255,6 +255,21 @@ TEST(AskWords, WordSets) {
   qv::ask::add_symbol_pieces(pieces, "V_outs__x", '_');
   EXPECT_EQ(sorted(pieces), (V{"", "V", "out", "x"}));
 
+  // A word cut short: three characters at least, of one word alone, and
+  // no word of the set itself.
+  const qv::ask::WordSet names{"minimum", "maximum", "attenuation", "frequency", "frequencies", "max"};
+  const struct {
+    const char* written;
+    std::optional<std::string> whole;
+  } cuts[] = {{"min", "minimum"}, {"atten", "attenuation"}, {"mi", std::nullopt},
+              {"freq", std::nullopt}, {"max", std::nullopt}, {"maximum", std::nullopt}, {"zork", std::nullopt}};
+  std::vector<std::string> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& c : cuts) {
+    EXPECT_EQ(qv::ask::word_cut_short_of(names, c.written), c.whole) << c.written;
+    EXPECT_EQ(qv::ask::word_cut_short_of(sorted, c.written), c.whole) << c.written;
+  }
+
   EXPECT_EQ(qv::ask::words_outside({"how", "gain"}, {}), V{"gain"});
   EXPECT_EQ(qv::ask::words_outside({"how", "gain", "rate"}, {"rate"}), V{"gain"});
 }

@@ -110,12 +110,13 @@ TEST(AskAskedWay, LevelsAndNamesMatchedWhole) {
        "SOLVED", "", ""},
       {"M-PSK symbol error rate: constellation (symbol) count : 8 and Eb/N0 (per bit) ratio : 10 dB",
        "mpsk_symbol_error", R"({"M":"8","ebn0_db":10.0})", "NEEDS_INPUT", "", ""},
+      // ("min" is the "minimum" of the minimum attenuation cut short; the
+      // corners without a unit stay open, each with its own note.)
       {"type 1 Chebyshev filter order: Ap 2 dB, passband corner of 200, stopband corner 500, min attenuation 30 dB",
-       "chebyshev1_order_analog", "{}", "NEEDS_INPUT", "200: fp needs a unit of its kind", ""},
-      {"type 1 Chebyshev filter order: Ap 2 dB, passband corner of 200, stopband corner 500, min attenuation 30 dB",
-       "chebyshev1_order_analog", "{}", "NEEDS_INPUT", "500: fstop needs a unit of its kind", ""},
-      {"type 1 Chebyshev filter order: Ap 2 dB, passband corner of 200, stopband corner 500, min attenuation 30 dB",
-       "chebyshev1_order_analog", "{}", "NEEDS_INPUT", "30 dB: 'min attenuation' names Rp and As alike", ""},
+       "chebyshev1_order_analog", R"({"Rp":2.0,"As":30.0})", "NEEDS_INPUT",
+       "200: fp needs a unit of its kind; 500: fstop needs a unit of its kind)", "", "in decibels in the question"},
+      {"chebyshev analog order: max ripple 1 dB, min attenuation 40 dB, passband 1 kHz, stopband 2 kHz",
+       "chebyshev1_order_analog", R"({"fp":"1 kHz","fstop":"2 kHz","Rp":1.0,"As":40.0})", "SOLVED", "", ""},
   };
   for (const Row& r : rows) check(r);
 }

@@ -124,6 +124,12 @@ float word_match_score(const std::vector<WeightedWord>& words, const WordSet& se
 // ---- Word sets ----
 // Number of words both sets hold.
 size_t count_shared_words(const WordSet& a, const WordSet& b);
+// The word of the set that w is cut short of ("freq" of "frequency", "min"
+// of "minimum"): w has 3 characters or more, is no word of the set itself,
+// and begins that word alone.
+std::optional<std::string> word_cut_short_of(const WordSet& set, std::string_view w);
+// The same over words in byte order, found by search.
+std::optional<std::string> word_cut_short_of(const std::vector<std::string>& sorted, std::string_view w);
 // Content words of at least 3 characters, without '-' and not generic.
 WordSet distinctive_words(std::string_view text);
 // Adds normalize_word(word) unless it is a stop word or a generic asked word.
