@@ -181,6 +181,28 @@ std::pair<double, double> staircase_axis_values(std::span<const CurveValue> valu
   return {lo, hi};
 }
 
+// The top of a staircase's logarithmic y axis: the highest value that
+// holds at least a pixel's share of the x range above it, and the
+// marker's. The values that hold less are a pole's run-off, closed in on
+// within a pixel of the pole: however high they reach, the chart draws the
+// steps around the user's value and lets the run-off leave through the top,
+// as a linear axis does (`staircase_axis_values`), never stretching its
+// decades to the run-off's last value.
+double log_staircase_top(std::span<const CurveValue> values, std::optional<double> marker) {
+  std::vector<CurveValue> kept;
+  double total = 0;
+  for (const CurveValue& v : values) {
+    if (!std::isfinite(v.y)) continue;
+    kept.push_back(v);
+    total += v.weight;
+  }
+  double top = marker ? *marker : -std::numeric_limits<double>::infinity();
+  if (kept.empty()) return top;
+  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
+  const double at = total > 0 ? weight_share_value(kept, total, 1 - kRunOffShare) : kept.back().y;
+  return std::max(top, at);
+}
+
 LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker, bool log_x) {
   LineChartYValues out;
   // Values that are not finite cannot be placed, so they do not shape the range.
@@ -209,6 +231,7 @@ LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::op
     if (marker) below.push_back({*marker, 0});
     if (const auto floor = log_axis_floor(below)) {
       out.log_floor = floor;
+      out.top = log_staircase_top(weighed, marker);
     } else {
       out.top = std::min(out.top, out.hi);
     }
