@@ -1,4 +1,5 @@
 // The evaluation budget of one figures request.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -96,7 +97,14 @@ FigureBudget make_figure_budget(const Model& model, std::string key, std::option
 
 void set_cached_base(FigureBudget& b, uint64_t cost) { b.base = std::max(cost, kMinBase); }
 
-uint64_t evaluation_cap(const FigureBudget& b) { return expensive(b) ? kMaxEvaluations : b.budget; }
+uint64_t evaluation_cap(const FigureBudget& b) { return sat_add(expensive(b) ? kMaxEvaluations : b.budget, b.extra); }
+
+uint64_t extend_evaluations(FigureBudget& b, uint64_t wanted) {
+  if (b.budget < kMaxEvaluations || b.extra >= kExtraEvaluations) return 0;
+  const uint64_t granted = std::min(wanted, kExtraEvaluations - b.extra);
+  b.extra += granted;
+  return granted;
+}
 
 uint64_t figure_allowance(const FigureBudget& b) {
   if (!b.base) return 0;

@@ -201,7 +201,7 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
   if (run.narrowed_from) {
     caption += " Over the whole range, " + format_sig(run.narrowed_from->first, 4) + " to " +
                format_sig(run.narrowed_from->second, 4) + unit_part(cand) +
-               ", the curve swings too fast to draw from the values computed here, so the sweep is narrowed "
+               ", the curve turns more often than this chart's width can show, so the sweep is narrowed "
                "around your value.";
   }
   if (!run.followed) {

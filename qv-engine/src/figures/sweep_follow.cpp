@@ -72,13 +72,6 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
-// The share of the allowance that what following a range costs at the
-// least (`least_follow_cost`) may take: the follow checks once more the
-// halves beside each turn, half as much again.
-constexpr double kLeastCostShare = 2.0 / 3;
-// The evaluations an open gap costs to close, about: its check, and the
-// halves beside a turn checked once more.
-constexpr uint64_t kChecksPerOpenGap = 3;
 // A narrowed window its follow drew whole is widened by what the allowance
 // has left, up to this share of it a time, at most this many times.
 constexpr double kWidenShare = 0.4;
@@ -86,52 +79,53 @@ constexpr int kWidenRounds = 2;
 
 }  // namespace
 
-// Follows the curve over [lo, hi]; gives the range finally drawn. With
-// `too_fast` (the values already show the curve swinging faster than the
-// allowance can follow over the whole range), or when the values show it
-// here, the whole range is not tried: the evaluations go to the narrowing.
-std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fast) {
+// Follows the curve over [lo, hi]; gives the range finally drawn. The
+// whole range is followed, and drawn, unless the curve turns more often
+// over it than the chart can show (`kMostTurnsShown`): `many_turns` (the
+// values computed before already show that), or the values the follow
+// computes show it. A whole range the evaluations run out on (the clock, or
+// the grant beyond the cap spent) is drawn whole all the same, not
+// followed. Only a curve that turns too often is narrowed around the
+// user's value.
+std::pair<double, double> SweepFollow::follow(double lo, double hi, bool many_turns) {
   const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
   double a = full_lo, b = full_hi;
-  const uint64_t kept = allowance_ / kKeptForNarrowing;
-  // What following the whole range would cost at the least, judged from
-  // the values, and half as much again for the halves beside each turn
-  // that are checked once more: a range that costs more than the
-  // allowance is not tried whole; one that costs more than what the
-  // allowance leaves besides what it keeps for narrowing is tried on a
-  // sample of its gaps first (a trial).
-  const uint64_t least = least_follow_cost(run_.points, lo, hi);
-  const bool trial = least > allowance_ - kept;
-  too_fast = too_fast || static_cast<double>(least) > kLeastCostShare * static_cast<double>(allowance_);
+  const uint64_t start = allowance_, kept = allowance_ / kKeptForNarrowing;
+  many_turns_ = many_turns || turns_shown(lo, hi) > kMostTurnsShown;
   // Whether the range [a, b] was sized for what is allowed and its follow
   // under way: what is left of the allowance then finishes as much of it as
   // it can.
-  bool under_way = !too_fast;
-  if (!too_fast) settle_extremes(lo, hi, kept);
-  if (!too_fast && follow_range(lo, hi, kept, trial)) {
-    followed_ = true;
-    settle_nulls(lo, hi);
-    return {lo, hi};
-  }
-  // A line whose values lie on one straight line, and whose checks in a
-  // few gaps do too, is that line: drawn whole, with nothing to hedge.
-  if (straight(lo, hi)) {
-    followed_ = true;
-    return {lo, hi};
-  }
-  // A follow of the whole range that stopped only for want of what it kept
-  // for narrowing, its last round finding the curve off the line in few
-  // gaps, goes on into those evaluations where they pay for closing the
-  // gaps it left open (a few checks each: the check, and its halves beside
-  // a turn checked once more): the range then narrows around the user's
-  // value only where its open gaps come to outnumber what is left, so that
-  // a range that can be followed within the allowance is drawn whole.
-  if (!too_fast && !rough_ && kChecksPerOpenGap * open_gaps(lo, hi).size() <= allowance_) {
-    narrow_to_followed(a, b, true);
-    if (followed_) {
-      settle_nulls(run_.from_axis(a), run_.from_axis(b));
-      return {run_.from_axis(a), run_.from_axis(b)};
+  bool under_way = !many_turns_;
+  if (!many_turns_) {
+    settle_extremes(lo, hi, kept);
+    whole_ = true;
+    const bool done = follow_range(lo, hi, 0);
+    if (done) {
+      followed_ = true;
+      settle_nulls(lo, hi);
+      whole_ = false;
+      return {lo, hi};
     }
+    whole_ = false;
+    // A line whose values lie on one straight line, and whose checks in a
+    // few gaps do too, is that line: drawn whole, with nothing to hedge.
+    if (straight(lo, hi)) {
+      followed_ = true;
+      return {lo, hi};
+    }
+    if (!many_turns_) {
+      // Out of evaluations before every gap was checked: drawn whole, the
+      // jumps of a staircase closed in on with what is left.
+      if (!rough_) close_in_on_jumps(lo, hi);
+      return {lo, hi};
+    }
+    // The follow found the curve turning more often than the chart can
+    // show: the narrowing is granted beyond the cap what the follow spent
+    // of the allowance finding that out, as far as the grant reaches.
+    if (allowance_ < start) allowance_ += extend_evaluations(run_.budget, start - allowance_);
+  } else if (straight(lo, hi)) {
+    followed_ = true;
+    return {lo, hi};
   }
   // The curve swings too fast over the whole range for what is allowed.
   // Find how fast it swings near the user's value: values in ever narrower
@@ -370,8 +364,11 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 
 // Checks and splits the gaps of [lo, hi] until every one is followed;
 // false when that would leave fewer than `keep` of the evaluations
-// allowed.
-bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) {
+// allowed. While the whole range is followed (`whole_`), a round the
+// allowance falls short of is granted the evaluations it lacks beyond the
+// cap (`extend_evaluations`), and the follow stops as soon as its values
+// show the curve turning more often than the chart can show.
+bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   const std::size_t started_with = open_gaps(lo, hi).size();
   // The gaps the round before left open: where the rounds close them in
   // steadily, what the follow still costs is foreseen.
@@ -395,23 +392,11 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
         return a >= lo && b <= hi && wider_than_swing(a, b, turn_places);
       });
     }
-    auto open = open_gaps(lo, hi);
+    const auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
+    if (whole_ && open.size() + keep > allowance_)
+      allowance_ += extend_evaluations(run_.budget, open.size() + keep - allowance_);
     if (!evaluation_allowed(run_.budget)) return false;
-    // A trial's first round checks one gap in kTurnsShareDivisor, spread
-    // over the range. A check that fails opens two halves: with a share p
-    // of the checks passing, closing the gaps open costs about 1 / (2p - 1)
-    // checks each, and where that is more than the allowance holds (or
-    // fewer than half pass, every round opening more gaps than it closes),
-    // the follow stops at the cost of the sample.
-    const bool sampling = trial && !open_before && open.size() >= 2 * kTurnsShareDivisor;
-    const std::size_t open_at_start = open.size();
-    const uint64_t allowance_at_start = allowance_;
-    if (sampling) {
-      std::vector<std::pair<double, double>> some;
-      for (std::size_t i = kTurnsShareDivisor / 2; i < open.size(); i += kTurnsShareDivisor) some.push_back(open[i]);
-      open = std::move(some);
-    }
     if (open.size() + keep > allowance_) {
       // The evaluations kept back are for narrowing the range, should its
       // follow fail: a follow whose rounds leave ever fewer gaps open goes
@@ -481,11 +466,10 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
     // fold of straight pieces, found where the pieces meet, is no such
     // swing: the gaps beside it lie on those pieces.
     rough_ = failed > 0 && static_cast<double>(failed) >=
-                               kRoughShare * static_cast<double>(std::max(checks.size(), sampling ? 0 : started_with));
-    if (sampling) {
-      const double p = checks.empty() ? 0 : static_cast<double>(passed.size()) / static_cast<double>(checks.size());
-      if (!(2 * p - 1 > 0) || static_cast<double>(open_at_start) / (2 * p - 1) > static_cast<double>(allowance_at_start))
-        return false;
+                               kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
+    if (whole_ && turns_shown(lo, hi) > kMostTurnsShown) {
+      many_turns_ = true;
+      return false;
     }
     if (!rough_) {
       // A half that ends at a turn of the line is checked once more, while
@@ -771,6 +755,12 @@ void SweepFollow::on_scale(const FollowScale& s, double lo, double hi) {
     scale_ = s;
   }
   if (!scale_ || followed_gaps_.empty()) scale_ = s;
+}
+
+// The turns the line through the values of [lo, hi] shows by more than the
+// follow's tolerance (`turns_in`): the curve turns at least as often.
+int SweepFollow::turns_shown(double lo, double hi) const {
+  return static_cast<int>(turns_in(lo, hi, run_.scale(lo, hi)).size());
 }
 
 void SweepFollow::follow_gap(double a, double b, std::optional<Proof> proof) {

@@ -41,9 +41,16 @@ static_assert(kNarrowestStep == 1.0 / 256);
 // A gap narrower than this share of the range is not split again: a jump or
 // a null narrower than a pixel is drawn as the line's steep stretch.
 inline constexpr double kNarrowestGap = 1.0 / 1024;
-// The share of the whole range's evaluations kept back while the whole range
-// is tried: half of what is allowed, for narrowing should it fail.
+// The share of the whole range's evaluations kept back for narrowing
+// while the breaks and poles of the whole range are closed in on, and
+// while its extremes are settled: half of what is allowed.
 inline constexpr uint64_t kKeptForNarrowing = 2;
+// The most turns a sweep's line can show across the plot's width, a turn
+// every 10 units: a curve that turns more often over the whole range is
+// narrowed around the user's value; one that turns no more often is drawn
+// over the whole range.
+inline constexpr int kMostTurnsShown = static_cast<int>(surface::kPlotWidth / 10);
+static_assert(kMostTurnsShown == 40);
 // A line through the values turns at more than this share of them: as likely
 // to show their spacing as the curve.
 inline constexpr std::size_t kTurnsShareDivisor = 4;
@@ -76,9 +83,6 @@ inline bool draw_alike(const SweepPoint& a, const SweepPoint& b) { return a.ys =
 // The times the line through the first plot output's values of [lo, hi]
 // changes direction, and how many values it goes through.
 std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, double lo, double hi);
-// The least evaluations that following the curve over [lo, hi] would take
-// beyond the values there, judged from the values.
-uint64_t least_follow_cost(const std::vector<SweepPoint>& points, double lo, double hi);
 // The length of stretch between neighbouring turns (places ascending) that
 // most of the line lies in; 0 with fewer than two turns.
 double typical_stretch(const std::vector<double>& turns);
@@ -187,7 +191,7 @@ class SweepFollow {
   SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
 
   // Follows the curve over [lo, hi]; gives the range finally drawn.
-  std::pair<double, double> follow(double lo, double hi, bool too_fast);
+  std::pair<double, double> follow(double lo, double hi, bool many_turns);
   // Closes in on each place among the values of [lo, hi] where the answers
   // break off and the line runs off towards the break, while more than
   // `keep` of the allowance is left (sweep_breaks.cpp).
@@ -199,6 +203,9 @@ class SweepFollow {
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
+  // Whether the values show the curve turning more often over the whole
+  // range than the chart can show.
+  bool many_turns() const { return many_turns_; }
 
  private:
   // The check that proved a gap followed: the curve at c close to the line
@@ -223,7 +230,8 @@ class SweepFollow {
   double check_share();
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
-  bool follow_range(double lo, double hi, uint64_t keep, bool trial = false);
+  bool follow_range(double lo, double hi, uint64_t keep);
+  int turns_shown(double lo, double hi) const;
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
@@ -276,6 +284,9 @@ class SweepFollow {
   std::optional<FollowScale> scale_;
   bool followed_ = false;
   bool rough_ = false;
+  bool many_turns_ = false;
+  // Whether the whole range is being followed (`follow_range`).
+  bool whole_ = false;
 };
 
 }  // namespace qv::figures
