@@ -180,8 +180,10 @@ std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenIn
   return a;
 }
 
-uint64_t remaining_evaluations(const FigureBudget& b) {
-  const uint64_t cap = evaluation_cap(b);
+namespace {
+
+// How many more evaluations the budget is expected to grant under the cap.
+uint64_t remaining_under(const FigureBudget& b, uint64_t cap) {
   uint64_t result = b.evaluations < cap ? cap - b.evaluations : 0;
   if (b.base) {
     const uint64_t mean =
@@ -197,6 +199,16 @@ uint64_t remaining_evaluations(const FigureBudget& b) {
     result = std::min(result, (kClockMicros - elapsed) / mean_time);
   }
   return result;
+}
+
+}  // namespace
+
+uint64_t remaining_evaluations(const FigureBudget& b) { return remaining_under(b, evaluation_cap(b)); }
+
+uint64_t extendable_evaluations(const FigureBudget& b) {
+  if (b.budget < kMaxEvaluations || b.extra >= kExtraEvaluations) return 0;
+  const uint64_t cap = evaluation_cap(b);
+  return remaining_under(b, sat_add(cap, kExtraEvaluations - b.extra)) - remaining_under(b, cap);
 }
 
 std::string request_cache_key(const Json& request) {

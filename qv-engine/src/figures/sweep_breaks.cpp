@@ -102,7 +102,7 @@ void SweepFollow::reach_breaks(double lo, double hi, uint64_t keep) {
       const bool wide = k < kBreakHalvings && std::fabs(run_.axis(none) - run_.axis(answer)) > least;
       if (!wide && !short_of_edge(answer, up, lo, hi)) break;
       // Out of evaluations: what was computed is kept.
-      if (allowance_ <= keep || !evaluation_allowed(run_.budget)) return;
+      if (!has_room(keep) || !evaluation_allowed(run_.budget)) return;
       const double c = run_.from_axis(std::midpoint(run_.axis(answer), run_.axis(none)));
       if (!(c > std::min(answer, none) && c < std::max(answer, none)) || run_.seen(c)) break;
       const std::size_t before = run_.points.size();
@@ -194,7 +194,7 @@ void SweepFollow::reach_poles(double lo, double hi, uint64_t keep) {
     }
     if (mids.empty()) return;
     for (double c : mids) {
-      if (allowance_ <= keep || !evaluation_allowed(run_.budget)) {
+      if (!has_room(keep) || !evaluation_allowed(run_.budget)) {
         run_.sort_points();
         return;
       }

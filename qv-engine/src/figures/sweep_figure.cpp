@@ -201,8 +201,9 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
   if (run.narrowed_from) {
     caption += " Over the whole range, " + format_sig(run.narrowed_from->first, 4) + " to " +
                format_sig(run.narrowed_from->second, 4) + unit_part(cand) +
-               ", the curve turns more often than this chart's width can show, so the sweep is narrowed "
-               "around your value.";
+               (run.many_turns ? ", the curve turns more often than this chart's width can show"
+                               : ", the curve swings faster than the evaluations left for this figure can follow") +
+               ", so the sweep is narrowed around your value.";
   }
   if (!run.followed) {
     caption += " Between the values computed here the curve may swing further than the line shows.";

@@ -72,6 +72,10 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
+// The share of the evaluations the follow could be granted that what
+// following a range costs at the least (`least_follow_cost`) may take: the
+// follow checks once more the halves beside each turn, half as much again.
+constexpr double kLeastCostShare = 2.0 / 3;
 // A narrowed window its follow drew whole is widened by what the allowance
 // has left, up to this share of it a time, at most this many times.
 constexpr double kWidenShare = 0.4;
@@ -81,22 +85,36 @@ constexpr int kWidenRounds = 2;
 
 // Follows the curve over [lo, hi]; gives the range finally drawn. The
 // whole range is followed, and drawn, unless the curve turns more often
-// over it than the chart can show (`kMostTurnsShown`): `many_turns` (the
-// values computed before already show that), or the values the follow
-// computes show it. A whole range the evaluations run out on (the clock, or
-// the grant beyond the cap spent) is drawn whole all the same, not
-// followed. Only a curve that turns too often is narrowed around the
-// user's value.
-std::pair<double, double> SweepFollow::follow(double lo, double hi, bool many_turns) {
+// over it than the chart can show (`kMostTurnsShown`: the values show
+// that, before the follow or as it goes), or the values computed before
+// already show it swinging faster than all the evaluations the follow
+// could be granted could follow (`short_of_evaluations`, a slow answer
+// whose clock leaves room for few). A whole range the evaluations run out
+// on (the clock, or the grant beyond the cap spent) is drawn whole all the
+// same, not followed. Only those two are narrowed around the user's value.
+std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_of_evaluations) {
   const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
   double a = full_lo, b = full_hi;
   const uint64_t start = allowance_, kept = allowance_ / kKeptForNarrowing;
-  many_turns_ = many_turns || turns_shown(lo, hi) > kMostTurnsShown;
+  many_turns_ = turns_shown(lo, hi) > kMostTurnsShown;
+  // Where the work allowance or the clock (a slow answer) leaves less room
+  // than the grant beyond the cap would: what following the whole range
+  // would cost at the least, judged from the values, and half as much
+  // again for the halves beside each turn that are checked once more; a
+  // range that costs more than all the evaluations the follow could be
+  // granted is not tried whole. Where they leave room for the whole grant,
+  // only the turns the values show narrow the range.
+  const uint64_t extendable = extendable_evaluations(run_.budget);
+  if (extendable < kExtraEvaluations - std::min(run_.budget.extra, kExtraEvaluations)) {
+    const double reach = static_cast<double>(allowance_ + extendable);
+    short_of_evaluations =
+        short_of_evaluations || static_cast<double>(least_follow_cost(run_.points, lo, hi)) > kLeastCostShare * reach;
+  }
   // Whether the range [a, b] was sized for what is allowed and its follow
   // under way: what is left of the allowance then finishes as much of it as
   // it can.
-  bool under_way = !many_turns_;
-  if (!many_turns_) {
+  bool under_way = !many_turns_ && !short_of_evaluations;
+  if (under_way) {
     settle_extremes(lo, hi, kept);
     whole_ = true;
     const bool done = follow_range(lo, hi, 0);
@@ -261,7 +279,7 @@ void SweepFollow::settle_extremes(double lo, double hi, uint64_t keep) {
         if (run_.axis(b) - run_.axis(a) > least) mids.push_back(run_.from_axis((run_.axis(a) + run_.axis(b)) / 2));
       }
       for (double x : mids) {
-        if (allowance_ <= keep || !evaluation_allowed(run_.budget) || run_.seen(x) || !(x > lo && x < hi)) continue;
+        if (!has_room(keep) || !evaluation_allowed(run_.budget) || run_.seen(x) || !(x > lo && x < hi)) continue;
         run_.evaluate(x);
         --allowance_;
         const SweepPoint& p = run_.points.back();
@@ -755,6 +773,15 @@ void SweepFollow::on_scale(const FollowScale& s, double lo, double hi) {
     scale_ = s;
   }
   if (!scale_ || followed_gaps_.empty()) scale_ = s;
+}
+
+// Whether the allowance holds more than `keep` evaluations: while the
+// whole range is followed (`whole_`), one it lacks is granted beyond the
+// cap (`extend_evaluations`), so that the breaks, poles, extremes and nulls
+// of a range drawn whole are reached as its gaps are followed.
+bool SweepFollow::has_room(uint64_t keep) {
+  if (whole_ && allowance_ <= keep) allowance_ += extend_evaluations(run_.budget, keep + 1 - allowance_);
+  return allowance_ > keep;
 }
 
 // The turns the line through the values of [lo, hi] shows by more than the

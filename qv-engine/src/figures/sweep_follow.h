@@ -83,6 +83,9 @@ inline bool draw_alike(const SweepPoint& a, const SweepPoint& b) { return a.ys =
 // The times the line through the first plot output's values of [lo, hi]
 // changes direction, and how many values it goes through.
 std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, double lo, double hi);
+// The least evaluations that following the curve over [lo, hi] would take
+// beyond the values there, judged from the values.
+uint64_t least_follow_cost(const std::vector<SweepPoint>& points, double lo, double hi);
 // The length of stretch between neighbouring turns (places ascending) that
 // most of the line lies in; 0 with fewer than two turns.
 double typical_stretch(const std::vector<double>& turns);
@@ -191,7 +194,7 @@ class SweepFollow {
   SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
 
   // Follows the curve over [lo, hi]; gives the range finally drawn.
-  std::pair<double, double> follow(double lo, double hi, bool many_turns);
+  std::pair<double, double> follow(double lo, double hi, bool short_of_evaluations);
   // Closes in on each place among the values of [lo, hi] where the answers
   // break off and the line runs off towards the break, while more than
   // `keep` of the allowance is left (sweep_breaks.cpp).
@@ -232,6 +235,7 @@ class SweepFollow {
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
   bool follow_range(double lo, double hi, uint64_t keep);
   int turns_shown(double lo, double hi) const;
+  bool has_room(uint64_t keep);
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);

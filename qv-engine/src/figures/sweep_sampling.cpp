@@ -15,6 +15,10 @@ namespace {
 
 // The values the follow may add: this many times the values asked for.
 constexpr uint64_t kFollowFactor = 8;
+// The evenly spread values computed before a sweep that swings too fast for
+// the evaluations it could be granted is told from one that can be
+// followed (the rest are computed only when it can be).
+constexpr std::size_t kFirstValues = 17;
 
 }  // namespace
 
@@ -210,7 +214,30 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
   if (cand.dense) {
     run.walk(n);
   } else {
-    run.pass(values);
+    // A curve followed between its values is first computed at fewer of
+    // them: where those already show it swinging faster than the whole range
+    // could be followed with all the evaluations the follow could be
+    // granted (a slow answer, whose clock leaves room for few), besides
+    // what it keeps for narrowing, the rest are left out and the
+    // evaluations go to narrowing the sweep.
+    bool short_of_evaluations = false;
+    if (continuous && !cand.plot_outputs.empty() && values.size() > kFirstValues) {
+      run.pass(values, kFirstValues);
+      double lo = cand.value, hi = cand.value;
+      for (const auto& p : run.points) {
+        if (!p.answered()) continue;
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+      }
+      const uint64_t rest = values.size() - kFirstValues;
+      const uint64_t r = remaining_evaluations(budget);
+      const uint64_t left = r > rest ? r - rest : 0;
+      const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
+      const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
+      const uint64_t reach = allowance + extendable_evaluations(budget);
+      short_of_evaluations = lo < hi && least_follow_cost(run.points, lo, hi) > reach - allowance / kKeptForNarrowing;
+    }
+    if (!short_of_evaluations) run.pass(values);
     const auto a = static_cast<std::size_t>(
         std::count_if(run.points.begin(), run.points.end(), [](const auto& p) { return p.answered(); }));
     const std::size_t N = run.points.size();
@@ -273,12 +300,12 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         // gives no answer), the line is taken up to it first: the range
         // followed then reaches as far as the answers do. What the follow
         // keeps for narrowing is kept here too.
-        if (!values.empty()) {
+        if (!short_of_evaluations && !values.empty()) {
           follow.reach_breaks(values.front(), values.back(), allowance / kKeptForNarrowing);
           follow.reach_poles(values.front(), values.back(), allowance / kKeptForNarrowing);
           std::tie(lo, hi) = answered_range();
         }
-        const std::pair<double, double> drawn = follow.follow(lo, hi, false);
+        const std::pair<double, double> drawn = follow.follow(lo, hi, short_of_evaluations);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
         // Not followed: a line that turns at more than a quarter of its
@@ -295,6 +322,7 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const double least = (run.axis(hi) - run.axis(lo)) * kNarrowestStep;
         if (run.axis(a) - run.axis(lo) > least || run.axis(hi) - run.axis(b) > least) {
           out.narrowed_from = std::make_pair(lo, hi);
+          out.many_turns = follow.many_turns();
           std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
         }
       }

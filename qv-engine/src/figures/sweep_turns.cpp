@@ -24,6 +24,13 @@ constexpr double kTurnMargin = 0.05;
 // A value bends off the line through its neighbours when it stands off it by
 // more than this share of the scale's height.
 constexpr double kStraightPiece = kFollowTolerance / 100;
+// The least evaluations a turn of the curve costs to follow: about three
+// values around it, and a check inside each of their gaps.
+constexpr uint64_t kFollowCostPerTurn = 2 * static_cast<uint64_t>(kValuesPerTurn);
+// Values whose line turns at least this many times as often as the line
+// through every other one of them: the turns grow with the values, and the
+// curve turns at least twice as often as they show.
+constexpr double kTurnGrowth = 1.5;
 
 }  // namespace
 
@@ -40,6 +47,28 @@ std::pair<int, std::size_t> line_turns(const std::vector<SweepPoint>& points, do
     if ((ys[i] - ys[i - 1]) * (ys[i + 1] - ys[i]) < 0) ++n;
   }
   return {n, ys.size()};
+}
+
+// The least evaluations that following the curve over [lo, hi] would take
+// beyond the values there, judged from the values: none where their line
+// turns at no more than a quarter of them (they resolve the curve, or
+// nearly); else a few for each turn they show, and twice as many turns where
+// the line through every other value turns markedly less often (the turns
+// grow with the values, so the curve swings faster than they show).
+uint64_t least_follow_cost(const std::vector<SweepPoint>& points, double lo, double hi) {
+  const auto [turned, values] = line_turns(points, lo, hi);
+  if (kTurnsShareDivisor * static_cast<std::size_t>(turned) <= values) return 0;
+  std::vector<SweepPoint> every_other;
+  std::size_t k = 0;
+  for (const auto& p : points) {
+    if (p.x < lo || p.x > hi || p.ys.empty() || !p.ys[0] || !std::isfinite(*p.ys[0])) continue;
+    if (k++ % 2 == 0) every_other.push_back(p);
+  }
+  const int half_turned = line_turns(every_other, lo, hi).first;
+  const bool growing = static_cast<double>(turned) >= kTurnGrowth * static_cast<double>(half_turned);
+  const uint64_t turns = static_cast<uint64_t>(turned) * (growing ? 2 : 1);
+  const uint64_t cost = kFollowCostPerTurn * turns;
+  return cost > values ? cost - values : 0;
 }
 
 // Whether the curve at c leaves the range its values span at a and b: it

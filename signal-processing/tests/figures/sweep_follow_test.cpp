@@ -104,6 +104,11 @@ Found check(const Case& c, std::size_t points) {
     const double p = axis->log && !(y > 0) ? surface::kPlotBottom : axis_position(*axis, y);
     return std::clamp(p, surface::kPlotTop, surface::kPlotBottom);
   };
+  // A gap narrower than the follow splits (1/1024 of the range, under half
+  // a pixel of the plot's width) is drawn as an upright stroke: a value
+  // between the heights of its ends lies on it, whatever its height at
+  // that place along the gap.
+  const double narrowest = (line.back().first - line.front().first) / 1024;
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const auto [x0, y0] = line[i];
     const auto [x1, y1] = line[i + 1];
@@ -112,6 +117,9 @@ Found check(const Case& c, std::size_t points) {
       const auto y = value_at(x0 + t * (x1 - x0));
       if (!y) continue;
       const double drawn = place(y0) + t * (place(y1) - place(y0));
+      if (x1 - x0 <= narrowest && place(*y) >= std::min(place(y0), place(y1)) &&
+          place(*y) <= std::max(place(y0), place(y1)))
+        continue;
       f.worst = std::max(f.worst, std::fabs(place(*y) - drawn) / surface::kPlotHeight);
     }
   }
@@ -372,8 +380,8 @@ TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
     double least_width;  // in the unit of the caption's values
     bool whole;          // the whole range drawn, not narrowed
   } cases[] = {
-      {"a window widened", "rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}),
-       "X(f) as frequency varies", 1.2, false},
+      {"a range of some 25 turns drawn whole", "rect_pulse_spectrum",
+       texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}), "X(f) as frequency varies", 2.5, true},
       {"a follow into the evaluations kept", "alias_frequency", texts({{"f", "2.9 kHz"}, {"fs", "1 kHz"}}),
        "Apparent (principal alias) frequency as sampling rate varies", 1.4, true},
   };

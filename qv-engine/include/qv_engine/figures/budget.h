@@ -103,6 +103,10 @@ uint64_t evaluation_cap(const FigureBudget& b);
 // asked for the full budget and less than kExtraEvaluations were granted
 // so far; gives the count granted.
 uint64_t extend_evaluations(FigureBudget& b, uint64_t wanted);
+// How many more evaluations than `remaining_evaluations` the budget is
+// expected to grant with what `extend_evaluations` may still grant: as many
+// as the work allowance and the clock leave room for.
+uint64_t extendable_evaluations(const FigureBudget& b);
 // Work units the evaluations may use; 0 while the base is unknown.
 uint64_t figure_allowance(const FigureBudget& b);
 // Whole microseconds since `started` (0 for a reading before it, and while

@@ -72,14 +72,18 @@ struct SweepPoint {
 };
 
 // The values a sweep draws, sorted by x; the values whose evaluation ran past
-// its work limit; and, when the curve swings too fast over the candidate's
-// range to be followed between the values the budget allows, that range:
-// the points then lie in a range around the user's value narrower than it
-// by more than a 256th at an end.
+// its work limit; and, when the curve turns more often over the candidate's
+// range than the chart's width can show (`many_turns`), or swings faster
+// than the evaluations the budget can grant could follow (a slow answer's
+// clock), that range: the points then lie in a range around the user's
+// value narrower than it by more than a 256th at an end.
 struct SweepSamples {
   std::vector<SweepPoint> points;
   std::vector<double> too_long;
   std::optional<std::pair<double, double>> narrowed_from;
+  // Narrowed because the values show the curve turning more often over the
+  // whole range than the chart's width can show.
+  bool many_turns = false;
   // For each plot output, whether every value it took (the user's too) is
   // an integer of the answer, such as a filter's order: a staircase.
   std::vector<bool> integers;
