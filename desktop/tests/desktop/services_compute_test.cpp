@@ -529,11 +529,113 @@ TEST(ServicesCompute, NotchExplanationSaysWhatThePolesAre) {
     const std::optional<Explained> e = explained("notch_filter_design", c.values);
     if (!e) GTEST_SKIP() << "no embedded explanations";
     EXPECT_NE(e->shown.find(poles), std::string::npos) << e->shown;
-    EXPECT_NE(e->shown.find("which must stay below fs/2 for the poles to lie inside the unit circle"),
+    EXPECT_NE(e->shown.find("wide at \u22123 dB, less than fs/2 as every notch of this design is;"),
               std::string::npos)
         << e->shown;
+    // Past fs the formula puts both poles inside again: the width, not the
+    // poles, is what fs/2 bounds.
+    EXPECT_EQ(e->shown.find("for the poles to lie inside"), std::string::npos) << e->shown;
     EXPECT_NE(e->shown.find(c.a), std::string::npos) << e->shown;
     EXPECT_EQ(e->shown.find("same angle"), std::string::npos) << e->shown;
+  }
+}
+
+// The explanation of a notch closes on mains hum only where the notch is
+// at 50 or 60 Hz, or at their second or third harmonic, and narrow (Q above
+// 4); a broad notch, or one elsewhere (a 1.2 kHz notch), is told what its Q
+// does instead. The frequency may be typed in any unit.
+TEST(ServicesCompute, NotchExplanationSpeaksOfMainsHumOnlyForAHumNotch) {
+  const std::string general =
+      "The higher the Q, the narrower the notch and the less it takes from the frequencies beside ";
+  const auto hum = [](const char* at, const char* what) {
+    return std::string("A notch this narrow at ") + at + " removes " + what +
+           " mains while taking little from the rest of the band.";
+  };
+  const struct {
+    const char* what;
+    std::vector<TypedValue> values;
+    std::string closing;  // the explanation's last sentence
+  } cases[] = {
+      {"60 Hz, Q 30", {}, hum("60 Hz", "the hum of 60 Hz")},
+      {"50 Hz, Q 10", {{"f0", "50", "Hz"}, {"Q", "10"}, {"fs", "500", "Hz"}}, hum("50 Hz", "the hum of 50 Hz")},
+      {"0.05 kHz, Q 10", {{"f0", "0.05", "kHz"}, {"Q", "10"}, {"fs", "500", "Hz"}},
+       hum("0.05 kHz", "the hum of 50 Hz")},
+      {"100 Hz, Q 20", {{"f0", "100", "Hz"}, {"Q", "20"}}, hum("100 Hz", "the second harmonic of the hum of 50 Hz")},
+      {"120 Hz, Q 20", {{"f0", "120", "Hz"}, {"Q", "20"}}, hum("120 Hz", "the second harmonic of the hum of 60 Hz")},
+      {"150 Hz, Q 20", {{"f0", "150", "Hz"}, {"Q", "20"}}, hum("150 Hz", "the third harmonic of the hum of 50 Hz")},
+      {"180 Hz, Q 4.5", {{"f0", "180", "Hz"}, {"Q", "4.5"}}, hum("180 Hz", "the third harmonic of the hum of 60 Hz")},
+      // Broad notches at the mains frequency.
+      {"60 Hz, Q 4", {{"Q", "4"}}, general + "60 Hz."},
+      {"60 Hz, Q 1", {{"Q", "1"}}, general + "60 Hz."},
+      {"50 Hz, Q 0.2001", {{"f0", "50", "Hz"}, {"Q", "0.2001"}, {"fs", "500", "Hz"}}, general + "50 Hz."},
+      // Notches elsewhere, broad and narrow.
+      {"1.2 kHz, Q 0.5", {{"f0", "1.2", "kHz"}, {"Q", "0.5"}, {"fs", "8000", "Hz"}}, general + "1.2 kHz."},
+      {"1200 Hz, Q 30", {{"f0", "1200", "Hz"}, {"Q", "30"}, {"fs", "8000", "Hz"}}, general + "1200 Hz."},
+      {"55 Hz, Q 30", {{"f0", "55", "Hz"}}, general + "55 Hz."},
+      {"300 Hz, Q 30", {{"f0", "300", "Hz"}}, general + "300 Hz."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Explained> e = explained("notch_filter_design", c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    ASSERT_GE(e->shown.size(), c.closing.size());
+    EXPECT_EQ(e->shown.substr(e->shown.size() - c.closing.size()), c.closing) << e->shown;
+    EXPECT_EQ(e->shown.find("hum") != std::string::npos, c.closing.find("hum") != std::string::npos) << e->shown;
+  }
+}
+
+// The explanation of a digital Butterworth order names what was designed: a
+// lowpass (fp < fstop) keeps its passband from 0 up to fp and its stopband
+// from fstop up to fs/2, a highpass (fp > fstop) its passband from fp up to
+// fs/2 and its stopband from 0 up to fstop. Edges that read the same with
+// six digits are named without a direction (and both read 1000 Hz). The
+// short explanation names the type the answer gives.
+TEST(ServicesCompute, DigitalOrderExplanationNamesWhatWasDesigned) {
+  const struct {
+    const char* what;
+    std::vector<TypedValue> values;
+    const char* shown;  // the explanation's first sentence
+    const char* type;
+  } cases[] = {
+      {"lowpass, the example", {},
+       "The lowpass response may lose at most 1 dB from 0 up to 1000 Hz and must lose at least 40 dB from 2000 Hz "
+       "up to fs/2.",
+       "lowpass"},
+      {"highpass 3000 / 1000 Hz",
+       {{"fp", "3000", "Hz"}, {"fstop", "1000", "Hz"}, {"fs", "8000", "Hz"}, {"Rp", "1"}, {"As", "40"}},
+       "The highpass response may lose at most 1 dB from 3000 Hz up to fs/2 and must lose at least 40 dB from 0 up "
+       "to 1000 Hz.",
+       "highpass"},
+      {"highpass 3999 / 1000 Hz",
+       {{"fp", "3999", "Hz"}, {"fstop", "1000", "Hz"}, {"fs", "8000", "Hz"}, {"Rp", "3"}, {"As", "20"}},
+       "The highpass response may lose at most 3 dB from 3999 Hz up to fs/2 and must lose at least 20 dB from 0 up "
+       "to 1000 Hz.",
+       "highpass"},
+      // Edges in different units are compared in hertz: 3 kHz lies above
+      // 2000 Hz, 1 kHz below it.
+      {"highpass 3 kHz / 2000 Hz",
+       {{"fp", "3", "kHz"}, {"fstop", "2000", "Hz"}, {"fs", "8000", "Hz"}},
+       "The highpass response may lose at most 1 dB from 3 kHz up to fs/2 and must lose at least 40 dB from 0 up "
+       "to 2000 Hz.",
+       "highpass"},
+      {"lowpass 1 kHz / 1500 Hz",
+       {{"fp", "1", "kHz"}, {"fstop", "1500", "Hz"}, {"fs", "8000", "Hz"}},
+       "The lowpass response may lose at most 1 dB from 0 up to 1 kHz and must lose at least 40 dB from 1500 Hz "
+       "up to fs/2.",
+       "lowpass"},
+      {"edges that read the same",
+       {{"fp", "1000", "Hz"}, {"fstop", "1000.0001", "Hz"}},
+       "The response may lose at most 1 dB at the passband edge 1000 Hz and must lose at least 40 dB at the "
+       "stopband edge 1000 Hz.",
+       "lowpass"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Explained> e = explained("butterworth_order_digital", c.values);
+    if (!e) GTEST_SKIP() << "no embedded explanations";
+    EXPECT_EQ(e->shown.substr(0, std::string(c.shown).size()), c.shown) << e->shown;
+    EXPECT_NE(e->short_.find(std::string("A digital Butterworth ") + c.type + " filter"), std::string::npos)
+        << e->short_;
   }
 }
 

@@ -25,9 +25,14 @@ using namespace filters;
 namespace {
 constexpr double kTinyCutoff = 0x1p-900;
 
+// Every notch of this design is narrower than fs/2. At f0/Q = fs/2 and past
+// it the formula gives no such notch: a pole on the unit circle (at fs/2,
+// and at every whole multiple of fs/2), a pole outside it (between fs/2 and
+// fs, and so on), or, past fs, both poles inside and a notch f0/Q - k fs
+// wide, narrower than asked.
 constexpr const char* kTooWide =
-    "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
-    "the unit circle";
+    "the notch bandwidth f0/Q must lie below fs/2, since no notch of this design is that wide: at fs/2 or "
+    "more its formula puts a pole on or outside the unit circle, or gives a narrower notch than asked";
 constexpr const char* kTooNear =
     "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
     "outside the unit circle";
@@ -202,7 +207,8 @@ PyResult<PyValue> proc_notch_filter_design(ProcArgs args) {
   // The half bandwidth w0 / 2Q reaches pi/2 where f0/Q reaches fs/2: there
   // tan(w0 / 2Q) is infinite and the denominator tends to z^2 - 1, poles on
   // the unit circle; beyond it the tangent turns negative (a pole outside
-  // the circle) or, past pi, starts over (a notch of some other width).
+  // the circle), is 0 at pi (b = a, poles on the zeros) and, past pi,
+  // starts over (a narrower notch, f0/Q - fs wide, with its poles inside).
   // Decided on the values as written, so that f0/Q = fs/2 as typed is
   // refused however its decimals were rounded to doubles.
   if (typed_bandwidth_reaches_half_rate(f0.as_float(), q.as_float(), fs.as_float()))

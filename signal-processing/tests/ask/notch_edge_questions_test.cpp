@@ -18,8 +18,9 @@ namespace notch_edge_questions_test {
 namespace {
 
 const std::string kWide =
-    "Second-order IIR notch filter design: the notch bandwidth f0/Q must lie below fs/2, since a notch that "
-    "wide puts the poles on or outside the unit circle.";
+    "Second-order IIR notch filter design: the notch bandwidth f0/Q must lie below fs/2, since no notch of "
+    "this design is that wide: at fs/2 or more its formula puts a pole on or outside the unit circle, or "
+    "gives a narrower notch than asked.";
 
 qv::Answer solve_notch(const char* f0, double q, const char* fs) {
   const std::vector<qv::GivenInput> in = {{"f0", qv::InputValue::text(f0)},

@@ -22,8 +22,8 @@ std::string V(const std::string& m) { return "Value: " + m; }
 
 // The notch's two bandwidth sentences.
 const char* const kNotchTooWide =
-    "the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or outside "
-    "the unit circle";
+    "the notch bandwidth f0/Q must lie below fs/2, since no notch of this design is that wide: at fs/2 or "
+    "more its formula puts a pole on or outside the unit circle, or gives a narrower notch than asked";
 const char* const kNotchTooNear =
     "the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a pole "
     "outside the unit circle";

@@ -21,6 +21,11 @@ using namespace filter_test;
 
 constexpr double kRel = 1e-9;
 
+// The refusal of a notch bandwidth f0/Q at or past fs/2.
+const char* const kNotchTooWide =
+    "the notch bandwidth f0/Q must lie below fs/2, since no notch of this design is that wide: at fs/2 or "
+    "more its formula puts a pole on or outside the unit circle, or gives a narrower notch than asked";
+
 const std::vector<OracleCase>& cases_of(const std::string& kind) {
   static const std::vector<OracleCase> all =
       load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/procedures_filters/filters.txt");
@@ -141,9 +146,7 @@ TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
   static const std::vector<OracleCase> cases =
       load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/notch_edges/notch_edges.txt");
   const std::map<std::string, std::string> refusals = {
-      {"wide",
-       "Value: the notch bandwidth f0/Q must lie below fs/2, since a notch that wide puts the poles on or "
-       "outside the unit circle"},
+      {"wide", "Value: " + std::string(kNotchTooWide)},
       {"near",
        "Value: the notch bandwidth f0/Q must lie further below fs/2, since at these values rounding puts a "
        "pole outside the unit circle"}};
@@ -176,6 +179,54 @@ TEST(FilterOracle, NotchEdgesMatchTheirOracle) {
   EXPECT_GE(seen["near"], 20);
   EXPECT_GE(seen["real"], 20);
   EXPECT_GE(seen["complex"], 20);
+}
+
+// What the notch formula gives where the bandwidth f0/Q reaches fs/2 or
+// passes it (fixture made by tools/oracle/notch_wide/generate.py, from the
+// design at 60 digits, with iirnotch and numpy.roots on the doubles): a pole
+// on the unit circle (f0/(Q fs) a whole multiple of 1/2), a pole outside it
+// (between k + 1/2 and k + 1), or, past fs, both poles inside and a notch
+// f0/Q - k fs wide, narrower than fs/2 and than asked (f0 = 240 Hz, Q = 0.4,
+// fs = 500 Hz: poles about -0.989 and -0.160, a notch 100 Hz wide). Every
+// one is refused, with the sentence that says so; none of them, past fs
+// least of all, is said to have its poles on or outside the circle alone.
+TEST(FilterOracle, NotchPastTheBandwidthEdgeIsRefusedWithATrueSentence) {
+  static const std::vector<OracleCase> cases =
+      load_oracle_cases(QV_SOURCE_DIR "/tools/oracle/notch_wide/notch_wide.txt");
+  std::map<std::string, int> seen;
+  for (const OracleCase& c : cases) {
+    const std::string what = c.words.at(2);
+    ++seen[what];
+    const double f0 = c.at("f0"), q = c.at("Q"), fs = c.at("fs"), x = c.at("x");
+    EXPECT_EQ(failure(call(sp::proc_notch_filter_design, {F(f0), F(q), F(fs)})),
+              "Value: " + std::string(kNotchTooWide))
+        << where(c);
+    // The fixture's class against the half bandwidth pi x, x = f0/(Q fs).
+    const double largest = c.list("poles").at(0);
+    const double k = std::floor(x);
+    EXPECT_GE(x, 0.5) << where(c);
+    if (what == "narrower") {
+      EXPECT_LT(largest, 1.0) << where(c);
+      EXPECT_GE(k, 1.0) << where(c);
+      EXPECT_NEAR(c.at("width"), f0 / q - k * fs, 1e-9 * (f0 / q)) << where(c);
+      EXPECT_LT(c.at("width"), fs / 2) << where(c);
+    } else if (what == "on") {
+      EXPECT_EQ(largest, 1.0) << where(c);
+    } else {
+      EXPECT_EQ(what, "outside") << where(c);
+      EXPECT_GT(largest, 1.0) << where(c);
+    }
+  }
+  EXPECT_GE(seen["narrower"], 50);
+  EXPECT_GE(seen["outside"], 50);
+  EXPECT_GE(seen["on"], 5);
+  // The example of a notch past fs: its poles lie inside the circle.
+  const auto example = std::find_if(cases.begin(), cases.end(), [](const OracleCase& c) {
+    return c.at("f0") == 240.0 && c.at("Q") == 0.4 && c.at("fs") == 500.0;
+  });
+  ASSERT_NE(example, cases.end());
+  EXPECT_NEAR(example->list("poles").at(0), 0.989, 1e-3);
+  EXPECT_NEAR(example->list("poles").at(1), 0.160, 1e-3);
 }
 
 TEST(FilterOracle, OrdersMatchButtordAndCheb1ord) {

@@ -171,8 +171,15 @@ CAPS = [
         check="ceil(log10((10**(As/10)-1)/(10**(Rp/10)-1))/(2*log10(tan(pi*fstop/fs)/tan(pi*fp/fs))))",
         cross="scipy.signal.buttord(fp, fstop, Rp, As, fs=fs)[0]",
         short="A digital Butterworth {out:type} filter that meets these edges needs the order {out:order}.",
-        standard="The response may lose at most {in:Rp} dB up to {in:fp} and must lose at least {in:As} dB from "
-                 "{in:fstop} on. The bilinear transform warps frequencies, so both edges are first pre-warped "
+        # A lowpass where fp < fstop, a highpass where fp > fstop; edges that
+        # read the same with six digits (or that the comparison cannot read)
+        # are named without a direction.
+        standard="{if:fp<fstop}The lowpass response may lose at most {in:Rp} dB from 0 up to {in:fp} and must lose "
+                 "at least {in:As} dB from {in:fstop} up to fs/2{else}{if:fp>fstop}The highpass response may lose "
+                 "at most {in:Rp} dB from {in:fp} up to fs/2 and must lose at least {in:As} dB from 0 up to "
+                 "{in:fstop}{else}The response may lose at most {in:Rp} dB at the passband edge {in:fp} and must "
+                 "lose at least {in:As} dB at the stopband edge {in:fstop}{end}{end}. The bilinear transform "
+                 "warps frequencies, so both edges are first pre-warped "
                  "with tan(πf/fs) at the sampling rate {in:fs}; the Butterworth formula then asks for the order "
                  "{out:order}, rounded up. Each added order steepens the roll-off by 6 dB per octave.",
     ),

@@ -9,6 +9,28 @@ Z_INV = sup("z", g(o(MINUS), 1))
 Z_INV2 = sup("z", g(o(MINUS), 2))
 COS_W0 = call("cos", sub("ω", 0))
 
+# The notch's closing sentence: mains hum only for a notch at 50 or 60 Hz,
+# or at their second or third harmonic, and narrow (Q above 4, so at most a
+# quarter of f0 wide); any other notch, a broad one or one elsewhere, is told
+# what its Q does. A Q or f0 the comparisons cannot read gets the general
+# sentence.
+NOTCH_GENERAL = "The higher the Q, the narrower the notch and the less it takes from the frequencies beside {in:f0}."
+NOTCH_HUM = [("50", "", "50"), ("60", "", "60"), ("100", "the second harmonic of ", "50"),
+             ("120", "the second harmonic of ", "60"), ("150", "the third harmonic of ", "50"),
+             ("180", "the third harmonic of ", "60")]
+
+
+def _notch_closing():
+    text = NOTCH_GENERAL
+    for f0, harmonic, mains in reversed(NOTCH_HUM):
+        hum = ("A notch this narrow at {in:f0} removes %sthe hum of %s Hz mains while taking little from the "
+               "rest of the band." % (harmonic, mains))
+        text = "{if:f0=%s}%s{else}%s{end}" % (f0, hum, text)
+    return "{if:Q>4}%s{else}%s{end}" % (text, NOTCH_GENERAL)
+
+
+NOTCH_CLOSING = _notch_closing()
+
 CAPS = [
     dict(
         key="butterworth_design",
@@ -72,8 +94,7 @@ CAPS = [
                  "pair when a1² < 4a2 (for the exact coefficients, when tan(ω0/2Q) < sin ω0) and real otherwise, "
                  "one double pole when a1² = 4a2; a narrow notch has them close to the zeros, while a broad one, "
                  "or one close to fs/2, can have real poles. The quality factor {in:Q} makes the notch f0/Q wide "
-                 "at −3 dB, which must stay below fs/2 for the poles to lie inside the unit circle; for {in:f0} "
-                 "at {in:fs} the coefficients are b = {out:b} and a = {out:a}. Notches like this remove mains "
-                 "hum at 50 or 60 Hz.",
+                 "at −3 dB, less than fs/2 as every notch of this design is; for {in:f0} at {in:fs} the "
+                 "coefficients are b = {out:b} and a = {out:a}. " + NOTCH_CLOSING,
     ),
 ]
