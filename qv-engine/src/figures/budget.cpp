@@ -1,5 +1,4 @@
 // The evaluation budget of one figures request.
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -97,13 +96,8 @@ FigureBudget make_figure_budget(const Model& model, std::string key, std::option
 
 void set_cached_base(FigureBudget& b, uint64_t cost) { b.base = std::max(cost, kMinBase); }
 
-uint64_t evaluation_cap(const FigureBudget& b) { return sat_add(expensive(b) ? kMaxEvaluations : b.budget, b.extra); }
-
-uint64_t extend_evaluations(FigureBudget& b, uint64_t wanted) {
-  if (b.budget < kMaxEvaluations || b.extra >= kExtraEvaluations) return 0;
-  const uint64_t granted = std::min(wanted, kExtraEvaluations - b.extra);
-  b.extra += granted;
-  return granted;
+uint64_t evaluation_cap(const FigureBudget& b) {
+  return expensive(b) ? kMaxEvaluations : b.budget;
 }
 
 uint64_t figure_allowance(const FigureBudget& b) {
@@ -180,10 +174,8 @@ std::optional<Answer> solve_for_figures(FigureBudget& b, std::span<const GivenIn
   return a;
 }
 
-namespace {
-
-// How many more evaluations the budget is expected to grant under the cap.
-uint64_t remaining_under(const FigureBudget& b, uint64_t cap) {
+uint64_t remaining_evaluations(const FigureBudget& b) {
+  const uint64_t cap = evaluation_cap(b);
   uint64_t result = b.evaluations < cap ? cap - b.evaluations : 0;
   if (b.base) {
     const uint64_t mean =
@@ -199,16 +191,6 @@ uint64_t remaining_under(const FigureBudget& b, uint64_t cap) {
     result = std::min(result, (kClockMicros - elapsed) / mean_time);
   }
   return result;
-}
-
-}  // namespace
-
-uint64_t remaining_evaluations(const FigureBudget& b) { return remaining_under(b, evaluation_cap(b)); }
-
-uint64_t extendable_evaluations(const FigureBudget& b) {
-  if (b.budget < kMaxEvaluations || b.extra >= kExtraEvaluations) return 0;
-  const uint64_t cap = evaluation_cap(b);
-  return remaining_under(b, sat_add(cap, kExtraEvaluations - b.extra)) - remaining_under(b, cap);
 }
 
 std::string request_cache_key(const Json& request) {

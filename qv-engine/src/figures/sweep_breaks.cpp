@@ -98,11 +98,13 @@ void SweepFollow::reach_breaks(double lo, double hi, uint64_t keep) {
   std::sort(breaks.begin(), breaks.end());
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
   for (auto [answer, none, up] : breaks) {
+    // How far the last halving past the narrowest gap took the answer on.
+    std::optional<double> gained;
     for (int k = 0; k < kBreakHalvings + kEdgeHalvings; ++k) {
       const bool wide = k < kBreakHalvings && std::fabs(run_.axis(none) - run_.axis(answer)) > least;
       if (!wide && !short_of_edge(answer, up, lo, hi)) break;
       // Out of evaluations: what was computed is kept.
-      if (!has_room(keep) || !evaluation_allowed(run_.budget)) return;
+      if (allowance_ <= keep || !evaluation_allowed(run_.budget)) return;
       const double c = run_.from_axis(std::midpoint(run_.axis(answer), run_.axis(none)));
       if (!(c > std::min(answer, none) && c < std::max(answer, none)) || run_.seen(c)) break;
       const std::size_t before = run_.points.size();
@@ -112,8 +114,18 @@ void SweepFollow::reach_breaks(double lo, double hi, uint64_t keep) {
       if (run_.points.size() == before) break;
       const SweepPoint& p = run_.points.back();
       const bool answered = p.answered(), valued = !p.ys.empty() && p.ys[0] && std::isfinite(*p.ys[0]);
+      const double value = valued ? *p.ys[0] : 0;
       run_.sort_points();
       if (valued) {
+        const SweepPoint* was = point_at(answer);
+        if (!wide && was != nullptr && !was->ys.empty() && was->ys[0]) {
+          // A run-off that a halving takes no further than the halving
+          // before did climbs as a logarithm does, not as towards a pole:
+          // no number of halvings the doubles hold takes it to the edge.
+          const double gain = up ? value - *was->ys[0] : *was->ys[0] - value;
+          if (gained && !(gain > *gained)) break;
+          gained = gain;
+        }
         answer = c;
       } else if (!answered) {
         none = c;
@@ -194,7 +206,7 @@ void SweepFollow::reach_poles(double lo, double hi, uint64_t keep) {
     }
     if (mids.empty()) return;
     for (double c : mids) {
-      if (!has_room(keep) || !evaluation_allowed(run_.budget)) {
+      if (allowance_ <= keep || !evaluation_allowed(run_.budget)) {
         run_.sort_points();
         return;
       }

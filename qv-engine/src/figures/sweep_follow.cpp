@@ -16,6 +16,10 @@ namespace {
 // A check that deviates by more than this share of the tolerance passes only
 // barely: beside a turn of the line its halves are checked again.
 constexpr double kBarelyFollowed = 0.9;
+// A pixel of the plot's height, as a share of the height the follow
+// measures on (the plot is somewhat taller).
+constexpr double kOnePixel = 1 / surface::kPlotHeight;
+
 // A check in a gap wider than half a stretch between two turns of the line
 // nearby (`wider_than_turns`) may have missed a swing: its halves are
 // checked again, and theirs, up to this many times.
@@ -72,10 +76,13 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
-// The share of the evaluations the follow could be granted that what
-// following a range costs at the least (`least_follow_cost`) may take: the
-// follow checks once more the halves beside each turn, half as much again.
-constexpr double kLeastCostShare = 2.0 / 3;
+// The evaluations an open gap costs to close, about: its check, and the
+// halves beside a turn checked once more.
+constexpr uint64_t kChecksPerOpenGap = 3;
+// A follow of the whole range goes on into what it keeps for narrowing
+// while the evaluations left pay for this many checks of each gap open: a
+// round's checks, and about as many again in the rounds after it.
+constexpr uint64_t kOpenGapRounds = 2;
 // A narrowed window its follow drew whole is widened by what the allowance
 // has left, up to this share of it a time, at most this many times.
 constexpr double kWidenShare = 0.4;
@@ -86,65 +93,74 @@ constexpr int kWidenRounds = 2;
 // Follows the curve over [lo, hi]; gives the range finally drawn. The
 // whole range is followed, and drawn, unless the curve turns more often
 // over it than the chart can show (`kMostTurnsShown`: the values show
-// that, before the follow or as it goes), or the values computed before
-// already show it swinging faster than all the evaluations the follow
-// could be granted could follow (`short_of_evaluations`, a slow answer
-// whose clock leaves room for few). A whole range the evaluations run out
-// on (the clock, or the grant beyond the cap spent) is drawn whole all the
-// same, not followed. Only those two are narrowed around the user's value.
+// that, before the follow or as it goes: `many_turns`), or the evaluations
+// left for the figure cannot follow it: the values computed before already
+// show it swinging faster than a slow answer's clock leaves room for
+// (`short_of_evaluations`), or its follow ran out of them. Only those are
+// narrowed around the user's value.
 std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_of_evaluations) {
   const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
   double a = full_lo, b = full_hi;
-  const uint64_t start = allowance_, kept = allowance_ / kKeptForNarrowing;
+  const uint64_t kept = allowance_ / kKeptForNarrowing;
   many_turns_ = turns_shown(lo, hi) > kMostTurnsShown;
-  // Where the work allowance or the clock (a slow answer) leaves less room
-  // than the grant beyond the cap would: what following the whole range
-  // would cost at the least, judged from the values, and half as much
-  // again for the halves beside each turn that are checked once more; a
-  // range that costs more than all the evaluations the follow could be
-  // granted is not tried whole. Where they leave room for the whole grant,
-  // only the turns the values show narrow the range.
-  const uint64_t extendable = extendable_evaluations(run_.budget);
-  if (extendable < kExtraEvaluations - std::min(run_.budget.extra, kExtraEvaluations)) {
-    const double reach = static_cast<double>(allowance_ + extendable);
-    short_of_evaluations =
-        short_of_evaluations || static_cast<double>(least_follow_cost(run_.points, lo, hi)) > kLeastCostShare * reach;
+  {
+    // Values whose line turns at more than a quarter of them do not show
+    // the curve yet: rounds of checks must resolve it first, and where what
+    // the follow keeps for narrowing would not pay for a narrowing should
+    // they fail, the range is narrowed at once.
+    const auto [turned, held] = line_turns(run_.points, lo, hi);
+    if (kTurnsShareDivisor * static_cast<std::size_t>(turned) > held && kept < kProbeValues + 2 * kNarrowedValues)
+      short_of_evaluations = true;
   }
   // Whether the range [a, b] was sized for what is allowed and its follow
   // under way: what is left of the allowance then finishes as much of it as
   // it can.
   bool under_way = !many_turns_ && !short_of_evaluations;
+  // What the narrowing could have, should the whole range's follow fail:
+  // the allowance less what that follow spent of it, never the stretch.
+  const uint64_t own = allowance_;
+  uint64_t stretched = 0;
+  auto own_left = [&] {
+    const uint64_t spent = own + stretched - std::min(allowance_, own + stretched);
+    return own > spent ? own - spent : 0;
+  };
   if (under_way) {
     settle_extremes(lo, hi, kept);
     whole_ = true;
-    const bool done = follow_range(lo, hi, 0);
-    if (done) {
+    stretched = stretch_;
+    allowance_ += stretched;
+    if (follow_range(lo, hi, kept)) {
+      whole_ = false;
       followed_ = true;
       settle_nulls(lo, hi);
-      whole_ = false;
       return {lo, hi};
     }
+  }
+  // A line whose values lie on one straight line, and whose checks in a
+  // few gaps do too, is that line: drawn whole, with nothing to hedge.
+  if (!many_turns_ && straight(lo, hi)) {
     whole_ = false;
-    // A line whose values lie on one straight line, and whose checks in a
-    // few gaps do too, is that line: drawn whole, with nothing to hedge.
-    if (straight(lo, hi)) {
-      followed_ = true;
-      return {lo, hi};
-    }
-    if (!many_turns_) {
-      // Out of evaluations before every gap was checked: drawn whole, the
-      // jumps of a staircase closed in on with what is left.
-      if (!rough_) close_in_on_jumps(lo, hi);
-      return {lo, hi};
-    }
-    // The follow found the curve turning more often than the chart can
-    // show: the narrowing is granted beyond the cap what the follow spent
-    // of the allowance finding that out, as far as the grant reaches.
-    if (allowance_ < start) allowance_ += extend_evaluations(run_.budget, start - allowance_);
-  } else if (straight(lo, hi)) {
     followed_ = true;
     return {lo, hi};
   }
+  // A follow of the whole range that stopped only for want of what it kept
+  // for narrowing, its last round finding the curve off the line in few
+  // gaps, goes on into those evaluations where they pay for closing the
+  // gaps it left open (a few checks each: the check, and its halves beside
+  // a turn checked once more): the range then narrows around the user's
+  // value only where its open gaps come to outnumber what is left, so that
+  // a range that can be followed within the allowance is drawn whole. Its
+  // values still count the turns of the whole range.
+  if (under_way && !many_turns_ && !rough_ && kChecksPerOpenGap * open_gaps(lo, hi).size() <= allowance_) {
+    narrow_to_followed(a, b, true);
+    if (followed_) {
+      whole_ = false;
+      settle_nulls(run_.from_axis(a), run_.from_axis(b));
+      return {run_.from_axis(a), run_.from_axis(b)};
+    }
+  }
+  whole_ = false;
+  allowance_ = std::min(allowance_, own_left());
   // The curve swings too fast over the whole range for what is allowed.
   // Find how fast it swings near the user's value: values in ever narrower
   // windows around it, a quarter as wide each time, until a window's
@@ -279,7 +295,7 @@ void SweepFollow::settle_extremes(double lo, double hi, uint64_t keep) {
         if (run_.axis(b) - run_.axis(a) > least) mids.push_back(run_.from_axis((run_.axis(a) + run_.axis(b)) / 2));
       }
       for (double x : mids) {
-        if (!has_room(keep) || !evaluation_allowed(run_.budget) || run_.seen(x) || !(x > lo && x < hi)) continue;
+        if (allowance_ <= keep || !evaluation_allowed(run_.budget) || run_.seen(x) || !(x > lo && x < hi)) continue;
         run_.evaluate(x);
         --allowance_;
         const SweepPoint& p = run_.points.back();
@@ -292,6 +308,21 @@ void SweepFollow::settle_extremes(double lo, double hi, uint64_t keep) {
     }
     if (!further) return;
   }
+}
+
+// How far the line drawn through the check of a gap stands off a curve
+// that bends across the gap as a parabola does, at most, as a share of how
+// far the check stands off the line through the gap's ends: with the check
+// at t of the gap, that is t (1 - t) times the parabola's height, and its
+// wider half, m = max(t, 1 - t) of the gap, stands off it by m^2 / 4 times
+// that height.
+double SweepFollow::halves_bend(const Check& k) const {
+  const double width = run_.axis(k.b) - run_.axis(k.a);
+  if (!(width > 0)) return std::numeric_limits<double>::infinity();
+  const double t = (run_.axis(k.c) - run_.axis(k.a)) / width;
+  if (!(t > 0 && t < 1)) return std::numeric_limits<double>::infinity();
+  const double m = std::max(t, 1 - t);
+  return m * m / (4 * t * (1 - t));
 }
 
 // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
@@ -410,11 +441,29 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
         return a >= lo && b <= hi && wider_than_swing(a, b, turn_places);
       });
     }
-    const auto open = open_gaps(lo, hi);
+    auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
-    if (whole_ && open.size() + keep > allowance_)
-      allowance_ += extend_evaluations(run_.budget, open.size() + keep - allowance_);
     if (!evaluation_allowed(run_.budget)) return false;
+    if (open.size() + keep > allowance_) {
+      // A half held for one more check beside a turn only because the
+      // evaluations left room for it (`Held::spare`) is followed by the
+      // check that passed well inside its gap: where they leave no room to
+      // check it again with the gaps no check has passed yet, that check
+      // stands.
+      auto spare = [&](const std::pair<double, double>& gap) {
+        const auto it = held_.find(gap);
+        return it != held_.end() && it->second.spare;
+      };
+      std::vector<std::pair<double, double>> unproved;
+      for (const auto& gap : open)
+        if (!spare(gap)) unproved.push_back(gap);
+      if (unproved.size() < open.size() && unproved.size() + keep <= allowance_) {
+        for (const auto& gap : open)
+          if (spare(gap)) follow_gap(gap.first, gap.second, held_.at(gap).proof);
+        open = std::move(unproved);
+        if (open.empty()) continue;
+      }
+    }
     if (open.size() + keep > allowance_) {
       // The evaluations kept back are for narrowing the range, should its
       // follow fail: a follow whose rounds leave ever fewer gaps open goes
@@ -422,7 +471,9 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       // (open gaps shrinking by the same share each round) is left.
       const bool closing = open_before && open.size() < *open_before;
       const double share = closing ? static_cast<double>(open.size()) / static_cast<double>(*open_before) : 1;
-      if (!closing || static_cast<double>(open.size()) / (1 - share) > static_cast<double>(allowance_)) return false;
+      const bool affordable = whole_ && kOpenGapRounds * open.size() <= allowance_;
+      if (!affordable && (!closing || static_cast<double>(open.size()) / (1 - share) > static_cast<double>(allowance_)))
+        return false;
     }
     open_before = open.size();
     // Where each gap's line turns inside it, read from the values beside it
@@ -441,7 +492,13 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       if (!evaluation_allowed(run_.budget)) break;
       const auto& [a, b] = open[i];
       const auto& turn = turns[i];
-      const std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
+      std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
+      if (!place && run_.staircase()) {
+        const SweepPoint* pa = point_at(a);
+        const SweepPoint* pb = point_at(b);
+        if (pa != nullptr && pb != nullptr && pa->ys != pb->ys)
+          place = run_.from_axis(std::midpoint(run_.axis(a), run_.axis(b)));
+      }
       if (const std::optional<double> c = check_inside(a, b, place)) {
         checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt, beside[i]});
       }
@@ -450,6 +507,9 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     const FollowScale s = run_.scale(lo, hi);
     on_scale(s, lo, hi);
     std::vector<std::pair<const Check*, double>> passed;  // with its deviation
+    // Checks off the line by more than the tolerance, between the heights
+    // of their gap's ends, whose halves a smooth bend would leave within it.
+    std::vector<const Check*> bent;
     std::size_t failed = 0;
     for (const Check& k : checks) {
       const SweepPoint* pa = point_at(k.a);
@@ -474,8 +534,10 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
           follow_gap(k.c, k.b);
         }
         steps_.insert(left ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
-      } else if (beyond_ends(*pa, *pc, *pb) && !at_fold(k, *pc, s)) {
-        ++failed;
+      } else if (beyond_ends(*pa, *pc, *pb)) {
+        if (!at_fold(k, *pc, s)) ++failed;
+      } else if (!run_.staircase() && halves_bend(k) * dev <= kFollowTolerance) {
+        bent.push_back(&k);
       }
     }
     // Where many checks of a round find the curve turning inside its gap,
@@ -488,6 +550,25 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     if (whole_ && turns_shown(lo, hi) > kMostTurnsShown) {
       many_turns_ = true;
       return false;
+    }
+    if (!rough_) {
+      // A check that stands off the line by more than the tolerance,
+      // between the heights of its gap's ends and away from any turn of
+      // the line, finds the curve bending across the gap: where it bends
+      // as smoothly as a parabola there, the line drawn through the check
+      // stands off it in each half by a share of that (`halves_bend`), and
+      // where that is within the tolerance, halving the halves again would
+      // move the line by less than a check that passes may. Its halves
+      // are followed, the check their proof.
+      const std::vector<double> turn_places = turns_in(lo, hi, s);
+      const double typical = typical_stretch(turn_places);
+      for (const Check* k : bent) {
+        if (turns_at(k->a) || turns_at(k->b) || wider_than_turns(k->a, k->b, turn_places, typical)) continue;
+        for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
+          if (unplaced_jump(*point_at(half.first), *point_at(half.second), s, lo, hi)) continue;
+          follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
+        }
+      }
     }
     if (!rough_) {
       // A half that ends at a turn of the line is checked once more, while
@@ -520,15 +601,20 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
         const bool off_centre = share < kCheckFrom || share > kCheckFrom + kCheckSpread;
         if (k->fold && pc != nullptr && off_centre && (!k->beside_followed || !at_fold(*k, *pc, s, true))) continue;
         const auto it = held_.find({k->a, k->b});
-        const int held = it != held_.end() ? it->second : 0;
+        const int held = it != held_.end() ? it->second.times : 0;
         const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);
-        const bool again = !coarse && ((!room && !barely) || held > 0);
+        // Beside a turn, a check that passed well shows the line in its
+        // halves moving by less than a pixel of the plot where the curve
+        // bends as a parabola through it and the gap's ends does: another
+        // check there would draw nothing new.
+        const bool moves = barely || halves_bend(*k) * dev > kOnePixel;
+        const bool again = !coarse && ((!room && !barely) || held > 0 || !moves);
         for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
           // A jump of a staircase its riser, drawn midway, would misplace by
           // more than the tolerance is closed in on whatever the check found.
           if (pc != nullptr && unplaced_jump(*point_at(half.first), *point_at(half.second), s, lo, hi)) continue;
           if (!again && (coarse || turns_at(half.first) || turns_at(half.second))) {
-            held_[half] = held + 1;
+            held_[half] = {held + 1, Proof{k->a, k->c, k->b}, !coarse && !barely};
           } else {
             follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
           }
@@ -773,15 +859,6 @@ void SweepFollow::on_scale(const FollowScale& s, double lo, double hi) {
     scale_ = s;
   }
   if (!scale_ || followed_gaps_.empty()) scale_ = s;
-}
-
-// Whether the allowance holds more than `keep` evaluations: while the
-// whole range is followed (`whole_`), one it lacks is granted beyond the
-// cap (`extend_evaluations`), so that the breaks, poles, extremes and nulls
-// of a range drawn whole are reached as its gaps are followed.
-bool SweepFollow::has_room(uint64_t keep) {
-  if (whole_ && allowance_ <= keep) allowance_ += extend_evaluations(run_.budget, keep + 1 - allowance_);
-  return allowance_ > keep;
 }
 
 // The turns the line through the values of [lo, hi] shows by more than the

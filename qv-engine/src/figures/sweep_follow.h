@@ -191,7 +191,10 @@ struct SweepRun {
 // the range is narrowed around the user's value to one whose gaps can be.
 class SweepFollow {
  public:
-  SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
+  // `stretch`: the evaluations beyond the allowance the follow of the whole
+  // range may take (not the narrowing, should it fail).
+  SweepFollow(SweepRun& run, uint64_t allowance, uint64_t stretch = 0)
+      : run_(run), allowance_(allowance), stretch_(stretch) {}
 
   // Follows the curve over [lo, hi]; gives the range finally drawn.
   std::pair<double, double> follow(double lo, double hi, bool short_of_evaluations);
@@ -233,9 +236,9 @@ class SweepFollow {
   double check_share();
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
+  double halves_bend(const Check& k) const;
   bool follow_range(double lo, double hi, uint64_t keep);
   int turns_shown(double lo, double hi) const;
-  bool has_room(uint64_t keep);
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
@@ -276,12 +279,20 @@ class SweepFollow {
 
   SweepRun& run_;
   uint64_t allowance_;
+  uint64_t stretch_ = 0;
   uint64_t checks_ = 0;
   // The gaps followed, each with the check that proved it.
   std::map<std::pair<double, double>, std::optional<Proof>> followed_gaps_;
   // Halves next to a turn of the line, checked once more before they count
   // as followed, with the times the gaps they halve were checked so.
-  std::map<std::pair<double, double>, int> held_;
+  struct Held {
+    int times = 0;
+    Proof proof;
+    // Held only because the evaluations left room for one more check: the
+    // check in its gap passed well, not barely, and in no coarse gap.
+    bool spare = false;
+  };
+  std::map<std::pair<double, double>, Held> held_;
   // Gaps that hold a step of a curve that is level on both sides of it.
   std::set<std::pair<double, double>> steps_;
   // The scale the gaps followed were measured on.

@@ -95,7 +95,7 @@ bool SweepFollow::reach_nulls(double lo, double hi, std::vector<double>& reached
     if (wanted.empty()) break;
     found.clear();
     for (const auto& [x, depth] : wanted) {
-      if (run_.seen(x) || !has_room(0) || !evaluation_allowed(run_.budget)) continue;
+      if (run_.seen(x) || allowance_ == 0 || !evaluation_allowed(run_.budget)) continue;
       run_.evaluate(x);
       --allowance_;
       found.emplace_back(x, depth);

@@ -19,6 +19,9 @@ constexpr uint64_t kFollowFactor = 8;
 // the evaluations it could be granted is told from one that can be
 // followed (the rest are computed only when it can be).
 constexpr std::size_t kFirstValues = 17;
+// The share of what a sweep keeps for the figures after it that the follow
+// of its whole range may take besides its own allowance: a half.
+constexpr uint64_t kStretchShare = 2;
 
 }  // namespace
 
@@ -215,11 +218,12 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
     run.walk(n);
   } else {
     // A curve followed between its values is first computed at fewer of
-    // them: where those already show it swinging faster than the whole range
-    // could be followed with all the evaluations the follow could be
-    // granted (a slow answer, whose clock leaves room for few), besides
-    // what it keeps for narrowing, the rest are left out and the
-    // evaluations go to narrowing the sweep.
+    // them: where the clock or the work allowance, not the count of
+    // evaluations, bounds what is left (a slow answer), and those values
+    // already show the curve swinging faster than the whole range could be
+    // followed with what the follow would be allowed besides what it keeps
+    // for narrowing, the rest are left out and the evaluations go to
+    // narrowing the sweep.
     bool short_of_evaluations = false;
     if (continuous && !cand.plot_outputs.empty() && values.size() > kFirstValues) {
       run.pass(values, kFirstValues);
@@ -231,11 +235,13 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
       }
       const uint64_t rest = values.size() - kFirstValues;
       const uint64_t r = remaining_evaluations(budget);
+      const uint64_t cap = evaluation_cap(budget);
+      const bool slow = r < (cap > budget.evaluations ? cap - budget.evaluations : 0);
       const uint64_t left = r > rest ? r - rest : 0;
       const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
       const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
-      const uint64_t reach = allowance + extendable_evaluations(budget);
-      short_of_evaluations = lo < hi && least_follow_cost(run.points, lo, hi) > reach - allowance / kKeptForNarrowing;
+      short_of_evaluations =
+          slow && lo < hi && least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
     }
     if (!short_of_evaluations) run.pass(values);
     const auto a = static_cast<std::size_t>(
@@ -293,8 +299,13 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
       if (lo < hi && (!run.log_x || lo > 0)) {
         const uint64_t left = remaining_evaluations(budget);
         const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
-        const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
-        SweepFollow follow(run, allowance);
+        const uint64_t most = kFollowFactor * std::max<std::size_t>(n, 3);
+        const uint64_t allowance = std::min<uint64_t>(spend, most);
+        // The whole range's follow may take up to half of what is kept for
+        // the figures after this one besides: the sweep has the first claim
+        // on the evaluations where they draw its whole range.
+        const uint64_t stretch = std::min<uint64_t>((left - std::min(left, spend)) / kStretchShare, most - allowance);
+        SweepFollow follow(run, allowance, stretch);
         // Where the answers break off and the line runs off towards the
         // break (a pole the sweep sampled exactly, where the capability
         // gives no answer), the line is taken up to it first: the range

@@ -22,11 +22,6 @@ inline constexpr uint64_t kMaxEvaluations = 400;
 inline constexpr uint64_t kMinBase = 2000;
 inline constexpr uint64_t kExpensiveBase = 20000;
 inline constexpr uint64_t kClockMicros = 250000;
-// Evaluations the sweeps of one request may take beyond its cap, in all,
-// where a curve that turns no more often than its chart can show needs
-// them to be drawn over its whole range (`extend_evaluations`). The work
-// allowance and the clock still bound them.
-inline constexpr uint64_t kExtraEvaluations = 400;
 
 struct FigureBudget {
   std::optional<double> ms;
@@ -40,8 +35,6 @@ struct FigureBudget {
   uint64_t limited_work = 0;
   uint64_t limited_evaluations = 0;
   uint64_t charged = 0;
-  // Evaluations granted beyond the cap (`extend_evaluations`).
-  uint64_t extra = 0;
   bool limit_hit = false;
   // The largest magnitude each plotted output (by its label) took in the
   // sweeps of this request so far: the size of its values, against which a
@@ -96,17 +89,7 @@ FigureBudget make_figure_budget(const Model& model, std::string key, std::option
 // Starts from an answer already computed with `cost` work units.
 void set_cached_base(FigureBudget& b, uint64_t cost);
 
-// The count of evaluations allowed: the request's budget (400 for an
-// expensive answer timed by `ms`), and what was granted beyond it.
 uint64_t evaluation_cap(const FigureBudget& b);
-// Grants up to `wanted` evaluations beyond the cap, while the request
-// asked for the full budget and less than kExtraEvaluations were granted
-// so far; gives the count granted.
-uint64_t extend_evaluations(FigureBudget& b, uint64_t wanted);
-// How many more evaluations than `remaining_evaluations` the budget is
-// expected to grant with what `extend_evaluations` may still grant: as many
-// as the work allowance and the clock leave room for.
-uint64_t extendable_evaluations(const FigureBudget& b);
 // Work units the evaluations may use; 0 while the base is unknown.
 uint64_t figure_allowance(const FigureBudget& b);
 // Whole microseconds since `started` (0 for a reading before it, and while
