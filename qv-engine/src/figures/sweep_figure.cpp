@@ -61,10 +61,11 @@ void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool l
 }  // namespace
 
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
-                                        const SweepCandidate& cand, std::size_t n, std::optional<uint64_t> reserve) {
+                                        const SweepCandidate& cand, std::size_t n, std::optional<uint64_t> reserve,
+                                        bool later) {
   if (cand.plot_outputs.empty() && !cand.shading_output) return std::nullopt;
   const double v = cand.value;
-  SweepSamples run = sweep_samples(budget, ctx, cand, n, reserve);
+  SweepSamples run = sweep_samples(budget, ctx, cand, n, reserve, later);
   // A line through values between which the curve swings in many places
   // would draw a curve the answer does not have.
   if (run.unreadable) return std::nullopt;

@@ -45,6 +45,9 @@ constexpr double kTallRiserRoom = 2 * kStepRiser / surface::kPlotWidth;
 // swings.
 constexpr std::size_t kNarrowedValues = 17;
 constexpr std::size_t kProbeValues = 10;
+// What the follow of a range sized by a window of many turns keeps for
+// narrower windows: a few windows' probes and a window's values.
+constexpr uint64_t kSizedByManyTurnsKeep = 3 * kProbeValues + 2 * kNarrowedValues;
 // Each window that looks for how fast the curve swings is this many times
 // narrower than the one before it.
 constexpr double kWindowShrink = 4;
@@ -62,6 +65,9 @@ constexpr double kGoldenShare = 0.6180339887498949;
 // checks fewer: the few gaps around corners and nulls being closed in on)
 // proves nothing about the gaps it passed: they are checked again.
 constexpr double kRoughShare = 0.25;
+// A line whose turns stand at least this many gaps apart, typically, shows
+// the curve's swings (`swings_resolved`).
+constexpr double kResolvedSwing = 2;
 // Answered values the followed stretch around the user's value must hold to
 // be drawn on its own.
 constexpr std::size_t kLeastFollowedStretch = 8;
@@ -79,6 +85,9 @@ constexpr double kScaleChange = 1.5;
 // The evaluations an open gap costs to close, about: its check, and the
 // halves beside a turn checked once more.
 constexpr uint64_t kChecksPerOpenGap = 3;
+// While the whole range is followed, the turns its values show are counted
+// again after every this many checks of a round.
+constexpr std::size_t kTurnCountEvery = 4;
 // A follow of the whole range goes on into what it keeps for narrowing
 // while the evaluations left pay for this many checks of each gap open: a
 // round's checks, and about as many again in the rounds after it.
@@ -143,15 +152,13 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_o
     followed_ = true;
     return {lo, hi};
   }
-  // A follow of the whole range that stopped only for want of what it kept
-  // for narrowing, its last round finding the curve off the line in few
-  // gaps, goes on into those evaluations where they pay for closing the
-  // gaps it left open (a few checks each: the check, and its halves beside
-  // a turn checked once more): the range then narrows around the user's
-  // value only where its open gaps come to outnumber what is left, so that
-  // a range that can be followed within the allowance is drawn whole. Its
+  // A follow of the whole range that stopped for want of evaluations, its
+  // last round not rough, goes on into what is left with the open gaps
+  // nearest the user's value first (`narrow_to_followed`): the range then
+  // narrows around the user's value only as far as its open gaps outnumber
+  // what is left, and a range those evaluations follow is drawn whole. Its
   // values still count the turns of the whole range.
-  if (under_way && !many_turns_ && !rough_ && kChecksPerOpenGap * open_gaps(lo, hi).size() <= allowance_) {
+  if (under_way && !many_turns_ && !rough_) {
     narrow_to_followed(a, b, true);
     if (followed_) {
       whole_ = false;
@@ -190,7 +197,10 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_o
     }
     run_.sort_points();
     const auto [turned, held] = line_turns(run_.points, run_.from_axis(wa), run_.from_axis(wb));
-    if (turned > kWindowTurns) {
+    // A window whose values turn more often than that, but a third of a
+    // swing apart or closer, shows its swings: it sizes the range as one
+    // that holds few does.
+    if (turned > kWindowTurns && !(kValuesPerTurn * turned <= static_cast<double>(held))) {
       // Values that turn at more than a quarter of them do not resolve the
       // curve: it swings many times in the window, and the next one is
       // narrower by the shrink twice over.
@@ -246,7 +256,11 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_o
     a = na;
     b = nb;
     under_way = true;
-    if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
+    // A range sized by a window of many turns keeps what narrower windows
+    // need, should its follow fail: such a window's values may have missed
+    // swings between them as its probes alone.
+    const uint64_t window_keep = turned > kWindowTurns ? kSizedByManyTurnsKeep : 0;
+    if (follow_range(run_.from_axis(a), run_.from_axis(b), window_keep)) {
       widen_followed(a, b, full_lo, full_hi, step, before_window - allowance_);
       followed_ = true;
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
@@ -323,6 +337,21 @@ double SweepFollow::halves_bend(const Check& k) const {
   if (!(t > 0 && t < 1)) return std::numeric_limits<double>::infinity();
   const double m = std::max(t, 1 - t);
   return m * m / (4 * t * (1 - t));
+}
+
+// Whether the line through the values of [lo, hi] shows the curve's
+// swings no shorter than kResolvedSwing times the typical gap `checks`
+// split: the stretch between two turns that most of the line lies in
+// (`typical_stretch`), and the median width of the gaps.
+bool SweepFollow::swings_resolved(const std::vector<Check>& checks, double lo, double hi, const FollowScale& s) const {
+  if (checks.empty()) return false;
+  std::vector<double> widths;
+  widths.reserve(checks.size());
+  for (const Check& k : checks) widths.push_back(run_.axis(k.b) - run_.axis(k.a));
+  std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+  const double gap = widths[widths.size() / 2];
+  const double stretch = typical_stretch(turns_in(lo, hi, s));
+  return gap > 0 && stretch >= kResolvedSwing * gap;
 }
 
 // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
@@ -488,19 +517,38 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       beside.push_back(turns.back() && beside_followed(a, b));
     }
     std::vector<Check> checks;
+    // Where each check stands: where the line turns inside its gap; in a
+    // staircase's gap between two heights, midway, where halving it places
+    // the jump soonest; else where the checks take turns.
+    std::vector<std::optional<double>> places;
+    places.reserve(open.size());
     for (std::size_t i = 0; i < open.size(); ++i) {
-      if (!evaluation_allowed(run_.budget)) break;
       const auto& [a, b] = open[i];
-      const auto& turn = turns[i];
-      std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
+      std::optional<double> place = turns[i] ? std::optional<double>(turns[i]->first) : std::nullopt;
       if (!place && run_.staircase()) {
         const SweepPoint* pa = point_at(a);
         const SweepPoint* pb = point_at(b);
         if (pa != nullptr && pb != nullptr && pa->ys != pb->ys)
           place = run_.from_axis(std::midpoint(run_.axis(a), run_.axis(b)));
       }
-      if (const std::optional<double> c = check_inside(a, b, place)) {
+      places.push_back(place);
+    }
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (!evaluation_allowed(run_.budget)) break;
+      const auto& [a, b] = open[i];
+      const auto& turn = turns[i];
+      if (const std::optional<double> c = check_inside(a, b, places[i])) {
         checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt, beside[i]});
+      }
+      // While the whole range is followed, its values may come to show the
+      // curve turning more often than the chart can show before the round
+      // ends: the follow stops there, the rest of the round spared.
+      if (whole_ && checks.size() % kTurnCountEvery == 0) {
+        run_.sort_points();
+        if (turns_shown(lo, hi) > kMostTurnsShown) {
+          many_turns_ = true;
+          return false;
+        }
       }
     }
     run_.sort_points();
@@ -547,6 +595,11 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // swing: the gaps beside it lie on those pieces.
     rough_ = failed > 0 && static_cast<double>(failed) >=
                                kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
+    // Unless the line through the checks shows the curve's swings no
+    // shorter than twice the gaps the round checked: each turn the checks
+    // found is then one the line now draws, not a swing between values, and
+    // a check that passed in a gap of that size sees the curve.
+    if (rough_ && swings_resolved(checks, lo, hi, s)) rough_ = false;
     if (whole_ && turns_shown(lo, hi) > kMostTurnsShown) {
       many_turns_ = true;
       return false;
@@ -640,7 +693,34 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   // Whether a pass found the curve turning inside many gaps: told of the
   // sweep when no stretch is kept.
   bool found_rough = false;
+  // Leaves out of [lo, hi] every open gap but the `kept` nearest the user's
+  // value, ending the range before the nearest one left out on each side;
+  // false where the user's own gap is left out.
+  auto keep_nearest = [&](const std::vector<std::pair<double, double>>& open, std::size_t kept) {
+    // How far each open gap lies from the user's value along the axis.
+    std::vector<std::pair<double, std::size_t>> by_distance;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      const double ga = run_.axis(open[i].first), gb = run_.axis(open[i].second);
+      by_distance.push_back({v < ga ? ga - v : v > gb ? v - gb : 0.0, i});
+    }
+    std::sort(by_distance.begin(), by_distance.end());
+    for (std::size_t k = kept; k < by_distance.size(); ++k) {
+      const auto& [ga, gb] = open[by_distance[k].second];
+      if (run_.axis(ga) < v && run_.axis(gb) > v) return false;
+      if (run_.axis(gb) <= v) lo = std::max(lo, gb);
+      if (run_.axis(ga) >= v) hi = std::min(hi, ga);
+    }
+    return true;
+  };
   for (std::size_t pass = 0; pass <= run_.points.size(); ++pass) {
+    // What is left is spent on the open gaps nearest the user's value
+    // first: only as many as it pays for a few checks each stay in the
+    // range checked.
+    if (spend && !found_rough) {
+      const auto open = open_gaps(lo, hi);
+      const auto fits = static_cast<std::size_t>(allowance_ / (run_.staircase() ? 1 : kOpenGapRounds));
+      if (open.size() > fits && !keep_nearest(open, std::max<std::size_t>(fits, 1))) return;
+    }
     const bool was_rough = rough_;
     rough_ = false;
     const bool followed = spend ? follow_range(lo, hi, 0) : open_gaps(lo, hi).empty();
@@ -649,28 +729,14 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
     if (followed) break;
     const auto open = open_gaps(lo, hi);
     if (open.empty()) break;
-    // How far each open gap lies from the user's value along the axis.
-    std::vector<std::pair<double, std::size_t>> by_distance;
-    for (std::size_t i = 0; i < open.size(); ++i) {
-      const double ga = run_.axis(open[i].first), gb = run_.axis(open[i].second);
-      by_distance.push_back({v < ga ? ga - v : v > gb ? v - gb : 0.0, i});
-    }
-    std::sort(by_distance.begin(), by_distance.end());
     // A curve found swinging inside many gaps of this range (rough) is not
     // checked further: its checks would only open gaps of their own.
     const std::size_t can = spend && evaluation_allowed(run_.budget) && !found_rough
                                 ? static_cast<std::size_t>(std::min<uint64_t>(allowance_, open.size() - 1))
                                 : 0;
-    double new_lo = lo, new_hi = hi;
-    for (std::size_t k = can; k < by_distance.size(); ++k) {
-      const auto& [ga, gb] = open[by_distance[k].second];
-      if (run_.axis(gb) <= v) new_lo = std::max(new_lo, gb);
-      if (run_.axis(ga) >= v) new_hi = std::min(new_hi, ga);
-      if (run_.axis(ga) < v && run_.axis(gb) > v) return;  // the user's own gap cannot be checked
-    }
-    if (new_lo == lo && new_hi == hi) return;
-    lo = new_lo;
-    hi = new_hi;
+    const double was_lo = lo, was_hi = hi;
+    if (!keep_nearest(open, can)) return;
+    if (lo == was_lo && hi == was_hi) return;
   }
   if (!(lo < hi) || !open_gaps(lo, hi).empty()) return;
   const auto answered = static_cast<std::size_t>(std::count_if(

@@ -212,6 +212,7 @@ class SweepFollow {
   // Whether the values show the curve turning more often over the whole
   // range than the chart can show.
   bool many_turns() const { return many_turns_; }
+  bool shows_many_turns(double lo, double hi) const { return turns_shown(lo, hi) > kMostTurnsShown; }
 
  private:
   // The check that proved a gap followed: the curve at c close to the line
@@ -237,6 +238,7 @@ class SweepFollow {
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
   double halves_bend(const Check& k) const;
+  bool swings_resolved(const std::vector<Check>& checks, double lo, double hi, const FollowScale& s) const;
   bool follow_range(double lo, double hi, uint64_t keep);
   int turns_shown(double lo, double hi) const;
   void settle_extremes(double lo, double hi, uint64_t keep);

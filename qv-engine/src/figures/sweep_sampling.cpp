@@ -207,7 +207,7 @@ bool SweepPoint::answered() const {
 }
 
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand,
-                           std::size_t n, std::optional<uint64_t> reserve) {
+                           std::size_t n, std::optional<uint64_t> reserve, bool later) {
   SweepRun run{budget, ctx, cand, {}, {}};
   run.note_values(ctx.outputs);
   const auto values = sweep_values(cand, std::max<std::size_t>(n, 3));
@@ -219,7 +219,9 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
   } else {
     // A curve followed between its values is first computed at fewer of
     // them: where the clock or the work allowance, not the count of
-    // evaluations, bounds what is left (a slow answer), and those values
+    // evaluations, bounds what is left (a slow answer), or where a sweep
+    // before this one had the first claim on them (a `later` one, not a
+    // staircase: its steps cost nothing like its turns), and those values
     // already show the curve swinging faster than the whole range could be
     // followed with what the follow would be allowed besides what it keeps
     // for narrowing, the rest are left out and the evaluations go to
@@ -240,8 +242,8 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
       const uint64_t left = r > rest ? r - rest : 0;
       const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
       const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
-      short_of_evaluations =
-          slow && lo < hi && least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
+      short_of_evaluations = (slow || (later && !run.staircase())) && lo < hi &&
+                             least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
     }
     if (!short_of_evaluations) run.pass(values);
     const auto a = static_cast<std::size_t>(
@@ -333,7 +335,7 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const double least = (run.axis(hi) - run.axis(lo)) * kNarrowestStep;
         if (run.axis(a) - run.axis(lo) > least || run.axis(hi) - run.axis(b) > least) {
           out.narrowed_from = std::make_pair(lo, hi);
-          out.many_turns = follow.many_turns();
+          out.many_turns = follow.many_turns() || follow.shows_many_turns(lo, hi);
           std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
         }
       }

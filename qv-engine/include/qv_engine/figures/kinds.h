@@ -106,14 +106,18 @@ struct SweepSamples {
 // curve everywhere within a few hundredths of its height. Following spends
 // all but `reserve` of the evaluations left after the first values (when
 // given; else at most two thirds of them), and never more than eight times
-// the values asked. A curve whose first seventeen values already show it
+// the values asked; the follow of the whole range may take half of that
+// reserve besides. A curve whose first seventeen values already show it
 // swinging faster than that could follow over the whole range is computed at
-// those alone before it is narrowed around the user's value.
+// those alone before it is narrowed around the user's value, where the
+// clock or the work allowance bounds the evaluations left (a slow answer),
+// or where the sweep comes `later` than the first, which had the first claim
+// on the evaluations.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
-                           std::size_t points, std::optional<uint64_t> reserve = std::nullopt);
+                           std::size_t points, std::optional<uint64_t> reserve = std::nullopt, bool later = false);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
                                         const SweepCandidate& candidate, std::size_t points,
-                                        std::optional<uint64_t> reserve = std::nullopt);
+                                        std::optional<uint64_t> reserve = std::nullopt, bool later = false);
 std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureContext& ctx);
 std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const FigureContext& ctx);
 std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureContext& ctx);
