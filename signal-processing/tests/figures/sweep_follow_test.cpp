@@ -104,11 +104,6 @@ Found check(const Case& c, std::size_t points) {
     const double p = axis->log && !(y > 0) ? surface::kPlotBottom : axis_position(*axis, y);
     return std::clamp(p, surface::kPlotTop, surface::kPlotBottom);
   };
-  // A gap narrower than the follow splits (1/1024 of the range, under half
-  // a pixel of the plot's width) is drawn as an upright stroke: a value
-  // between the heights of its ends lies on it, whatever its height at
-  // that place along the gap.
-  const double narrowest = (line.back().first - line.front().first) / 1024;
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const auto [x0, y0] = line[i];
     const auto [x1, y1] = line[i + 1];
@@ -117,9 +112,6 @@ Found check(const Case& c, std::size_t points) {
       const auto y = value_at(x0 + t * (x1 - x0));
       if (!y) continue;
       const double drawn = place(y0) + t * (place(y1) - place(y0));
-      if (x1 - x0 <= narrowest && place(*y) >= std::min(place(y0), place(y1)) &&
-          place(*y) <= std::max(place(y0), place(y1)))
-        continue;
       f.worst = std::max(f.worst, std::fabs(place(*y) - drawn) / surface::kPlotHeight);
     }
   }
