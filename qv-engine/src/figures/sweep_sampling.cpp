@@ -218,14 +218,16 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
     run.walk(n);
   } else {
     // A curve followed between its values is first computed at fewer of
-    // them: where the clock or the work allowance, not the count of
-    // evaluations, bounds what is left (a slow answer), or where a sweep
-    // before this one had the first claim on them (a `later` one, not a
-    // staircase: its steps cost nothing like its turns), and those values
-    // already show the curve swinging faster than the whole range could be
-    // followed with what the follow would be allowed besides what it keeps
-    // for narrowing, the rest are left out and the evaluations go to
-    // narrowing the sweep.
+    // them: where those already show the curve swinging faster than the
+    // whole range could be followed with what the follow would be allowed
+    // besides what it keeps for narrowing, the rest are left out. Where the
+    // clock or the work allowance, not the count of evaluations, bounds
+    // what is left (a slow answer), the evaluations then go to narrowing
+    // the sweep at once; where a sweep before this one had the first claim
+    // on them (a `later` one, not a staircase: its steps cost nothing like
+    // its turns), the whole range is still followed from the fewer values,
+    // its checks counting its turns.
+    bool sparse = false;
     bool short_of_evaluations = false;
     if (continuous && !cand.plot_outputs.empty() && values.size() > kFirstValues) {
       run.pass(values, kFirstValues);
@@ -242,10 +244,11 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
       const uint64_t left = r > rest ? r - rest : 0;
       const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
       const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
-      short_of_evaluations = (slow || (later && !run.staircase())) && lo < hi &&
-                             least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
+      const bool fast = lo < hi && least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
+      short_of_evaluations = fast && slow;
+      sparse = fast && later && !run.staircase();
     }
-    if (!short_of_evaluations) run.pass(values);
+    if (!short_of_evaluations && !sparse) run.pass(values);
     const auto a = static_cast<std::size_t>(
         std::count_if(run.points.begin(), run.points.end(), [](const auto& p) { return p.answered(); }));
     const std::size_t N = run.points.size();

@@ -110,9 +110,9 @@ struct SweepSamples {
 // reserve besides. A curve whose first seventeen values already show it
 // swinging faster than that could follow over the whole range is computed at
 // those alone before it is narrowed around the user's value, where the
-// clock or the work allowance bounds the evaluations left (a slow answer),
-// or where the sweep comes `later` than the first, which had the first claim
-// on the evaluations.
+// clock or the work allowance bounds the evaluations left (a slow answer);
+// where the sweep comes `later` than the first, which had the first claim
+// on the evaluations, it is followed from those alone.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
                            std::size_t points, std::optional<uint64_t> reserve = std::nullopt, bool later = false);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
