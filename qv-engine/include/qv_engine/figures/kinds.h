@@ -109,10 +109,10 @@ struct SweepSamples {
 // the values asked; the follow of the whole range may take half of that
 // reserve besides. A curve whose first seventeen values already show it
 // swinging faster than that could follow over the whole range is computed at
-// those alone before it is narrowed around the user's value, where the
-// clock or the work allowance bounds the evaluations left (a slow answer);
-// where the sweep comes `later` than the first, which had the first claim
-// on the evaluations, it is followed from those alone.
+// those alone: where the clock or the work allowance bounds the evaluations
+// left (a slow answer), it is then narrowed around the user's value; where
+// the sweep comes `later` than one drawn before it, which had the first
+// claim on the evaluations, its whole range is still followed from them.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
                            std::size_t points, std::optional<uint64_t> reserve = std::nullopt, bool later = false);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
