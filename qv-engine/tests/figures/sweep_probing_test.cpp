@@ -551,24 +551,29 @@ TEST(FigureSweep, ClosingInOnBreaksAndPolesLeavesWhatIsKeptForNarrowing) {
 // its top (the values nearest the pole beyond it), however close the pole
 // stands to a value of the sweep or to the user's own value (which the
 // axis keeps in view, high as it is), and where the pole is sampled
-// exactly (no answer on it).
+// exactly (no answer on it). On a slow answer's budget too, where the
+// follow of the whole range finds too little left to check its gaps: the
+// pole is closed in on before the follow spends anything.
 TEST(FigureSweep, ARunOffBesideAPoleLeavesThePlotOnBothSides) {
   const FigureClockHold hold;
   const struct {
     const char* what;
     double pole;
     const char* value;
+    std::optional<uint64_t> budget;
   } cases[] = {
-      {"midway between two values", 2.5625, "2"},
-      {"a hair above a value", 2.3755, "2"},
-      {"a hair below a value", 2.7495, "2"},
-      {"beside the user's value", 2.01, "2"},
-      {"a hair beside the user's value", 2.001, "2"},
-      {"on a value", 2.75, "2"},
+      {"midway between two values", 2.5625, "2", std::nullopt},
+      {"a hair above a value", 2.3755, "2", std::nullopt},
+      {"a hair below a value", 2.7495, "2", std::nullopt},
+      {"beside the user's value", 2.01, "2", std::nullopt},
+      {"a hair beside the user's value", 2.001, "2", std::nullopt},
+      {"on a value", 2.75, "2", std::nullopt},
+      {"midway between two values, a slower answer", 2.5625, "2", 24},
+      {"midway between two values, a slow answer", 2.5625, "2", 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = start("curve", "a", c.value, pole_at(c.pole));
+    auto r = start("curve", "a", c.value, pole_at(c.pole), c.budget);
     ASSERT_TRUE(r->ctx);
     const std::optional<FigureDraft> d = sweep_of(*r);
     ASSERT_TRUE(d.has_value());
