@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/context.h"
@@ -30,6 +32,19 @@ void widen(double& lo, double& hi) {
     lo -= w;
     hi += w;
   }
+}
+
+// The finite values, sorted by height, with the x range they weigh in all.
+std::pair<std::vector<CurveValue>, double> finite_by_height(std::span<const CurveValue> values) {
+  std::vector<CurveValue> kept;
+  double total = 0;
+  for (const CurveValue& v : values) {
+    if (!std::isfinite(v.y)) continue;
+    kept.push_back(v);
+    total += v.weight;
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
+  return {std::move(kept), total};
 }
 
 }  // namespace
@@ -152,15 +167,8 @@ std::pair<double, double> linear_axis_values(std::span<const double> ys, std::op
 // axis and squash the steps around the user's value; weighed, they are cut
 // off the top and the run-off leaves through it.
 std::pair<double, double> staircase_axis_values(std::span<const CurveValue> values, std::optional<double> marker) {
-  std::vector<CurveValue> kept;
-  double total = 0;
-  for (const CurveValue& v : values) {
-    if (!std::isfinite(v.y)) continue;
-    kept.push_back(v);
-    total += v.weight;
-  }
+  const auto [kept, total] = finite_by_height(values);
   if (kept.empty()) return marker ? std::make_pair(*marker, *marker) : std::make_pair(0.0, 0.0);
-  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
   double lo = kept.front().y, hi = kept.back().y;
   if (total > 0) {
     // The values below which a tenth, and nine tenths, of the weight lie.
@@ -189,16 +197,9 @@ std::pair<double, double> staircase_axis_values(std::span<const CurveValue> valu
 // as a linear axis does (`staircase_axis_values`), never stretching its
 // decades to the run-off's last value.
 double log_staircase_top(std::span<const CurveValue> values, std::optional<double> marker) {
-  std::vector<CurveValue> kept;
-  double total = 0;
-  for (const CurveValue& v : values) {
-    if (!std::isfinite(v.y)) continue;
-    kept.push_back(v);
-    total += v.weight;
-  }
-  double top = marker ? *marker : -std::numeric_limits<double>::infinity();
+  const auto [kept, total] = finite_by_height(values);
+  const double top = marker ? *marker : -std::numeric_limits<double>::infinity();
   if (kept.empty()) return top;
-  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
   const double at = total > 0 ? weight_share_value(kept, total, 1 - kRunOffShare) : kept.back().y;
   return std::max(top, at);
 }

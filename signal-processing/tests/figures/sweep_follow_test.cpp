@@ -475,38 +475,32 @@ int turns_over(const std::string& key, const std::vector<GivenInput>& inputs, co
 // top), the second sweep of each as well.
 TEST(SweepFollow, RangesOfAFewDozenTurnsAreDrawnWhole) {
   const FigureClockHold hold;
+  const auto alias = texts({{"f", "168 kHz"}, {"fs", "48 kHz"}});
+  const auto average16 = texts({{"b", ones(16)}, {"f", "12.2 kHz"}, {"fs", "48 kHz"}});
+  const auto lowpass = texts({{"fp", "2 kHz"}, {"fstop", "2.6 kHz"}, {"fs", "8 kHz"}, {"Rp", "1"}, {"As", "60"}});
+  const auto highpass =
+      texts({{"fp", "14.4 kHz"}, {"fstop", "10.08 kHz"}, {"fs", "48 kHz"}, {"Rp", "1"}, {"As", "60"}});
   const struct {
     std::string key;
     std::vector<GivenInput> inputs;
     std::string title, name;  // the sweep, and the input it varies
     bool staircase;
   } cases[] = {
-      {"alias_frequency", texts({{"f", "168 kHz"}, {"fs", "48 kHz"}}),
+      {"alias_frequency", alias,
        "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies", "f", false},
-      {"alias_frequency", texts({{"f", "168 kHz"}, {"fs", "48 kHz"}}),
-       "Apparent (principal alias) frequency as sampling rate varies", "fs", false},
-      {"frequency_response", texts({{"b", ones(16)}, {"f", "12.2 kHz"}, {"fs", "48 kHz"}}), "|H| as frequency varies", "f",
-       false},
-      {"frequency_response", texts({{"b", ones(16)}, {"f", "12.2 kHz"}, {"fs", "48 kHz"}}), "|H| as sampling rate varies",
-       "fs", false},
-      {"frequency_response", texts({{"b", ones(25)}, {"f", "11 kHz"}, {"fs", "22.1 kHz"}}), "|H| as sampling rate varies",
-       "fs", false},
-      {"rect_pulse_spectrum", texts({{"A", "-3"}, {"tau", "10 ms"}, {"f", "760 Hz"}}), "X(f) as pulse width varies", "tau",
-       false},
+      {"alias_frequency", alias, "Apparent (principal alias) frequency as sampling rate varies", "fs", false},
+      {"frequency_response", average16, "|H| as frequency varies", "f", false},
+      {"frequency_response", average16, "|H| as sampling rate varies", "fs", false},
+      {"frequency_response", texts({{"b", ones(25)}, {"f", "11 kHz"}, {"fs", "22.1 kHz"}}),
+       "|H| as sampling rate varies", "fs", false},
+      {"rect_pulse_spectrum", texts({{"A", "-3"}, {"tau", "10 ms"}, {"f", "760 Hz"}}),
+       "X(f) as pulse width varies", "tau", false},
       {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}), "X(f) as frequency varies", "f",
        false},
-      {"butterworth_order_digital",
-       texts({{"fp", "2 kHz"}, {"fstop", "2.6 kHz"}, {"fs", "8 kHz"}, {"Rp", "1"}, {"As", "60"}}),
-       "Minimum filter order as passband edge frequency varies", "fp", true},
-      {"butterworth_order_digital",
-       texts({{"fp", "2 kHz"}, {"fstop", "2.6 kHz"}, {"fs", "8 kHz"}, {"Rp", "1"}, {"As", "60"}}),
-       "Minimum filter order as stopband edge frequency varies", "fstop", true},
-      {"butterworth_order_digital",
-       texts({{"fp", "14.4 kHz"}, {"fstop", "10.08 kHz"}, {"fs", "48 kHz"}, {"Rp", "1"}, {"As", "60"}}),
-       "Minimum filter order as passband edge frequency varies", "fp", true},
-      {"butterworth_order_digital",
-       texts({{"fp", "14.4 kHz"}, {"fstop", "10.08 kHz"}, {"fs", "48 kHz"}, {"Rp", "1"}, {"As", "60"}}),
-       "Minimum filter order as stopband edge frequency varies", "fstop", true},
+      {"butterworth_order_digital", lowpass, "Minimum filter order as passband edge frequency varies", "fp", true},
+      {"butterworth_order_digital", lowpass, "Minimum filter order as stopband edge frequency varies", "fstop", true},
+      {"butterworth_order_digital", highpass, "Minimum filter order as passband edge frequency varies", "fp", true},
+      {"butterworth_order_digital", highpass, "Minimum filter order as stopband edge frequency varies", "fstop", true},
       {"butterworth_order_digital",
        texts({{"fp", "3.2 kHz"}, {"fstop", "2.24 kHz"}, {"fs", "8 kHz"}, {"Rp", "1"}, {"As", "60"}}),
        "Minimum filter order as stopband edge frequency varies", "fstop", true},
@@ -541,17 +535,18 @@ TEST(SweepFollow, ANarrowedSweepSaysWhyInWordsThatAreTrue) {
   } cases[] = {
       {"rect_pulse_spectrum", texts({{"A", "3"}, {"tau", "5 ms"}, {"f", "35.4 kHz"}}), "X(f) as frequency varies", "f",
        true},
-      {"rect_pulse_spectrum", texts({{"A", "3"}, {"tau", "5 ms"}, {"f", "35.4 kHz"}}), "X(f) as pulse width varies", "tau",
-       true},
+      {"rect_pulse_spectrum", texts({{"A", "3"}, {"tau", "5 ms"}, {"f", "35.4 kHz"}}),
+       "X(f) as pulse width varies", "tau", true},
       {"rect_pulse_spectrum", texts({{"A", "2"}, {"tau", "0.1 s"}, {"f", "100 kHz"}}), "X(f) as frequency varies", "f",
        true},
-      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}), "X(f) as pulse width varies", "tau",
-       false},
-      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "19 kHz"}}), "X(f) as pulse width varies", "tau",
-       false},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}),
+       "X(f) as pulse width varies", "tau", false},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "19 kHz"}}),
+       "X(f) as pulse width varies", "tau", false},
   };
   constexpr std::string_view kTurnsText = "the curve turns more often than this chart's width can show";
-  constexpr std::string_view kEvaluationsText = "the curve swings faster than the evaluations left for this figure can follow";
+  constexpr std::string_view kEvaluationsText =
+      "the curve swings faster than the evaluations left for this figure can follow";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key + " " + c.title);
     const auto figs = desktop_figures(c.key, c.inputs);
