@@ -461,6 +461,11 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // measured on it, and a turn inside a gap is looked for on it.
     const FollowScale before = run_.scale(lo, hi);
     on_scale(before, lo, hi);
+    // The turns the values show before this round's checks: a check adds
+    // one value, which adds at most two turns to the line, so the count is
+    // taken again during the round only once those it adds could take it
+    // past what the chart can show.
+    const std::size_t turns_before = whole_ ? turns_in(lo, hi, before).size() : 0;
     // A gap followed before the turns now found beside it, wider than a
     // whole stretch between them, may hide a swing its check missed: it is
     // checked again.
@@ -544,7 +549,8 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       // While the whole range is followed, its values may come to show the
       // curve turning more often than the chart can show before the round
       // ends: the follow stops there, the rest of the round spared.
-      if (whole_ && checks.size() % kTurnCountEvery == 0) {
+      if (whole_ && checks.size() % kTurnCountEvery == 0 &&
+          turns_before + 2 * checks.size() > static_cast<std::size_t>(kMostTurnsShown)) {
         run_.sort_points();
         if (turns_shown(lo, hi) > kMostTurnsShown) {
           many_turns_ = true;
@@ -601,7 +607,7 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // found is then one the line now draws, not a swing between values, and
     // a check that passed in a gap of that size sees the curve.
     if (rough_ && swings_resolved(checks, lo, hi, s)) rough_ = false;
-    if (whole_ && turns_shown(lo, hi) > kMostTurnsShown) {
+    if (whole_ && turns_in(lo, hi, s).size() > static_cast<std::size_t>(kMostTurnsShown)) {
       many_turns_ = true;
       return false;
     }
