@@ -96,7 +96,9 @@ FigureBudget make_figure_budget(const Model& model, std::string key, std::option
 
 void set_cached_base(FigureBudget& b, uint64_t cost) { b.base = std::max(cost, kMinBase); }
 
-uint64_t evaluation_cap(const FigureBudget& b) { return expensive(b) ? kMaxEvaluations : b.budget; }
+uint64_t evaluation_cap(const FigureBudget& b) {
+  return expensive(b) ? kMaxEvaluations : b.budget;
+}
 
 uint64_t figure_allowance(const FigureBudget& b) {
   if (!b.base) return 0;

@@ -101,12 +101,12 @@ std::vector<FigureRecord> figures_for_answer(const Model& model, std::string_vie
     const std::size_t points = sweep_points(left, 0.6);
     if (points >= 5) {
       std::optional<FigureDraft> d =
-          sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29), left / 12);
+          sweep_figure(b, ctx, ranked[made], std::min<std::size_t>(points, 29), left / 12, made > 0);
       const bool produced = d.has_value();
       push(std::move(d));
       if (!produced && made + 1 < ranked.size() && figures.size() <= 2) {
         const std::size_t again = sweep_points(remaining_evaluations(b), 0.6);
-        if (again >= 5) push(sweep_figure(b, ctx, ranked[made + 1], std::min<std::size_t>(again, 29)));
+        if (again >= 5) push(sweep_figure(b, ctx, ranked[made + 1], std::min<std::size_t>(again, 29), std::nullopt, true));
       }
     }
   }

@@ -221,12 +221,17 @@ std::pair<double, double> linear_axis_values(std::span<const double> ys, std::op
 // each value holds (`CurveValue::weight`), so that a pole's run-off, where
 // the sweep computed many values over a narrow stretch, is cut off the top.
 std::pair<double, double> staircase_axis_values(std::span<const CurveValue> values, std::optional<double> marker);
+// The share of the x range, a pixel of the plot's width, above which a
+// staircase's logarithmic y axis ends: what the values above it hold is a
+// pole's run-off (`log_staircase_top`).
+inline constexpr double kRunOffShare = 1 / surface::kPlotWidth;
+double log_staircase_top(std::span<const CurveValue> values, std::optional<double> marker);
 // The y values a line chart draws its curves on, before the axis's margins:
 // logarithmic from `log_floor` up to `top`, or linear over [lo, hi] (what
 // lies beyond clipped); `any` where some value or the marker can be placed.
 // Where every curve is a staircase (`LineSeries::steps`) the linear range is
 // `staircase_axis_values`, and the axis is logarithmic only where the values
-// within it span decades. The sweeps follow their curves on this same scale.
+// within it span decades, up to `log_staircase_top`. The sweeps follow their curves on this same scale.
 struct LineChartYValues {
   bool any = false;
   std::optional<double> log_floor;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "figures/chart.h"
 #include "qv_engine/figures/context.h"
@@ -30,6 +32,19 @@ void widen(double& lo, double& hi) {
     lo -= w;
     hi += w;
   }
+}
+
+// The finite values, sorted by height, with the x range they weigh in all.
+std::pair<std::vector<CurveValue>, double> finite_by_height(std::span<const CurveValue> values) {
+  std::vector<CurveValue> kept;
+  double total = 0;
+  for (const CurveValue& v : values) {
+    if (!std::isfinite(v.y)) continue;
+    kept.push_back(v);
+    total += v.weight;
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
+  return {std::move(kept), total};
 }
 
 }  // namespace
@@ -152,15 +167,8 @@ std::pair<double, double> linear_axis_values(std::span<const double> ys, std::op
 // axis and squash the steps around the user's value; weighed, they are cut
 // off the top and the run-off leaves through it.
 std::pair<double, double> staircase_axis_values(std::span<const CurveValue> values, std::optional<double> marker) {
-  std::vector<CurveValue> kept;
-  double total = 0;
-  for (const CurveValue& v : values) {
-    if (!std::isfinite(v.y)) continue;
-    kept.push_back(v);
-    total += v.weight;
-  }
+  const auto [kept, total] = finite_by_height(values);
   if (kept.empty()) return marker ? std::make_pair(*marker, *marker) : std::make_pair(0.0, 0.0);
-  std::stable_sort(kept.begin(), kept.end(), [](const CurveValue& a, const CurveValue& b) { return a.y < b.y; });
   double lo = kept.front().y, hi = kept.back().y;
   if (total > 0) {
     // The values below which a tenth, and nine tenths, of the weight lie.
@@ -179,6 +187,21 @@ std::pair<double, double> staircase_axis_values(std::span<const CurveValue> valu
     hi = std::max(hi, *marker);
   }
   return {lo, hi};
+}
+
+// The top of a staircase's logarithmic y axis: the highest value that
+// holds at least a pixel's share of the x range above it, and the
+// marker's. The values that hold less are a pole's run-off, closed in on
+// within a pixel of the pole: however high they reach, the chart draws the
+// steps around the user's value and lets the run-off leave through the top,
+// as a linear axis does (`staircase_axis_values`), never stretching its
+// decades to the run-off's last value.
+double log_staircase_top(std::span<const CurveValue> values, std::optional<double> marker) {
+  const auto [kept, total] = finite_by_height(values);
+  const double top = marker ? *marker : -std::numeric_limits<double>::infinity();
+  if (kept.empty()) return top;
+  const double at = total > 0 ? weight_share_value(kept, total, 1 - kRunOffShare) : kept.back().y;
+  return std::max(top, at);
 }
 
 LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::optional<double> marker, bool log_x) {
@@ -209,6 +232,7 @@ LineChartYValues line_chart_y_values(std::span<const LineSeries> series, std::op
     if (marker) below.push_back({*marker, 0});
     if (const auto floor = log_axis_floor(below)) {
       out.log_floor = floor;
+      out.top = log_staircase_top(weighed, marker);
     } else {
       out.top = std::min(out.top, out.hi);
     }

@@ -98,6 +98,8 @@ void SweepFollow::reach_breaks(double lo, double hi, uint64_t keep) {
   std::sort(breaks.begin(), breaks.end());
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
   for (auto [answer, none, up] : breaks) {
+    // How far the last halving past the narrowest gap took the answer on.
+    std::optional<double> gained;
     for (int k = 0; k < kBreakHalvings + kEdgeHalvings; ++k) {
       const bool wide = k < kBreakHalvings && std::fabs(run_.axis(none) - run_.axis(answer)) > least;
       if (!wide && !short_of_edge(answer, up, lo, hi)) break;
@@ -112,8 +114,18 @@ void SweepFollow::reach_breaks(double lo, double hi, uint64_t keep) {
       if (run_.points.size() == before) break;
       const SweepPoint& p = run_.points.back();
       const bool answered = p.answered(), valued = !p.ys.empty() && p.ys[0] && std::isfinite(*p.ys[0]);
+      const double value = valued ? *p.ys[0] : 0;
       run_.sort_points();
       if (valued) {
+        const SweepPoint* was = point_at(answer);
+        if (!wide && was != nullptr && !was->ys.empty() && was->ys[0]) {
+          // A run-off that a halving takes no further than the halving
+          // before did climbs as a logarithm does, not as towards a pole:
+          // no number of halvings the doubles hold takes it to the edge.
+          const double gain = up ? value - *was->ys[0] : *was->ys[0] - value;
+          if (gained && !(gain > *gained)) break;
+          gained = gain;
+        }
         answer = c;
       } else if (!answered) {
         none = c;

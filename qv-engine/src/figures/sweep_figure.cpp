@@ -61,10 +61,11 @@ void break_at_poles(std::vector<LinePoint>& points, double lo, double hi, bool l
 }  // namespace
 
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
-                                        const SweepCandidate& cand, std::size_t n, std::optional<uint64_t> reserve) {
+                                        const SweepCandidate& cand, std::size_t n, std::optional<uint64_t> reserve,
+                                        bool later) {
   if (cand.plot_outputs.empty() && !cand.shading_output) return std::nullopt;
   const double v = cand.value;
-  SweepSamples run = sweep_samples(budget, ctx, cand, n, reserve);
+  SweepSamples run = sweep_samples(budget, ctx, cand, n, reserve, later);
   // A line through values between which the curve swings in many places
   // would draw a curve the answer does not have.
   if (run.unreadable) return std::nullopt;
@@ -201,8 +202,9 @@ std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContex
   if (run.narrowed_from) {
     caption += " Over the whole range, " + format_sig(run.narrowed_from->first, 4) + " to " +
                format_sig(run.narrowed_from->second, 4) + unit_part(cand) +
-               ", the curve swings too fast to draw from the values computed here, so the sweep is narrowed "
-               "around your value.";
+               (run.many_turns ? ", the curve turns more often than this chart's width can show"
+                               : ", the curve swings faster than the evaluations left for this figure can follow") +
+               ", so the sweep is narrowed around your value.";
   }
   if (!run.followed) {
     caption += " Between the values computed here the curve may swing further than the line shows.";

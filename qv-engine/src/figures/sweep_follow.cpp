@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 
 #include "figures/sweep_follow.h"
@@ -16,6 +17,10 @@ namespace {
 // A check that deviates by more than this share of the tolerance passes only
 // barely: beside a turn of the line its halves are checked again.
 constexpr double kBarelyFollowed = 0.9;
+// A pixel of the plot's height, as a share of the height the follow
+// measures on (the plot is somewhat taller).
+constexpr double kOnePixel = 1 / surface::kPlotHeight;
+
 // A check in a gap wider than half a stretch between two turns of the line
 // nearby (`wider_than_turns`) may have missed a swing: its halves are
 // checked again, and theirs, up to this many times.
@@ -41,6 +46,9 @@ constexpr double kTallRiserRoom = 2 * kStepRiser / surface::kPlotWidth;
 // swings.
 constexpr std::size_t kNarrowedValues = 17;
 constexpr std::size_t kProbeValues = 10;
+// What the follow of a range sized by a window of many turns keeps for
+// narrower windows: a few windows' probes and a window's values.
+constexpr uint64_t kSizedByManyTurnsKeep = 3 * kProbeValues + 2 * kNarrowedValues;
 // Each window that looks for how fast the curve swings is this many times
 // narrower than the one before it.
 constexpr double kWindowShrink = 4;
@@ -58,6 +66,9 @@ constexpr double kGoldenShare = 0.6180339887498949;
 // checks fewer: the few gaps around corners and nulls being closed in on)
 // proves nothing about the gaps it passed: they are checked again.
 constexpr double kRoughShare = 0.25;
+// A line whose turns stand at least this many gaps apart, typically, shows
+// the curve's swings (`swings_resolved`).
+constexpr double kResolvedSwing = 2;
 // Answered values the followed stretch around the user's value must hold to
 // be drawn on its own.
 constexpr std::size_t kLeastFollowedStretch = 8;
@@ -72,13 +83,16 @@ constexpr std::size_t kStraightChecks = 3;
 constexpr int kExtremePasses = 10;
 // A scale whose height changes more than this many times is another scale.
 constexpr double kScaleChange = 1.5;
-// The share of the allowance that what following a range costs at the
-// least (`least_follow_cost`) may take: the follow checks once more the
-// halves beside each turn, half as much again.
-constexpr double kLeastCostShare = 2.0 / 3;
 // The evaluations an open gap costs to close, about: its check, and the
 // halves beside a turn checked once more.
 constexpr uint64_t kChecksPerOpenGap = 3;
+// While the whole range is followed, the turns its values show are counted
+// again after every this many checks of a round.
+constexpr std::size_t kTurnCountEvery = 4;
+// A follow of the whole range goes on into what it keeps for narrowing
+// while the evaluations left pay for this many checks of each gap open: a
+// round's checks, and about as many again in the rounds after it.
+constexpr uint64_t kOpenGapRounds = 2;
 // A narrowed window its follow drew whole is widened by what the allowance
 // has left, up to this share of it a time, at most this many times.
 constexpr double kWidenShare = 0.4;
@@ -86,53 +100,75 @@ constexpr int kWidenRounds = 2;
 
 }  // namespace
 
-// Follows the curve over [lo, hi]; gives the range finally drawn. With
-// `too_fast` (the values already show the curve swinging faster than the
-// allowance can follow over the whole range), or when the values show it
-// here, the whole range is not tried: the evaluations go to the narrowing.
-std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fast) {
+// Follows the curve over [lo, hi]; gives the range finally drawn. The
+// whole range is followed, and drawn, unless the curve turns more often
+// over it than the chart can show (`kMostTurnsShown`: the values show
+// that, before the follow or as it goes: `many_turns`), or the evaluations
+// left for the figure cannot follow it: the values computed before already
+// show it swinging faster than a slow answer's clock leaves room for
+// (`short_of_evaluations`), or its follow ran out of them. Only those are
+// narrowed around the user's value.
+std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_of_evaluations) {
   const double full_lo = run_.axis(lo), full_hi = run_.axis(hi);
   double a = full_lo, b = full_hi;
   const uint64_t kept = allowance_ / kKeptForNarrowing;
-  // What following the whole range would cost at the least, judged from
-  // the values, and half as much again for the halves beside each turn
-  // that are checked once more: a range that costs more than the
-  // allowance is not tried whole; one that costs more than what the
-  // allowance leaves besides what it keeps for narrowing is tried on a
-  // sample of its gaps first (a trial).
-  const uint64_t least = least_follow_cost(run_.points, lo, hi);
-  const bool trial = least > allowance_ - kept;
-  too_fast = too_fast || static_cast<double>(least) > kLeastCostShare * static_cast<double>(allowance_);
+  many_turns_ = turns_shown(lo, hi) > kMostTurnsShown;
+  {
+    // Values whose line turns at more than a quarter of them do not show
+    // the curve yet: rounds of checks must resolve it first, and where what
+    // the follow keeps for narrowing would not pay for a narrowing should
+    // they fail, the range is narrowed at once.
+    const auto [turned, held] = line_turns(run_.points, lo, hi);
+    if (kTurnsShareDivisor * static_cast<std::size_t>(turned) > held && kept < kProbeValues + 2 * kNarrowedValues)
+      short_of_evaluations = true;
+  }
   // Whether the range [a, b] was sized for what is allowed and its follow
   // under way: what is left of the allowance then finishes as much of it as
   // it can.
-  bool under_way = !too_fast;
-  if (!too_fast) settle_extremes(lo, hi, kept);
-  if (!too_fast && follow_range(lo, hi, kept, trial)) {
-    followed_ = true;
-    settle_nulls(lo, hi);
-    return {lo, hi};
+  bool under_way = !many_turns_ && !short_of_evaluations;
+  // What the narrowing could have, should the whole range's follow fail:
+  // the allowance less what that follow spent of it, never the stretch.
+  const uint64_t own = allowance_;
+  uint64_t stretched = 0;
+  auto own_left = [&] {
+    const uint64_t spent = own + stretched - std::min(allowance_, own + stretched);
+    return own > spent ? own - spent : 0;
+  };
+  if (under_way) {
+    settle_extremes(lo, hi, kept);
+    whole_ = true;
+    stretched = stretch_;
+    allowance_ += stretched;
+    if (follow_range(lo, hi, kept)) {
+      whole_ = false;
+      followed_ = true;
+      settle_nulls(lo, hi);
+      return {lo, hi};
+    }
   }
   // A line whose values lie on one straight line, and whose checks in a
   // few gaps do too, is that line: drawn whole, with nothing to hedge.
-  if (straight(lo, hi)) {
+  if (!many_turns_ && straight(lo, hi)) {
+    whole_ = false;
     followed_ = true;
     return {lo, hi};
   }
-  // A follow of the whole range that stopped only for want of what it kept
-  // for narrowing, its last round finding the curve off the line in few
-  // gaps, goes on into those evaluations where they pay for closing the
-  // gaps it left open (a few checks each: the check, and its halves beside
-  // a turn checked once more): the range then narrows around the user's
-  // value only where its open gaps come to outnumber what is left, so that
-  // a range that can be followed within the allowance is drawn whole.
-  if (!too_fast && !rough_ && kChecksPerOpenGap * open_gaps(lo, hi).size() <= allowance_) {
+  // A follow of the whole range that stopped for want of evaluations, its
+  // last round not rough, goes on into what is left with the open gaps
+  // nearest the user's value first (`narrow_to_followed`): the range then
+  // narrows around the user's value only as far as its open gaps outnumber
+  // what is left, and a range those evaluations follow is drawn whole. Its
+  // values still count the turns of the whole range.
+  if (under_way && !many_turns_ && !rough_) {
     narrow_to_followed(a, b, true);
     if (followed_) {
+      whole_ = false;
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
       return {run_.from_axis(a), run_.from_axis(b)};
     }
   }
+  whole_ = false;
+  allowance_ = std::min(allowance_, own_left());
   // The curve swings too fast over the whole range for what is allowed.
   // Find how fast it swings near the user's value: values in ever narrower
   // windows around it, a quarter as wide each time, until a window's
@@ -162,7 +198,10 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     }
     run_.sort_points();
     const auto [turned, held] = line_turns(run_.points, run_.from_axis(wa), run_.from_axis(wb));
-    if (turned > kWindowTurns) {
+    // A window whose values turn more often than that, but a third of a
+    // swing apart or closer, shows its swings: it sizes the range as one
+    // that holds few does.
+    if (turned > kWindowTurns && !(kValuesPerTurn * turned <= static_cast<double>(held))) {
       // Values that turn at more than a quarter of them do not resolve the
       // curve: it swings many times in the window, and the next one is
       // narrower by the shrink twice over.
@@ -218,7 +257,11 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool too_fas
     a = na;
     b = nb;
     under_way = true;
-    if (follow_range(run_.from_axis(a), run_.from_axis(b), 0)) {
+    // A range sized by a window of many turns keeps what narrower windows
+    // need, should its follow fail: such a window's values may have missed
+    // swings between them as its probes alone.
+    const uint64_t window_keep = turned > kWindowTurns ? kSizedByManyTurnsKeep : 0;
+    if (follow_range(run_.from_axis(a), run_.from_axis(b), window_keep)) {
       widen_followed(a, b, full_lo, full_hi, step, before_window - allowance_);
       followed_ = true;
       settle_nulls(run_.from_axis(a), run_.from_axis(b));
@@ -280,6 +323,36 @@ void SweepFollow::settle_extremes(double lo, double hi, uint64_t keep) {
     }
     if (!further) return;
   }
+}
+
+// How far the line drawn through the check of a gap stands off a curve
+// that bends across the gap as a parabola does, at most, as a share of how
+// far the check stands off the line through the gap's ends: with the check
+// at t of the gap, that is t (1 - t) times the parabola's height, and its
+// wider half, m = max(t, 1 - t) of the gap, stands off it by m^2 / 4 times
+// that height.
+double SweepFollow::halves_bend(const Check& k) const {
+  const double width = run_.axis(k.b) - run_.axis(k.a);
+  if (!(width > 0)) return std::numeric_limits<double>::infinity();
+  const double t = (run_.axis(k.c) - run_.axis(k.a)) / width;
+  if (!(t > 0 && t < 1)) return std::numeric_limits<double>::infinity();
+  const double m = std::max(t, 1 - t);
+  return m * m / (4 * t * (1 - t));
+}
+
+// Whether the line through the values of [lo, hi] shows the curve's
+// swings no shorter than kResolvedSwing times the typical gap `checks`
+// split: the stretch between two turns that most of the line lies in
+// (`typical_stretch`), and the median width of the gaps.
+bool SweepFollow::swings_resolved(const std::vector<Check>& checks, double lo, double hi, const FollowScale& s) const {
+  if (checks.empty()) return false;
+  std::vector<double> widths;
+  widths.reserve(checks.size());
+  for (const Check& k : checks) widths.push_back(run_.axis(k.b) - run_.axis(k.a));
+  std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+  const double gap = widths[widths.size() / 2];
+  const double stretch = typical_stretch(turns_in(lo, hi, s));
+  return gap > 0 && stretch >= kResolvedSwing * gap;
 }
 
 // Where inside a gap its check stands: between 0.38 and 0.62 of it, never
@@ -370,8 +443,11 @@ std::optional<double> SweepFollow::check_inside(double a, double b, std::optiona
 
 // Checks and splits the gaps of [lo, hi] until every one is followed;
 // false when that would leave fewer than `keep` of the evaluations
-// allowed.
-bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) {
+// allowed. While the whole range is followed (`whole_`), a round the
+// allowance falls short of is granted the evaluations it lacks beyond the
+// cap (`extend_evaluations`), and the follow stops as soon as its values
+// show the curve turning more often than the chart can show.
+bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
   const std::size_t started_with = open_gaps(lo, hi).size();
   // The gaps the round before left open: where the rounds close them in
   // steadily, what the follow still costs is foreseen.
@@ -385,6 +461,11 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
     // measured on it, and a turn inside a gap is looked for on it.
     const FollowScale before = run_.scale(lo, hi);
     on_scale(before, lo, hi);
+    // The turns the values show before this round's checks: a check adds
+    // one value, which adds at most two turns to the line, so the count is
+    // taken again during the round only once those it adds could take it
+    // past what the chart can show.
+    const std::size_t turns_before = whole_ ? turns_in(lo, hi, before).size() : 0;
     // A gap followed before the turns now found beside it, wider than a
     // whole stretch between them, may hide a swing its check missed: it is
     // checked again.
@@ -398,19 +479,25 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
     auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
     if (!evaluation_allowed(run_.budget)) return false;
-    // A trial's first round checks one gap in kTurnsShareDivisor, spread
-    // over the range. A check that fails opens two halves: with a share p
-    // of the checks passing, closing the gaps open costs about 1 / (2p - 1)
-    // checks each, and where that is more than the allowance holds (or
-    // fewer than half pass, every round opening more gaps than it closes),
-    // the follow stops at the cost of the sample.
-    const bool sampling = trial && !open_before && open.size() >= 2 * kTurnsShareDivisor;
-    const std::size_t open_at_start = open.size();
-    const uint64_t allowance_at_start = allowance_;
-    if (sampling) {
-      std::vector<std::pair<double, double>> some;
-      for (std::size_t i = kTurnsShareDivisor / 2; i < open.size(); i += kTurnsShareDivisor) some.push_back(open[i]);
-      open = std::move(some);
+    if (open.size() + keep > allowance_) {
+      // A half held for one more check beside a turn only because the
+      // evaluations left room for it (`Held::spare`) is followed by the
+      // check that passed well inside its gap: where they leave no room to
+      // check it again with the gaps no check has passed yet, that check
+      // stands.
+      auto spare = [&](const std::pair<double, double>& gap) {
+        const auto it = held_.find(gap);
+        return it != held_.end() && it->second.spare;
+      };
+      std::vector<std::pair<double, double>> unproved;
+      for (const auto& gap : open)
+        if (!spare(gap)) unproved.push_back(gap);
+      if (unproved.size() < open.size() && unproved.size() + keep <= allowance_) {
+        for (const auto& gap : open)
+          if (spare(gap)) follow_gap(gap.first, gap.second, held_.at(gap).proof);
+        open = std::move(unproved);
+        if (open.empty()) continue;
+      }
     }
     if (open.size() + keep > allowance_) {
       // The evaluations kept back are for narrowing the range, should its
@@ -419,7 +506,9 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
       // (open gaps shrinking by the same share each round) is left.
       const bool closing = open_before && open.size() < *open_before;
       const double share = closing ? static_cast<double>(open.size()) / static_cast<double>(*open_before) : 1;
-      if (!closing || static_cast<double>(open.size()) / (1 - share) > static_cast<double>(allowance_)) return false;
+      const bool affordable = whole_ && kOpenGapRounds * open.size() <= allowance_;
+      if (!affordable && (!closing || static_cast<double>(open.size()) / (1 - share) > static_cast<double>(allowance_)))
+        return false;
     }
     open_before = open.size();
     // Where each gap's line turns inside it, read from the values beside it
@@ -434,19 +523,48 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
       beside.push_back(turns.back() && beside_followed(a, b));
     }
     std::vector<Check> checks;
+    // Where each check stands: where the line turns inside its gap; in a
+    // staircase's gap between two heights, midway, where halving it places
+    // the jump soonest; else where the checks take turns.
+    std::vector<std::optional<double>> places;
+    places.reserve(open.size());
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      const auto& [a, b] = open[i];
+      std::optional<double> place = turns[i] ? std::optional<double>(turns[i]->first) : std::nullopt;
+      if (!place && run_.staircase()) {
+        const SweepPoint* pa = point_at(a);
+        const SweepPoint* pb = point_at(b);
+        if (pa != nullptr && pb != nullptr && pa->ys != pb->ys)
+          place = run_.from_axis(std::midpoint(run_.axis(a), run_.axis(b)));
+      }
+      places.push_back(place);
+    }
     for (std::size_t i = 0; i < open.size(); ++i) {
       if (!evaluation_allowed(run_.budget)) break;
       const auto& [a, b] = open[i];
       const auto& turn = turns[i];
-      const std::optional<double> place = turn ? std::optional<double>(turn->first) : std::nullopt;
-      if (const std::optional<double> c = check_inside(a, b, place)) {
+      if (const std::optional<double> c = check_inside(a, b, places[i])) {
         checks.push_back({a, *c, b, turn ? std::optional<double>(turn->second) : std::nullopt, beside[i]});
+      }
+      // While the whole range is followed, its values may come to show the
+      // curve turning more often than the chart can show before the round
+      // ends: the follow stops there, the rest of the round spared.
+      if (whole_ && checks.size() % kTurnCountEvery == 0 &&
+          turns_before + 2 * checks.size() > static_cast<std::size_t>(kMostTurnsShown)) {
+        run_.sort_points();
+        if (turns_shown(lo, hi) > kMostTurnsShown) {
+          many_turns_ = true;
+          return false;
+        }
       }
     }
     run_.sort_points();
     const FollowScale s = run_.scale(lo, hi);
     on_scale(s, lo, hi);
     std::vector<std::pair<const Check*, double>> passed;  // with its deviation
+    // Checks off the line by more than the tolerance, between the heights
+    // of their gap's ends, whose halves a smooth bend would leave within it.
+    std::vector<const Check*> bent;
     std::size_t failed = 0;
     for (const Check& k : checks) {
       const SweepPoint* pa = point_at(k.a);
@@ -471,8 +589,10 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
           follow_gap(k.c, k.b);
         }
         steps_.insert(left ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
-      } else if (beyond_ends(*pa, *pc, *pb) && !at_fold(k, *pc, s)) {
-        ++failed;
+      } else if (beyond_ends(*pa, *pc, *pb)) {
+        if (!at_fold(k, *pc, s)) ++failed;
+      } else if (!run_.staircase() && halves_bend(k) * dev <= kFollowTolerance) {
+        bent.push_back(&k);
       }
     }
     // Where many checks of a round find the curve turning inside its gap,
@@ -481,11 +601,34 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
     // fold of straight pieces, found where the pieces meet, is no such
     // swing: the gaps beside it lie on those pieces.
     rough_ = failed > 0 && static_cast<double>(failed) >=
-                               kRoughShare * static_cast<double>(std::max(checks.size(), sampling ? 0 : started_with));
-    if (sampling) {
-      const double p = checks.empty() ? 0 : static_cast<double>(passed.size()) / static_cast<double>(checks.size());
-      if (!(2 * p - 1 > 0) || static_cast<double>(open_at_start) / (2 * p - 1) > static_cast<double>(allowance_at_start))
-        return false;
+                               kRoughShare * static_cast<double>(std::max(checks.size(), started_with));
+    // Unless the line through the checks shows the curve's swings no
+    // shorter than twice the gaps the round checked: each turn the checks
+    // found is then one the line now draws, not a swing between values, and
+    // a check that passed in a gap of that size sees the curve.
+    if (rough_ && swings_resolved(checks, lo, hi, s)) rough_ = false;
+    if (whole_ && turns_in(lo, hi, s).size() > static_cast<std::size_t>(kMostTurnsShown)) {
+      many_turns_ = true;
+      return false;
+    }
+    if (!rough_) {
+      // A check that stands off the line by more than the tolerance,
+      // between the heights of its gap's ends and away from any turn of
+      // the line, finds the curve bending across the gap: where it bends
+      // as smoothly as a parabola there, the line drawn through the check
+      // stands off it in each half by a share of that (`halves_bend`), and
+      // where that is within the tolerance, halving the halves again would
+      // move the line by less than a check that passes may. Its halves
+      // are followed, the check their proof.
+      const std::vector<double> turn_places = turns_in(lo, hi, s);
+      const double typical = typical_stretch(turn_places);
+      for (const Check* k : bent) {
+        if (turns_at(k->a) || turns_at(k->b) || wider_than_turns(k->a, k->b, turn_places, typical)) continue;
+        for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
+          if (unplaced_jump(*point_at(half.first), *point_at(half.second), s, lo, hi)) continue;
+          follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
+        }
+      }
     }
     if (!rough_) {
       // A half that ends at a turn of the line is checked once more, while
@@ -518,15 +661,20 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep, bool trial) 
         const bool off_centre = share < kCheckFrom || share > kCheckFrom + kCheckSpread;
         if (k->fold && pc != nullptr && off_centre && (!k->beside_followed || !at_fold(*k, *pc, s, true))) continue;
         const auto it = held_.find({k->a, k->b});
-        const int held = it != held_.end() ? it->second : 0;
+        const int held = it != held_.end() ? it->second.times : 0;
         const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);
-        const bool again = !coarse && ((!room && !barely) || held > 0);
+        // Beside a turn, a check that passed well shows the line in its
+        // halves moving by less than a pixel of the plot where the curve
+        // bends as a parabola through it and the gap's ends does: another
+        // check there would draw nothing new.
+        const bool moves = barely || halves_bend(*k) * dev > kOnePixel;
+        const bool again = !coarse && ((!room && !barely) || held > 0 || !moves);
         for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
           // A jump of a staircase its riser, drawn midway, would misplace by
           // more than the tolerance is closed in on whatever the check found.
           if (pc != nullptr && unplaced_jump(*point_at(half.first), *point_at(half.second), s, lo, hi)) continue;
           if (!again && (coarse || turns_at(half.first) || turns_at(half.second))) {
-            held_[half] = held + 1;
+            held_[half] = {held + 1, Proof{k->a, k->c, k->b}, !coarse && !barely};
           } else {
             follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
           }
@@ -552,7 +700,34 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
   // Whether a pass found the curve turning inside many gaps: told of the
   // sweep when no stretch is kept.
   bool found_rough = false;
+  // Leaves out of [lo, hi] every open gap but the `kept` nearest the user's
+  // value, ending the range before the nearest one left out on each side;
+  // false where the user's own gap is left out.
+  auto keep_nearest = [&](const std::vector<std::pair<double, double>>& open, std::size_t kept) {
+    // How far each open gap lies from the user's value along the axis.
+    std::vector<std::pair<double, std::size_t>> by_distance;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      const double ga = run_.axis(open[i].first), gb = run_.axis(open[i].second);
+      by_distance.push_back({v < ga ? ga - v : v > gb ? v - gb : 0.0, i});
+    }
+    std::sort(by_distance.begin(), by_distance.end());
+    for (std::size_t k = kept; k < by_distance.size(); ++k) {
+      const auto& [ga, gb] = open[by_distance[k].second];
+      if (run_.axis(ga) < v && run_.axis(gb) > v) return false;
+      if (run_.axis(gb) <= v) lo = std::max(lo, gb);
+      if (run_.axis(ga) >= v) hi = std::min(hi, ga);
+    }
+    return true;
+  };
   for (std::size_t pass = 0; pass <= run_.points.size(); ++pass) {
+    // What is left is spent on the open gaps nearest the user's value
+    // first: only as many as it pays for a few checks each stay in the
+    // range checked.
+    if (spend && !found_rough) {
+      const auto open = open_gaps(lo, hi);
+      const auto fits = static_cast<std::size_t>(allowance_ / (run_.staircase() ? 1 : kOpenGapRounds));
+      if (open.size() > fits && !keep_nearest(open, std::max<std::size_t>(fits, 1))) return;
+    }
     const bool was_rough = rough_;
     rough_ = false;
     const bool followed = spend ? follow_range(lo, hi, 0) : open_gaps(lo, hi).empty();
@@ -561,28 +736,14 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
     if (followed) break;
     const auto open = open_gaps(lo, hi);
     if (open.empty()) break;
-    // How far each open gap lies from the user's value along the axis.
-    std::vector<std::pair<double, std::size_t>> by_distance;
-    for (std::size_t i = 0; i < open.size(); ++i) {
-      const double ga = run_.axis(open[i].first), gb = run_.axis(open[i].second);
-      by_distance.push_back({v < ga ? ga - v : v > gb ? v - gb : 0.0, i});
-    }
-    std::sort(by_distance.begin(), by_distance.end());
     // A curve found swinging inside many gaps of this range (rough) is not
     // checked further: its checks would only open gaps of their own.
     const std::size_t can = spend && evaluation_allowed(run_.budget) && !found_rough
                                 ? static_cast<std::size_t>(std::min<uint64_t>(allowance_, open.size() - 1))
                                 : 0;
-    double new_lo = lo, new_hi = hi;
-    for (std::size_t k = can; k < by_distance.size(); ++k) {
-      const auto& [ga, gb] = open[by_distance[k].second];
-      if (run_.axis(gb) <= v) new_lo = std::max(new_lo, gb);
-      if (run_.axis(ga) >= v) new_hi = std::min(new_hi, ga);
-      if (run_.axis(ga) < v && run_.axis(gb) > v) return;  // the user's own gap cannot be checked
-    }
-    if (new_lo == lo && new_hi == hi) return;
-    lo = new_lo;
-    hi = new_hi;
+    const double was_lo = lo, was_hi = hi;
+    if (!keep_nearest(open, can)) return;
+    if (lo == was_lo && hi == was_hi) return;
   }
   if (!(lo < hi) || !open_gaps(lo, hi).empty()) return;
   const auto answered = static_cast<std::size_t>(std::count_if(
@@ -771,6 +932,12 @@ void SweepFollow::on_scale(const FollowScale& s, double lo, double hi) {
     scale_ = s;
   }
   if (!scale_ || followed_gaps_.empty()) scale_ = s;
+}
+
+// The turns the line through the values of [lo, hi] shows by more than the
+// follow's tolerance (`turns_in`): the curve turns at least as often.
+int SweepFollow::turns_shown(double lo, double hi) const {
+  return static_cast<int>(turns_in(lo, hi, run_.scale(lo, hi)).size());
 }
 
 void SweepFollow::follow_gap(double a, double b, std::optional<Proof> proof) {

@@ -41,9 +41,16 @@ static_assert(kNarrowestStep == 1.0 / 256);
 // A gap narrower than this share of the range is not split again: a jump or
 // a null narrower than a pixel is drawn as the line's steep stretch.
 inline constexpr double kNarrowestGap = 1.0 / 1024;
-// The share of the whole range's evaluations kept back while the whole range
-// is tried: half of what is allowed, for narrowing should it fail.
+// The share of the whole range's evaluations kept back for narrowing
+// while the breaks and poles of the whole range are closed in on, and
+// while its extremes are settled: half of what is allowed.
 inline constexpr uint64_t kKeptForNarrowing = 2;
+// The most turns a sweep's line can show across the plot's width, a turn
+// every 10 units: a curve that turns more often over the whole range is
+// narrowed around the user's value; one that turns no more often is drawn
+// over the whole range.
+inline constexpr int kMostTurnsShown = static_cast<int>(surface::kPlotWidth / 10);
+static_assert(kMostTurnsShown == 40);
 // A line through the values turns at more than this share of them: as likely
 // to show their spacing as the curve.
 inline constexpr std::size_t kTurnsShareDivisor = 4;
@@ -184,10 +191,13 @@ struct SweepRun {
 // the range is narrowed around the user's value to one whose gaps can be.
 class SweepFollow {
  public:
-  SweepFollow(SweepRun& run, uint64_t allowance) : run_(run), allowance_(allowance) {}
+  // `stretch`: the evaluations beyond the allowance the follow of the whole
+  // range may take (not the narrowing, should it fail).
+  SweepFollow(SweepRun& run, uint64_t allowance, uint64_t stretch = 0)
+      : run_(run), allowance_(allowance), stretch_(stretch) {}
 
   // Follows the curve over [lo, hi]; gives the range finally drawn.
-  std::pair<double, double> follow(double lo, double hi, bool too_fast);
+  std::pair<double, double> follow(double lo, double hi, bool short_of_evaluations);
   // Closes in on each place among the values of [lo, hi] where the answers
   // break off and the line runs off towards the break, while more than
   // `keep` of the allowance is left (sweep_breaks.cpp).
@@ -199,6 +209,10 @@ class SweepFollow {
   // Whether the last checks found the curve turning inside many gaps.
   bool rough() const { return rough_; }
   bool followed() const { return followed_; }
+  // Whether the values show the curve turning more often over the whole
+  // range than the chart can show.
+  bool many_turns() const { return many_turns_; }
+  bool shows_many_turns(double lo, double hi) const { return turns_shown(lo, hi) > kMostTurnsShown; }
 
  private:
   // The check that proved a gap followed: the curve at c close to the line
@@ -223,7 +237,10 @@ class SweepFollow {
   double check_share();
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
-  bool follow_range(double lo, double hi, uint64_t keep, bool trial = false);
+  double halves_bend(const Check& k) const;
+  bool swings_resolved(const std::vector<Check>& checks, double lo, double hi, const FollowScale& s) const;
+  bool follow_range(double lo, double hi, uint64_t keep);
+  int turns_shown(double lo, double hi) const;
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
@@ -264,18 +281,29 @@ class SweepFollow {
 
   SweepRun& run_;
   uint64_t allowance_;
+  uint64_t stretch_ = 0;
   uint64_t checks_ = 0;
   // The gaps followed, each with the check that proved it.
   std::map<std::pair<double, double>, std::optional<Proof>> followed_gaps_;
   // Halves next to a turn of the line, checked once more before they count
   // as followed, with the times the gaps they halve were checked so.
-  std::map<std::pair<double, double>, int> held_;
+  struct Held {
+    int times = 0;
+    Proof proof;
+    // Held only because the evaluations left room for one more check: the
+    // check in its gap passed well, not barely, and in no coarse gap.
+    bool spare = false;
+  };
+  std::map<std::pair<double, double>, Held> held_;
   // Gaps that hold a step of a curve that is level on both sides of it.
   std::set<std::pair<double, double>> steps_;
   // The scale the gaps followed were measured on.
   std::optional<FollowScale> scale_;
   bool followed_ = false;
   bool rough_ = false;
+  bool many_turns_ = false;
+  // Whether the whole range is being followed (`follow_range`).
+  bool whole_ = false;
 };
 
 }  // namespace qv::figures

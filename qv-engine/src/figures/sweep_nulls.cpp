@@ -68,6 +68,15 @@ bool SweepFollow::reach_nulls(double lo, double hi, std::vector<double>& reached
         x0 = left >= right ? x + *y / left : x - *y / right;
         from = xl;
         to = xr;
+        // A steeper side that reaches past the value beside the null (the
+        // value beyond it near the top of a lobe, far less steep than the
+        // curve falling into the null): the null lies between the value
+        // and that one, where a V through the two, as steep on each side,
+        // meets zero.
+        if (!(x0 > from && x0 < to)) {
+          const double xn = left >= right ? xr : xl, yn = left >= right ? *yr : *yl;
+          x0 = (*y * xn + yn * x) / (*y + yn);
+        }
       } else {
         // An end of the line: the null between it and the value beside it
         // when the slope before that value is the steeper, and the end

@@ -15,10 +15,13 @@ namespace {
 
 // The values the follow may add: this many times the values asked for.
 constexpr uint64_t kFollowFactor = 8;
-// The evenly spread values computed before a sweep that swings too fast is
-// told from one that can be followed (the rest are computed only when it
-// can be).
+// The evenly spread values computed before a sweep that swings too fast for
+// the evaluations it could be granted is told from one that can be
+// followed (the rest are computed only when it can be).
 constexpr std::size_t kFirstValues = 17;
+// The share of what a sweep keeps for the figures after it that the follow
+// of its whole range may take besides its own allowance: a half.
+constexpr uint64_t kStretchShare = 2;
 
 }  // namespace
 
@@ -204,7 +207,7 @@ bool SweepPoint::answered() const {
 }
 
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand,
-                           std::size_t n, std::optional<uint64_t> reserve) {
+                           std::size_t n, std::optional<uint64_t> reserve, bool later) {
   SweepRun run{budget, ctx, cand, {}, {}};
   run.note_values(ctx.outputs);
   const auto values = sweep_values(cand, std::max<std::size_t>(n, 3));
@@ -215,12 +218,17 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
     run.walk(n);
   } else {
     // A curve followed between its values is first computed at fewer of
-    // them: where those already show it swinging faster than the whole range
-    // could be followed with what the follow would be allowed besides what
-    // it keeps for narrowing, the rest are left out and the evaluations go
-    // to narrowing the sweep (fewer values tell less of the curve than the
-    // follow's own judgement from all of them, which risks a trial).
-    bool too_fast = false;
+    // them: where those already show the curve swinging faster than the
+    // whole range could be followed with what the follow would be allowed
+    // besides what it keeps for narrowing, the rest are left out. Where the
+    // clock or the work allowance, not the count of evaluations, bounds
+    // what is left (a slow answer), the evaluations then go to narrowing
+    // the sweep at once; where a sweep before this one had the first claim
+    // on them (a `later` one, not a staircase: its steps cost nothing like
+    // its turns), the whole range is still followed from the fewer values,
+    // its checks counting its turns.
+    bool sparse = false;
+    bool short_of_evaluations = false;
     if (continuous && !cand.plot_outputs.empty() && values.size() > kFirstValues) {
       run.pass(values, kFirstValues);
       double lo = cand.value, hi = cand.value;
@@ -231,12 +239,16 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
       }
       const uint64_t rest = values.size() - kFirstValues;
       const uint64_t r = remaining_evaluations(budget);
+      const uint64_t cap = evaluation_cap(budget);
+      const bool slow = r < (cap > budget.evaluations ? cap - budget.evaluations : 0);
       const uint64_t left = r > rest ? r - rest : 0;
       const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
       const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
-      too_fast = lo < hi && least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
+      const bool fast = lo < hi && least_follow_cost(run.points, lo, hi) > allowance - allowance / kKeptForNarrowing;
+      short_of_evaluations = fast && slow;
+      sparse = fast && later && !run.staircase();
     }
-    if (!too_fast) run.pass(values);
+    if (!short_of_evaluations && !sparse) run.pass(values);
     const auto a = static_cast<std::size_t>(
         std::count_if(run.points.begin(), run.points.end(), [](const auto& p) { return p.answered(); }));
     const std::size_t N = run.points.size();
@@ -292,19 +304,24 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
       if (lo < hi && (!run.log_x || lo > 0)) {
         const uint64_t left = remaining_evaluations(budget);
         const uint64_t spend = reserve ? left - std::min(left, *reserve) : 2 * left / 3;
-        const uint64_t allowance = std::min<uint64_t>(spend, kFollowFactor * std::max<std::size_t>(n, 3));
-        SweepFollow follow(run, allowance);
+        const uint64_t most = kFollowFactor * std::max<std::size_t>(n, 3);
+        const uint64_t allowance = std::min<uint64_t>(spend, most);
+        // The whole range's follow may take up to half of what is kept for
+        // the figures after this one besides: the sweep has the first claim
+        // on the evaluations where they draw its whole range.
+        const uint64_t stretch = std::min<uint64_t>((left - std::min(left, spend)) / kStretchShare, most - allowance);
+        SweepFollow follow(run, allowance, stretch);
         // Where the answers break off and the line runs off towards the
         // break (a pole the sweep sampled exactly, where the capability
         // gives no answer), the line is taken up to it first: the range
         // followed then reaches as far as the answers do. What the follow
         // keeps for narrowing is kept here too.
-        if (!too_fast && !values.empty()) {
+        if (!short_of_evaluations && !values.empty()) {
           follow.reach_breaks(values.front(), values.back(), allowance / kKeptForNarrowing);
           follow.reach_poles(values.front(), values.back(), allowance / kKeptForNarrowing);
           std::tie(lo, hi) = answered_range();
         }
-        const std::pair<double, double> drawn = follow.follow(lo, hi, too_fast);
+        const std::pair<double, double> drawn = follow.follow(lo, hi, short_of_evaluations);
         const double a = drawn.first, b = drawn.second;
         out.followed = follow.followed();
         // Not followed: a line that turns at more than a quarter of its
@@ -321,6 +338,7 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
         const double least = (run.axis(hi) - run.axis(lo)) * kNarrowestStep;
         if (run.axis(a) - run.axis(lo) > least || run.axis(hi) - run.axis(b) > least) {
           out.narrowed_from = std::make_pair(lo, hi);
+          out.many_turns = follow.many_turns() || follow.shows_many_turns(lo, hi);
           std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
         }
       }

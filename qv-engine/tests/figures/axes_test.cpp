@@ -399,6 +399,51 @@ TEST(FigureLineChart, AStaircaseIsWeighedAlongTheAxisDrawn) {
   EXPECT_EQ(weight_share_value(ten, 10, 0.9), 9);
 }
 
+// A staircase on a logarithmic y axis: an order that climbs from 4 to
+// thousands towards a pole at x = 1000 over 250 to 1750 (as 1 / |ln(x /
+// 1000)|), closed in on from both sides until its last values (up to some
+// 1e16) stand within a hair of the pole. Those values hold far less than a
+// pixel of the plot's width: the axis ends at the highest value that holds
+// a pixel, or the user's 4610 at x = 999 above it, so that the steps fill
+// the plot and the run-off leaves through the top; never at the run-off's
+// last value. Where the top step holds many pixels it is the top.
+TEST(FigureLineChart, AStaircasesLogarithmicAxisEndsAtTheSteps) {
+  auto order = [](double x) { return std::ceil(4.61 / std::max(std::fabs(std::log(x / 1000)), 1e-16)); };
+  std::vector<LineSeries> series(1);
+  series[0].steps = series[0].integers = true;
+  for (int i = 0; i <= 40; ++i) {
+    const double x = 250 + 37.5 * i;
+    if (x != 1000) series[0].points.push_back(LinePoint::at(x, order(x)));
+  }
+  for (int k = 1; k <= 44; ++k) {
+    const double d = 37.5 * std::pow(0.5, k);
+    series[0].points.push_back(LinePoint::at(1000 - d, order(1000 - d)));
+    series[0].points.push_back(LinePoint::at(1000 + d, order(1000 + d)));
+  }
+  std::sort(series[0].points.begin(), series[0].points.end(),
+            [](const LinePoint& a, const LinePoint& b) { return a.x < b.x; });
+  ASSERT_GT(series[0].points.back().x, 1700);
+  const LineChartYValues v = line_chart_y_values(series, 4610.0);
+  ASSERT_TRUE(v.log_floor.has_value());
+  EXPECT_EQ(*v.log_floor, 4);
+  EXPECT_EQ(v.top, 4610);
+  // Without the user's value the top is the highest value a pixel holds:
+  // some hundreds, a few pixels from the pole.
+  std::vector<CurveValue> weighed;
+  add_curve_values(series[0].points, weighed);
+  const double top = log_staircase_top(weighed, std::nullopt);
+  EXPECT_GE(top, 300);
+  EXPECT_LT(top, 4610);
+  // A staircase whose top step (2000, from x = 1800 on) holds a tenth of
+  // the range: that step is the top.
+  std::vector<LineSeries> wide(1);
+  wide[0].steps = wide[0].integers = true;
+  for (int i = 0; i <= 20; ++i) wide[0].points.push_back(LinePoint::at(i, i >= 18 ? 2000 : 1 + i));
+  const LineChartYValues w = line_chart_y_values(wide, std::nullopt);
+  ASSERT_TRUE(w.log_floor.has_value());
+  EXPECT_EQ(w.top, 2000);
+}
+
 TEST(FigureLineChart, Ranges) {
   PlotAxis a = line_chart_x_axis(5, 5, false, false);
   EXPECT_NEAR(a.min, 4.44, 1e-12);

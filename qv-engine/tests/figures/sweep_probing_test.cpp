@@ -48,6 +48,7 @@ struct Behaviour {
   std::vector<double> slow;                      // values of a that work past any figure limit
   bool fifths = false;                           // steps answers only for multiples of 5
   double pole = 0;                               // where a Pole staircase runs off to infinity
+  bool slowly = false;                           // a Pole's run-off climbs as a logarithm does
 };
 thread_local Behaviour t_behaviour;
 thread_local std::vector<double> t_seen;
@@ -129,7 +130,8 @@ void dispatch(NativeResult& r, std::string_view key, const NativeInputs& in) {
           r = NativeResult::failed("the edges meet");
           return;
         }
-        y = std::min(std::floor(2 / std::sqrt(std::fabs(a - b.pole))) + 1, 1e15);
+        y = b.slowly ? std::floor(-0.5 * std::log2(std::fabs(a - b.pole))) + 1
+                     : std::min(std::floor(2 / std::sqrt(std::fabs(a - b.pole))) + 1, 1e15);
         break;
       // Runs off to infinity towards each of 0.875, 1.625, 2.375 and 3.125
       // from below, where it gives no answer, and starts low again above.
@@ -551,24 +553,29 @@ TEST(FigureSweep, ClosingInOnBreaksAndPolesLeavesWhatIsKeptForNarrowing) {
 // its top (the values nearest the pole beyond it), however close the pole
 // stands to a value of the sweep or to the user's own value (which the
 // axis keeps in view, high as it is), and where the pole is sampled
-// exactly (no answer on it).
+// exactly (no answer on it). On a slow answer's budget too, where the
+// follow of the whole range finds too little left to check its gaps: the
+// pole is closed in on before the follow spends anything.
 TEST(FigureSweep, ARunOffBesideAPoleLeavesThePlotOnBothSides) {
   const FigureClockHold hold;
   const struct {
     const char* what;
     double pole;
     const char* value;
+    std::optional<uint64_t> budget;
   } cases[] = {
-      {"midway between two values", 2.5625, "2"},
-      {"a hair above a value", 2.3755, "2"},
-      {"a hair below a value", 2.7495, "2"},
-      {"beside the user's value", 2.01, "2"},
-      {"a hair beside the user's value", 2.001, "2"},
-      {"on a value", 2.75, "2"},
+      {"midway between two values", 2.5625, "2", std::nullopt},
+      {"a hair above a value", 2.3755, "2", std::nullopt},
+      {"a hair below a value", 2.7495, "2", std::nullopt},
+      {"beside the user's value", 2.01, "2", std::nullopt},
+      {"a hair beside the user's value", 2.001, "2", std::nullopt},
+      {"on a value", 2.75, "2", std::nullopt},
+      {"midway between two values, a slower answer", 2.5625, "2", 24},
+      {"midway between two values, a slow answer", 2.5625, "2", 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = start("curve", "a", c.value, pole_at(c.pole));
+    auto r = start("curve", "a", c.value, pole_at(c.pole), c.budget);
     ASSERT_TRUE(r->ctx);
     const std::optional<FigureDraft> d = sweep_of(*r);
     ASSERT_TRUE(d.has_value());
@@ -583,6 +590,28 @@ TEST(FigureSweep, ARunOffBesideAPoleLeavesThePlotOnBothSides) {
     EXPECT_LT(left->second, surface::kPlotTop) << "left of the pole: " << left->first << ", " << left->second;
     EXPECT_LT(right->second, surface::kPlotTop) << "right of the pole: " << right->first << ", " << right->second;
   }
+}
+
+// A staircase whose run-off beside a pole climbs as a logarithm does (half
+// a step each time the distance to the pole halves) is not chased to the
+// edge of the plot: no number of halvings the doubles hold takes it there,
+// and a halving that takes it no further than the one before stops the
+// closing in. Few evaluations are spent within the narrowest gap of the
+// pole.
+TEST(FigureSweep, ARunOffClimbingAsALogarithmIsNotChased) {
+  const FigureClockHold hold;
+  constexpr double kPole = 2.5625;
+  Behaviour slowly = pole_at(kPole);
+  slowly.slowly = true;
+  auto r = start("curve", "a", "2", slowly);
+  ASSERT_TRUE(r->ctx);
+  const std::size_t before = t_seen.size();
+  const std::optional<FigureDraft> d = sweep_of(*r);
+  ASSERT_TRUE(d.has_value());
+  std::size_t near = 0;
+  for (std::size_t i = before; i < t_seen.size(); ++i)
+    if (std::fabs(t_seen[i] - kPole) < 3.0 * kNarrowestGap) ++near;
+  EXPECT_LE(near, 12u) << t_seen.size() - before << " evaluations";
 }
 
 // The whole-number walk of a dense candidate: outward from the user's value,

@@ -396,6 +396,36 @@ std::vector<std::pair<std::string, std::vector<GivenInput>>> tried_inputs() {
                         "0.148, 0.233, 0.267, 0.233, 0.148, 0.0535, -0.0132, -0.0365, -0.0271, -0.00754, 0.00519, "
                         "0.00726, 0.00386, 0.000517, -0.00129"),
         text_input("f", "4.06 kHz"), text_input("fs", "44.1 kHz")}},
+      // Order staircases whose risers, poles and run-offs once took the
+      // evaluations their range needed (both branches of the pole drawn,
+      // the second sweep too), one whose run-off climbs as a logarithm
+      // does towards half the sampling rate, and one whose order stands
+      // some thousands beside the pole on a logarithmic axis.
+      {"butterworth_order_digital", {text_input("fp", "2 kHz"), text_input("fstop", "2.6 kHz"), text_input("fs", "8 kHz"),
+                                     text_input("Rp", "1"), text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "14.4 kHz"), text_input("fstop", "10.08 kHz"),
+                                     text_input("fs", "48 kHz"), text_input("Rp", "1"), text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "3.2 kHz"), text_input("fstop", "2.24 kHz"), text_input("fs", "8 kHz"),
+                                     text_input("Rp", "1"), text_input("As", "60")}},
+      {"butterworth_order_digital", {text_input("fp", "8.3 kHz"), text_input("fstop", "23.5 kHz"),
+                                     text_input("fs", "48 kHz"), text_input("Rp", "3"), text_input("As", "50")}},
+      {"butterworth_order_analog", {text_input("fp", "1 kHz"), text_input("fstop", "1.001 kHz"), text_input("Rp", "3"),
+                                    text_input("As", "40")}},
+      {"butterworth_order_analog", {text_input("fp", "100 Hz"), text_input("fstop", "100.1 Hz"), text_input("Rp", "0.1"),
+                                    text_input("As", "40")}},
+      // Ranges of a few dozen turns drawn whole: a triangle of folds, the
+      // lobes of moving averages, a pulse spectrum against its width; and a
+      // windowed lowpass's stopband nulls against the sampling rate, one of
+      // them beside a small lobe.
+      {"alias_frequency", {text_input("f", "168 kHz"), text_input("fs", "48 kHz")}},
+      {"frequency_response", {text_input("b", ones(16).c_str()), text_input("f", "12.2 kHz"), text_input("fs", "48 kHz")}},
+      {"frequency_response", {text_input("b", ones(25).c_str()), text_input("f", "11 kHz"), text_input("fs", "22.1 kHz")}},
+      {"rect_pulse_spectrum", {text_input("A", "-3"), text_input("tau", "10 ms"), text_input("f", "760 Hz")}},
+      {"frequency_response",
+       {text_input("b", "-0.000208, 0.000432, 0.00356, 0.00715, 0.00476, -0.00876, -0.0285, -0.0368, -0.0118, 0.0556, "
+                        "0.149, 0.232, 0.265, 0.232, 0.149, 0.0556, -0.0118, -0.0368, -0.0285, -0.00876, 0.00476, "
+                        "0.00715, 0.00356, 0.000432, -0.000208"),
+        text_input("f", "12.2 kHz"), text_input("fs", "96 kHz")}},
   };
 }
 
@@ -750,7 +780,8 @@ std::vector<Violation> check_figures(const std::string& key, const std::vector<G
       if (asked(Rule::LogScale)) staircase = staircase && continuous && whole_numbers();
     }
     if (asked(Rule::LogScale))
-      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves, staircase && !solved_curves.empty()))
+      if (auto p = figure_rules::log_scale_problem(*chart, solved_curves, staircase && !solved_curves.empty(),
+                                                   resolver->value(*cand, 0, cand->value)))
         add(Rule::LogScale, f.title, *p);
   }
   return out;
@@ -1151,6 +1182,19 @@ TEST(FigureRulesChecker, StaircaseAndScaleRulesCatchPlantedFaults) {
   const auto cut = figure_rules::log_scale_problem(chart_of({true}, notch), {notch});
   ASSERT_TRUE(cut);
   EXPECT_NE(cut->find("should show"), std::string::npos) << *cut;
+  // A staircase of orders 4 to 60 whose user's value, beside a pole, is
+  // 4610: on a logarithmic axis with the user's value, as its steps alone
+  // would be on a linear one (the hand chart's axis reaches far below the
+  // least order, another matter).
+  std::vector<std::pair<double, double>> orders;
+  for (int i = 0; i <= 40; ++i) orders.emplace_back(i / 40.0, std::ceil(4 * std::pow(15.0, i / 40.0)));
+  auto log_yet = [&](std::optional<double> marker) {
+    const auto p = figure_rules::log_scale_problem(chart_of({true}, orders), {orders}, true, marker);
+    return p && p->find("logarithmic, yet") != std::string::npos;
+  };
+  EXPECT_TRUE(log_yet(std::nullopt));
+  EXPECT_FALSE(log_yet(4610.0));
+  EXPECT_TRUE(log_yet(61.0));
 }
 
 // The rules of staircases drawn as one line, of figures kept, and of sweeps

@@ -372,8 +372,8 @@ TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
     double least_width;  // in the unit of the caption's values
     bool whole;          // the whole range drawn, not narrowed
   } cases[] = {
-      {"a window widened", "rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}),
-       "X(f) as frequency varies", 1.2, false},
+      {"a range of some 25 turns drawn whole", "rect_pulse_spectrum",
+       texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}), "X(f) as frequency varies", 2.5, true},
       {"a follow into the evaluations kept", "alias_frequency", texts({{"f", "2.9 kHz"}, {"fs", "1 kHz"}}),
        "Apparent (principal alias) frequency as sampling rate varies", 1.4, true},
   };
@@ -428,6 +428,141 @@ TEST(SweepFollow, SweepsTheAllowanceFollowsAreDrawnWhole) {
     EXPECT_FALSE(d->hedged) << d->caption;
     EXPECT_NEAR(d->from, c.from, 1e-3 * (c.to - c.from)) << d->caption;
     EXPECT_NEAR(d->to, c.to, 1e-3 * (c.to - c.from)) << d->caption;
+  }
+}
+
+// The most turns a sweep's chart can show across its width: a turn every 10
+// of its 408 units.
+constexpr int kMostTurnsShown = 40;
+
+// How many times the curve of the candidate over `name` changes direction
+// over [from, to], solved again at 4001 places spread evenly along the
+// sweep's axis: what its sweep would have to show to be drawn whole.
+int turns_over(const std::string& key, const std::vector<GivenInput>& inputs, const std::string& name, double from,
+               double to) {
+  const qv::Model& m = sp::registered_model();
+  const Ranked r = ranked_of(key, inputs);
+  const SweepCandidate* cand = r.find(name);
+  EXPECT_NE(cand, nullptr) << key << " " << name;
+  if (cand == nullptr) return -1;
+  int turns = 0, way = 0;
+  std::optional<double> last;
+  constexpr int kPlaces = 4000;
+  for (int i = 0; i <= kPlaces; ++i) {
+    const double t = static_cast<double>(i) / kPlaces;
+    const double x = cand->log ? from * std::pow(to / from, t) : from + (to - from) * t;
+    const qv::Answer a = qv::solve(m, key, inputs_with_value(inputs, *cand, x));
+    if (a.outcome != qv::Outcome::Solved) continue;
+    const std::optional<double> y = output_number(answer_outputs(m, key, a), cand->plot_outputs[0]);
+    if (!y || !std::isfinite(*y)) continue;
+    if (last && *y != *last) {
+      const int now = *y > *last ? 1 : -1;
+      if (way != 0 && now != way) ++turns;
+      way = now;
+    }
+    last = y;
+  }
+  return turns;
+}
+
+// A range whose curve turns no more often than a chart's width can show (40
+// times, a turn every 10 units) is drawn whole, followed, within the
+// request's evaluations: a triangle of folds, the lobes of moving averages,
+// a pulse spectrum of some thirty lobes as the main sweep and one against
+// its width, and filter orders on both sides of their pole (their risers
+// placed, their run-offs taken to the top, and one climbing as a logarithm
+// does towards half the sampling rate, where no halving takes it to the
+// top), the second sweep of each as well.
+TEST(SweepFollow, RangesOfAFewDozenTurnsAreDrawnWhole) {
+  const FigureClockHold hold;
+  const auto alias = texts({{"f", "168 kHz"}, {"fs", "48 kHz"}});
+  const auto average16 = texts({{"b", ones(16)}, {"f", "12.2 kHz"}, {"fs", "48 kHz"}});
+  const auto lowpass = texts({{"fp", "2 kHz"}, {"fstop", "2.6 kHz"}, {"fs", "8 kHz"}, {"Rp", "1"}, {"As", "60"}});
+  const auto highpass =
+      texts({{"fp", "14.4 kHz"}, {"fstop", "10.08 kHz"}, {"fs", "48 kHz"}, {"Rp", "1"}, {"As", "60"}});
+  const struct {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string title, name;  // the sweep, and the input it varies
+    bool staircase;
+  } cases[] = {
+      {"alias_frequency", alias,
+       "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies", "f", false},
+      {"alias_frequency", alias, "Apparent (principal alias) frequency as sampling rate varies", "fs", false},
+      {"frequency_response", average16, "|H| as frequency varies", "f", false},
+      {"frequency_response", average16, "|H| as sampling rate varies", "fs", false},
+      {"frequency_response", texts({{"b", ones(25)}, {"f", "11 kHz"}, {"fs", "22.1 kHz"}}),
+       "|H| as sampling rate varies", "fs", false},
+      {"rect_pulse_spectrum", texts({{"A", "-3"}, {"tau", "10 ms"}, {"f", "760 Hz"}}),
+       "X(f) as pulse width varies", "tau", false},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}), "X(f) as frequency varies", "f",
+       false},
+      {"butterworth_order_digital", lowpass, "Minimum filter order as passband edge frequency varies", "fp", true},
+      {"butterworth_order_digital", lowpass, "Minimum filter order as stopband edge frequency varies", "fstop", true},
+      {"butterworth_order_digital", highpass, "Minimum filter order as passband edge frequency varies", "fp", true},
+      {"butterworth_order_digital", highpass, "Minimum filter order as stopband edge frequency varies", "fstop", true},
+      {"butterworth_order_digital",
+       texts({{"fp", "3.2 kHz"}, {"fstop", "2.24 kHz"}, {"fs", "8 kHz"}, {"Rp", "1"}, {"As", "60"}}),
+       "Minimum filter order as stopband edge frequency varies", "fstop", true},
+      {"butterworth_order_digital",
+       texts({{"fp", "3.3 kHz"}, {"fstop", "4.3 kHz"}, {"fs", "11.025 kHz"}, {"Rp", "1"}, {"As", "60"}}),
+       "Minimum filter order as stopband edge frequency varies", "fstop", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.title);
+    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    if (!d) continue;
+    EXPECT_FALSE(d->narrowed) << d->caption;
+    EXPECT_FALSE(d->hedged) << d->caption;
+    if (!c.staircase) {
+      EXPECT_LE(turns_over(c.key, c.inputs, c.name, d->from, d->to), kMostTurnsShown);
+    }
+  }
+}
+
+// A range whose curve turns more often than the chart's width can show is
+// narrowed around the user's value, and its caption says so only where it
+// does: the curve solved again over the whole range the caption names turns
+// more than 40 times. A later sweep the evaluations left cannot follow whole
+// says that instead, and never speaks of turns its curve does not make.
+TEST(SweepFollow, ANarrowedSweepSaysWhyInWordsThatAreTrue) {
+  const FigureClockHold hold;
+  const struct {
+    std::string key;
+    std::vector<GivenInput> inputs;
+    std::string title, name;
+    bool many_turns;  // more than 40 over the whole range
+  } cases[] = {
+      {"rect_pulse_spectrum", texts({{"A", "3"}, {"tau", "5 ms"}, {"f", "35.4 kHz"}}), "X(f) as frequency varies", "f",
+       true},
+      {"rect_pulse_spectrum", texts({{"A", "3"}, {"tau", "5 ms"}, {"f", "35.4 kHz"}}),
+       "X(f) as pulse width varies", "tau", true},
+      {"rect_pulse_spectrum", texts({{"A", "2"}, {"tau", "0.1 s"}, {"f", "100 kHz"}}), "X(f) as frequency varies", "f",
+       true},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}),
+       "X(f) as pulse width varies", "tau", false},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "19 kHz"}}),
+       "X(f) as pulse width varies", "tau", false},
+  };
+  constexpr std::string_view kTurnsText = "the curve turns more often than this chart's width can show";
+  constexpr std::string_view kEvaluationsText =
+      "the curve swings faster than the evaluations left for this figure can follow";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.title);
+    const auto figs = desktop_figures(c.key, c.inputs);
+    const auto it = std::find_if(figs.begin(), figs.end(), [&](const auto& f) { return f.title == c.title; });
+    ASSERT_NE(it, figs.end());
+    const std::string& caption = it->caption;
+    const std::size_t at = caption.find("Over the whole range, ");
+    ASSERT_NE(at, std::string::npos) << caption;
+    const std::string rest = caption.substr(at + 22);
+    const double from = std::stod(rest), to = std::stod(rest.substr(rest.find(" to ") + 4));
+    // The range in the candidate's own unit: the caption's values are in
+    // the unit its sweep names, the candidate's own too.
+    const int turns = turns_over(c.key, c.inputs, c.name, from, to);
+    EXPECT_EQ(turns > kMostTurnsShown, c.many_turns) << turns << " turns: " << caption;
+    EXPECT_EQ(caption.find(kTurnsText) != std::string::npos, turns > kMostTurnsShown) << turns << " turns: " << caption;
+    EXPECT_EQ(caption.find(kEvaluationsText) != std::string::npos, turns <= kMostTurnsShown) << caption;
   }
 }
 

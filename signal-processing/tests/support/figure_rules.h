@@ -624,11 +624,14 @@ inline double staircase_top(const std::vector<std::vector<std::pair<double, doub
 // A y axis is logarithmic exactly where the values apart from zeros and dips
 // span decades; a staircase's (`staircase`: every curve one of whole numbers
 // over a quantity that varies continuously) where the values its linear
-// axis keeps (up to `staircase_top`) do: a pole's run-off leaves through the
-// top of a linear axis, and makes no logarithmic one.
+// axis keeps (up to `staircase_top`) do, with the user's own value
+// (`marker`, which the chart marks): a pole's run-off leaves through the top
+// of a linear axis, and makes no logarithmic one, while an order of
+// thousands at the user's value beside the pole, with the steps around it,
+// spans the decades of one.
 inline std::optional<std::string> log_scale_problem(const LineChart& chart,
                                                     const std::vector<std::vector<std::pair<double, double>>>& curves,
-                                                    bool staircase = false) {
+                                                    bool staircase = false, std::optional<double> marker = std::nullopt) {
   // Each value weighs what it covers of the x axis as drawn: in log x on a
   // logarithmic one.
   std::vector<std::vector<std::pair<double, double>>> kept = curves;
@@ -638,6 +641,8 @@ inline std::optional<std::string> log_scale_problem(const LineChart& chart,
   if (staircase) {
     const double top = staircase_top(kept);
     for (auto& c : kept) std::erase_if(c, [&](const auto& p) { return p.second > top; });
+    // The user's value weighs nothing along the x axis.
+    if (marker && std::isfinite(*marker)) kept.push_back({{0.0, *marker}});
   }
   const ScaleFacts f = scale_facts(kept);
   if (!f.any) return std::nullopt;

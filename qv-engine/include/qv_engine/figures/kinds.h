@@ -72,14 +72,18 @@ struct SweepPoint {
 };
 
 // The values a sweep draws, sorted by x; the values whose evaluation ran past
-// its work limit; and, when the curve swings too fast over the candidate's
-// range to be followed between the values the budget allows, that range:
-// the points then lie in a range around the user's value narrower than it
-// by more than a 256th at an end.
+// its work limit; and, when the curve turns more often over the candidate's
+// range than the chart's width can show (`many_turns`), or swings faster
+// than the evaluations the budget can grant could follow (a slow answer's
+// clock), that range: the points then lie in a range around the user's
+// value narrower than it by more than a 256th at an end.
 struct SweepSamples {
   std::vector<SweepPoint> points;
   std::vector<double> too_long;
   std::optional<std::pair<double, double>> narrowed_from;
+  // Narrowed because the values show the curve turning more often over the
+  // whole range than the chart's width can show.
+  bool many_turns = false;
   // For each plot output, whether every value it took (the user's too) is
   // an integer of the answer, such as a filter's order: a staircase.
   std::vector<bool> integers;
@@ -102,14 +106,18 @@ struct SweepSamples {
 // curve everywhere within a few hundredths of its height. Following spends
 // all but `reserve` of the evaluations left after the first values (when
 // given; else at most two thirds of them), and never more than eight times
-// the values asked. A curve whose first seventeen values already show it
+// the values asked; the follow of the whole range may take half of that
+// reserve besides. A curve whose first seventeen values already show it
 // swinging faster than that could follow over the whole range is computed at
-// those alone before it is narrowed around the user's value.
+// those alone: where the clock or the work allowance bounds the evaluations
+// left (a slow answer), it is then narrowed around the user's value; where
+// the sweep comes `later` than one drawn before it, which had the first
+// claim on the evaluations, its whole range is still followed from them.
 SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& candidate,
-                           std::size_t points, std::optional<uint64_t> reserve = std::nullopt);
+                           std::size_t points, std::optional<uint64_t> reserve = std::nullopt, bool later = false);
 std::optional<FigureDraft> sweep_figure(FigureBudget& budget, const FigureContext& ctx,
                                         const SweepCandidate& candidate, std::size_t points,
-                                        std::optional<uint64_t> reserve = std::nullopt);
+                                        std::optional<uint64_t> reserve = std::nullopt, bool later = false);
 std::optional<FigureDraft> bars_over_choices(FigureBudget& budget, const FigureContext& ctx);
 std::optional<FigureDraft> truth_table_figure(FigureBudget& budget, const FigureContext& ctx);
 std::vector<FigureDraft> genotype_figures(FigureBudget& budget, const FigureContext& ctx);
