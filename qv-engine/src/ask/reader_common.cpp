@@ -186,8 +186,9 @@ bool name_word_known(const ReaderState& st, const NameWord& w) {
   if (st.index.known_words.empty()) return true;
   const QuestionToken& tok = st.tokens[w.position];
   if (st.index.known_words.contains(tok.lower)) return true;
+  // (A word cut short of one of the inputs' words is known as that word.)
   for (const WeightedWord& piece : w.pieces)
-    if (!st.index.known_words.contains(piece.word)) return false;
+    if (!st.index.known_words.contains(piece.word) && !st.cut_short(piece.word)) return false;
   return true;
 }
 

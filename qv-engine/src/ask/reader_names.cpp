@@ -107,7 +107,7 @@ void read_value_names(ReaderState& st) {
   // knows: "noise figure zudirum".)
   context.scores = [&](size_t v, const std::vector<WeightedWord>& words) {
     for (const WeightedWord& w : words)
-      if (!st.index.known_words.empty() && !st.index.known_words.contains(w.word))
+      if (!st.index.known_words.empty() && !st.index.known_words.contains(w.word) && !st.cut_short(w.word))
         return std::vector<float>(p.inputs.size(), 0.0f);
     std::string key = said_key(fit_class[v], words);
     if (const auto it = scores_said.find(key); it != scores_said.end()) return it->second;

@@ -529,25 +529,30 @@ float word_match_score(const std::vector<WeightedWord>& words, const WordSet& se
   return sum;
 }
 
+// (Forms of one word, "coefficient" and "coefficients", are that word.)
 std::optional<std::string> word_cut_short_of(const WordSet& set, std::string_view w) {
   if (char_count(w) < 3 || set.contains(w)) return std::nullopt;
-  const std::string* whole = nullptr;
+  std::optional<std::string> whole;
   for (const std::string& c : set) {
     if (c.size() <= w.size() || !c.starts_with(w)) continue;
-    if (whole != nullptr) return std::nullopt;
-    whole = &c;
+    std::string n = normalize_word(c);
+    if (whole && *whole != n) return std::nullopt;
+    whole = std::move(n);
   }
-  if (whole == nullptr) return std::nullopt;
-  return *whole;
+  return whole;
 }
 
 std::optional<std::string> word_cut_short_of(const std::vector<std::string>& sorted, std::string_view w) {
   if (char_count(w) < 3) return std::nullopt;
   auto it = std::lower_bound(sorted.begin(), sorted.end(), w);
   if (it != sorted.end() && *it == w) return std::nullopt;
-  if (it == sorted.end() || !it->starts_with(w)) return std::nullopt;
-  if (std::next(it) != sorted.end() && std::next(it)->starts_with(w)) return std::nullopt;
-  return *it;
+  std::optional<std::string> whole;
+  for (; it != sorted.end() && it->starts_with(w); ++it) {
+    std::string n = normalize_word(*it);
+    if (whole && *whole != n) return std::nullopt;
+    whole = std::move(n);
+  }
+  return whole;
 }
 
 size_t count_shared_words(const WordSet& a, const WordSet& b) {

@@ -255,14 +255,15 @@ TEST(AskWords, WordSets) {
   qv::ask::add_symbol_pieces(pieces, "V_outs__x", '_');
   EXPECT_EQ(sorted(pieces), (V{"", "V", "out", "x"}));
 
-  // A word cut short: three characters at least, of one word alone, and
-  // no word of the set itself.
-  const qv::ask::WordSet names{"minimum", "maximum", "attenuation", "frequency", "frequencies", "max"};
+  // A word cut short: three characters at least, of one word alone (its
+  // forms are one word), and no word of the set itself.
+  const qv::ask::WordSet names{"minimum", "maximum",  "attenuation", "frequency",
+                               "frequencies", "max", "passband", "passive"};
   const struct {
     const char* written;
     std::optional<std::string> whole;
-  } cuts[] = {{"min", "minimum"}, {"atten", "attenuation"}, {"mi", std::nullopt},
-              {"freq", std::nullopt}, {"max", std::nullopt}, {"maximum", std::nullopt}, {"zork", std::nullopt}};
+  } cuts[] = {{"min", "minimum"},   {"atten", "attenuation"}, {"mi", std::nullopt},  {"freq", "frequency"},
+              {"pass", std::nullopt}, {"max", std::nullopt},    {"maximum", std::nullopt}, {"zork", std::nullopt}};
   std::vector<std::string> sorted(names.begin(), names.end());
   std::sort(sorted.begin(), sorted.end());
   for (const auto& c : cuts) {

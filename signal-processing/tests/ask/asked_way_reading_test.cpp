@@ -117,6 +117,11 @@ TEST(AskAskedWay, LevelsAndNamesMatchedWhole) {
        "200: fp needs a unit of its kind; 500: fstop needs a unit of its kind)", "", "in decibels in the question"},
       {"chebyshev analog order: max ripple 1 dB, min attenuation 40 dB, passband 1 kHz, stopband 2 kHz",
        "chebyshev1_order_analog", R"({"fp":"1 kHz","fstop":"2 kHz","Rp":1.0,"As":40.0})", "SOLVED", "", ""},
+      // ("coefs" is "coefficients" cut short, a word the reader knows.)
+      {"DC gain: numer coefs [1, 1], denom coefs [1, -0.5]", "dc_gain", R"({"b":[1,1],"a":[1,-0.5]})", "SOLVED", "",
+       "4.0"},
+      {"poles and zeros of a digital filter: a coefs [1, -0.9], b coefs [1, 0.5]", "poles_zeros",
+       R"({"b":[1,0.5],"a":[1,-0.9]})", "NEEDS_INPUT", "", "", "does not know the word"},
   };
   for (const Row& r : rows) check(r);
 }
