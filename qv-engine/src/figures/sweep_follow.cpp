@@ -340,18 +340,17 @@ double SweepFollow::halves_bend(const Check& k) const {
   return m * m / (4 * t * (1 - t));
 }
 
-// Whether the line through the values of [lo, hi] shows the curve's
-// swings no shorter than kResolvedSwing times the typical gap `checks`
-// split: the stretch between two turns that most of the line lies in
-// (`typical_stretch`), and the median width of the gaps.
-bool SweepFollow::swings_resolved(const std::vector<Check>& checks, double lo, double hi, const FollowScale& s) const {
+// Whether the line through the values shows the curve's swings no shorter
+// than kResolvedSwing times the typical gap `checks` split: `stretch`, the
+// stretch between two turns that most of the line lies in
+// (`typical_stretch`), against the median width of the gaps.
+bool SweepFollow::swings_resolved(const std::vector<Check>& checks, double stretch) const {
   if (checks.empty()) return false;
   std::vector<double> widths;
   widths.reserve(checks.size());
   for (const Check& k : checks) widths.push_back(run_.axis(k.b) - run_.axis(k.a));
   std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
   const double gap = widths[widths.size() / 2];
-  const double stretch = typical_stretch(turns_in(lo, hi, s));
   return gap > 0 && stretch >= kResolvedSwing * gap;
 }
 
@@ -465,17 +464,15 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // one value, which adds at most two turns to the line, so the count is
     // taken again during the round only once those it adds could take it
     // past what the chart can show.
-    const std::size_t turns_before = whole_ ? turns_in(lo, hi, before).size() : 0;
+    const std::vector<double> turns_seen = turns_in(lo, hi, before);
+    const std::size_t turns_before = whole_ ? turns_seen.size() : 0;
     // A gap followed before the turns now found beside it, wider than a
     // whole stretch between them, may hide a swing its check missed: it is
     // checked again.
-    {
-      const std::vector<double> turn_places = turns_in(lo, hi, before);
-      std::erase_if(followed_gaps_, [&](const auto& entry) {
-        const auto& [a, b] = entry.first;
-        return a >= lo && b <= hi && wider_than_swing(a, b, turn_places);
-      });
-    }
+    std::erase_if(followed_gaps_, [&](const auto& entry) {
+      const auto& [a, b] = entry.first;
+      return a >= lo && b <= hi && wider_than_swing(a, b, turns_seen);
+    });
     auto open = open_gaps(lo, hi);
     if (open.empty()) return true;
     if (!evaluation_allowed(run_.budget)) return false;
@@ -561,6 +558,11 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     run_.sort_points();
     const FollowScale s = run_.scale(lo, hi);
     on_scale(s, lo, hi);
+    // The turns of the line through the values and the round's checks, and
+    // the length of stretch between them that most of the line lies in:
+    // the values stay as they are for the rest of the round.
+    const std::vector<double> turn_places = turns_in(lo, hi, s);
+    const double typical = typical_stretch(turn_places);
     std::vector<std::pair<const Check*, double>> passed;  // with its deviation
     // Checks off the line by more than the tolerance, between the heights
     // of their gap's ends, whose halves a smooth bend would leave within it.
@@ -606,8 +608,8 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // shorter than twice the gaps the round checked: each turn the checks
     // found is then one the line now draws, not a swing between values, and
     // a check that passed in a gap of that size sees the curve.
-    if (rough_ && swings_resolved(checks, lo, hi, s)) rough_ = false;
-    if (whole_ && turns_in(lo, hi, s).size() > static_cast<std::size_t>(kMostTurnsShown)) {
+    if (rough_ && swings_resolved(checks, typical)) rough_ = false;
+    if (whole_ && turn_places.size() > static_cast<std::size_t>(kMostTurnsShown)) {
       many_turns_ = true;
       return false;
     }
@@ -620,8 +622,6 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       // where that is within the tolerance, halving the halves again would
       // move the line by less than a check that passes may. Its halves
       // are followed, the check their proof.
-      const std::vector<double> turn_places = turns_in(lo, hi, s);
-      const double typical = typical_stretch(turn_places);
       for (const Check* k : bent) {
         if (turns_at(k->a) || turns_at(k->b) || wider_than_turns(k->a, k->b, turn_places, typical)) continue;
         for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
@@ -645,8 +645,6 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
       // checked again whatever the room, and theirs, while they are as
       // wide, up to kCoarseChecks times.
       const bool room = allowance_ >= keep + 2 * checks.size();
-      const std::vector<double> turn_places = turns_in(lo, hi, s);
-      const double typical = typical_stretch(turn_places);
       for (const auto& [k, dev] : passed) {
         const bool barely = dev > kBarelyFollowed * kFollowTolerance;
         const SweepPoint* pc = point_at(k->c);

@@ -238,7 +238,7 @@ class SweepFollow {
   bool straight(double lo, double hi);
   std::optional<double> check_inside(double a, double b, std::optional<double> place = std::nullopt);
   double halves_bend(const Check& k) const;
-  bool swings_resolved(const std::vector<Check>& checks, double lo, double hi, const FollowScale& s) const;
+  bool swings_resolved(const std::vector<Check>& checks, double stretch) const;
   bool follow_range(double lo, double hi, uint64_t keep);
   int turns_shown(double lo, double hi) const;
   void settle_extremes(double lo, double hi, uint64_t keep);
