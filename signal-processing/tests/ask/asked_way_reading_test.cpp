@@ -12,15 +12,10 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+#include "answer_text.h"
+
 namespace asked_way_reading_test {
 namespace {
-
-std::string text_of(const qv::Json& o, std::string_view name) {
-  const qv::Json* j = o.find(name);
-  if (j == nullptr) return "<absent>";
-  if (j->is_string()) return j->as_string();
-  return qv::json_write(*j);
-}
 
 struct Row {
   const char* question;

@@ -12,17 +12,12 @@
 #include "qv_engine/json/json.h"
 #include "signal_processing/registration/registered_model.h"
 
+#include "answer_text.h"
+
 namespace examples_test {
 namespace {
 
 using qv::Json;
-
-std::string text_of(const Json& o, std::string_view name) {
-  const Json* j = o.find(name);
-  if (j == nullptr) return "<absent>";
-  if (j->is_string()) return j->as_string();
-  return qv::json_write(*j);
-}
 
 Json ask(const std::string& q) { return qv::ask::ask_question(sp::registered_model(), q); }
 
