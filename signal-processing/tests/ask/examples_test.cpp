@@ -382,14 +382,8 @@ constexpr const char* kNeverNoted[] = {"the question asks about '/'", "'nd'", "'
 void check_row(const Row& row) {
   SCOPED_TRACE(row.question);
   const Json a = qv::ask::ask_question(sp::registered_model(), row.question);
-  const std::string message = text_of(a, "message");
-  EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
-  EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
-  EXPECT_EQ(text_of(a, "outcome"), row.outcome) << message;
-  if (*row.note != '\0') {
-    EXPECT_NE(message.find(row.note), std::string::npos) << message;
-  } else {
-    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+  const std::string message = expect_reading(a, row.capability, row.inputs, row.outcome, row.note);
+  if (*row.note == '\0') {
     EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
   }
   for (const char* never : kNeverNoted) EXPECT_EQ(message.find(never), std::string::npos) << message;

@@ -29,13 +29,8 @@ struct Row {
 void check(const Row& row) {
   SCOPED_TRACE(row.question);
   const qv::Json a = qv::ask::ask_question(sp::registered_model(), row.question);
-  const std::string message = text_of(a, "message");
-  EXPECT_EQ(text_of(a, "capability"), row.capability) << message;
-  EXPECT_EQ(text_of(a, "inputs"), row.inputs) << message;
-  if (*row.note != '\0') {
-    EXPECT_NE(message.find(row.note), std::string::npos) << message;
-  } else {
-    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
+  const std::string message = expect_reading(a, row.capability, row.inputs, nullptr, row.note);
+  if (*row.note == '\0') {
     EXPECT_EQ(message.find("describe a result"), std::string::npos) << message;
     EXPECT_EQ(message.find("as the words"), std::string::npos) << message;
   }

@@ -354,6 +354,18 @@ std::optional<Drawn> drawn_sweep(const std::string& key, const std::vector<Given
   return d;
 }
 
+// The sweep titled `title` among the answer's figures, where it is drawn
+// whole: neither narrowed nor hedged.
+std::optional<Drawn> drawn_whole(const std::string& key, const std::vector<GivenInput>& inputs,
+                                 const std::string& title) {
+  std::optional<Drawn> d = drawn_sweep(key, inputs, title);
+  if (d) {
+    EXPECT_FALSE(d->narrowed) << d->caption;
+    EXPECT_FALSE(d->hedged) << d->caption;
+  }
+  return d;
+}
+
 // What a sweep's follow leaves of its allowance is spent on the range it
 // draws: a window around the user's value that its follow drew for less
 // than foreseen is widened by what the allowance has left (the spectrum of
@@ -422,10 +434,8 @@ TEST(SweepFollow, SweepsTheAllowanceFollowsAreDrawnWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key + " " + c.title);
-    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    const std::optional<Drawn> d = drawn_whole(c.key, c.inputs, c.title);
     if (!d) continue;
-    EXPECT_FALSE(d->narrowed) << d->caption;
-    EXPECT_FALSE(d->hedged) << d->caption;
     EXPECT_NEAR(d->from, c.from, 1e-3 * (c.to - c.from)) << d->caption;
     EXPECT_NEAR(d->to, c.to, 1e-3 * (c.to - c.from)) << d->caption;
   }
@@ -510,10 +520,8 @@ TEST(SweepFollow, RangesOfAFewDozenTurnsAreDrawnWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key + " " + c.title);
-    const std::optional<Drawn> d = drawn_sweep(c.key, c.inputs, c.title);
+    const std::optional<Drawn> d = drawn_whole(c.key, c.inputs, c.title);
     if (!d) continue;
-    EXPECT_FALSE(d->narrowed) << d->caption;
-    EXPECT_FALSE(d->hedged) << d->caption;
     if (!c.staircase) {
       EXPECT_LE(turns_over(c.key, c.inputs, c.name, d->from, d->to), kMostTurnsShown);
     }
