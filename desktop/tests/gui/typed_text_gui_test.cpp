@@ -71,10 +71,21 @@ class TypedText : public gui_test::WindowDriver {
       } else {
         end = at + 1;
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-        FILE* typing = popen(("xdotool type --delay 200 '" + text.substr(at, end - at) + "'").c_str(), "r");
-        if (typing == nullptr) return false;
-        const bool typed = frames_until([&] { return app_->question_text == text.substr(0, end); }, 500);
-        pclose(typing);
+        // xdotool types a character the keyboard map lacks by binding it to
+        // a spare key for the moment of the press; on a busy machine the
+        // window may read that press with the map as it was again, and the
+        // character never arrives. Nothing else arrives in its place: it is
+        // then typed once more.
+        const std::string want = text.substr(0, end);
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+          FILE* typing = popen(("xdotool type --delay 200 '" + text.substr(at, end - at) + "'").c_str(), "r");
+          if (typing == nullptr) return false;
+          typed = frames_until([&] { return app_->question_text == want; }, 500);
+          pclose(typing);
+          if (!typed) typed = frames_until([&] { return app_->question_text == want; }, 200);
+          if (!typed && app_->question_text != text.substr(0, at)) return false;
+        }
         if (!typed) return false;
       }
       if (!frames_until([&] { return app_->question_text == text.substr(0, end); })) return false;
