@@ -17,9 +17,12 @@ namespace {
 // A check that deviates by more than this share of the tolerance passes only
 // barely: beside a turn of the line its halves are checked again.
 constexpr double kBarelyFollowed = 0.9;
-// A pixel of the plot's height, as a share of the height the follow
-// measures on (the plot is somewhat taller).
-constexpr double kOnePixel = 1 / surface::kPlotHeight;
+// How far the line in the halves of a check that passed well beside a
+// turn may move, where the curve bends as a parabola through the check and
+// its gap's ends, for another check there to draw nothing worth its
+// evaluation: two pixels of the plot's height, as a share of the height
+// the follow measures on (the plot is somewhat taller).
+constexpr double kTurnLineMove = 2 / surface::kPlotHeight;
 
 // A check in a gap wider than half a stretch between two turns of the line
 // nearby (`wider_than_turns`) may have missed a swing: its halves are
@@ -615,15 +618,20 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     }
     if (!rough_) {
       // A check that stands off the line by more than the tolerance,
-      // between the heights of its gap's ends and away from any turn of
-      // the line, finds the curve bending across the gap: where it bends
-      // as smoothly as a parabola there, the line drawn through the check
-      // stands off it in each half by a share of that (`halves_bend`), and
-      // where that is within the tolerance, halving the halves again would
-      // move the line by less than a check that passes may. Its halves
-      // are followed, the check their proof.
+      // between the heights of its gap's ends, finds the curve bending
+      // across the gap: where it bends as smoothly as a parabola there, the
+      // line drawn through the check stands off it in each half by a share
+      // of that (`halves_bend`), and where that is within the tolerance,
+      // halving the halves again would move the line by less than a check
+      // that passes may. Its halves are followed, the check their proof.
+      // So too beside a turn of the line where the curve rounds an extreme
+      // as smoothly (one swinging through zero on a linear scale): the bend
+      // the halves allow covers a peak just past the turn inside the gap.
+      // Not beside a turn where the curve may fold or meet its floor in a V
+      // (`may_fold`), which no parabola bounds.
       for (const Check* k : bent) {
-        if (turns_at(k->a) || turns_at(k->b) || wider_than_turns(k->a, k->b, turn_places, typical)) continue;
+        if (may_fold(k->a, s) || may_fold(k->b, s) || wider_than_turns(k->a, k->b, turn_places, typical))
+          continue;
         for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
           if (unplaced_jump(*point_at(half.first), *point_at(half.second), s, lo, hi)) continue;
           follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
@@ -662,10 +670,10 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
         const int held = it != held_.end() ? it->second.times : 0;
         const bool coarse = held < kCoarseChecks && wider_than_turns(k->a, k->b, turn_places, typical);
         // Beside a turn, a check that passed well shows the line in its
-        // halves moving by less than a pixel of the plot where the curve
-        // bends as a parabola through it and the gap's ends does: another
-        // check there would draw nothing new.
-        const bool moves = barely || halves_bend(*k) * dev > kOnePixel;
+        // halves moving by no more than two pixels of the plot where the
+        // curve bends as a parabola through it and the gap's ends does:
+        // another check there would draw nothing worth its evaluation.
+        const bool moves = barely || halves_bend(*k) * dev > kTurnLineMove;
         const bool again = !coarse && ((!room && !barely) || held > 0 || !moves);
         for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)}) {
           // A jump of a staircase its riser, drawn midway, would misplace by

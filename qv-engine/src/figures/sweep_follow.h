@@ -258,6 +258,7 @@ class SweepFollow {
   // The turns of the line and the folds of the curve (sweep_turns.cpp).
   static bool beyond_ends(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b);
   bool turns_at(double x) const;
+  bool may_fold(double x, const FollowScale& s) const;
   std::pair<double, double> extreme_turns(double lo, double hi) const;
   // The times the line through the values of [lo, hi] changes direction.
   int turns(double lo, double hi) const { return line_turns(run_.points, lo, hi).first; }

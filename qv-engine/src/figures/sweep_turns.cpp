@@ -97,6 +97,14 @@ bool SweepFollow::turns_at(double x) const {
   return (*yc > *ya && *yc > *yb) || (*yc < *ya && *yc < *yb);
 }
 
+// Whether the line turns at x where the curve may fold or meet its floor
+// in a V rather than round an extreme: any turn of values drawn from zero
+// up (a magnitude meets zero in a V at its nulls, an alias frequency folds
+// at its top) or on a logarithmic scale (a null there drops without
+// bound). A curve that swings through zero on a linear scale rounds its
+// extremes.
+bool SweepFollow::may_fold(double x, const FollowScale& s) const { return turns_at(x) && (s.log || s.lo >= 0); }
+
 // Where the line through the values of [lo, hi] turns at its highest
 // value and at its lowest (NaN where it does not).
 std::pair<double, double> SweepFollow::extreme_turns(double lo, double hi) const {

@@ -147,6 +147,11 @@ const std::vector<Case>& cases() {
       {"frequency_response", texts({{"b", ones(31)}, {"a", "1, -1.2, 0.5"}, {"f", "21 kHz"}, {"fs", "44.1 kHz"}}),
        "fs"},
       {"alias_frequency", texts({{"f", "7 kHz"}, {"fs", "10 kHz"}}), "f"},
+      // Moving averages whose |H| meets zero in a V between two values, on
+      // a linear plot: a low turn of a magnitude is no rounded minimum.
+      {"frequency_response", texts({{"b", ones(24)}, {"f", "670 Hz"}, {"fs", "2 kHz"}}), "f"},
+      {"frequency_response", texts({{"b", ones(22)}, {"f", "48 Hz"}, {"fs", "100 Hz"}}), "f"},
+      {"frequency_response", texts({{"b", ones(21)}, {"f", "17 kHz"}, {"fs", "44.1 kHz"}}), "fs"},
   };
   return list;
 }
@@ -479,7 +484,10 @@ int turns_over(const std::string& key, const std::vector<GivenInput>& inputs, co
 // times, a turn every 10 units) is drawn whole, followed, within the
 // request's evaluations: a triangle of folds, the lobes of moving averages,
 // a pulse spectrum of some thirty lobes as the main sweep and one against
-// its width, and filter orders on both sides of their pole (their risers
+// its width, two of some twenty-five lobes against their width after a
+// main sweep of as many (their peaks rounded without a check beside every
+// turn where another would move the line by two pixels or less),
+// and filter orders on both sides of their pole (their risers
 // placed, their run-offs taken to the top, and one climbing as a logarithm
 // does towards half the sampling rate, where no halving takes it to the
 // top), the second sweep of each as well.
@@ -507,6 +515,10 @@ TEST(SweepFollow, RangesOfAFewDozenTurnsAreDrawnWhole) {
        "X(f) as pulse width varies", "tau", false},
       {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}), "X(f) as frequency varies", "f",
        false},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}), "X(f) as pulse width varies",
+       "tau", false},
+      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "19 kHz"}}), "X(f) as pulse width varies",
+       "tau", false},
       {"butterworth_order_digital", lowpass, "Minimum filter order as passband edge frequency varies", "fp", true},
       {"butterworth_order_digital", lowpass, "Minimum filter order as stopband edge frequency varies", "fstop", true},
       {"butterworth_order_digital", highpass, "Minimum filter order as passband edge frequency varies", "fp", true},
@@ -549,7 +561,7 @@ TEST(SweepFollow, ANarrowedSweepSaysWhyInWordsThatAreTrue) {
        true},
       {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "20 kHz"}}),
        "X(f) as pulse width varies", "tau", false},
-      {"rect_pulse_spectrum", texts({{"A", "5"}, {"tau", "1 ms"}, {"f", "19 kHz"}}),
+      {"rect_pulse_spectrum", texts({{"A", "1"}, {"tau", "100 ms"}, {"f", "260 Hz"}}),
        "X(f) as pulse width varies", "tau", false},
   };
   constexpr std::string_view kTurnsText = "the curve turns more often than this chart's width can show";
