@@ -570,6 +570,9 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
     // Checks off the line by more than the tolerance, between the heights
     // of their gap's ends, whose halves a smooth bend would leave within it.
     std::vector<const Check*> bent;
+    // Checks that found the curve exactly at the height where the lines
+    // beside their gap meet.
+    std::vector<const Check*> folds;
     std::size_t failed = 0;
     for (const Check& k : checks) {
       const SweepPoint* pa = point_at(k.a);
@@ -596,6 +599,7 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
         steps_.insert(left ? std::make_pair(k.c, k.b) : std::make_pair(k.a, k.c));
       } else if (beyond_ends(*pa, *pc, *pb)) {
         if (!at_fold(k, *pc, s)) ++failed;
+        else if (at_fold(k, *pc, s, true)) folds.push_back(&k);
       } else if (!run_.staircase() && halves_bend(k) * dev <= kFollowTolerance) {
         bent.push_back(&k);
       }
@@ -685,6 +689,20 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
             follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
           }
         }
+      }
+      // A check that found the fold where the lines beside its gap meet,
+      // exactly, on straight lines through gaps followed now (by this
+      // round's checks too), shows the curve as those two pieces meeting
+      // there: its halves are followed, the check their proof, without
+      // another round. Not where a line beside bends (a magnitude's lobe
+      // beside its null), nor in a gap wider than the turns nearby say the
+      // curve's swings are.
+      for (const Check* k : folds) {
+        if (!beside_followed(k->a, k->b) || !straight_beside(k->a, k->b, s) ||
+            wider_than_turns(k->a, k->b, turn_places, typical))
+          continue;
+        for (const auto& half : {std::make_pair(k->a, k->c), std::make_pair(k->c, k->b)})
+          follow_gap(half.first, half.second, Proof{k->a, k->c, k->b});
       }
     }
     if (checks.empty()) return open_gaps(lo, hi).empty();
@@ -841,6 +859,22 @@ bool SweepFollow::beside_followed(double a, double b) const {
   const auto ia = at(a), ib = at(b);
   if (ia == pts.begin() || ib == pts.end() || ib + 1 == pts.end() || ia->x != a || ib->x != b) return false;
   return followed_gaps_.count({(ia - 1)->x, a}) > 0 && followed_gaps_.count({b, (ib + 1)->x}) > 0;
+}
+
+// Whether the line runs straight through the two values on each side of
+// the gap (a, b), beside it in the sorted values: the value between the
+// outer two within kStraightPiece of the line through them.
+bool SweepFollow::straight_beside(double a, double b, const FollowScale& s) const {
+  const auto& pts = run_.points;
+  auto at = [&](double x) {
+    return static_cast<std::size_t>(
+        std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; }) -
+        pts.begin());
+  };
+  const std::size_t ia = at(a), ib = at(b);
+  if (ia < 2 || ib + 2 >= pts.size() || pts[ia].x != a || pts[ib].x != b) return false;
+  return run_.deviation(pts[ia - 2], pts[ia - 1], pts[ia], s) <= kStraightPiece &&
+         run_.deviation(pts[ib], pts[ib + 1], pts[ib + 2], s) <= kStraightPiece;
 }
 
 bool SweepFollow::inside_followed_gap(double x) const {

@@ -51,6 +51,10 @@ inline constexpr uint64_t kKeptForNarrowing = 2;
 // over the whole range.
 inline constexpr int kMostTurnsShown = static_cast<int>(surface::kPlotWidth / 10);
 static_assert(kMostTurnsShown == 40);
+// A value bends off the line through its neighbours when it stands off it by
+// more than this share of the scale's height; a piece of the line whose
+// values stand off it no further is straight.
+inline constexpr double kStraightPiece = kFollowTolerance / 100;
 // A line through the values turns at more than this share of them: as likely
 // to show their spacing as the curve.
 inline constexpr std::size_t kTurnsShareDivisor = 4;
@@ -248,6 +252,7 @@ class SweepFollow {
   // Whether the gaps on each side of the gap (a, b), beside it in the
   // sorted values, are followed.
   bool beside_followed(double a, double b) const;
+  bool straight_beside(double a, double b, const FollowScale& s) const;
   // Whether x lies inside a gap between two values that is followed.
   bool inside_followed_gap(double x) const;
   std::vector<std::pair<double, double>> open_gaps(double lo, double hi) const;

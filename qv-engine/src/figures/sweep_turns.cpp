@@ -21,9 +21,6 @@ constexpr double kFasterSwing = 0.75;
 // A gap whose line turns inside it is checked where the lines beside it
 // meet, unless that lies within this share of the gap from an end.
 constexpr double kTurnMargin = 0.05;
-// A value bends off the line through its neighbours when it stands off it by
-// more than this share of the scale's height.
-constexpr double kStraightPiece = kFollowTolerance / 100;
 // The least evaluations a turn of the curve costs to follow: about three
 // values around it, and a check inside each of their gaps.
 constexpr uint64_t kFollowCostPerTurn = 2 * static_cast<uint64_t>(kValuesPerTurn);

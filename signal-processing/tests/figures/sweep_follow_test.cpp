@@ -507,6 +507,10 @@ TEST(SweepFollow, RangesOfAFewDozenTurnsAreDrawnWhole) {
       {"alias_frequency", alias,
        "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies", "f", false},
       {"alias_frequency", alias, "Apparent (principal alias) frequency as sampling rate varies", "fs", false},
+      // A triangle of 17 folds after a first sweep of 38: each fold proved
+      // by the check that found it where the straight pieces beside it meet.
+      {"alias_frequency", texts({{"f", "540 kHz"}, {"fs", "96 kHz"}}),
+       "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies", "f", false},
       {"frequency_response", average16, "|H| as frequency varies", "f", false},
       {"frequency_response", average16, "|H| as sampling rate varies", "fs", false},
       {"frequency_response", texts({{"b", ones(25)}, {"f", "11 kHz"}, {"fs", "22.1 kHz"}}),
