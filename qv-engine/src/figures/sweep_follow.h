@@ -181,7 +181,18 @@ struct SweepRun {
     return points[i].ys[0];
   }
 
+  // The scale the line chart gives the values of [lo, hi].
   FollowScale scale(double lo, double hi) const;
+  FollowScale measure_scale(double lo, double hi) const;
+  // The last scale taken, with the range and the count of values it was
+  // taken over (the follow takes it again and again over unchanged values);
+  // forgotten when the values are sorted anew.
+  struct ScaleMemo {
+    double lo, hi;
+    std::size_t values;
+    FollowScale scale;
+  };
+  mutable std::optional<ScaleMemo> scale_memo = std::nullopt;
   // How far the curve at c stands from the line between a and b, as a share
   // of the scale's height; the farthest of the plot outputs.
   double deviation(const SweepPoint& a, const SweepPoint& c, const SweepPoint& b, const FollowScale& s) const;

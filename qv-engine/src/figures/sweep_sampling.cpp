@@ -90,6 +90,7 @@ void SweepRun::sort_points() {
   const auto by_x = [](const SweepPoint& a, const SweepPoint& b) { return a.x < b.x; };
   const auto unsorted = std::is_sorted_until(points.begin(), points.end(), by_x);
   if (unsorted == points.end()) return;
+  scale_memo.reset();
   std::stable_sort(unsorted, points.end(), by_x);
   std::inplace_merge(points.begin(), unsorted, points.end(), by_x);
 }
@@ -140,6 +141,17 @@ void SweepRun::walk(std::size_t n) {
 }
 
 FollowScale SweepRun::scale(double lo, double hi) const {
+  // The values only grow while a sweep is followed, and none changes: the
+  // scale of the same range over as many values, in the same order, is the
+  // one taken last.
+  if (scale_memo && scale_memo->lo == lo && scale_memo->hi == hi && scale_memo->values == points.size())
+    return scale_memo->scale;
+  FollowScale s = measure_scale(lo, hi);
+  scale_memo = ScaleMemo{lo, hi, points.size(), s};
+  return s;
+}
+
+FollowScale SweepRun::measure_scale(double lo, double hi) const {
   // The curves as the line chart will draw them: a staircase where every
   // value is an integer of the answer.
   std::vector<LineSeries> series;
