@@ -352,6 +352,7 @@ SweepSamples sweep_samples(FigureBudget& budget, const FigureContext& ctx, const
           out.narrowed_from = std::make_pair(lo, hi);
           out.many_turns = follow.many_turns() || follow.shows_many_turns(lo, hi);
           std::erase_if(run.points, [&](const SweepPoint& p) { return p.x < a || p.x > b; });
+          run.scale_memo.reset();
         }
       }
     }
