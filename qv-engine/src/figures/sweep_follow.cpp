@@ -862,17 +862,16 @@ bool SweepFollow::beside_followed(double a, double b) const {
 }
 
 // Whether the line runs straight through the two values on each side of
-// the gap (a, b), beside it in the sorted values: the value between the
-// outer two within kStraightPiece of the line through them.
+// the gap (a, b), beside it in the sorted values: each of them answered,
+// and the value between the outer two within kStraightPiece of the line
+// through them.
 bool SweepFollow::straight_beside(double a, double b, const FollowScale& s) const {
   const auto& pts = run_.points;
-  auto at = [&](double x) {
-    return static_cast<std::size_t>(
-        std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; }) -
-        pts.begin());
-  };
-  const std::size_t ia = at(a), ib = at(b);
+  const std::size_t ia = run_.place_of(a), ib = run_.place_of(b);
   if (ia < 2 || ib + 2 >= pts.size() || pts[ia].x != a || pts[ib].x != b) return false;
+  constexpr double kAny = std::numeric_limits<double>::infinity();
+  for (const std::size_t i : {ia - 2, ia - 1, ia, ib, ib + 1, ib + 2})
+    if (!run_.first_y(i, -kAny, kAny)) return false;
   return run_.deviation(pts[ia - 2], pts[ia - 1], pts[ia], s) <= kStraightPiece &&
          run_.deviation(pts[ib], pts[ib + 1], pts[ib + 2], s) <= kStraightPiece;
 }

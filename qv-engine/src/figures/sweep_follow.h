@@ -166,6 +166,14 @@ struct SweepRun {
   // The whole-number walk out from the user's value.
   void walk(std::size_t n);
 
+  // Where x stands, or would stand, in the sorted values: the place of the
+  // first value not below it.
+  std::size_t place_of(double x) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(points.begin(), points.end(), x, [](const SweepPoint& p, double v) { return p.x < v; }) -
+        points.begin());
+  }
+
   // Where x stands along the sweep's axis: its logarithm on a logarithmic
   // sweep, so that a gap is split where the chart draws its middle.
   double axis(double x) const { return log_x ? std::log(x) : x; }

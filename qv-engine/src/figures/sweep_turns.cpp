@@ -235,12 +235,7 @@ bool SweepFollow::wider_than_swing(double a, double b, const std::vector<double>
 std::optional<std::pair<double, double>> SweepFollow::turn_inside(double a, double b, const FollowScale& s, double lo,
                                                                    double hi) const {
   const auto& pts = run_.points;
-  auto at = [&](double x) {
-    return static_cast<std::size_t>(
-        std::lower_bound(pts.begin(), pts.end(), x, [](const SweepPoint& p, double v) { return p.x < v; }) -
-        pts.begin());
-  };
-  const std::size_t ia = at(a), ib = at(b);
+  const std::size_t ia = run_.place_of(a), ib = run_.place_of(b);
   // The gap's ends are values of the sorted list, and its neighbours stand
   // beyond them: a list read unsorted (a check computed and not yet sorted
   // in) would give lines through values that are not beside the gap.
