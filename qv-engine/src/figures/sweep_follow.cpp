@@ -224,32 +224,63 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_o
     // search to narrower windows.
     const double swings = held <= 2 * kProbeValues ? turned + 1 : std::max(turned, 1);
     const double spacing = window / (kValuesPerTurn * swings);
-    // Every gap costs a check or more, the gaps of the values already there
-    // too.
+    // The window's values at that spacing, but none inside a gap already
+    // followed: the line there follows the curve as it is. In a window
+    // whose probes showed its swings (few turns), none within half the
+    // spacing of a value already there either: the whole range's values
+    // and the probes fill the window where they stand so close. A window
+    // whose many turns its probes alone sample may swing faster than they
+    // show: its values stand at the spacing wherever the others lie.
+    // Chosen from the sorted values before any is computed.
+    const bool swings_shown = turned <= kWindowTurns;
+    auto seeds_in = [&](double from, double to, std::size_t n) {
+      std::vector<double> placed;
+      const double half = (to - from) / static_cast<double>(2 * (n - 1));
+      const auto& pts = run_.points;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double t = from + (to - from) * static_cast<double>(i) / static_cast<double>(n - 1);
+        const double x = run_.from_axis(t);
+        if (run_.seen(x) || inside_followed_gap(x)) continue;
+        const auto it = std::lower_bound(pts.begin(), pts.end(), x,
+                                         [](const SweepPoint& p, double u) { return p.x < u; });
+        const bool near = swings_shown && ((it != pts.end() && run_.axis(it->x) - t < half) ||
+                                           (it != pts.begin() && t - run_.axis((it - 1)->x) < half));
+        if (!near) placed.push_back(x);
+      }
+      return placed;
+    };
+    // Every value of the window costs about two checks of its gaps besides
+    // its own evaluation where it is placed: the window is as wide as what
+    // is left pays for so.
     auto seeds = std::max<std::size_t>(static_cast<std::size_t>(allowance_ / 4), kNarrowedValues);
     double na = a, nb = b;
-    for (int fit = 0; fit < 3; ++fit) {
+    auto place_window = [&] {
       const double wanted = std::min(b - a, spacing * static_cast<double>(seeds - 1));
       na = std::max(full_lo, std::min(v - wanted / 2, full_hi - wanted));
       nb = std::min(full_hi, na + wanted);
+    };
+    for (int fit = 0; fit < (swings_shown ? 4 : 3); ++fit) {
+      place_window();
       const auto there = static_cast<uint64_t>(std::count_if(
           run_.points.begin(), run_.points.end(),
           [&](const auto& p) { return run_.axis(p.x) >= na && run_.axis(p.x) <= nb; }));
-      const uint64_t room = allowance_ > 2 * there ? (allowance_ - 2 * there) / 3 : 0;
-      seeds = std::max<std::size_t>(static_cast<std::size_t>(room), kNarrowedValues);
+      if (!swings_shown) {
+        const uint64_t room = allowance_ > 2 * there ? (allowance_ - 2 * there) / 3 : 0;
+        seeds = std::max<std::size_t>(static_cast<std::size_t>(room), kNarrowedValues);
+        continue;
+      }
+      const auto fresh = static_cast<uint64_t>(nb > na ? seeds_in(na, nb, seeds).size() : 0);
+      const uint64_t cost = std::max<uint64_t>(3 * fresh + 2 * there, 1);
+      const double scaled = static_cast<double>(seeds - 1) * static_cast<double>(allowance_) / static_cast<double>(cost);
+      seeds = std::max<std::size_t>(static_cast<std::size_t>(std::min(scaled, static_cast<double>(allowance_))) + 1,
+                                    kNarrowedValues);
     }
+    if (swings_shown) place_window();
     // A window too narrow to hold two values apart leaves nothing to draw.
     if (!(nb > na) || !(run_.from_axis(nb) > run_.from_axis(na))) break;
-    // The window's values, but none inside a gap already followed: the
-    // line there follows the curve as it is. Chosen from the sorted values
-    // before any is computed.
     const uint64_t before_window = allowance_;
     const double step = (nb - na) / static_cast<double>(seeds - 1);
-    std::vector<double> placed;
-    for (std::size_t i = 0; i < seeds; ++i) {
-      const double x = run_.from_axis(na + (nb - na) * static_cast<double>(i) / static_cast<double>(seeds - 1));
-      if (!run_.seen(x) && !inside_followed_gap(x)) placed.push_back(x);
-    }
+    const std::vector<double> placed = seeds_in(na, nb, seeds);
     for (double x : placed) {
       if (allowance_ == 0 || !evaluation_allowed(run_.budget)) break;
       if (run_.seen(x)) continue;  // two places rounded to one
@@ -717,8 +748,38 @@ bool SweepFollow::follow_range(double lo, double hi, uint64_t keep) {
 // stretch holds enough values to draw; else the range stays as it is, not
 // followed.
 void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
+  const double whole_a = a, whole_b = b;
+  double lo = 0, hi = 0;
+  if (!followed_stretch(a, b, spend, lo, hi)) return;
+  rough_ = false;
+  a = run_.axis(lo);
+  b = run_.axis(hi);
+  followed_ = true;
+  // What the stretch's follow left goes on to the open gaps nearest it,
+  // again nearest the user's value first, while each pass widens the
+  // stretch (and the wider stretch turns no more often than the chart can
+  // show): none of it is left unspent while the range holds gaps it could
+  // follow.
+  while (spend && allowance_ > 0 && evaluation_allowed(run_.budget) && (a > whole_a || b < whole_b)) {
+    const uint64_t before = allowance_;
+    double wlo = 0, whi = 0;
+    const bool wider = followed_stretch(whole_a, whole_b, true, wlo, whi) && run_.axis(wlo) <= a &&
+                       run_.axis(whi) >= b && (run_.axis(wlo) < a || run_.axis(whi) > b) &&
+                       turns_shown(wlo, whi) <= kMostTurnsShown;
+    rough_ = false;
+    if (!wider) break;
+    a = run_.axis(wlo);
+    b = run_.axis(whi);
+    if (allowance_ == before) break;
+  }
+}
+
+// The stretch of [a, b] around the user's value that `narrow_to_followed`
+// keeps, in [lo, hi]; false where none is kept.
+bool SweepFollow::followed_stretch(double a, double b, bool spend, double& lo, double& hi) {
   const double v = run_.axis(run_.cand.value);
-  double lo = run_.from_axis(a), hi = run_.from_axis(b);
+  lo = run_.from_axis(a);
+  hi = run_.from_axis(b);
   // Each pass checks gaps or leaves some out of the range: at most as many
   // passes as the range holds gaps.
   // Whether a pass found the curve turning inside many gaps: told of the
@@ -750,7 +811,7 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
     if (spend && !found_rough) {
       const auto open = open_gaps(lo, hi);
       const auto fits = static_cast<std::size_t>(allowance_ / (run_.staircase() ? 1 : kOpenGapRounds));
-      if (open.size() > fits && !keep_nearest(open, std::max<std::size_t>(fits, 1))) return;
+      if (open.size() > fits && !keep_nearest(open, std::max<std::size_t>(fits, 1))) return false;
     }
     const bool was_rough = rough_;
     rough_ = false;
@@ -766,13 +827,13 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
                                 ? static_cast<std::size_t>(std::min<uint64_t>(allowance_, open.size() - 1))
                                 : 0;
     const double was_lo = lo, was_hi = hi;
-    if (!keep_nearest(open, can)) return;
-    if (lo == was_lo && hi == was_hi) return;
+    if (!keep_nearest(open, can)) return false;
+    if (lo == was_lo && hi == was_hi) return false;
   }
-  if (!(lo < hi) || !open_gaps(lo, hi).empty()) return;
+  if (!(lo < hi) || !open_gaps(lo, hi).empty()) return false;
   const auto answered = static_cast<std::size_t>(std::count_if(
       run_.points.begin(), run_.points.end(), [&](const SweepPoint& p) { return p.x >= lo && p.x <= hi && p.answered(); }));
-  if (answered < kLeastFollowedStretch) return;
+  if (answered < kLeastFollowedStretch) return false;
   // A stretch on which the values stand level, where the range beyond it
   // changes, would draw nothing (a level line is no figure): the range is
   // kept, its changes drawn as the values computed show them.
@@ -785,11 +846,7 @@ void SweepFollow::narrow_to_followed(double& a, double& b, bool spend) {
     }
     return true;
   };
-  if (level(lo, hi) && !level(run_.from_axis(a), run_.from_axis(b))) return;
-  rough_ = false;
-  a = run_.axis(lo);
-  b = run_.axis(hi);
-  followed_ = true;
+  return !(level(lo, hi) && !level(run_.from_axis(a), run_.from_axis(b)));
 }
 
 // A window sized for the allowance often comes out cheaper than foreseen:

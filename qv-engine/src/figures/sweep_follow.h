@@ -266,6 +266,7 @@ class SweepFollow {
   int turns_shown(double lo, double hi) const;
   void settle_extremes(double lo, double hi, uint64_t keep);
   void narrow_to_followed(double& a, double& b, bool spend);
+  bool followed_stretch(double a, double b, bool spend, double& lo, double& hi);
   void widen_followed(double& a, double& b, double full_lo, double full_hi, double step, uint64_t spent);
   const SweepPoint* point_at(double x) const;
   // Whether the gaps on each side of the gap (a, b), beside it in the

@@ -378,7 +378,12 @@ std::optional<Drawn> drawn_whole(const std::string& key, const std::vector<Given
 // window alone draws under 1 kHz), and a follow whose rounds close its open
 // gaps steadily goes on into the evaluations kept for narrowing and draws
 // the whole range (the folds of an alias against the sampling rate, where
-// the evaluations before narrowing alone would narrow it to a fifth).
+// the evaluations before narrowing alone would narrow it to a fifth). A
+// sweep narrowed for want of evaluations draws as much around the user's
+// value as they follow: a window's values stand only where the values
+// computed before leave room, a window they cannot pay for gives way to
+// its gaps nearest the user's value, and a stretch followed with
+// evaluations to spare grows by them.
 TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
   const FigureClockHold hold;
   const struct {
@@ -393,6 +398,15 @@ TEST(SweepFollow, WhatTheFollowLeavesIsSpentOnTheRangeDrawn) {
        texts({{"A", "5"}, {"tau", "10 ms"}, {"f", "1.7 kHz"}}), "X(f) as frequency varies", 2.5, true},
       {"a follow into the evaluations kept", "alias_frequency", texts({{"f", "2.9 kHz"}, {"fs", "1 kHz"}}),
        "Apparent (principal alias) frequency as sampling rate varies", 1.4, true},
+      // Pulse widths after a first sweep that took most of the evaluations,
+      // each range swinging 33 to 40 times: what is left is spent around the
+      // user's value, not on a window packed with values at once.
+      {"a window's values beside those already there", "rect_pulse_spectrum",
+       texts({{"A", "1"}, {"tau", "100 ms"}, {"f", "260 Hz"}}), "X(f) as pulse width varies", 30, false},
+      {"the gaps nearest the value where a window cannot be paid for", "rect_pulse_spectrum",
+       texts({{"A", "3"}, {"tau", "1 ms"}, {"f", "22.5 kHz"}}), "X(f) as pulse width varies", 0.5, false},
+      {"what a narrowed stretch leaves spent beside it", "rect_pulse_spectrum",
+       texts({{"A", "5"}, {"tau", "25 us"}, {"f", "1.08 MHz"}}), "X(f) as pulse width varies", 4, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -482,7 +496,7 @@ int turns_over(const std::string& key, const std::vector<GivenInput>& inputs, co
 
 // A range whose curve turns no more often than a chart's width can show (40
 // times, a turn every 10 units) is drawn whole, followed, within the
-// request's evaluations: a triangle of folds, the lobes of moving averages,
+// request's evaluations: triangles of folds, the lobes of moving averages,
 // a pulse spectrum of some thirty lobes as the main sweep and one against
 // its width, two of some twenty-five lobes against their width after a
 // main sweep of as many (their peaks rounded without a check beside every
@@ -510,6 +524,11 @@ TEST(SweepFollow, RangesOfAFewDozenTurnsAreDrawnWhole) {
       // A triangle of 17 folds after a first sweep of 38: each fold proved
       // by the check that found it where the straight pieces beside it meet.
       {"alias_frequency", texts({{"f", "540 kHz"}, {"fs", "96 kHz"}}),
+       "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies", "f", false},
+      // Some 20 folds after a first sweep narrowed for its many: the
+      // stretch its follow drew around the user's value grows by what that
+      // left, to the whole range.
+      {"alias_frequency", texts({{"f", "689.9 kHz"}, {"fs", "96 kHz"}}),
        "Apparent (principal alias) frequency as frequency of the sampled sinusoid varies", "f", false},
       {"frequency_response", average16, "|H| as frequency varies", "f", false},
       {"frequency_response", average16, "|H| as sampling rate varies", "fs", false},
