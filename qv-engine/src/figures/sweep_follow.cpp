@@ -241,10 +241,9 @@ std::pair<double, double> SweepFollow::follow(double lo, double hi, bool short_o
         const double t = from + (to - from) * static_cast<double>(i) / static_cast<double>(n - 1);
         const double x = run_.from_axis(t);
         if (run_.seen(x) || inside_followed_gap(x)) continue;
-        const auto it = std::lower_bound(pts.begin(), pts.end(), x,
-                                         [](const SweepPoint& p, double u) { return p.x < u; });
-        const bool near = swings_shown && ((it != pts.end() && run_.axis(it->x) - t < half) ||
-                                           (it != pts.begin() && t - run_.axis((it - 1)->x) < half));
+        const std::size_t at = run_.place_of(x);
+        const bool near = swings_shown && ((at < pts.size() && run_.axis(pts[at].x) - t < half) ||
+                                           (at > 0 && t - run_.axis(pts[at - 1].x) < half));
         if (!near) placed.push_back(x);
       }
       return placed;
